@@ -1,0 +1,7 @@
+// Umbrella of the platform layer: CoreFoundation, the Carbon core services
+// and the print manager.
+#pragma once
+
+#include "CoreFoundation/CoreFoundation.h"
+#include "CarbonCore/CarbonCore.h"
+#include "PrintCore/PrintCore.h"
