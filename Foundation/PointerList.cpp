@@ -1,0 +1,167 @@
+#include "PointerList.h"
+
+#include <new>
+
+PNode::PNode(void const* data) : mData(data), mPrev(nullptr), mNext(nullptr) {}
+
+PNode::~PNode() {
+  mPrev = nullptr;
+  mNext = nullptr;
+}
+
+// --- iterators ---------------------------------------------------------------
+
+void* PointerListItr::operator*() const {
+  return mNode ? const_cast<void*>(mNode->mData) : nullptr;
+}
+
+PointerListItr& PointerListItr::operator++() {
+  if (mNode) mNode = mNode->mNext;
+  return *this;
+}
+
+PointerListItr PointerListItr::operator++(int) {
+  PointerListItr old = *this;
+  ++*this;
+  return old;
+}
+
+PointerListItr& PointerListItr::operator--() {
+  if (mNode) mNode = mNode->mPrev;
+  return *this;
+}
+
+PointerListItr PointerListItr::operator--(int) {
+  PointerListItr old = *this;
+  --*this;
+  return old;
+}
+
+void const* ConstPointerListItr::operator*() const { return mNode ? mNode->mData : nullptr; }
+
+ConstPointerListItr& ConstPointerListItr::operator++() {
+  if (mNode) mNode = mNode->mNext;
+  return *this;
+}
+
+ConstPointerListItr ConstPointerListItr::operator++(int) {
+  ConstPointerListItr old = *this;
+  ++*this;
+  return old;
+}
+
+ConstPointerListItr& ConstPointerListItr::operator--() {
+  if (mNode) mNode = mNode->mPrev;
+  return *this;
+}
+
+ConstPointerListItr ConstPointerListItr::operator--(int) {
+  ConstPointerListItr old = *this;
+  --*this;
+  return old;
+}
+
+// --- list --------------------------------------------------------------------
+
+PointerList::PointerList()
+    : mCount(0), mHead(new (std::nothrow) PNode), mTail(new (std::nothrow) PNode) {
+  if (mHead && mTail) {
+    mHead->mNext = mTail;
+    mTail->mPrev = mHead;
+  }
+}
+
+PointerList::PointerList(PointerList const& other) : PointerList() {
+  for (ConstPointerListItr it = other.Begin(); it != other.End(); ++it) PushBack(*it);
+}
+
+PointerList& PointerList::operator=(PointerList const& other) {
+  if (this == &other) return *this;
+  MakeEmpty();
+  for (ConstPointerListItr it = other.Begin(); it != other.End(); ++it) PushBack(*it);
+  return *this;
+}
+
+PointerList::~PointerList() {
+  MakeEmpty();
+  delete mHead;
+  delete mTail;
+}
+
+PointerListItr PointerList::Begin() {
+  return PointerListItr(mHead ? mHead->mNext : nullptr);
+}
+
+PointerListItr PointerList::End() { return PointerListItr(mTail); }
+
+ConstPointerListItr PointerList::Begin() const {
+  return ConstPointerListItr(mHead ? mHead->mNext : nullptr);
+}
+
+ConstPointerListItr PointerList::End() const { return ConstPointerListItr(mTail); }
+
+void* PointerList::Front() const {
+  return mCount ? const_cast<void*>(mHead->mNext->mData) : nullptr;
+}
+
+void* PointerList::Back() const {
+  return mCount ? const_cast<void*>(mTail->mPrev->mData) : nullptr;
+}
+
+PointerListItr PointerList::InsertBefore(PointerListItr where, void const* data) {
+  PNode* next = where.Node();
+  // Nothing goes before the head sentinel or into a list without sentinels.
+  if (!next || !mHead || !mTail || next == mHead || !next->mPrev) return End();
+  PNode* node = new (std::nothrow) PNode(data);
+  if (!node) return End();
+  PNode* prev = next->mPrev;
+  node->mPrev = prev;
+  node->mNext = next;
+  prev->mNext = node;
+  next->mPrev = node;
+  ++mCount;
+  return PointerListItr(node);
+}
+
+PointerListItr PointerList::PushBack(void const* data) { return InsertBefore(End(), data); }
+
+PointerListItr PointerList::PushFront(void const* data) { return InsertBefore(Begin(), data); }
+
+PointerListItr PointerList::Erase(PointerListItr& where) {
+  PNode* node = where.Node();
+  if (!node) return Begin();
+  // The sentinels stay where they are.
+  if (node == mTail || node == mHead || !node->mPrev || !node->mNext) return End();
+  PNode* next = node->mNext;
+  node->mPrev->mNext = next;
+  next->mPrev = node->mPrev;
+  delete node;
+  --mCount;
+  where.Clear();
+  return PointerListItr(next);
+}
+
+PointerListItr PointerList::Erase(PointerListItr&& where) {
+  PointerListItr it = where;
+  return Erase(it);
+}
+
+PointerListItr PointerList::Erase(PointerListItr first, PointerListItr last) {
+  while (first != last && first.Node() && first.Node() != mTail) {
+    PointerListItr next = Erase(first);
+    first = next;
+  }
+  return last;
+}
+
+void PointerList::PopFront() {
+  if (mCount) Erase(Begin());
+}
+
+void PointerList::PopBack() {
+  if (mCount) Erase(PointerListItr(mTail->mPrev));
+}
+
+void PointerList::MakeEmpty() {
+  while (mCount) PopFront();
+}

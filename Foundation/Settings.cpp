@@ -1,0 +1,314 @@
+#include "Settings.h"
+
+#include <cstring>
+#include <new>
+
+#include "CString.h"
+#include "CarbonCore/Collections.h"
+#include "CarbonCore/MacMemory.h"
+#include "CoreFoundation/CFData.h"
+#include "CoreFoundation/CFString.h"
+#include "DataStream.h"
+
+namespace {
+
+// An empty handle of `size` bytes from the application heap, else from
+// temporary memory.
+Handle NewFlatHandle(Size size) {
+  Handle h = NewHandle(size);
+  if (!h) {
+    OSErr err = noErr;
+    h = TempNewHandle(size, &err);
+  }
+  return h;
+}
+
+void Reverse(UInt8* bytes, size_t count) {
+  for (size_t i = 0; i < count / 2; ++i) {
+    UInt8 t = bytes[i];
+    bytes[i] = bytes[count - 1 - i];
+    bytes[count - 1 - i] = t;
+  }
+}
+
+}  // namespace
+
+Settings::Settings()
+    : mLastError(noErr), mValid(false), mCollection(NewCollection()), mIndex(0) {
+  mValid = mCollection != nullptr;
+}
+
+Settings::Settings(OpaqueCollection*& collection)
+    : mLastError(noErr), mValid(collection != nullptr), mCollection(collection), mIndex(0) {}
+
+Settings::Settings(char** handle)
+    : mLastError(noErr), mValid(false), mCollection(NewCollection()), mIndex(0) {
+  mValid = mCollection != nullptr;
+  if (!mValid) return;
+  if (!handle) {
+    mLastError = paramErr;
+    return;
+  }
+  mLastError = UnflattenCollectionFromHdl(mCollection, handle);
+}
+
+Settings::Settings(Settings const& other)
+    : mLastError(noErr), mValid(false), mCollection(nullptr), mIndex(0) {
+  if (other.mCollection) mCollection = CloneCollection(other.mCollection);
+  mValid = mCollection != nullptr;
+}
+
+Settings& Settings::operator=(Settings const& other) {
+  if (this == &other) return *this;
+  Collection copy = other.mCollection ? CloneCollection(other.mCollection) : nullptr;
+  DisposeCollection(mCollection);
+  mCollection = copy;
+  mValid = mCollection != nullptr;
+  mIndex = 0;
+  mLastError = noErr;
+  return *this;
+}
+
+Settings::~Settings() { DisposeCollection(mCollection); }
+
+SInt32 Settings::Add(UInt32 const& tag, SInt32 const& id, void const* data, SInt32 size) {
+  if (!mCollection) return mLastError = kNoCollection;
+  return mLastError = AddCollectionItem(mCollection, tag, id, size, data);
+}
+
+SInt32 Settings::Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& size, bool swap) {
+  if (!mCollection) return mLastError = kNoCollection;
+  SInt32 itemSize = 0;
+  OSErr err = GetCollectionItem(mCollection, tag, id, &itemSize, nullptr);
+  if (err != noErr) return mLastError = err;
+  if (!buffer) {
+    size = itemSize;
+    return mLastError = noErr;
+  }
+  if (size < itemSize) {
+    // The caller's buffer is too small: copy nothing.
+    size = itemSize;
+    return mLastError = paramErr;
+  }
+  SInt32 copied = itemSize;
+  err = GetCollectionItem(mCollection, tag, id, &copied, buffer);
+  if (err != noErr) return mLastError = err;
+  size = itemSize;
+  if (swap) return mLastError = FixEndianness(buffer, itemSize);
+  return mLastError = noErr;
+}
+
+bool Settings::OtherByteOrder() {
+  if (!mCollection) return false;
+  SInt32 size = 0;
+  if (GetCollectionItem(mCollection, kOrderTag, kOrderId, &size, nullptr) != noErr || size != 4)
+    return false;
+  SInt32 count = 0;
+  size = 4;
+  if (GetCollectionItem(mCollection, kOrderTag, kOrderId, &size, &count) != noErr) return false;
+  return count > 10000;
+}
+
+SInt32 Settings::FixEndianness(void* data, SInt32 size) {
+  if (size != 2 && size != 4 && size != 70) return kNoCollection;
+  if (!data || !OtherByteOrder()) return noErr;
+  UInt8* bytes = static_cast<UInt8*>(data);
+  if (size == 70) {
+    // FSSpec: volume (16 bits), directory id (32 bits), name.
+    Reverse(bytes, 2);
+    Reverse(bytes + 2, 4);
+  } else {
+    Reverse(bytes, static_cast<size_t>(size));
+  }
+  return noErr;
+}
+
+SInt32 Settings::Save(DataStream* stream) {
+  if (!stream || !stream->valid()) return mLastError = kStreamNotValid;
+  if (!mCollection) return mLastError = kNoCollection;
+  Handle h = NewFlatHandle(0);
+  if (!h) return mLastError = memFullErr;
+  SInt32 result = FlattenCollectionToHdl(mCollection, h);
+  if (result == noErr) {
+    Size length = GetHandleSize(h);
+    HLock(h);
+    if (!stream->out(*h, static_cast<unsigned long>(length))) {
+      result = stream->lastError() != noErr ? stream->lastError() : static_cast<SInt32>(ioErr);
+    }
+    HUnlock(h);
+  }
+  DisposeHandle(h);
+  return mLastError = result;
+}
+
+SInt32 Settings::Read(DataStream* stream, UInt32 length) {
+  if (!stream || !stream->valid()) return mLastError = kStreamNotValid;
+  if (!mCollection) return mLastError = kNoCollection;
+  if (length == 0) length = stream->dataSize();
+  if (length == 0) return mLastError = noErr;
+  Handle h = NewFlatHandle(static_cast<Size>(length));
+  if (!h) return mLastError = memFullErr;
+  HLock(h);
+  unsigned long count = 0;
+  short streamError = noErr;
+  SInt32 result = noErr;
+  if (!stream->in(*h, length, &count, &streamError)) {
+    result = streamError != noErr ? streamError : static_cast<SInt32>(eofErr);
+  } else if (count != length) {
+    result = eofErr;  // a short block
+  }
+  HUnlock(h);
+  if (result == noErr) {
+    // Check the whole block on a scratch collection first, so that a block
+    // that does not unflatten leaves this store as it was.
+    Collection scratch = NewCollection();
+    if (!scratch) {
+      result = memFullErr;
+    } else {
+      result = UnflattenCollectionFromHdl(scratch, h);
+      DisposeCollection(scratch);
+      if (result == noErr) result = UnflattenCollectionFromHdl(mCollection, h);
+    }
+  }
+  DisposeHandle(h);
+  return mLastError = result;
+}
+
+SInt32 Settings::Set(SInt32 index, void const* data, SInt32 size) {
+  if (!mCollection) return mLastError = kNoCollection;
+  OSErr err = GetIndexedCollectionItemInfo(mCollection, index, nullptr, nullptr, nullptr, nullptr);
+  if (err != noErr) return mLastError = err;
+  return mLastError = ReplaceIndexedCollectionItem(mCollection, index, size, data);
+}
+
+SInt32 Settings::Remove(UInt32 const& tag, SInt32 const& id) {
+  if (!mCollection) return mLastError = kNoCollection;
+  return mLastError = RemoveCollectionItem(mCollection, tag, id);
+}
+
+SInt32 Settings::Lock(UInt32 const& tag, SInt32 const& id) {
+  if (!mCollection) return mLastError = kNoCollection;
+  return mLastError =
+             SetCollectionItemInfo(mCollection, tag, id, kCollectionLockMask, kCollectionLockMask);
+}
+
+SInt32 Settings::Unlock(UInt32 const& tag, SInt32 const& id) {
+  if (!mCollection) return mLastError = kNoCollection;
+  return mLastError = SetCollectionItemInfo(mCollection, tag, id, kCollectionLockMask, 0);
+}
+
+SInt32 Settings::ItemAt(SInt32 index, UInt32* tag, SInt32* id, SInt32* size) {
+  CollectionTag itemTag = 0;
+  SInt32 itemId = 0;
+  SInt32 itemSize = 0;
+  OSErr err = GetIndexedCollectionItemInfo(mCollection, index, &itemTag, &itemId, &itemSize, nullptr);
+  if (err != noErr) return err;
+  if (tag) *tag = itemTag;
+  if (id) *id = itemId;
+  if (size) *size = itemSize;
+  return noErr;
+}
+
+SInt32 Settings::First(UInt32* tag, SInt32* id, SInt32* size) {
+  if (!mCollection) return mLastError = kNoCollection;
+  mIndex = 1;
+  if (ItemAt(mIndex, tag, id, size) != noErr) return mLastError = kNoItem;
+  return mLastError = noErr;
+}
+
+SInt32 Settings::Next(UInt32* tag, SInt32* id, SInt32* size) {
+  if (!mCollection) return mLastError = kNoCollection;
+  ++mIndex;
+  if (ItemAt(mIndex, tag, id, size) != noErr) return mLastError = kNoMoreItems;
+  return mLastError = noErr;
+}
+
+SInt32 Settings::Count() { return mCollection ? CountCollectionItems(mCollection) : 0; }
+
+bool Settings::Empty() { return Count() == 0; }
+
+char** Settings::GetSettingsHandle() {
+  if (!mCollection) {
+    mLastError = kNoCollection;
+    return nullptr;
+  }
+  Handle h = NewFlatHandle(0);
+  if (!h) {
+    mLastError = memFullErr;
+    return nullptr;
+  }
+  mLastError = FlattenCollectionToHdl(mCollection, h);
+  if (mLastError != noErr) {
+    DisposeHandle(h);
+    return nullptr;
+  }
+  return h;
+}
+
+// --- CFString items ------------------------------------------------------------
+
+unsigned char* CFStringToExternal(__CFString const* string, SInt32* length) {
+  if (length) *length = 0;
+  if (!string) return nullptr;
+  CFDataRef data = CFStringCreateExternalRepresentation(kCFAllocatorDefault, string,
+                                                        kCFStringEncodingUnicode, '?');
+  if (!data) return nullptr;
+  CFIndex size = CFDataGetLength(data);
+  unsigned char* bytes = nullptr;
+  if (size > 0 && size <= 0x7FFFFFFF) {
+    bytes = new (std::nothrow) unsigned char[static_cast<size_t>(size)];
+    if (bytes) {
+      std::memcpy(bytes, CFDataGetBytePtr(data), static_cast<size_t>(size));
+      if (length) *length = static_cast<SInt32>(size);
+    }
+  }
+  CFRelease(data);
+  return bytes;
+}
+
+__CFString const* ExtenalToCFString(unsigned char const* bytes, SInt32 length) {
+  if (!bytes || length <= 0) return nullptr;
+  CFDataRef data = CFDataCreate(kCFAllocatorDefault, bytes, length);
+  if (!data) return nullptr;
+  CFStringRef string =
+      CFStringCreateFromExternalRepresentation(kCFAllocatorDefault, data, kCFStringEncodingUnicode);
+  CFRelease(data);
+  return string;
+}
+
+namespace {
+
+// The item's bytes and a NUL in a new buffer (delete[]); null when missing,
+// empty or unreadable.
+char* ReadItem(Settings& settings, UInt32 const& tag, SInt32 const& id, SInt32& size) {
+  size = 0;
+  if (settings.Get(tag, id, nullptr, size, false) != noErr || size <= 0) return nullptr;
+  char* buffer = new (std::nothrow) char[static_cast<size_t>(size) + 1];
+  if (!buffer) return nullptr;
+  if (settings.Get(tag, id, buffer, size, false) != noErr) {
+    delete[] buffer;
+    return nullptr;
+  }
+  buffer[size] = '\0';
+  return buffer;
+}
+
+}  // namespace
+
+CString* GetSettingsString(Settings& settings, UInt32 const& tag, SInt32 const& id) {
+  SInt32 size = 0;
+  char* buffer = ReadItem(settings, tag, id, size);
+  if (!buffer) return nullptr;
+  CString* string = new (std::nothrow) CString(buffer);
+  delete[] buffer;
+  return string;
+}
+
+__CFString const* GetSettingsCFString(Settings& settings, UInt32 const& tag, SInt32 const& id) {
+  SInt32 size = 0;
+  char* buffer = ReadItem(settings, tag, id, size);
+  if (!buffer) return nullptr;
+  __CFString const* string = ExtenalToCFString(reinterpret_cast<unsigned char*>(buffer), size);
+  delete[] buffer;
+  return string;
+}
