@@ -1,0 +1,133 @@
+// A menu of options ("PickOne" or "PickMany" UI type): the options with
+// their codes, which of them are selected, the default option keyword and
+// the current option.
+#pragma once
+
+#include "PPDXControl.h"
+
+// Settings tags of a popup control. The option items are keyed by the
+// option id (see PPDXPopupControl::OptionId).
+enum : UInt32 {
+  kPopupMarkerTag = ZKI_FOURCC('P', 'o', 'p', 'C'),
+  kPopupSelectionKindTag = ZKI_FOURCC('P', 'C', 'M', 'S'),
+  kPopupDefaultTag = ZKI_FOURCC('P', 'C', 'D', 'K'),
+  kPopupItemCountTag = ZKI_FOURCC('P', 'C', 'I', 'C'),
+  kPopupItemKeywordTag = ZKI_FOURCC('P', 'C', 'I', 'K'),
+  kPopupItemCFNameTag = ZKI_FOURCC('P', 'C', 'F', 'N'),
+  kPopupItemNameTag = ZKI_FOURCC('P', 'C', 'I', 'N'),
+  kPopupItemCodeTag = ZKI_FOURCC('P', 'C', 'I', 'P'),
+  kPopupItemSelectedTag = ZKI_FOURCC('P', 'C', 'I', 'S')
+};
+
+// One option of a popup. Destroying it deletes the keyword, releases the
+// name, frees the code and deletes the display-text cache.
+struct _PopupItem {
+  _PopupItem();
+  ~_PopupItem();
+  _PopupItem(const _PopupItem&) = delete;
+  _PopupItem& operator=(const _PopupItem&) = delete;
+
+  // The display name in the system encoding (cached), or null without name.
+  char const* displayName();
+
+  CString* keyword;       // option keyword, owned
+  CFStringRef name;       // display name, owned (one retain), or null
+  unsigned char* code;    // malloc'd code, or null
+  SInt32 codeLength;
+  UInt32 selected;
+  char* displayText;      // new[]'d cache of displayName()
+};
+
+class PPDXPopupControl : public PPDXControl {
+ public:
+  PPDXPopupControl();
+  // Takes the options (the list is copied pointer by pointer) and the
+  // default keyword; a given default is selected and made current.
+  PPDXPopupControl(char const* keyword, CFStringRef name, PointerList& flags, bool const& visible,
+                   bool const& pickMany, PointerList& options, CString* defaultKeyword);
+  PPDXPopupControl(Settings& settings, long const& id);
+  ~PPDXPopupControl() override;
+
+  UInt32 ItemCount() const;
+  _PopupItem* FirstItem();
+  _PopupItem* NextItem();
+  // The popup takes the option.
+  void AppendPopupItem(_PopupItem* item);
+  // The option last selected through SetKeywordSelect or SetValue, or null.
+  _PopupItem* CurrentItem() const;
+
+  // 1-based position of the first selected option, 0 when none is.
+  long GetValue() const;
+  // Selects the option at a 1-based position and makes it current; every
+  // other option is deselected. Outside the list: all deselected, the
+  // current option unchanged.
+  void SetValue(long position);
+  // 1-based position of the default option, 0 when there is none.
+  long DefaultValue() const;
+
+  bool SetKeywordSelect(char const* keyword, bool const& select);
+  bool IsKeywordSelected(char const* keyword) const;
+  // The feature block of the first option with that keyword; 0 when there
+  // is none.
+  long GetKeywordPSData(char const* option, unsigned char* buffer);
+  // The display name of the last option with that keyword as a new CString
+  // in the system encoding (the caller deletes it); null when there is none
+  // or it has no name.
+  CString* GetKeywordLocalName(char const* keyword) const;
+  // The display name of the last option with that keyword, not retained.
+  CFStringRef GetKeywordCFLocalName(char const* keyword) const;
+  char const* GetDefaultKeyword() const;
+  bool CanSelectMultipleItems() const;
+
+  // Replaces the options and the default while keeping the user's choice
+  // when the new options still have it. False without a current option.
+  bool Rebuild(char const* name, PointerList& options, CString* defaultKeyword);
+
+  OSStatus Save(Settings& settings, long const& id) override;
+  // SetValue(DefaultValue()); without a default option nothing changes.
+  void ResetToDefaultValue() override;
+  // The feature block of the current option; 0 without one.
+  long PostScript(unsigned char* buffer) override;
+  // Restores the selection of the options the popup already has.
+  OSStatus Restore(Settings& settings, long const& id) override;
+  // The current option's keyword; the empty text without one.
+  CFStringRef GetCurrentControlValueString() override;
+  // Chooses the first option whose keyword equals the text.
+  void SetCurrentControlWithCFString(CFStringRef text) override;
+
+  // Settings id of the option at a 0-based position: the control's id x 100
+  // plus the position for the first 100 options; the control's id x 100000
+  // plus the position for the others, so that no option id equals one of
+  // another control. False when the id does not fit.
+  static bool OptionId(long controlId, long position, SInt32& optionId);
+
+ private:
+  void DeleteItems();
+
+  UInt32 fSelectionKind;
+  CString* fDefault;
+  PointerList fItems;
+  PointerListItr fItemItr;
+  _PopupItem* fCurrent;
+};
+
+// Out record of the flat FirstItem/NextItem.
+struct PopupItemInfo {
+  char const* keyword;
+  char const* displayName;
+};
+
+// Flat accessors; a null control gives null, 0 or false.
+bool CanSelectMultipleItems(PPDXPopupControl* control);
+char const* GetDefaultKeyword(PPDXPopupControl* control);
+CString* GetKeywordLocalName(PPDXPopupControl* control, char const* keyword);
+long GetKeywordPSData(PPDXPopupControl* control, char const* option, unsigned char* buffer);
+bool IsKeywordSelected(PPDXPopupControl* control, char const* keyword);
+bool SetKeywordSelect(PPDXPopupControl* control, char const* keyword, bool select);
+UInt32 PopupItemCount(PPDXPopupControl* control);
+long PopupPostScript(PPDXPopupControl* control, unsigned char* buffer);
+long GetPopupValue(PPDXPopupControl* control);
+void SetPopupValue(PPDXPopupControl* control, long position);
+long GetPopupDefaultValue(PPDXPopupControl* control);
+bool FirstItem(PPDXPopupControl* control, PopupItemInfo& info);
+bool NextItem(PPDXPopupControl* control, PopupItemInfo& info);

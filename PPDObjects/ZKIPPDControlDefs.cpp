@@ -1,0 +1,621 @@
+// Control definitions of the maker's PPD keywords: a *%ZKIFlags line, an
+// optional *%ZKIGroup line, then an open-UI block, a range line or a
+// job-note line; single-line job notes and special options; and the
+// placement of a new control into the model.
+#include "ZKIPPD.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CString.h"
+#include "CoreFoundation/CFString.h"
+#include "PPDStream.h"
+#include "PPDXBooleanControl.h"
+#include "PPDXConstraints.h"
+#include "PPDXControls.h"
+#include "PPDXErrors.h"
+#include "PPDXGroup.h"
+#include "PPDXGroups.h"
+#include "PPDXJobNote.h"
+#include "PPDXPopupControl.h"
+#include "PPDXRangeControl.h"
+#include "PPDXRollDown.h"
+#include "PPDXSpecialOption.h"
+
+namespace {
+
+const char kKeywordSeparators[] = " \t:";
+const char kFieldSeparators[] = "/:";
+const char kColon[] = ":";
+const char kWordSeparators[] = "|:\"";
+const char kRestOfLine[] = "\n\r";
+const char kUITypeSeparators[] = ";()";
+
+// Size of the line buffers handed to ReadNextLine and PeekNextLine.
+const size_t kLineSize = 512;
+
+const char* const kOpenUIKeywords[] = {"*OpenUI", "*ZKOpenUI", "*OpenUIZKI", "*BeginUI"};
+const char* const kCloseUIKeywords[] = {"*CloseUI", "*ZKCloseUI", "*CloseUIZKI", "*EndUI"};
+
+bool IsOneOf(const char* word, const char* const* list, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (std::strcmp(word, list[i]) == 0) return true;
+  return false;
+}
+
+bool IsOpenUI(const char* keyword) {
+  return IsOneOf(keyword, kOpenUIKeywords, sizeof kOpenUIKeywords / sizeof *kOpenUIKeywords);
+}
+
+bool IsCloseUI(const char* keyword) {
+  return IsOneOf(keyword, kCloseUIKeywords, sizeof kCloseUIKeywords / sizeof *kCloseUIKeywords);
+}
+
+// A token into `out` (kPPDXTokenSize bytes); the empty text when there is
+// none. True when a token was read.
+bool Token(PPDStream& in, char* out, const char* separators, bool strip) {
+  out[0] = 0;
+  bool found = PPDX::NextToken(in, out, separators, strip);
+  if (!found) out[0] = 0;
+  return found;
+}
+
+// The leading decimal integer of a text (optional blanks and sign), 0 when
+// there is none, saturated to 32 bits.
+long LeadingInteger(const char* text) {
+  if (!text) return 0;
+  long value = std::strtol(text, nullptr, 10);
+  if (value > INT32_MAX) value = INT32_MAX;
+  if (value < INT32_MIN) value = INT32_MIN;
+  return value;
+}
+
+// A malloc'd copy of the code (null for empty code).
+unsigned char* CopyCode(const std::vector<char>& code, long& length) {
+  length = 0;
+  if (code.empty()) return nullptr;
+  unsigned char* bytes = (unsigned char*)std::malloc(code.size());
+  if (!bytes) return nullptr;
+  std::memcpy(bytes, code.data(), code.size());
+  length = (long)code.size();
+  return bytes;
+}
+
+// Deletes the flag words left in the list (those no control has taken).
+void DeleteFlags(PointerList& flags) {
+  for (PointerListItr it = flags.Begin(); it != flags.End(); ++it) delete (CString*)*it;
+  flags.MakeEmpty();
+}
+
+void DeleteItems(PointerList& items) {
+  for (PointerListItr it = items.Begin(); it != items.End(); ++it) delete (_PopupItem*)*it;
+  items.MakeEmpty();
+}
+
+PPDXErrorObj* Error(short code, const char* keyword, bool fatal) {
+  return new (std::nothrow) PPDXErrorObj(code, CString(keyword ? keyword : ""), fatal);
+}
+
+// Reads the words of a *%ZKIFlags line into the list (empty words skipped).
+void ReadFlagWords(PPDStream& line, PointerList& flags) {
+  char word[kPPDXTokenSize];
+  while (line.PeekChar() != -1) {
+    if (Token(line, word, kWordSeparators, true) && word[0]) flags.PushBack(new CString(word));
+  }
+}
+
+}  // namespace
+
+// ---- *%ZKIFlags ----
+
+PPDXErrorObj* ZKIPPD::ParseControl(PPDStream& line) {
+  char keyword[kPPDXTokenSize];
+  if (!Token(line, keyword, kKeywordSeparators, true) || !keyword[0]) return Error(16, nullptr, false);
+
+  if (fControls) {
+    DisplayOptionsScope all(kDisplayAll);
+    CNTL_TYPE kind = kUnknownControl;
+    if (fControls->Find(keyword, kind, true)) return new (std::nothrow) PPDXErrorObj(23, false);
+  }
+
+  PointerList flags;
+  ReadFlagWords(line, flags);
+
+  PPDXErrorObj* error = nullptr;
+  char next[kLineSize];
+  if (ReadNextLine(next) && next[0]) {
+    PPDStream nextLine(next, (long)std::strlen(next));
+    char nextKeyword[kPPDXTokenSize];
+    if (Token(nextLine, nextKeyword, kKeywordSeparators, true) && nextKeyword[0]) {
+      if (std::strcmp(nextKeyword, "*%ZKIGroup") == 0)
+        error = ParseGroup(nextLine, keyword, flags);
+      else if (IsOpenUI(nextKeyword))
+        error = ParseOpenUI(nextLine, keyword, flags, nullptr);
+      else
+        error = Error(16, keyword, false);
+    }
+  }
+  // A control that was made has taken its flag words; the rest go.
+  DeleteFlags(flags);
+  return error;
+}
+
+// ---- *%ZKIGroup ----
+
+PPDXErrorObj* ZKIPPD::ParseGroup(PPDStream& line, const char* keyword, PointerList& flags) {
+  char own[kPPDXTokenSize];
+  if (!Token(line, own, kKeywordSeparators, true) || !own[0]) return Error(5, nullptr, false);
+  if (!keyword || std::strcmp(own, keyword) != 0) return nullptr;
+
+  char groupName[kPPDXTokenSize];
+  if (!Token(line, groupName, kFieldSeparators, true) || !groupName[0]) return nullptr;
+  PPDXGroup* group = fGroups ? fGroups->Find(groupName, true) : nullptr;
+  if (!group) group = FindAndCreateParent(groupName);
+
+  char next[kLineSize];
+  if (!ReadNextLine(next) || !next[0]) return nullptr;
+  PPDStream nextLine(next, (long)std::strlen(next));
+  char nextKeyword[kPPDXTokenSize];
+  if (!Token(nextLine, nextKeyword, kKeywordSeparators, true) || !nextKeyword[0]) return nullptr;
+
+  if (std::strcmp(nextKeyword, "*%ZKIJobNote") == 0)
+    return ParseJobNote(nextLine, keyword, flags, IsRollDown(group) ? group : nullptr);
+  if (std::strcmp(nextKeyword, "*%ZKIRange") == 0 || std::strcmp(nextKeyword, "*%ZKIUnitRange") == 0)
+    return ParseRange(nextLine, keyword, flags, group);
+  if (IsOpenUI(nextKeyword)) return ParseOpenUI(nextLine, keyword, flags, group);
+  return Error(5, keyword, false);
+}
+
+PPDXGroup* ZKIPPD::FindAndCreateParent(const char* groupName) {
+  if (!fGroups || !groupName) return nullptr;
+  GroupName* pending = FindGroupNameFromList(groupName);
+  if (!pending) return nullptr;
+  if (PPDXGroup* existing = fGroups->Find(groupName, true)) return existing;
+  const char* name = pending->name ? (const char*)*pending->name : groupName;
+  PPDXGroup* group = new (std::nothrow) PPDXGroup(name, pending->translation, pending->visible);
+  if (group) fGroups->Add(group);
+  return group;
+}
+
+// ---- open-UI blocks ----
+
+PPDXErrorObj* ZKIPPD::ParseOpenUI(PPDStream& line, const char* keyword, PointerList& flags,
+                                  PPDXGroup* group) {
+  char uiKeyword[kPPDXTokenSize];
+  if (!Token(line, uiKeyword, kFieldSeparators, true) || !uiKeyword[0]) return Error(8, keyword, false);
+
+  char translation[kPPDXTokenSize];
+  Token(line, translation, kColon, true);
+  char uiType[kPPDXTokenSize];
+  Token(line, uiType, kUITypeSeparators, true);
+
+  bool boolean = std::strcmp(uiType, "Boolean") == 0;
+  bool pickOne = std::strcmp(uiType, "PickOne") == 0;
+  bool pickMany = std::strcmp(uiType, "PickMany") == 0;
+  if (!boolean && !pickOne && !pickMany) return Error(31, keyword, false);
+
+  CFStringRef name = MakeDisplayName(translation, keyword);
+  PPDXErrorObj* error = boolean ? ParseBooleanControl(keyword, name, flags, group)
+                                : ParsePopupControl(keyword, name, flags, group, pickMany);
+  if (name) CFRelease(name);
+  return error;
+}
+
+PPDXErrorObj* ZKIPPD::ParseBooleanControl(const char* keyword, CFStringRef name, PointerList& flags,
+                                          PPDXGroup* group) {
+  size_t keywordLength = keyword ? std::strlen(keyword) : 0;
+  bool defaultGiven = false;
+  bool defaultValue = false;
+  CString* trueText = nullptr;
+  CString* falseText = nullptr;
+  unsigned char* trueCode = nullptr;
+  unsigned char* falseCode = nullptr;
+  long trueLength = 0;
+  long falseLength = 0;
+  PPDXErrorObj* badOption = nullptr;
+  bool closed = false;
+
+  char buffer[kLineSize];
+  while (ReadNextLine(buffer)) {
+    size_t length = std::strlen(buffer);
+    if (length == 0) continue;
+    PPDStream line(buffer, (long)length);
+    char token[kPPDXTokenSize];
+    if (!Token(line, token, kColon, true) || !token[0]) continue;
+    if (IsCloseUI(token)) {
+      closed = true;
+      break;
+    }
+    // After a bad option word the block is only read to its closer.
+    if (badOption) continue;
+    if (std::strcmp(token, "*OrderDependency") == 0) continue;
+
+    if (std::strncmp(token, "*Def", 4) == 0) {
+      char value[kPPDXTokenSize];
+      if (Token(line, value, kFieldSeparators, true)) {
+        defaultGiven = true;
+        defaultValue = std::strcmp(value, "True") == 0;
+      }
+      continue;
+    }
+
+    if (keywordLength && std::strncmp(token, keyword, keywordLength) == 0) {
+      PPDStream inside(token, (long)std::strlen(token));
+      char own[kPPDXTokenSize], option[kPPDXTokenSize], text[kPPDXTokenSize];
+      Token(inside, own, kKeywordSeparators, true);
+      Token(inside, option, kFieldSeparators, true);
+      Token(inside, text, kColon, false);
+      bool isTrue = std::strcmp(option, "True") == 0;
+      bool isFalse = std::strcmp(option, "False") == 0;
+      if (!isTrue && !isFalse) {
+        badOption = Error(9, keyword, false);
+        continue;
+      }
+      std::vector<char> code;
+      GetPostscriptString(line, code);
+      long codeLength = 0;
+      unsigned char* bytes = CopyCode(code, codeLength);
+      if (isTrue) {
+        delete trueText;
+        std::free(trueCode);
+        trueText = new CString(text);
+        trueCode = bytes;
+        trueLength = codeLength;
+      } else {
+        delete falseText;
+        std::free(falseCode);
+        falseText = new CString(text);
+        falseCode = bytes;
+        falseLength = codeLength;
+      }
+    }
+  }
+
+  PPDXErrorObj* result = nullptr;
+  if (badOption || !closed) {
+    // A bad option word makes no control; an unclosed block is dropped.
+    result = badOption;
+  } else {
+    if (!defaultGiven) AddError(Error(33, keyword, false));
+    if (!group && !ParseOrphans()) {
+      result = Error(21, keyword, false);
+    } else {
+      PPDXBooleanControl* control = new (std::nothrow)
+          PPDXBooleanControl(keyword, name, flags, true, trueText, trueCode, trueLength, falseText,
+                             falseCode, falseLength, defaultValue);
+      if (!control) {
+        result = Error(1, keyword, true);
+      } else {
+        flags.MakeEmpty();
+        SetupControl(group, control, true);
+        if (fKeywordIndex) fKeywordIndex->insert(keyword, control);
+        return nullptr;
+      }
+    }
+  }
+  delete trueText;
+  delete falseText;
+  std::free(trueCode);
+  std::free(falseCode);
+  return result;
+}
+
+PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, PointerList& flags,
+                                        PPDXGroup* group, const bool& pickMany) {
+  size_t keywordLength = keyword ? std::strlen(keyword) : 0;
+  CString* defaultKeyword = nullptr;
+  PPDXErrorObj* secondDefault = nullptr;
+  PointerList items;
+  bool closed = false;
+
+  char buffer[kLineSize];
+  while (ReadNextLine(buffer)) {
+    size_t length = std::strlen(buffer);
+    if (length == 0) continue;
+    PPDStream line(buffer, (long)length);
+    char token[kPPDXTokenSize];
+    if (!Token(line, token, kColon, true) || !token[0]) continue;
+    if (IsCloseUI(token)) {
+      closed = true;
+      break;
+    }
+    if (std::strcmp(token, "*OrderDependency") == 0) continue;
+
+    if (std::strncmp(token, "*Def", 4) == 0) {
+      char value[kPPDXTokenSize];
+      const char* found = nullptr;
+      if (std::strcmp(token, "*Default") == 0) {
+        char own[kPPDXTokenSize];
+        if (Token(line, own, kFieldSeparators, true) && keyword && std::strcmp(own, keyword) == 0 &&
+            Token(line, value, kWordSeparators, true) && value[0])
+          found = value;
+      } else if (Token(line, value, kFieldSeparators, true) && value[0]) {
+        found = value;
+      }
+      if (found) {
+        if (!defaultKeyword)
+          defaultKeyword = new CString(found);
+        else if (!secondDefault)
+          secondDefault = Error(11, keyword, true);
+      }
+      continue;
+    }
+
+    if (keywordLength && std::strncmp(token, keyword, keywordLength) == 0) {
+      PPDStream inside(token, (long)std::strlen(token));
+      char own[kPPDXTokenSize], option[kPPDXTokenSize], text[kPPDXTokenSize];
+      Token(inside, own, kKeywordSeparators, true);
+      if (!Token(inside, option, kFieldSeparators, true) || !option[0]) continue;
+      Token(inside, text, kColon, false);
+      _PopupItem* item = new (std::nothrow) _PopupItem;
+      if (!item) continue;
+      item->keyword = new CString(option);
+      item->name = MakeDisplayName(text, option);
+      std::vector<char> code;
+      GetPostscriptString(line, code);
+      long codeLength = 0;
+      item->code = CopyCode(code, codeLength);
+      item->codeLength = (SInt32)codeLength;
+      items.PushBack(item);
+    }
+  }
+
+  PPDXErrorObj* result = nullptr;
+  if (!closed) {
+    delete secondDefault;
+    result = Error(11, keyword, true);
+  } else if (secondDefault) {
+    result = secondDefault;
+  } else {
+    if (!defaultKeyword) AddError(Error(33, keyword, false));
+    if (!group && !ParseOrphans()) {
+      result = Error(21, keyword, false);
+    } else {
+      PPDXPopupControl* control = new (std::nothrow)
+          PPDXPopupControl(keyword, name, flags, true, pickMany, items, defaultKeyword);
+      if (!control) {
+        result = Error(1, keyword, false);
+      } else {
+        flags.MakeEmpty();
+        items.MakeEmpty();
+        SetupControl(group, control, true);
+        if (fKeywordIndex) fKeywordIndex->insert(keyword, control);
+        return nullptr;
+      }
+    }
+  }
+  DeleteItems(items);
+  delete defaultKeyword;
+  return result;
+}
+
+// ---- *%ZKIRange, *%ZKIUnitRange ----
+
+PPDXErrorObj* ZKIPPD::ParseRange(PPDStream& line, const char* keyword, PointerList& flags,
+                                 PPDXGroup* group) {
+  char own[kPPDXTokenSize];
+  if (!Token(line, own, kFieldSeparators, true) || !own[0] || !keyword || std::strcmp(own, keyword) != 0)
+    return Error(7, own, false);
+
+  char translation[kPPDXTokenSize];
+  if (!Token(line, translation, kColon, false)) return nullptr;
+
+  line.SkipWhiteSpace();
+  char c = 0;
+  if (line.PeekChar() != '(' || !line.GetChar(c)) return Error(7, keyword, false);
+
+  // The four numbers (minimum, maximum, step, default) separated by
+  // semicolons up to the closing parenthesis. A list that closes early is
+  // malformed: it must not take the template for a number.
+  std::string list;
+  while (line.PeekChar() != -1 && line.PeekChar() != '"' && list.size() < kPPDXTokenSize) {
+    line.GetChar(c);
+    if (c == ')') break;
+    list += c;
+  }
+  long numbers[4];
+  size_t start = 0;
+  for (long& number : numbers) {
+    if (start > list.size()) return Error(7, keyword, false);
+    size_t end = list.find_first_of(";(", start);
+    if (end == std::string::npos) end = list.size();
+    if (end == start) return Error(7, keyword, false);
+    number = LeadingInteger(list.substr(start, end - start).c_str());
+    start = end + 1;
+  }
+
+  std::vector<char> code;
+  GetPostscriptString(line, code);
+
+  long templateLength = 0;
+  unsigned char* templ = CopyCode(code, templateLength);
+  if (!templ) AddError(Error(35, keyword, false));
+
+  if (!group && !ParseOrphans()) {
+    std::free(templ);
+    return Error(21, keyword, false);
+  }
+  CFStringRef name = MakeDisplayName(translation, keyword);
+  PPDXRangeControl* control = new (std::nothrow) PPDXRangeControl(
+      keyword, name, flags, templ, templateLength, numbers[0], numbers[1], numbers[2], numbers[3], true);
+  if (name) CFRelease(name);
+  if (!control) {
+    std::free(templ);
+    return Error(1, keyword, false);
+  }
+  flags.MakeEmpty();
+  SetupControl(group, control, true);
+  if (fKeywordIndex) fKeywordIndex->insert(keyword, control);
+  return nullptr;
+}
+
+// ---- job notes ----
+
+namespace {
+
+// What a *%ZKIJobNote line gives after its name.
+struct JobNoteLine {
+  long maxLength = 0;
+  JobNoteFlag attributes = 0;
+  long minLength = 0;
+};
+
+}  // namespace
+
+// Reads the maximum length and the attribute words of a *%ZKIJobNote line.
+// Returns false when the note is not to be made; *error is then set when
+// there is an error to report.
+static bool ReadJobNoteLine(PPDStream& line, const char* name, bool grouped, JobNoteLine& out,
+                            PPDXErrorObj** error) {
+  *error = nullptr;
+  char word[kPPDXTokenSize];
+  if (!Token(line, word, kWordSeparators, true) || !word[0]) return false;
+  out.maxLength = LeadingInteger(word);
+
+  const size_t minLengthSize = std::strlen("MinLength");
+  while (line.PeekChar() != -1) {
+    if (!Token(line, word, kWordSeparators, true) || !word[0]) continue;
+    int k = 0;
+    bool minLengthWithValue = false;
+    for (; k < kJobNoteAttributeWordCount; ++k) {
+      if (std::strcmp(word, ZKIPPD::JobNoteAttributeWord(k)) == 0) break;
+    }
+    if (k == kJobNoteAttributeWordCount && grouped &&
+        std::strncmp(word, "MinLength", minLengthSize) == 0) {
+      k = kJobNoteAttributeWordCount - 1;
+      minLengthWithValue = true;
+    }
+    if (k == kJobNoteAttributeWordCount) continue;
+    if (!ZKIPPD::JobNoteAttributeAccepted(k)) {
+      *error = Error(32, name, false);
+      return false;
+    }
+    out.attributes |= (JobNoteFlag)1 << k;
+    if (minLengthWithValue) {
+      const char* digits = word + minLengthSize;
+      size_t count = std::strlen(digits);
+      if (count > 2)
+        out.minLength = -2;
+      else if (digits[0] < '0' || digits[0] > '9')
+        out.minLength = -1;
+      else if (count == 2 && (digits[1] < '0' || digits[1] > '9'))
+        out.minLength = -3;
+      else
+        out.minLength = std::strtol(digits, nullptr, 10);
+    }
+  }
+  return true;
+}
+
+PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line) {
+  // The single-line form is the grouped one without *%ZKIFlags keyword.
+  PointerList noFlags;
+  return ParseJobNote(line, nullptr, noFlags, nullptr);
+}
+
+// The grouped form (after *%ZKIFlags and *%ZKIGroup lines) names the note
+// after the *%ZKIFlags keyword and may carry the minimum length after its
+// "MinLength" word; called with a null keyword it reads the single-line form.
+PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line, const char* keyword, PointerList& flags,
+                                   PPDXGroup* group) {
+  bool grouped = keyword != nullptr;
+  char name[kPPDXTokenSize];
+  bool hasName = Token(line, name, kFieldSeparators, true) && name[0];
+  if (!hasName || (grouped && std::strcmp(name, keyword) != 0)) return Error(6, name, false);
+  char translation[kPPDXTokenSize];
+  if (!Token(line, translation, kColon, false)) return nullptr;
+
+  JobNoteLine values;
+  PPDXErrorObj* error = nullptr;
+  if (!ReadJobNoteLine(line, name, grouped, values, &error)) return error;
+
+  // The line after the note may give its default text or its PostScript.
+  CString* defaultText = nullptr;
+  std::vector<char> code;
+  char next[kLineSize];
+  if (PeekNextLine(next) && next[0]) {
+    PPDStream nextLine(next, (long)std::strlen(next));
+    char token[kPPDXTokenSize];
+    if (Token(nextLine, token, kKeywordSeparators, true)) {
+      if (std::strncmp(token, "*%De", 4) == 0) {
+        char word[kPPDXTokenSize];
+        if (Token(nextLine, word, kWordSeparators, true) && word[0]) defaultText = new CString(word);
+        ReadNextLine(next);
+      } else if (token[0] == '*' && token[1] == '%' && std::strcmp(token + 2, name + 1) == 0) {
+        // Consumed first, so that code continued over further lines is read
+        // from the file after it.
+        char taken[kLineSize];
+        ReadNextLine(taken);
+        GetPostscriptString(nextLine, code);
+      }
+    }
+  }
+
+  if (!IsRollDown(group)) group = fGroups ? fGroups->Find("TPZKNotes", true) : nullptr;
+  long templateLength = 0;
+  unsigned char* templ = CopyCode(code, templateLength);
+  CString encoding(LanguageEncoding());
+  CFStringRef displayName = MakeDisplayName(translation, name);
+  PPDXJobNote* note = new (std::nothrow)
+      PPDXJobNote(name, displayName, flags, templ, templateLength, defaultText,
+                  LanguageEncoding() ? &encoding : nullptr, true, values.maxLength, values.attributes,
+                  values.minLength);
+  if (displayName) CFRelease(displayName);
+  if (!note) {
+    std::free(templ);
+    delete defaultText;
+    AddError(Error(1, name, false));
+    return nullptr;
+  }
+  flags.MakeEmpty();
+  SetupControl(group, note, false);
+  if (fKeywordIndex) fKeywordIndex->insert(name, note);
+  return nullptr;
+}
+
+// ---- *%ZKISpecialOption ----
+
+PPDXErrorObj* ZKIPPD::ParseSpecialOption(PPDStream& line) {
+  char name[kPPDXTokenSize];
+  if (!Token(line, name, kColon, true) || !name[0]) return nullptr;
+  char value[kPPDXTokenSize];
+  if (!Token(line, value, kRestOfLine, true) || !value[0]) return nullptr;
+  CFStringRef displayName = MakeDisplayName(name, name);
+  PointerList noFlags;
+  PPDXSpecialOption* option =
+      new (std::nothrow) PPDXSpecialOption(name, displayName, noFlags, value, nullptr, 0, false);
+  if (displayName) CFRelease(displayName);
+  SetupControl(nullptr, option, false);
+  return nullptr;
+}
+
+// ---- placement ----
+
+void ZKIPPD::SetupControl(PPDXGroup* group, PPDXControl* control, bool report) {
+  // The parse runs only with its containers, so a control always finds its
+  // collection here.
+  if (!control || !fControls) return;
+  if (!group) {
+    if (fInInstallable && fInstallableRollDown) {
+      group = fInstallableRollDown;
+    } else {
+      fControls->Add(control);
+      if (ParseOrphans() && report) AddError(Error(29, control->Keyword(), false));
+      return;
+    }
+  }
+  if (PPDXRollDown* rollDown = dynamic_cast<PPDXRollDown*>(group)) {
+    if (PPDXControls* controls = rollDown->Controls()) {
+      control->SetParent(rollDown);
+      controls->Add(control);
+    }
+    fControls->Add(control);
+    return;
+  }
+  if (report) AddError(Error(29, control->Keyword(), false));
+  fControls->Add(control);
+}
