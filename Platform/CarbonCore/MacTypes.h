@@ -100,7 +100,28 @@ enum {
   gestaltUndefSelectorErr = -5551,
   gestaltDupSelectorErr = -5552,
   unimpErr = -4,
-  userCanceledErr = -128
+  userCanceledErr = -128,
+  // File Manager
+  tmfoErr = -42,
+  posErr = -40,
+  wrPermErr = -61,
+  opWrErr = -49,
+  fBsyErr = -47,
+  dirNFErr = -120,
+  notAFileErr = -1302,
+  // Memory Manager
+  nilHandleErr = -109,
+  memWZErr = -111,
+  memLockedErr = -117,
+  // Resource Manager
+  mapReadErr = -199,
+  resAttrErr = -198
 };
+
+typedef SInt8 SignedByte;
+typedef UInt8* TextPtr;
+typedef const UInt8* ConstTextPtr;
+typedef StringPtr* StringHandle;
+typedef UInt32 UTF32Char;
 
 enum { kNilOptions = 0 };

@@ -1,0 +1,217 @@
+// A session's tickets to and from an XML property-list file (format in
+// PMSession.h).
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "CoreFoundation/CFArray.h"
+#include "CoreFoundation/CFData.h"
+#include "CoreFoundation/CFDictionary.h"
+#include "CoreFoundation/CFNumber.h"
+#include "CoreFoundation/CFPropertyList.h"
+#include "CoreFoundation/CFString.h"
+#include "PrintCore/PMSession.h"
+#include "PrintCore/PMTicket.h"
+
+namespace {
+
+OSStatus errnoStatus(int e) {
+  switch (e) {
+    case ENOENT: return fnfErr;
+    case ENOTDIR: return dirNFErr;
+    case EACCES:
+    case EPERM:
+    case EROFS: return permErr;
+    case ENOSPC: return -34;  // disk full
+    default: return ioErr;
+  }
+}
+
+CFMutableDictionaryRef newDictionary() {
+  return CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks,
+                                   &kCFTypeDictionaryValueCallBacks);
+}
+
+// The ticket as { type, items } or null.
+CFDictionaryRef ticketToPlist(PMTicketRef ticket) {
+  CFStringRef type = nullptr;
+  CFArrayRef keys = nullptr;
+  if (PMTicketGetType(ticket, &type) != noErr || PMTicketCopyKeys(ticket, &keys) != noErr) return nullptr;
+  CFMutableDictionaryRef items = newDictionary();
+  for (CFIndex i = 0; i < CFArrayGetCount(keys); ++i) {
+    CFStringRef key = (CFStringRef)CFArrayGetValueAtIndex(keys, i);
+    CFTypeRef value = nullptr;
+    CFStringRef client = nullptr;
+    Boolean locked = 0;
+    if (PMTicketGetItem(ticket, kPMTopLevel, kPMTopLevel, key, &value) != noErr) continue;
+    if (!CFPropertyListIsValid(value, kCFPropertyListXMLFormat_v1_0)) continue;
+    PMTicketGetClientID(ticket, kPMTopLevel, kPMTopLevel, key, &client);
+    PMTicketGetLockedState(ticket, kPMTopLevel, kPMTopLevel, key, &locked);
+    CFMutableDictionaryRef entry = newDictionary();
+    if (client != nullptr) CFDictionarySetValue(entry, CFSTR("client"), client);
+    CFDictionarySetValue(entry, CFSTR("locked"), locked ? kCFBooleanTrue : kCFBooleanFalse);
+    CFDictionarySetValue(entry, CFSTR("value"), value);
+    CFDictionarySetValue(items, key, entry);
+    CFRelease(entry);
+  }
+  CFRelease(keys);
+  CFMutableDictionaryRef out = newDictionary();
+  CFDictionarySetValue(out, CFSTR("type"), type);
+  CFDictionarySetValue(out, CFSTR("items"), items);
+  CFRelease(items);
+  return out;
+}
+
+bool isA(CFTypeRef cf, CFTypeID type) { return cf != nullptr && CFGetTypeID(cf) == type; }
+
+// A new ticket from { type, items }, or an error.
+OSStatus ticketFromPlist(CFTypeRef plist, PMTicketRef* out) {
+  *out = nullptr;
+  if (!isA(plist, CFDictionaryGetTypeID())) return kPMInvalidValue;
+  CFDictionaryRef dict = (CFDictionaryRef)plist;
+  CFTypeRef type = CFDictionaryGetValue(dict, CFSTR("type"));
+  CFTypeRef items = CFDictionaryGetValue(dict, CFSTR("items"));
+  if (!isA(type, CFStringGetTypeID()) || !isA(items, CFDictionaryGetTypeID())) return kPMInvalidValue;
+  CFIndex n = CFDictionaryGetCount((CFDictionaryRef)items);
+  std::vector<const void*> keys((size_t)n), values((size_t)n);
+  if (n > 0) CFDictionaryGetKeysAndValues((CFDictionaryRef)items, keys.data(), values.data());
+  PMTicketRef ticket = nullptr;
+  OSStatus err = PMTicketCreate(kCFAllocatorDefault, (CFStringRef)type, &ticket);
+  if (err != noErr) return err;
+  for (CFIndex i = 0; i < n && err == noErr; ++i) {
+    CFTypeRef entry = values[(size_t)i];
+    if (!isA(keys[(size_t)i], CFStringGetTypeID()) || !isA(entry, CFDictionaryGetTypeID())) {
+      err = kPMInvalidValue;
+      break;
+    }
+    CFTypeRef client = CFDictionaryGetValue((CFDictionaryRef)entry, CFSTR("client"));
+    CFTypeRef locked = CFDictionaryGetValue((CFDictionaryRef)entry, CFSTR("locked"));
+    CFTypeRef value = CFDictionaryGetValue((CFDictionaryRef)entry, CFSTR("value"));
+    if (value == nullptr || (client != nullptr && !isA(client, CFStringGetTypeID())) ||
+        (locked != nullptr && !isA(locked, CFBooleanGetTypeID()))) {
+      err = kPMInvalidValue;
+      break;
+    }
+    err = PMTicketSetItem(ticket, (CFStringRef)client, (CFStringRef)keys[(size_t)i], value,
+                          locked != nullptr && CFBooleanGetValue((CFBooleanRef)locked));
+  }
+  if (err != noErr) {
+    PMTicketRelease(ticket);
+    return err;
+  }
+  *out = ticket;
+  return noErr;
+}
+
+}  // namespace
+
+extern "C" {
+
+OSStatus ZKIPMSessionWriteTicketsToFile(PMPrintSession printSession, const char* posixPath) {
+  if (posixPath == nullptr || *posixPath == 0) return paramErr;
+  if (PMSessionError(printSession) == kPMInvalidPrintSession) return kPMInvalidPrintSession;
+
+  const CFStringRef sessionKeys[] = {kZKIPMPageFormatTicketKey, kZKIPMPrintSettingsTicketKey,
+                                     kZKIPMPrinterInfoTicketKey};
+  OSStatus err = noErr;
+  CFMutableDictionaryRef root = newDictionary();
+  for (CFStringRef key : sessionKeys) {
+    PMTicketRef ticket = nullptr;
+    if (ZKIPMSessionGetTicket(printSession, key, &ticket) != noErr) continue;
+    CFDictionaryRef entry = ticketToPlist(ticket);
+    if (entry == nullptr) continue;
+    CFDictionarySetValue(root, key, entry);
+    CFRelease(entry);
+  }
+  CFDataRef xml = CFPropertyListCreateXMLData(kCFAllocatorDefault, root);
+  CFRelease(root);
+  if (xml == nullptr) return kPMInvalidValue;
+
+  // Written beside the target and renamed over it, so a reader never sees a
+  // half-written file.
+  std::string path(posixPath);
+  std::string temp = path + ".XXXXXX";
+  std::vector<char> name(temp.begin(), temp.end());
+  name.push_back(0);
+  int fd = mkstemp(name.data());
+  if (fd < 0) {
+    err = errnoStatus(errno);
+    CFRelease(xml);
+    return err;
+  }
+  const UInt8* bytes = CFDataGetBytePtr(xml);
+  size_t left = (size_t)CFDataGetLength(xml);
+  err = noErr;
+  while (left > 0) {
+    ssize_t n = write(fd, bytes, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errnoStatus(errno);
+      break;
+    }
+    bytes += n;
+    left -= (size_t)n;
+  }
+  CFRelease(xml);
+  fchmod(fd, 0644);
+  if (close(fd) != 0 && err == noErr) err = ioErr;
+  if (err == noErr && rename(name.data(), path.c_str()) != 0) err = errnoStatus(errno);
+  if (err != noErr) unlink(name.data());
+  return err;
+}
+
+OSStatus ZKIPMSessionReadTicketsFromFile(PMPrintSession printSession, const char* posixPath) {
+  if (posixPath == nullptr || *posixPath == 0) return paramErr;
+  if (PMSessionError(printSession) == kPMInvalidPrintSession) return kPMInvalidPrintSession;
+
+  std::ifstream in(posixPath, std::ios::binary);
+  if (!in) return errnoStatus(errno);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
+                                (CFIndex)bytes.size());
+  if (data == nullptr) return memFullErr;
+  CFPropertyListRef plist = CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable,
+                                                            nullptr);
+  CFRelease(data);
+  if (!isA(plist, CFDictionaryGetTypeID())) {
+    if (plist != nullptr) CFRelease(plist);
+    return kPMInvalidValue;
+  }
+
+  // Everything is read before anything in the session changes.
+  CFDictionaryRef root = (CFDictionaryRef)plist;
+  CFIndex n = CFDictionaryGetCount(root);
+  std::vector<const void*> keys((size_t)n), values((size_t)n);
+  if (n > 0) CFDictionaryGetKeysAndValues(root, keys.data(), values.data());
+  std::vector<PMTicketRef> tickets;
+  OSStatus err = noErr;
+  for (CFIndex i = 0; i < n; ++i) {
+    PMTicketRef ticket = nullptr;
+    if (!isA(keys[(size_t)i], CFStringGetTypeID())) err = kPMInvalidValue;
+    if (err == noErr) err = ticketFromPlist(values[(size_t)i], &ticket);
+    if (err != noErr) break;
+    tickets.push_back(ticket);
+  }
+  if (err == noErr) {
+    for (size_t i = 0; i < tickets.size(); ++i) {
+      CFStringRef key = (CFStringRef)keys[i];
+      PMTicketRef existing = nullptr;
+      if (ZKIPMSessionGetTicket(printSession, key, &existing) == noErr) {
+        ZKIPMTicketReplaceContents(existing, tickets[i]);
+      } else {
+        ZKIPMSessionSetTicket(printSession, key, tickets[i]);
+      }
+    }
+  }
+  for (PMTicketRef t : tickets) PMTicketRelease(t);
+  CFRelease(plist);
+  return err;
+}
+
+}  // extern "C"

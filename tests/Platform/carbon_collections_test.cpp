@@ -1,0 +1,210 @@
+// Collection Manager: the ordered store and its flattened form.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "CarbonCore/Collections.h"
+#include "CarbonCore/MacMemory.h"
+
+namespace {
+
+constexpr CollectionTag kName = ZKI_FOURCC('P', 'r', 'N', 'm');
+constexpr CollectionTag kFlag = ZKI_FOURCC('L', 'c', 'C', 'F');
+
+struct CarbonCollections : testing::Test {
+  Collection c = NewCollection();
+  ~CarbonCollections() override { DisposeCollection(c); }
+
+  std::string get(Collection from, CollectionTag tag, SInt32 id) {
+    SInt32 size = 0;
+    if (GetCollectionItem(from, tag, id, &size, nullptr) != noErr) return "<missing>";
+    std::string out((size_t)size, '\0');
+    EXPECT_EQ(GetCollectionItem(from, tag, id, &size, &out[0]), noErr);
+    return out;
+  }
+
+  std::vector<UInt8> flatten(Collection from) {
+    Handle h = NewHandle(0);
+    EXPECT_EQ(FlattenCollectionToHdl(from, h), noErr);
+    std::vector<UInt8> bytes(*h, *h + GetHandleSize(h));
+    DisposeHandle(h);
+    return bytes;
+  }
+
+  OSErr unflatten(Collection into, const std::vector<UInt8>& bytes) {
+    Handle h = nullptr;
+    EXPECT_EQ(PtrToHand(bytes.data(), &h, (long)bytes.size()), noErr);
+    OSErr err = UnflattenCollectionFromHdl(into, h);
+    DisposeHandle(h);
+    return err;
+  }
+};
+
+TEST_F(CarbonCollections, AddReplaceGetAndOrder) {
+  ASSERT_EQ(AddCollectionItem(c, kName, 5001, 5, "Alpha"), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kFlag, 5001, 1, "\1"), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kName, 5002, 4, "Beta"), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kName, 5001, 7, "Alpha 2"), noErr);  // replaces in place
+  EXPECT_EQ(CountCollectionItems(c), 3);
+  EXPECT_EQ(CountTaggedCollectionItems(c, kName), 2);
+  EXPECT_EQ(get(c, kName, 5001), "Alpha 2");
+
+  SInt32 index = 0, size = 0;
+  ASSERT_EQ(GetCollectionItemInfo(c, kName, 5001, &index, &size, nullptr), noErr);
+  EXPECT_EQ(index, 1);
+  EXPECT_EQ(size, 7);
+  CollectionTag tag = 0;
+  SInt32 id = 0;
+  ASSERT_EQ(GetIndexedCollectionItemInfo(c, 3, &tag, &id, &size, nullptr), noErr);
+  EXPECT_EQ(tag, kName);
+  EXPECT_EQ(id, 5002);
+  EXPECT_EQ(GetIndexedCollectionItemInfo(c, 4, &tag, &id, &size, nullptr), collectionIndexRangeErr);
+  EXPECT_EQ(GetIndexedCollectionItem(c, 0, &size, nullptr), collectionIndexRangeErr);
+  char buf[8] = {};
+  size = 8;
+  ASSERT_EQ(GetTaggedCollectionItem(c, kName, 2, &size, buf), noErr);
+  EXPECT_EQ(std::string(buf, (size_t)size), "Beta");
+
+  // A buffer smaller than the item takes only what fits; the size tells all.
+  char small[3] = {};
+  size = 3;
+  ASSERT_EQ(GetCollectionItem(c, kName, 5001, &size, small), noErr);
+  EXPECT_EQ(size, 7);
+  EXPECT_EQ(std::string(small, 3), "Alp");
+
+  EXPECT_EQ(GetCollectionItem(c, kName, 9999, &size, nullptr), collectionItemNotFoundErr);
+  EXPECT_EQ(RemoveCollectionItem(c, kName, 9999), collectionItemNotFoundErr);
+  ASSERT_EQ(RemoveCollectionItem(c, kName, 5001), noErr);
+  EXPECT_EQ(CountCollectionItems(c), 2);
+  ASSERT_EQ(AddCollectionItem(c, kName, 7, 0, nullptr), noErr);  // empty items are allowed
+  EXPECT_EQ(get(c, kName, 7), "");
+}
+
+TEST_F(CarbonCollections, LockedItemsResistChange) {
+  ASSERT_EQ(AddCollectionItem(c, kName, 1, 3, "old"), noErr);
+  ASSERT_EQ(SetCollectionItemInfo(c, kName, 1, kCollectionLockMask, kCollectionLockMask), noErr);
+  EXPECT_EQ(AddCollectionItem(c, kName, 1, 3, "new"), collectionItemLockedErr);
+  EXPECT_EQ(RemoveCollectionItem(c, kName, 1), collectionItemLockedErr);
+  EXPECT_EQ(get(c, kName, 1), "old");
+  ASSERT_EQ(SetCollectionItemInfo(c, kName, 1, kCollectionLockMask, 0), noErr);
+  EXPECT_EQ(AddCollectionItem(c, kName, 1, 3, "new"), noErr);
+}
+
+TEST_F(CarbonCollections, FlattenRoundTripMergesIntoExistingItems) {
+  const SInt32 pages = 3;
+  ASSERT_EQ(AddCollectionItem(c, 3000, 3002, 4, &pages), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kName, 5001, 5, "Alpha"), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kName, -1, 0, nullptr), noErr);
+  std::vector<UInt8> bytes = flatten(c);
+  // Documented layout: magic, version, count, then the first item's header.
+  ASSERT_GE(bytes.size(), 12u + 16u);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "ZKCo");
+  EXPECT_EQ(bytes[7], 1);
+  EXPECT_EQ(bytes[11], 3);
+  EXPECT_EQ(bytes[12 + 2], 0x0B);  // tag 3000 = 0x00000BB8, big-endian
+  EXPECT_EQ(bytes[12 + 3], 0xB8);
+
+  Collection other = NewCollection();
+  ASSERT_EQ(AddCollectionItem(other, kName, 5001, 3, "old"), noErr);
+  ASSERT_EQ(AddCollectionItem(other, kFlag, 1, 1, "k"), noErr);
+  ASSERT_EQ(unflatten(other, bytes), noErr);
+  EXPECT_EQ(CountCollectionItems(other), 4);
+  EXPECT_EQ(get(other, kName, 5001), "Alpha");  // replaced
+  EXPECT_EQ(get(other, kFlag, 1), "k");          // kept
+  EXPECT_EQ(get(other, kName, -1), "");
+  SInt32 readBack = 0, size = 4;
+  ASSERT_EQ(GetCollectionItem(other, 3000, 3002, &size, &readBack), noErr);
+  EXPECT_EQ(readBack, 3);  // numbers travel in the writer's byte order
+  DisposeCollection(other);
+}
+
+TEST_F(CarbonCollections, MalformedBlocksMergeNothing) {
+  ASSERT_EQ(AddCollectionItem(c, kName, 1, 5, "Alpha"), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kName, 2, 4, "Beta"), noErr);
+  const std::vector<UInt8> good = flatten(c);
+
+  std::vector<std::pair<std::string, std::vector<UInt8>>> bad;
+  for (size_t n = 0; n < good.size(); ++n) {
+    bad.emplace_back("truncated to " + std::to_string(n), std::vector<UInt8>(good.begin(), good.begin() + n));
+  }
+  std::vector<UInt8> v = good;
+  v[0] ^= 0xFF;
+  bad.emplace_back("bad magic", v);
+  v = good;
+  v[7] = 2;
+  bad.emplace_back("unknown version", v);
+  v = good;
+  v[11] = 3;
+  bad.emplace_back("count beyond the items", v);
+  v = good;
+  v[8] = 0xFF;
+  bad.emplace_back("huge count", v);
+  v = good;
+  v[12 + 12] = 0x7F;  // first item's length
+  bad.emplace_back("length past the end", v);
+  v = good;
+  v[12 + 12] = 0xFF;
+  bad.emplace_back("negative-looking length", v);
+  v = good;
+  v.push_back(0);
+  bad.emplace_back("trailing byte", v);
+
+  for (const auto& entry : bad) {
+    SCOPED_TRACE(entry.first);
+    Collection target = NewCollection();
+    ASSERT_EQ(AddCollectionItem(target, kFlag, 9, 1, "x"), noErr);
+    EXPECT_EQ(unflatten(target, entry.second), collectionFlattenErr);
+    EXPECT_EQ(CountCollectionItems(target), 1);
+    EXPECT_EQ(get(target, kFlag, 9), "x");
+    DisposeCollection(target);
+  }
+}
+
+TEST_F(CarbonCollections, UnflattenOverALockedItemMergesNothing) {
+  ASSERT_EQ(AddCollectionItem(c, kName, 1, 3, "new"), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kName, 2, 3, "two"), noErr);
+  std::vector<UInt8> bytes = flatten(c);
+  Collection target = NewCollection();
+  ASSERT_EQ(AddCollectionItem(target, kName, 1, 3, "old"), noErr);
+  ASSERT_EQ(SetCollectionItemInfo(target, kName, 1, kCollectionLockMask, kCollectionLockMask), noErr);
+  EXPECT_EQ(unflatten(target, bytes), collectionItemLockedErr);
+  EXPECT_EQ(CountCollectionItems(target), 1);
+  EXPECT_EQ(get(target, kName, 1), "old");
+  DisposeCollection(target);
+}
+
+TEST_F(CarbonCollections, OnlyPersistentItemsAreFlattened) {
+  ASSERT_EQ(AddCollectionItem(c, kName, 1, 1, "a"), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kName, 2, 1, "b"), noErr);
+  ASSERT_EQ(SetCollectionItemInfo(c, kName, 2, kCollectionPersistenceMask, 0), noErr);
+  Collection target = NewCollection();
+  ASSERT_EQ(unflatten(target, flatten(c)), noErr);
+  EXPECT_EQ(CountCollectionItems(target), 1);
+  EXPECT_EQ(get(target, kName, 2), "<missing>");
+  DisposeCollection(target);
+}
+
+TEST_F(CarbonCollections, FlattenReportsAHandleThatCannotGrow) {
+  std::string big(4000, 'z');
+  ASSERT_EQ(AddCollectionItem(c, kName, 1, (SInt32)big.size(), big.data()), noErr);
+  Handle h = NewHandle(0);
+  ZKISetFailAllocationsOfSize(1000);
+  EXPECT_EQ(FlattenCollectionToHdl(c, h), memFullErr);
+  ZKISetFailAllocationsOfSize(0);
+  EXPECT_EQ(FlattenCollectionToHdl(c, nullptr), nilHandleErr);
+  DisposeHandle(h);
+}
+
+TEST_F(CarbonCollections, CopyAndEmpty) {
+  ASSERT_EQ(AddCollectionItem(c, kName, 1, 1, "a"), noErr);
+  Collection copy = CloneCollection(c);
+  ASSERT_NE(copy, nullptr);
+  EmptyCollection(c);
+  EXPECT_EQ(CountCollectionItems(c), 0);
+  EXPECT_EQ(get(copy, kName, 1), "a");
+  DisposeCollection(copy);
+}
+
+}  // namespace
