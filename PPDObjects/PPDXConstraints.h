@@ -1,0 +1,136 @@
+// Constraints between options, the intern table of their keywords and
+// options, and the sorted index from control keyword to control.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "CarbonCore/MacTypes.h"
+
+class CString;
+class PPDXControl;
+
+// Intern table: equal strings share one index, given in insertion order.
+class CStringSoup {
+ public:
+  CStringSoup();
+  virtual ~CStringSoup();
+
+  CStringSoup(const CStringSoup&) = delete;
+  CStringSoup& operator=(const CStringSoup&) = delete;
+
+  // Index of an equal string, else of a new copy; -1 when no copy can be made.
+  virtual long Insert(const char* text);
+  // The string at an index; null when the index is out of range.
+  virtual const char* Find(long index);
+  // Index of an equal string, or -1.
+  virtual long Find(const char* text);
+  virtual void Clear();
+  virtual long size();
+
+ private:
+  std::vector<CString*> fStrings;
+};
+
+typedef std::pair<SInt32, SInt32> ConstraintPair;  // (keyword index, option index)
+
+class ItemConstraintList {
+ public:
+  explicit ItemConstraintList(SInt32 option = -1);
+  ItemConstraintList(const ItemConstraintList&) = default;
+  ItemConstraintList& operator=(const ItemConstraintList&) = default;
+
+  ItemConstraintList& operator+=(const ItemConstraintList& other);
+  long size() const { return (long)fPairs.size(); }
+  const ConstraintPair& operator[](long index) const { return fPairs[(size_t)index]; }
+  void insert(const ConstraintPair& pair) { fPairs.push_back(pair); }
+  SInt32 Option() const { return fOption; }
+
+ private:
+  SInt32 fOption;
+  std::vector<ConstraintPair> fPairs;
+};
+
+class KeyConstraintTree {
+ public:
+  explicit KeyConstraintTree(SInt32 keyword);
+  ~KeyConstraintTree();
+
+  KeyConstraintTree(const KeyConstraintTree&) = delete;
+  KeyConstraintTree& operator=(const KeyConstraintTree&) = delete;
+
+  void insert(long option, const ConstraintPair& pair);
+  // A new list (owned by the caller) with the pairs of that option, or with
+  // the pairs of every option in ascending option order for option -1.
+  ItemConstraintList* GetItemConstraintList(long option);
+  SInt32 Keyword() const { return fKeyword; }
+  const std::map<SInt32, ItemConstraintList*>& Lists() const { return fLists; }
+
+ private:
+  SInt32 fKeyword;
+  std::map<SInt32, ItemConstraintList*> fLists;
+};
+
+class ConstraintForest {
+ public:
+  ConstraintForest();
+  ~ConstraintForest();
+
+  ConstraintForest(const ConstraintForest&) = delete;
+  ConstraintForest& operator=(const ConstraintForest&) = delete;
+
+  void insert(long key1, long option1, long key2, long option2);
+  void insert(long key1, long option1, const ConstraintPair& pair);
+  // A new list owned by the caller, or null when the key has no tree.
+  ItemConstraintList* GetConstraintList(long key, long option);
+  const std::map<SInt32, KeyConstraintTree*>& Trees() const { return fTrees; }
+
+ private:
+  std::map<SInt32, KeyConstraintTree*> fTrees;
+};
+
+class KeywordTo_PPDControl {
+ public:
+  KeywordTo_PPDControl();
+  ~KeywordTo_PPDControl();
+
+  KeywordTo_PPDControl(const KeywordTo_PPDControl&) = delete;
+  KeywordTo_PPDControl& operator=(const KeywordTo_PPDControl&) = delete;
+
+  struct Entry {
+    char* keyword;         // owned copy, zero-terminated
+    PPDXControl* control;  // not owned
+  };
+
+  void insert(const char* keyword, PPDXControl* control);
+  void EndInsertion();
+  // The control whose keyword equals the given one, or null.
+  PPDXControl* Lookup(const char* keyword);
+  PPDXControl* operator[](const char* keyword) { return Lookup(keyword); }
+  // The keyword of the entry holding that control, or null.
+  const char* Lookup(PPDXControl* control);
+  const Entry* operator[](unsigned long index);
+  unsigned long size() const { return (unsigned long)fEntries.size(); }
+  bool Sorted() const { return fSorted; }
+
+ private:
+  std::vector<Entry> fEntries;
+  bool fSorted;
+};
+
+// Entry a before entry b when both keywords exist and a's compares below b's.
+bool MyLessThanBinary(const KeywordTo_PPDControl::Entry& a, const KeywordTo_PPDControl::Entry& b);
+
+// One constrained control and the 1-based item within it (65535: none).
+struct SharedConstraintRec {
+  PPDXControl* control;
+  UInt16 item;
+};
+
+enum { kNoConstraintItem = 65535 };
+
+// Writes a forest as text (diagnostics).
+void DumpConstraintMap(FILE* out, ConstraintForest* forest, const char* title,
+                       CStringSoup* strings = nullptr);

@@ -1,0 +1,167 @@
+// Constraint lines, the intern table, the keyword index and the queries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PPDXBooleanControl.h"
+#include "PPDXConstraints.h"
+#include "PPDXControls.h"
+#include "PPDXPopupControl.h"
+#include "PPDXRangeControl.h"
+#include "model_support.h"
+
+using namespace model_test;
+
+namespace {
+
+const char kHeader[] =
+    "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n";
+
+struct Rec {
+  std::string keyword;
+  int item;
+  bool operator==(const Rec& o) const { return keyword == o.keyword && item == o.item; }
+};
+
+std::ostream& operator<<(std::ostream& os, const Rec& r) { return os << r.keyword << "#" << r.item; }
+
+std::vector<Rec> Query(ZKIPPD* model, PPDXControl* control, long value, bool requires) {
+  SharedConstraintRec* records = nullptr;
+  long n = requires ? model->GetRequiresList(control, &records) : model->GetConstraintList(control, value, &records);
+  std::vector<Rec> out;
+  for (long i = 0; i < n; ++i)
+    out.push_back({records[i].control && records[i].control->Keyword() ? records[i].control->Keyword() : "<null>",
+                   records[i].item});
+  if (requires)
+    ZKIPPD::ReleaseRequiresList(records);
+  else
+    ZKIPPD::ReleaseConstraintList(records);
+  EXPECT_EQ(nullptr, records);
+  return out;
+}
+
+}  // namespace
+
+TEST(Constraints, LinesAreInternedAndStored) {
+  InlinePPD model(std::string(kHeader) +
+                  "*UIConstraints: *A *B\n"
+                  "*%ZKIUIConstraints:\t*A  X   *C Y\n"
+                  "*%ZKIUIRequires: *B *A\n"
+                  "*UIConstraints: *Lonely\n");
+  CStringSoup* strings = model->GetConstraintStrings();
+  ASSERT_NE(nullptr, strings);
+  // *A, "", *B, X, *C, Y: the empty string is interned once.
+  EXPECT_EQ(6, strings->size());
+  long a = strings->Find("*A"), empty = strings->Find(""), b = strings->Find("*B");
+  ASSERT_GE(a, 0);
+  ASSERT_GE(empty, 0);
+  std::unique_ptr<ItemConstraintList> any(model->GetConstraints()->GetConstraintList(a, empty));
+  ASSERT_TRUE(any);
+  ASSERT_EQ(1, any->size());
+  EXPECT_EQ(ConstraintPair((SInt32)b, (SInt32)empty), (*any)[0]);
+  std::unique_ptr<ItemConstraintList> all(model->GetConstraints()->GetConstraintList(a, -1));
+  EXPECT_EQ(2, all->size());
+  EXPECT_EQ(nullptr, model->GetConstraints()->GetConstraintList(b, -1));
+  std::unique_ptr<ItemConstraintList> requires(model->GetRequires()->GetConstraintList(b, -1));
+  ASSERT_TRUE(requires);
+  EXPECT_EQ(1, requires->size());
+  // A line with a keyword only is ignored without an error.
+  EXPECT_EQ("<none>", ErrorKeyword(model.get(), 36));
+}
+
+TEST(Constraints, MissingSecondKeywordIsError36) {
+  InlinePPD model(std::string(kHeader) + "*UIConstraints: *A X\n");
+  EXPECT_EQ("*A", ErrorKeyword(model.get(), 36));
+  EXPECT_EQ(0, model->GetConstraintStrings()->size());
+}
+
+TEST(Constraints, QueriesTurnPairsIntoControlsAndItems) {
+  ModelPtr model = ParseFile(ModelData("rich.ppd"));
+  DisplayOptionsScope all(kDisplayAll);
+  PPDXControls* controls = model->GetControls();
+  PPDXPopupControl* size = controls->FindPopup("*PageSize", true);
+  PPDXBooleanControl* collate = controls->FindBoolean("*ZKCollate", true);
+  PPDXPopupControl* staple = controls->FindPopup("*ZKStaple", true);
+  PPDXRangeControl* density = controls->FindRangeControl("*ZKDensity", true);
+  ASSERT_TRUE(size && collate && staple && density);
+
+  // Legal (item 3) is constrained twice (the line is repeated).
+  EXPECT_EQ((std::vector<Rec>{{"*ZKCollate", 65535}, {"*ZKCollate", 65535}}), Query(model.get(), size, 3, false));
+  EXPECT_TRUE(Query(model.get(), size, 1, false).empty());
+  EXPECT_TRUE(Query(model.get(), size, 4, false).empty());  // beyond the items
+  // *ZKCollate rules out *PageSize whatever its value.
+  EXPECT_EQ((std::vector<Rec>{{"*PageSize", 65535}}), Query(model.get(), collate, 1, false));
+  EXPECT_EQ((std::vector<Rec>{{"*PageSize", 65535}}), Query(model.get(), collate, 0, false));
+  // Corner (item 2) rules out Letter, the second item of *PageSize.
+  EXPECT_EQ((std::vector<Rec>{{"*PageSize", 2}}), Query(model.get(), staple, 2, false));
+  EXPECT_EQ((std::vector<Rec>{{"*PageSize", 1}}), Query(model.get(), density, 0, true));
+  EXPECT_TRUE(Query(model.get(), nullptr, 0, false).empty());
+
+  SharedConstraintRec* records = reinterpret_cast<SharedConstraintRec*>(1);
+  EXPECT_EQ(0, model->GetConstraintList(size, 1, &records));
+  EXPECT_EQ(nullptr, records);
+  EXPECT_EQ(2, model->GetConstraintList(size, 3, nullptr));
+}
+
+TEST(Constraints, UnknownTargetsGiveNullControlAndNoItem) {
+  InlinePPD model(std::string(kHeader) +
+                  "*%ZKIGroupName G/G: \"True\"\n"
+                  "*%ZKIFlags *Alpha: \"\"\n*%ZKIGroup *Alpha: G\n"
+                  "*OpenUI *Alpha/Alpha: PickOne\n*DefaultAlpha: One\n*Alpha One/One: \"\"\n*CloseUI: *Alpha\n"
+                  "*%ZKIFlags *Gamma: \"\"\n*%ZKIGroup *Gamma: G\n"
+                  "*OpenUI *Gamma/Gamma: PickOne\n*DefaultGamma: One\n*Gamma One/One: \"\"\n*CloseUI: *Gamma\n"
+                  "*UIConstraints: *Alpha One *Beta One\n"
+                  "*UIConstraints: *Alpha One *Gamma Missing\n");
+  CNTL_TYPE kind;
+  DisplayOptionsScope all(kDisplayAll);
+  PPDXControl* alpha = model->GetControls()->Find("*Alpha", kind, true);
+  ASSERT_NE(nullptr, alpha);
+  // *Beta has no control (the index does not hand out its neighbour *Gamma),
+  // and *Gamma has no option "Missing".
+  EXPECT_EQ((std::vector<Rec>{{"<null>", 65535}, {"*Gamma", 65535}}), Query(model.get(), alpha, 1, false));
+}
+
+TEST(Constraints, KeywordIndexLookupIsExact) {
+  KeywordTo_PPDControl index;
+  PPDXControl* b = reinterpret_cast<PPDXControl*>(0x20);
+  PPDXControl* d = reinterpret_cast<PPDXControl*>(0x40);
+  index.insert("*D", d);
+  index.insert("*B", b);
+  EXPECT_FALSE(index.Sorted());
+  index.EndInsertion();
+  EXPECT_STREQ("*B", index[0ul]->keyword);
+  EXPECT_EQ(b, index.Lookup("*B"));
+  EXPECT_EQ(d, index["*D"]);
+  EXPECT_EQ(nullptr, index.Lookup("*C"));
+  EXPECT_EQ(nullptr, index.Lookup("*E"));
+  EXPECT_EQ(nullptr, index.Lookup("*A"));
+  EXPECT_EQ(nullptr, index.Lookup(static_cast<const char*>(nullptr)));
+  EXPECT_STREQ("*D", index.Lookup(d));
+  EXPECT_EQ(nullptr, index[5ul]);
+}
+
+TEST(Constraints, InternTableIsPerModel) {
+  ModelPtr first = ParseFile(ModelData("rich.ppd"));
+  ModelPtr second = ParseFile(ModelData("rich.ppd"));
+  ASSERT_NE(first->GetConstraintStrings(), second->GetConstraintStrings());
+  first.reset();  // destroying one model leaves the other's table alone
+  DisplayOptionsScope all(kDisplayAll);
+  PPDXPopupControl* size = second->GetControls()->FindPopup("*PageSize", true);
+  EXPECT_EQ(2u, Query(second.get(), size, 3, false).size());
+  EXPECT_GE(second->GetConstraintStrings()->Find("*ZKCollate"), 0);
+}
+
+TEST(Constraints, DumpWritesEveryPair) {
+  ModelPtr model = ParseFile(ModelData("rich.ppd"));
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  DumpConstraintMap(out, model->GetRequires(), "requires", model->GetConstraintStrings());
+  std::fclose(out);
+  std::string dump(text, size);
+  free(text);
+  EXPECT_EQ(0u, dump.find("--- requires ---\n"));
+  EXPECT_NE(std::string::npos, dump.find("*UIConstraints: *ZKDensity  *PageSize A4\n"));
+}
