@@ -1,0 +1,13 @@
+// The host program's subcommands. Each takes its arguments (without the
+// subcommand name), writes its report to `out` and its complaints to `err`,
+// and returns the process exit status.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+// Text of `pdehost --help`.
+const char* HostUsage();

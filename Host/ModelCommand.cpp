@@ -1,0 +1,500 @@
+// `pdehost model`: parses a PPD as a pane does and prints the model.
+#include <sys/stat.h>
+#include <unistd.h>
+#include <climits>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "Carbon/Carbon.h"
+#include "DataStream.h"
+#include "PPDXConstraints.h"
+#include "PPDXControls.h"
+#include "PPDXErrors.h"
+#include "PPDXGroup.h"
+#include "PPDXGroups.h"
+#include "PPDXProperties.h"
+#include "PPDXShortcuts.h"
+#include "Settings.h"
+#include "ZKIPPD.h"
+#include "Controls/PPDXBooleanControl.h"
+#include "Controls/PPDXFloatRangeControl.h"
+#include "Controls/PPDXJobNote.h"
+#include "Controls/PPDXPopupControl.h"
+#include "Controls/PPDXRangeControl.h"
+#include "Controls/PPDXSpecialOption.h"
+
+using nlohmann::json;
+
+namespace {
+
+// A settings store flattened into memory and read back.
+class MemoryStream : public DataStream {
+ public:
+  MemoryStream() { mValid = true; }
+  bool out(void const* data, unsigned long length) override {
+    const UInt8* p = static_cast<const UInt8*>(data);
+    fBytes.insert(fBytes.end(), p, p + length);
+    mSize = (UInt32)fBytes.size();
+    return true;
+  }
+  bool in(void* buffer, unsigned long length, unsigned long* count, short* error) override {
+    unsigned long left = fBytes.size() - fRead;
+    if (length > left) {
+      if (count) *count = 0;
+      if (error) *error = eofErr;
+      return false;
+    }
+    memcpy(buffer, fBytes.data() + fRead, length);
+    fRead += length;
+    if (count) *count = length;
+    if (error) *error = noErr;
+    return true;
+  }
+  UInt32 dataSize() override { return (UInt32)(fBytes.size() - fRead); }
+
+ private:
+  std::vector<UInt8> fBytes;
+  size_t fRead = 0;
+};
+
+struct Released {
+  void operator()(const void* cf) const {
+    if (cf) CFRelease(cf);
+  }
+};
+template <typename T>
+using CFHolder = std::unique_ptr<std::remove_pointer_t<T>, Released>;
+
+std::string Utf8(CFStringRef s) {
+  if (!s) return std::string();
+  CFIndex length = CFStringGetLength(s);
+  CFIndex size = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
+  std::vector<char> buffer((size_t)size);
+  if (!CFStringGetCString(s, buffer.data(), size, kCFStringEncodingUTF8)) return std::string();
+  return std::string(buffer.data());
+}
+
+std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+
+json OrNull(const char* s) { return s ? json(s) : json(nullptr); }
+
+std::string ParentKeyword(PPDXElement* element) {
+  PPDXElement* parent = element ? element->GetParent() : nullptr;
+  return parent ? Text(parent->Keyword()) : std::string();
+}
+
+const char* KindName(PPDXControl* control) {
+  switch (control->Type()) {
+    case kBooleanControl: return "boolean";
+    case kPopupControl: return "popup";
+    case kRangeControl:
+      return dynamic_cast<PPDXFloatRangeControl*>(control) ? "floatrange" : "range";
+    case kJobNoteControl: return "jobnote";
+    case kSpecialOptionControl: return "special";
+    default: return "unknown";
+  }
+}
+
+std::string FloatText(float value) {
+  char buffer[64];
+  snprintf(buffer, sizeof buffer, "%g", (double)value);
+  return buffer;
+}
+
+json DescribeControl(PPDXControl* control) {
+  json c;
+  c["keyword"] = Text(control->Keyword());
+  c["name"] = Utf8(control->CFStringUserName());
+  c["kind"] = KindName(control);
+  c["group"] = ParentKeyword(control);
+  c["options"] = json::array();
+  if (auto* b = dynamic_cast<PPDXBooleanControl*>(control)) {
+    c["value"] = b->IsTrue() ? "True" : "False";
+    c["default"] = b->DefaultState() ? "True" : "False";
+    c["options"].push_back({{"keyword", "True"}, {"name", Text(b->TrueDisplayText())}, {"selected", b->IsTrue()}});
+    c["options"].push_back({{"keyword", "False"}, {"name", Text(b->FalseDisplayText())}, {"selected", !b->IsTrue()}});
+  } else if (auto* p = dynamic_cast<PPDXPopupControl*>(control)) {
+    _PopupItem* current = p->CurrentItem();
+    c["value"] = current && current->keyword ? Text(*current->keyword) : std::string();
+    c["default"] = Text(p->GetDefaultKeyword());
+    if (p->CanSelectMultipleItems()) c["pickMany"] = true;
+    for (_PopupItem* item = p->FirstItem(); item; item = p->NextItem()) {
+      c["options"].push_back({{"keyword", item->keyword ? Text(*item->keyword) : std::string()},
+                              {"name", Utf8(item->name)},
+                              {"selected", item->selected != 0}});
+    }
+  } else if (auto* f = dynamic_cast<PPDXFloatRangeControl*>(control)) {
+    c["value"] = FloatText(f->GetValue());
+    c["default"] = FloatText(f->DefaultValue());
+    c["minimum"] = FloatText(f->MinVal());
+    c["maximum"] = FloatText(f->MaxVal());
+    c["step"] = FloatText(f->Increment());
+  } else if (auto* r = dynamic_cast<PPDXRangeControl*>(control)) {
+    c["value"] = std::to_string(r->GetValue());
+    c["default"] = std::to_string(r->DefaultValue());
+    c["minimum"] = std::to_string(r->MinVal());
+    c["maximum"] = std::to_string(r->MaxVal());
+    c["step"] = std::to_string(r->Increment());
+  } else if (auto* n = dynamic_cast<PPDXJobNote*>(control)) {
+    c["value"] = Text(n->GetNotes());
+    c["default"] = Text(n->GetDefaultNotes());
+  } else if (auto* s = dynamic_cast<PPDXSpecialOption*>(control)) {
+    CString* value = s->GetValue();
+    c["value"] = value ? Text(*value) : std::string();
+    c["default"] = "";
+  }
+  return c;
+}
+
+// Sets one option; false with a message when the keyword or value is unknown.
+bool SetOption(ZKIPPD& model, const std::string& assignment, std::string& problem) {
+  size_t eq = assignment.find('=');
+  if (eq == std::string::npos || eq == 0) {
+    problem = "--set wants KEYWORD=VALUE, got '" + assignment + "'";
+    return false;
+  }
+  std::string keyword = assignment.substr(0, eq);
+  std::string value = assignment.substr(eq + 1);
+  PPDXControls* controls = model.GetControls();
+  CNTL_TYPE kind = kUnknownControl;
+  PPDXControl* control = controls ? controls->Find(keyword.c_str(), kind, true) : nullptr;
+  if (!control && keyword[0] != '*' && controls) control = controls->Find(("*" + keyword).c_str(), kind, true);
+  if (!control) {
+    problem = "no option with keyword '" + keyword + "'";
+    return false;
+  }
+  if (auto* b = dynamic_cast<PPDXBooleanControl*>(control)) {
+    if (value != "True" && value != "False") {
+      problem = "boolean " + keyword + " takes True or False, not '" + value + "'";
+      return false;
+    }
+    b->SetValue(value == "True");
+  } else if (auto* p = dynamic_cast<PPDXPopupControl*>(control)) {
+    if (!p->SetKeywordSelect(value.c_str(), true)) {
+      problem = "popup " + keyword + " has no option '" + value + "'";
+      return false;
+    }
+  } else if (auto* f = dynamic_cast<PPDXFloatRangeControl*>(control)) {
+    char* end = nullptr;
+    float number = strtof(value.c_str(), &end);
+    if (value.empty() || *end) {
+      problem = "range " + keyword + " takes a number, not '" + value + "'";
+      return false;
+    }
+    f->SetValue(number);
+  } else if (auto* r = dynamic_cast<PPDXRangeControl*>(control)) {
+    char* end = nullptr;
+    long number = strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end) {
+      problem = "range " + keyword + " takes a whole number, not '" + value + "'";
+      return false;
+    }
+    r->SetValue(number);
+  } else if (auto* n = dynamic_cast<PPDXJobNote*>(control)) {
+    n->SetNotes(value.c_str());
+  } else if (auto* s = dynamic_cast<PPDXSpecialOption*>(control)) {
+    s->SetValue(value.c_str());
+  } else {
+    problem = "option '" + keyword + "' cannot be set";
+    return false;
+  }
+  return true;
+}
+
+std::string PostScriptOf(PPDXControl* control) {
+  long size = control->PostScript(nullptr);
+  if (size <= 0) return std::string();
+  std::vector<unsigned char> buffer((size_t)size + 1, 0);
+  long written = control->PostScript(buffer.data());
+  if (written <= 0) return std::string();
+  if (written > size) written = size;
+  return std::string(reinterpret_cast<char*>(buffer.data()), (size_t)written);
+}
+
+void AddConstraintRecords(ZKIPPD& model, ConstraintForest* forest, const char* kind, json& out) {
+  CStringSoup* strings = model.GetConstraintStrings();
+  if (!forest || !strings) return;
+  for (const auto& tree : forest->Trees()) {
+    for (const auto& list : tree.second->Lists()) {
+      const ItemConstraintList* items = list.second;
+      for (long i = 0; i < items->size(); ++i) {
+        const ConstraintPair& pair = (*items)[i];
+        out.push_back({{"kind", kind},
+                       {"keyword", Text(strings->Find((long)tree.first))},
+                       {"option", list.first >= 0 ? Text(strings->Find((long)list.first)) : std::string()},
+                       {"otherKeyword", Text(strings->Find((long)pair.first))},
+                       {"otherOption", pair.second >= 0 ? Text(strings->Find((long)pair.second)) : std::string()}});
+      }
+    }
+  }
+}
+
+json DescribeModel(ZKIPPD& model, bool withPostScript) {
+  json doc;
+  doc["valid"] = model.IsValidPPD();
+  doc["errors"] = json::array();
+  if (PPDXErrors* errors = model.GetErrors()) {
+    for (PPDXErrorObj* e = errors->First(); e; e = errors->Next()) {
+      doc["errors"].push_back({{"code", e->Code()},
+                               {"keyword", Text(e->Keyword())},
+                               {"fatal", e->IsFatal()},
+                               {"description", Text(e->Description())}});
+    }
+  }
+  doc["header"] = {{"FormatVersion", OrNull(model.FormatVersion())},
+                   {"FileVersion", OrNull(model.FileVersion())},
+                   {"PCFileName", OrNull(model.PCFileName())},
+                   {"LanguageVersion", OrNull(model.LanguageVersion())},
+                   {"LanguageEncoding", OrNull(model.LanguageEncoding())},
+                   {"ModelName", OrNull(model.ModelName())},
+                   {"ZKFileVersion", OrNull(model.ZKFileVersion())},
+                   {"ZKVersion", OrNull(model.ZKVersion())}};
+
+  doc["groups"] = json::array();
+  if (PPDXProperties* pages = model.GetProperties()) {
+    for (PPDXProperty* page = pages->First(); page; page = pages->Next())
+      doc["groups"].push_back({{"keyword", Text(page->Keyword())},
+                               {"name", Utf8(page->CFStringUserName())},
+                               {"kind", "page"},
+                               {"parent", ParentKeyword(page)}});
+  }
+  if (PPDXGroups* groups = model.GetGroups()) {
+    for (PPDXGroup* group = groups->First(); group; group = groups->Next()) {
+      const char* kind = IsScrollPane(group) ? "scrollpane" : IsRollDown(group) ? "rolldown" : "group";
+      doc["groups"].push_back({{"keyword", Text(group->Keyword())},
+                               {"name", Utf8(group->CFStringUserName())},
+                               {"kind", kind},
+                               {"parent", ParentKeyword(group)}});
+    }
+  }
+
+  doc["controls"] = json::array();
+  std::string postscript;
+  if (PPDXControls* controls = model.GetControls()) {
+    PointerList& all = controls->AllControls();
+    for (PointerListItr it = all.Begin(); it != all.End(); ++it) {
+      auto* control = static_cast<PPDXControl*>(const_cast<void*>(*it));
+      if (!control) continue;
+      doc["controls"].push_back(DescribeControl(control));
+      if (withPostScript) postscript += PostScriptOf(control);
+    }
+  }
+
+  doc["shortcuts"] = json::array();
+  if (PPDXShortcuts* shortcuts = model.GetShortcuts()) {
+    for (PPDXPopupControl* p = shortcuts->First(); p; p = shortcuts->Next())
+      doc["shortcuts"].push_back(Text(p->Keyword()));
+  }
+
+  doc["constraints"] = json::array();
+  AddConstraintRecords(model, model.GetConstraints(), "constraint", doc["constraints"]);
+  AddConstraintRecords(model, model.GetRequires(), "requires", doc["constraints"]);
+
+  if (withPostScript) doc["postscript"] = postscript;
+  return doc;
+}
+
+std::string Quote(const std::string& s) { return json(s).dump(); }
+
+void PrintText(const json& doc, std::ostream& out) {
+  out << "valid: " << (doc["valid"].get<bool>() ? "yes" : "no") << "\n";
+  out << "header:\n";
+  for (auto& [key, value] : doc["header"].items())
+    out << "  " << key << ": " << (value.is_null() ? std::string("(none)") : Quote(value.get<std::string>())) << "\n";
+  out << "errors: " << doc["errors"].size() << "\n";
+  for (auto& e : doc["errors"])
+    out << "  " << e["code"].get<int>() << (e["fatal"].get<bool>() ? " fatal" : "") << " "
+        << e["keyword"].get<std::string>() << ": " << e["description"].get<std::string>() << "\n";
+  out << "layout: " << doc["groups"].size() << "\n";
+  for (auto& g : doc["groups"]) {
+    out << "  " << g["kind"].get<std::string>() << " " << g["keyword"].get<std::string>() << " "
+        << Quote(g["name"].get<std::string>());
+    if (!g["parent"].get<std::string>().empty()) out << " in " << g["parent"].get<std::string>();
+    out << "\n";
+  }
+  out << "controls: " << doc["controls"].size() << "\n";
+  for (auto& c : doc["controls"]) {
+    out << "  " << c["kind"].get<std::string>() << " " << c["keyword"].get<std::string>() << " "
+        << Quote(c["name"].get<std::string>());
+    if (!c["group"].get<std::string>().empty()) out << " in " << c["group"].get<std::string>();
+    out << " = " << Quote(c["value"].get<std::string>()) << " (default " << Quote(c["default"].get<std::string>()) << ")";
+    if (c.contains("minimum"))
+      out << " [" << c["minimum"].get<std::string>() << ".." << c["maximum"].get<std::string>() << " step "
+          << c["step"].get<std::string>() << "]";
+    out << "\n";
+    if (c["kind"] == "popup")
+      for (auto& o : c["options"])
+        out << "    " << (o["selected"].get<bool>() ? "* " : "  ") << o["keyword"].get<std::string>() << " "
+            << Quote(o["name"].get<std::string>()) << "\n";
+  }
+  out << "shortcuts:";
+  for (auto& s : doc["shortcuts"]) out << " " << s.get<std::string>();
+  out << "\n";
+  out << "constraints: " << doc["constraints"].size() << "\n";
+  for (auto& r : doc["constraints"])
+    out << "  " << r["kind"].get<std::string>() << " " << r["keyword"].get<std::string>() << " "
+        << r["option"].get<std::string>() << " -> " << r["otherKeyword"].get<std::string>() << " "
+        << r["otherOption"].get<std::string>() << "\n";
+  if (doc.contains("postscript")) out << "postscript:\n" << doc["postscript"].get<std::string>();
+}
+
+// Opens the parse-error texts that lie next to the program, so that errors
+// come with their descriptions.
+void OpenParseErrorTexts() {
+  char self[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return;
+  self[n] = 0;
+  std::string dir(self);
+  dir.erase(dir.rfind('/') + 1);
+  std::string path = dir + "ParseErrors.rsrc";
+  if (access(path.c_str(), R_OK) == 0) ZKIOpenResFileAtPath(path.c_str());
+}
+
+}  // namespace
+
+int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string path;
+  std::vector<std::string> sets;
+  bool postscript = false, roundtrip = false, asJson = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--set") {
+      if (i + 1 >= args.size()) {
+        err << "pdehost model: --set needs KEYWORD=VALUE\n";
+        return 2;
+      }
+      sets.push_back(args[++i]);
+    } else if (a.rfind("--set=", 0) == 0) {
+      sets.push_back(a.substr(6));
+    } else if (a == "--postscript") {
+      postscript = true;
+    } else if (a == "--roundtrip") {
+      roundtrip = true;
+    } else if (a == "--json") {
+      asJson = true;
+    } else if (!a.empty() && a[0] == '-') {
+      err << "pdehost model: unknown option '" << a << "'\n";
+      return 2;
+    } else if (path.empty()) {
+      path = a;
+    } else {
+      err << "pdehost model: one PPD file only\n";
+      return 2;
+    }
+  }
+  if (path.empty()) {
+    err << "pdehost model: no PPD file given (pdehost model FILE.ppd)\n";
+    return 2;
+  }
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    err << "pdehost model: " << path << ": no such file\n";
+    return 1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    err << "pdehost model: " << path << ": not a regular file\n";
+    return 1;
+  }
+  FILE* probe = fopen(path.c_str(), "rb");
+  if (!probe) {
+    err << "pdehost model: " << path << ": cannot be read\n";
+    return 1;
+  }
+  fclose(probe);
+
+  OpenParseErrorTexts();
+  CFHolder<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+      kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), (CFIndex)path.size(), false));
+  ZKIPPD* model = new ZKIPPD(url.get(), kParseAll, nullptr);
+  model->Retain();
+
+  int status = 0;
+  PPDXErrors* errors = model->GetErrors();
+  if (!model->IsValidPPD() || (errors && errors->AnyFatal())) {
+    err << "pdehost model: " << path << ": not a usable PPD";
+    if (errors)
+      for (PPDXErrorObj* e = errors->First(); e; e = errors->Next())
+        if (e->IsFatal()) {
+          err << " (error " << e->Code() << " at " << Text(e->Keyword()) << ": " << Text(e->Description()) << ")";
+          break;
+        }
+    err << "\n";
+    status = 1;
+  }
+
+  for (const std::string& assignment : sets) {
+    std::string problem;
+    if (!SetOption(*model, assignment, problem)) {
+      err << "pdehost model: " << problem << "\n";
+      model->Release();
+      return 2;
+    }
+  }
+
+  if (roundtrip && status == 0) {
+    Settings saved;
+    MemoryStream stream;
+    if (!model->Save(saved) || saved.Save(&stream) != 0) {
+      err << "pdehost model: the model could not be saved\n";
+      model->Release();
+      return 1;
+    }
+    Settings restored;
+    if (restored.Read(&stream, 0) != 0) {
+      err << "pdehost model: the saved model could not be read back\n";
+      model->Release();
+      return 1;
+    }
+    CFHolder<CFMutableArrayRef> accepted(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+    if (model->PCFileName()) {
+      CFHolder<CFStringRef> name(CFStringCreateWithCString(kCFAllocatorDefault, model->PCFileName(), kCFStringEncodingMacRoman));
+      if (name) CFArrayAppendValue(accepted.get(), name.get());
+    }
+    ZKIPPD* rebuilt = new ZKIPPD(restored, url.get(), accepted.get());
+    rebuilt->Retain();
+    model->Release();
+    model = rebuilt;
+    if (!model->IsValidPPD() || !model->IsValidPrinterName()) {
+      err << "pdehost model: the rebuilt model is not valid\n";
+      status = 1;
+    }
+  }
+
+  json doc = DescribeModel(*model, postscript);
+  if (asJson)
+    out << doc.dump(2) << "\n";
+  else
+    PrintText(doc, out);
+  model->Release();
+  return status;
+}
+
+const char* HostUsage() {
+  return "usage: pdehost COMMAND [ARGS]\n"
+         "\n"
+         "Commands:\n"
+         "  model FILE.ppd [--set KEYWORD=VALUE ...] [--postscript] [--roundtrip] [--json]\n"
+         "      Parse a PPD as a pane does and print the model: header values, parse\n"
+         "      errors, property pages, groups, roll-downs and scroll panes, every\n"
+         "      control with its value, default and options, shortcuts and constraints.\n"
+         "      --set        set an option first: a popup or boolean by option keyword\n"
+         "                   (True/False for booleans), a range by number, a job note\n"
+         "                   by text, a special option by value (repeatable)\n"
+         "      --postscript also print the feature code every control writes\n"
+         "      --roundtrip  save the model into a settings store, flatten it, read it\n"
+         "                   back, rebuild the model and print the rebuilt one\n"
+         "      --json       print one JSON document instead of text\n"
+         "      Exit status: 0 done, 1 a missing, unreadable or unusable PPD, 2 bad usage.\n"
+         "\n"
+         "  --help   this text\n";
+}

@@ -1,0 +1,122 @@
+// The host's model command on the model fixture: text, JSON, option setting,
+// PostScript, the save/rebuild round trip and its error exits.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Commands.h"
+
+namespace {
+
+const std::string kRich = std::string(ZKI_TEST_DATA_DIR) + "/PPDObjects/data/model/rich.ppd";
+
+struct ModelRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+ModelRun Model(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  int status = RunModelCommand(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+nlohmann::json Json(std::vector<std::string> args) {
+  args.push_back("--json");
+  ModelRun r = Model(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return nlohmann::json::parse(r.out);
+}
+
+const nlohmann::json* Control(const nlohmann::json& doc, const std::string& keyword) {
+  for (const auto& c : doc["controls"])
+    if (c["keyword"] == keyword) return &c;
+  return nullptr;
+}
+
+TEST(HostModel, JsonDescribesHeaderLayoutControlsAndShortcuts) {
+  nlohmann::json doc = Json({kRich});
+  EXPECT_TRUE(doc["valid"].get<bool>());
+  EXPECT_EQ(doc["header"]["PCFileName"], "ZKTEST01.PPD");
+  bool sawRollDown = false;
+  for (const auto& g : doc["groups"])
+    if (g["keyword"] == "Paper") {
+      sawRollDown = true;
+      EXPECT_EQ(g["kind"], "rolldown");
+      EXPECT_EQ(g["parent"], "Layout");
+    }
+  EXPECT_TRUE(sawRollDown);
+  const nlohmann::json* pageSize = Control(doc, "*PageSize");
+  ASSERT_NE(pageSize, nullptr);
+  EXPECT_EQ((*pageSize)["kind"], "popup");
+  EXPECT_EQ((*pageSize)["value"], "A4");
+  EXPECT_EQ((*pageSize)["options"].size(), 3u);
+  EXPECT_EQ(doc["shortcuts"], nlohmann::json::array({"*PageSize"}));
+  EXPECT_FALSE(doc.contains("postscript"));
+}
+
+TEST(HostModel, SetChangesValuesAndPostScript) {
+  nlohmann::json doc = Json({kRich, "--set", "*PageSize=Legal", "--set", "ZKDensity=33",
+                             "--set", "*ZKCollate=False", "--set", "*Notes1=a(b)", "--postscript"});
+  EXPECT_EQ((*Control(doc, "*PageSize"))["value"], "Legal");
+  EXPECT_EQ((*Control(doc, "*ZKDensity"))["value"], "30");  // snapped to the step
+  EXPECT_EQ((*Control(doc, "*ZKCollate"))["value"], "False");
+  std::string ps = doc["postscript"];
+  EXPECT_NE(ps.find("%%BeginFeature: *PageSize Legal\n"), std::string::npos);
+  EXPECT_NE(ps.find("%%BeginFeature: *ZKDensity 30\n30 setdensity\n%%EndFeature\n"), std::string::npos);
+  EXPECT_NE(ps.find("(a\\(b\\)) zknote"), std::string::npos);
+}
+
+TEST(HostModel, RoundTripRebuildsTheSameModel) {
+  nlohmann::json parsed = Json({kRich, "--set", "*PageSize=Letter", "--postscript"});
+  nlohmann::json rebuilt = Json({kRich, "--set", "*PageSize=Letter", "--postscript", "--roundtrip"});
+  EXPECT_TRUE(rebuilt["valid"].get<bool>());
+  for (const char* key : {"header", "groups", "controls", "shortcuts", "postscript"})
+    EXPECT_EQ(parsed[key], rebuilt[key]) << key;
+}
+
+TEST(HostModel, TextOutputListsErrorsWithDescriptions) {
+  ModelRun r = Model({kRich});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("controls: 9"), std::string::npos);
+  EXPECT_NE(r.out.find("19 *ZKMissing"), std::string::npos);
+}
+
+TEST(HostModel, BadInputGivesAMessageAndAnExitStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{}, 2, "no PPD file"},
+      {{"/nonexistent/file.ppd"}, 1, "no such file"},
+      {{std::string(ZKI_TEST_DATA_DIR)}, 1, "not a regular file"},
+      {{kRich, "--set", "*NoSuchOption=1"}, 2, "no option"},
+      {{kRich, "--set", "*PageSize=Tabloid"}, 2, "has no option"},
+      {{kRich, "--set", "*ZKCollate=yes"}, 2, "True or False"},
+      {{kRich, "--set", "*ZKDensity=ten"}, 2, "whole number"},
+      {{kRich, "--bogus"}, 2, "unknown option"},
+  };
+  for (const Case& c : cases) {
+    ModelRun r = Model(c.args);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+}
+
+TEST(HostModel, NotAPPDIsRefused) {
+  std::string path = ::testing::TempDir() + "/not-a-ppd.ppd";
+  FILE* f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("hello\nworld\n", f);
+  fclose(f);
+  ModelRun r = Model({path});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("not a usable PPD"), std::string::npos);
+}
+
+}  // namespace
