@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <cstring>
+#include <set>
+
+#include "PDEBundle.h"
+#include "PPDXBooleanControl.h"
+#include "PPDXControls.h"
+#include "ZKIJobTicket.h"
+#include "ZKIPPD.h"
+#include "support_test_util.h"
+
+using namespace support_test;
+
+namespace {
+
+// ---- CFDataStream ----------------------------------------------------------
+
+TEST(SupportDataStream, WritesThenReadsBackAndRefusesToReadPastTheEnd) {
+  CFDataStream out;
+  ASSERT_TRUE(out.valid());
+  EXPECT_TRUE(out.out("abcdef", 6));
+  EXPECT_TRUE(out.out("gh", 2));
+  EXPECT_EQ(out.dataSize(), 8u);
+
+  CFDataStream in(out.getCFData());
+  ASSERT_TRUE(in.valid());
+  EXPECT_EQ(in.dataSize(), 8u);
+  char buffer[16] = {};
+  unsigned long count = 99;
+  short error = 99;
+  EXPECT_TRUE(in.in(buffer, 5, &count, &error));
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(std::string(buffer, 5), "abcde");
+
+  // Three bytes remain: asking for four fails and reads nothing.
+  memset(buffer, 0, sizeof(buffer));
+  EXPECT_FALSE(in.in(buffer, 4, &count, &error));
+  EXPECT_EQ(count, 0u);
+  EXPECT_EQ(error, eofErr);
+  EXPECT_EQ(buffer[0], 0);
+  EXPECT_TRUE(in.in(buffer, 3, &count, &error));
+  EXPECT_EQ(std::string(buffer, 3), "fgh");
+  EXPECT_FALSE(in.in(buffer, 1, &count, &error));
+}
+
+TEST(SupportDataStream, EmptyDataIsNotAValidSource) {
+  Owned<CFDataRef> empty(CFDataCreate(kCFAllocatorDefault, nullptr, 0));
+  CFDataStream fromEmpty(empty.get());
+  EXPECT_FALSE(fromEmpty.valid());
+  CFDataStream fromNull(static_cast<CFDataRef>(nullptr));
+  EXPECT_FALSE(fromNull.valid());
+  char c;
+  unsigned long count = 1;
+  EXPECT_FALSE(fromNull.in(&c, 1, &count, nullptr));
+  EXPECT_EQ(count, 0u);
+}
+
+TEST(SupportJobTicket, RandomFileNameIsPrefixAndUUID) {
+  char buffer[256];
+  Owned<CFStringRef> name(CreateRandomFileName("/tmp/Tovak.temp", buffer));
+  ASSERT_NE(name.get(), nullptr);
+  std::string text = Text(name);
+  EXPECT_EQ(text, buffer);
+  ASSERT_EQ(text.size(), strlen("/tmp/Tovak.temp") + 36);
+  EXPECT_EQ(text.substr(0, 15), "/tmp/Tovak.temp");
+  Owned<CFStringRef> uuidText(Str(text.substr(15).c_str()));
+  Owned<CFUUIDRef> uuid(CFUUIDCreateFromString(kCFAllocatorDefault, uuidText));
+  EXPECT_NE(uuid.get(), nullptr);
+  Owned<CFStringRef> bare(CreateRandomFileName(nullptr, nullptr));
+  EXPECT_EQ(CFStringGetLength(bare), 36);
+  EXPECT_NE(Text(bare), text.substr(15));
+}
+
+// ---- The job-ticket file ---------------------------------------------------
+
+TEST(SupportJobTicket, TicketFileIsNewAndOpenToEverybody) {
+  TempDir dir;
+  std::string path = dir / "ticket";
+  Owned<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, (const UInt8*)"xyz", 3));
+  mode_t old = umask(022);
+  EXPECT_EQ(CreateJobTicketFile(path.c_str(), data), noErr);
+  umask(old);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0666u);
+  EXPECT_EQ(ReadFile(path), "xyz");
+
+  // An existing file is not overwritten.
+  EXPECT_EQ(CreateJobTicketFile(path.c_str(), data), dupFNErr);
+
+  // A link planted under the name is not followed.
+  std::string target = dir / "target";
+  WriteFile(target, "keep");
+  std::string link = dir / "link";
+  ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_NE(CreateJobTicketFile(link.c_str(), data), noErr);
+  EXPECT_EQ(ReadFile(target), "keep");
+  std::string dangling = dir / "dangling";
+  ASSERT_EQ(symlink((dir / "nowhere").c_str(), dangling.c_str()), 0);
+  EXPECT_NE(CreateJobTicketFile(dangling.c_str(), data), noErr);
+  EXPECT_FALSE(Exists(dir / "nowhere"));
+}
+
+// The job-ticket files in /tmp that hold a fragment with exactly these
+// bytes. Other processes may write job-ticket files at the same time, so a
+// test finds its own by their content.
+std::set<std::string> FilesHolding(const std::string& marker) {
+  std::set<std::string> found;
+  DIR* d = opendir("/tmp");
+  if (!d) return found;
+  Owned<CFDataRef> wanted(CFDataCreate(kCFAllocatorDefault, (const UInt8*)marker.data(), (CFIndex)marker.size()));
+  while (dirent* e = readdir(d)) {
+    if (strncmp(e->d_name, "Tovak.temp", 10) != 0) continue;
+    std::string path = std::string("/tmp/") + e->d_name;
+    std::string text = ReadFile(path);
+    Owned<CFDataRef> xml(CFDataCreate(kCFAllocatorDefault, (const UInt8*)text.data(), (CFIndex)text.size()));
+    Owned<CFPropertyListRef> root(CFPropertyListCreateFromXMLData(kCFAllocatorDefault, xml, 0, nullptr));
+    if (!root.get() || CFGetTypeID(root) != CFArrayGetTypeID()) continue;
+    CFArrayRef array = (CFArrayRef)root.get();
+    if (CFArrayContainsValue(array, CFRangeMake(0, CFArrayGetCount(array)), wanted)) found.insert(path);
+  }
+  closedir(d);
+  return found;
+}
+
+// A fragment text of this test only; the files holding it go at the end.
+struct Marker {
+  std::string text;
+  Marker() {
+    static int counter = 0;
+    text = "support-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
+           std::to_string(rand());
+  }
+  ~Marker() {
+    for (const std::string& f : FilesHolding(text)) unlink(f.c_str());
+  }
+  const char* c_str() const { return text.c_str(); }
+  unsigned long size() const { return text.size(); }
+};
+
+CFStringRef StoredPath(PMTicketRef ticket, CFStringRef key) {
+  CFStringRef path = nullptr;
+  PMTicketGetCFString(ticket, 0, 0, key, &path);
+  return path;
+}
+
+class SupportJobTicketSave : public ::testing::Test {
+ protected:
+  Session session;
+  PrintSettingsTicket settings{session};
+  CFStringRef key = CFSTR("ZKI.PSData.com.zki.tests.support");
+  CFStringRef client = CFSTR("com.zki.tests.support.client");
+  Marker marker;
+};
+
+TEST_F(SupportJobTicketSave, WithoutFragmentsNothingIsWritten) {
+  ZKIJobTicket ticket(&settings, key);
+  ASSERT_TRUE(ticket.Valid());
+  EXPECT_TRUE(ticket.Add(81, "", 0));
+  EXPECT_EQ(ticket.FragmentCount(), 0u);
+  PMTicketSetCFString(session.Settings(), client, key, CFSTR("/tmp/Tovak.tempOLD"), false);
+  EXPECT_TRUE(ticket.Save(client));
+  EXPECT_TRUE(ticket.Dirty());
+  EXPECT_EQ(Text(StoredPath(session.Settings(), key)), "/tmp/Tovak.tempOLD");
+}
+
+TEST_F(SupportJobTicketSave, FragmentsReachTheFileInOrderAndThePathIsStored) {
+  ZKIJobTicket ticket(&settings, key);
+  EXPECT_TRUE(ticket.Add(-9, "*ZKDuplex", 9));
+  EXPECT_TRUE(ticket.Add(81, (const unsigned char*)marker.c_str(), marker.size()));
+  EXPECT_EQ(ticket.FragmentCount(), 2u);
+  ASSERT_TRUE(ticket.Save(client));
+  EXPECT_FALSE(ticket.Dirty());
+
+  std::set<std::string> written = FilesHolding(marker.text);
+  ASSERT_EQ(written.size(), 1u);
+  std::string path = *written.begin();
+  EXPECT_EQ(Text(StoredPath(session.Settings(), key)), path);
+  CFStringRef storedClient = nullptr;
+  PMTicketGetClientID(session.Settings(), 0, 0, key, &storedClient);
+  EXPECT_EQ(Text(storedClient), Text(client));
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0666u);
+
+  Owned<CFURLRef> url(FileURL(path));
+  CFDataRef xml = nullptr;
+  ASSERT_TRUE(CFURLCreateDataAndPropertiesFromResource(kCFAllocatorDefault, url, &xml, nullptr, nullptr, nullptr));
+  Owned<CFDataRef> xmlOwner(xml);
+  Owned<CFPropertyListRef> root(CFPropertyListCreateFromXMLData(kCFAllocatorDefault, xml, 0, nullptr));
+  ASSERT_NE(root.get(), nullptr);
+  ASSERT_EQ(CFGetTypeID(root), CFArrayGetTypeID());
+  CFArrayRef array = (CFArrayRef)root.get();
+  ASSERT_EQ(CFArrayGetCount(array), 4);
+  SInt32 site = 0;
+  CFNumberGetValue((CFNumberRef)CFArrayGetValueAtIndex(array, 0), kCFNumberSInt32Type, &site);
+  EXPECT_EQ(site, -9);
+  CFDataRef first = (CFDataRef)CFArrayGetValueAtIndex(array, 1);
+  EXPECT_EQ(std::string((const char*)CFDataGetBytePtr(first), CFDataGetLength(first)), "*ZKDuplex");
+  CFNumberGetValue((CFNumberRef)CFArrayGetValueAtIndex(array, 2), kCFNumberSInt32Type, &site);
+  EXPECT_EQ(site, 81);
+
+  // Nothing new: the second save writes nothing.
+  EXPECT_TRUE(ticket.Save(client));
+  EXPECT_EQ(FilesHolding(marker.text).size(), 1u);
+  EXPECT_EQ(Text(StoredPath(session.Settings(), key)), path);
+}
+
+TEST_F(SupportJobTicketSave, EachSyncWritesANewFileAndReplacesThePath) {
+  std::string first, second;
+  for (std::string* path : {&first, &second}) {
+    ZKIJobTicket ticket(&settings, key);
+    EXPECT_EQ(ticket.FragmentCount(), 0u);
+    ticket.Add(81, marker.c_str(), marker.size());
+    ASSERT_TRUE(ticket.Save(client));
+    *path = Text(StoredPath(session.Settings(), key));
+  }
+  EXPECT_NE(first, second);
+  EXPECT_EQ(FilesHolding(marker.text), (std::set<std::string>{first, second}));
+}
+
+TEST_F(SupportJobTicketSave, AFailedSaveLeavesNoFileAndStaysDirty) {
+  PMTicketSetItem(session.Settings(), CFSTR("other"), key, CFSTR("locked path"), true);
+  ZKIJobTicket ticket(&settings, key);
+  ticket.Add(81, marker.c_str(), marker.size());
+  EXPECT_FALSE(ticket.Save(client));
+  EXPECT_EQ(ticket.LastError(), kPMItemIsLocked);
+  EXPECT_TRUE(ticket.Dirty());
+  EXPECT_TRUE(FilesHolding(marker.text).empty());
+  EXPECT_FALSE(ticket.Save(client));
+  EXPECT_FALSE(ticket.Save(nullptr));
+}
+
+TEST_F(SupportJobTicketSave, FragmentListOwnsWhatItHolds) {
+  CFDataRef kept = nullptr;
+  {
+    ZKIJobTicket ticket(&settings, key);
+    ticket.Add(20, "range", 5);
+    kept = (CFDataRef)CFRetain(CFArrayGetValueAtIndex(ticket.Fragments(), 1));
+    EXPECT_EQ(CFGetRetainCount(kept), 2);
+  }
+  EXPECT_EQ(CFGetRetainCount(kept), 1);
+  CFRelease(kept);
+}
+
+TEST_F(SupportJobTicketSave, InvalidateRemovesThePathAndBadArgumentsGiveNoTicket) {
+  PMTicketSetCFString(session.Settings(), client, key, CFSTR("/tmp/Tovak.tempX"), false);
+  ZKIJobTicket ticket(&settings, key);
+  EXPECT_TRUE(ticket.Invalidate(nullptr));
+  EXPECT_FALSE(PMTicketContainsItem(session.Settings(), 0, 0, key));
+
+  ZKIJobTicket noKey(&settings, nullptr);
+  EXPECT_FALSE(noKey.Valid());
+  EXPECT_TRUE(noKey.Add(81, "x", 1));
+  EXPECT_EQ(noKey.FragmentCount(), 0u);
+  ZKIJobTicket noSettings(nullptr, key);
+  EXPECT_FALSE(noSettings.Valid());
+  EXPECT_FALSE(noSettings.Save(client));
+}
+
+TEST_F(SupportJobTicketSave, CopiesAre32BitItems) {
+  ZKIJobTicket ticket(&settings, key);
+  EXPECT_TRUE(ticket.EnforceCopiesLimit(client, 3));
+  SInt32 copies = 0;
+  EXPECT_EQ(PMTicketGetSInt32(session.Settings(), 0, 0, kZKICopiesKey, &copies), noErr);
+  EXPECT_EQ(copies, 3);
+}
+
+// A control that writes a given number of bytes.
+class SizedControl : public PPDXBooleanControl {
+ public:
+  explicit SizedControl(long size) : mSize(size) {}
+  long PostScript(unsigned char* buffer) override {
+    if (buffer)
+      for (long i = 0; i < mSize; ++i) buffer[i] = (unsigned char)('a' + i % 26);
+    return mSize;
+  }
+
+ private:
+  long mSize;
+};
+
+TEST_F(SupportJobTicketSave, ControlPostScriptOfAnySizeIsAddedWhole) {
+  ZKIJobTicket ticket(&settings, key);
+  for (long size : {1L, 1024L, 1025L, 70000L}) {
+    SizedControl control(size);
+    ASSERT_TRUE(ticket.Add(81, &control)) << size;
+    CFDataRef data = (CFDataRef)CFArrayGetValueAtIndex(ticket.Fragments(), CFArrayGetCount(ticket.Fragments()) - 1);
+    ASSERT_EQ(CFDataGetLength(data), size);
+    EXPECT_EQ(CFDataGetBytePtr(data)[size - 1], 'a' + (size - 1) % 26);
+  }
+  SizedControl empty(0);
+  EXPECT_TRUE(ticket.Add(81, &empty));
+  EXPECT_EQ(ticket.FragmentCount(), 4u);
+  EXPECT_FALSE(ticket.Add(81, static_cast<PPDXControl*>(nullptr)));
+}
+
+// ---- Saved model -----------------------------------------------------------
+
+class SupportSavedModel : public ::testing::Test {
+ protected:
+  void SetUp() override { MyFreeBundle(); }
+  void TearDown() override { MyFreeBundle(); }
+
+  ZKIPPD* Parse(CFURLRef ppd) {
+    _PARSE_OPTIONS_ options = kParseAll;
+    return new ZKIPPD(ppd, options, nullptr);
+  }
+
+  TempDir dir;
+  std::string ppdPath = DataPath("support.ppd");
+  Session session{"Tovak Support", ppdPath.c_str()};
+  PrintSettingsTicket settings{session};
+  Owned<CFURLRef> ppdURL{FileURL(ppdPath)};
+};
+
+TEST_F(SupportSavedModel, SavedModelComesBackWithItsChoices) {
+  Owned<CFStringRef> id(Str(MakeBundle(dir, AcceptList("<string>ZKSUPPRT.PPD</string>")).c_str()));
+  ZKIPPD* model = Parse(ppdURL);
+  ASSERT_TRUE(model->IsValidPPD());
+  PPDXBooleanControl* duplex = model->GetControls()->FirstBooleanControl();
+  ASSERT_NE(duplex, nullptr);
+  duplex->SetValue(true);
+
+  ZKIJobTicket ticket(&settings, CFSTR("ZKI.PSData.x"));
+  ASSERT_TRUE(ticket.SavePPD(model, id, nullptr));
+  delete model;
+  CFDataRef stored = nullptr;
+  ASSERT_EQ(PMTicketGetCFData(session.Settings(), 0, 0, id, &stored), noErr);
+  CFStringRef client = nullptr;
+  PMTicketGetClientID(session.Settings(), 0, 0, id, &client);
+  EXPECT_TRUE(CFEqual(client, id));
+
+  ZKIPPD* restored = ticket.RestorePPD(id, ppdURL);
+  ASSERT_NE(restored, nullptr);
+  ASSERT_NE(restored->GetControls()->FirstBooleanControl(), nullptr);
+  EXPECT_TRUE(restored->GetControls()->FirstBooleanControl()->IsTrue());
+  delete restored;
+}
+
+TEST_F(SupportSavedModel, PrinterNoLongerAcceptedRestoresNothing) {
+  Owned<CFStringRef> id(Str(MakeBundle(dir, AcceptList("<string>ZKOTHER9.PPD</string>")).c_str()));
+  ZKIPPD* model = Parse(ppdURL);
+  ZKIJobTicket ticket(&settings, CFSTR("ZKI.PSData.x"));
+  ASSERT_TRUE(ticket.SavePPD(model, id, nullptr));
+  delete model;
+  EXPECT_EQ(ticket.RestorePPD(id, ppdURL), nullptr);
+}
+
+TEST_F(SupportSavedModel, StoredValuesThatAreNoSavedModelRestoreNothing) {
+  Owned<CFStringRef> id(Str(MakeBundle(dir, AcceptList("<string>ZKSUPPRT.PPD</string>")).c_str()));
+  ZKIJobTicket ticket(&settings, CFSTR("ZKI.PSData.x"));
+  EXPECT_EQ(ticket.RestorePPD(id, ppdURL), nullptr);  // nothing stored
+  EXPECT_EQ(ticket.LastError(), kPMKeyNotFound);
+  EXPECT_EQ(ticket.RestorePPD(nullptr, ppdURL), nullptr);
+
+  const char* stored[] = {
+      "not a property list",
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><string>text root</string></plist>",
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><data>AAEC</data></array></plist>",
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><data>AAECAwQFBgcICQ==</data></plist>",
+      "<?xml version=\"1.0\"?><plist version=\"1.0\"><data></data></plist>",
+  };
+  for (const char* text : stored) {
+    Owned<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, (const UInt8*)text, (CFIndex)strlen(text)));
+    PMTicketSetCFData(session.Settings(), id, id, data, false);
+    EXPECT_EQ(ticket.RestorePPD(id, ppdURL), nullptr) << text;
+  }
+  EXPECT_FALSE(ticket.SavePPD(nullptr, id, nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include "PrinterUtils.h"
+#include "PropertyListFile.h"
+#include "support_test_util.h"
+
+using namespace support_test;
+
+namespace {
+
+TEST(SupportPrinterList, OnlyAnArrayUnderPCFILENAMEMakesAValidList) {
+  struct Case {
+    const char* name;
+    std::string text;  // empty: no file
+    bool valid;
+    CFIndex count;
+  };
+  const Case cases[] = {
+      {"no file", "", false, 0},
+      {"not a plist", "garbage", false, 0},
+      {"no key", Plist("<dict><key>OTHER</key><array><string>A</string></array></dict>"), false, 0},
+      {"string value", Plist("<dict><key>PCFILENAME</key><string>ZKSUPPRT.PPD</string></dict>"), false, 0},
+      {"array root", Plist("<array><string>PCFILENAME</string></array>"), false, 0},
+      {"empty array", AcceptList(""), true, 0},
+      {"two names", AcceptList("<string>A.PPD</string><string>B.PPD</string>"), true, 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    if (!c.text.empty()) WriteFile(dir / "PrinterList.plist", c.text);
+    Owned<CFURLRef> folder(FolderURL(dir.path()));
+    PrinterListFile list(folder, kCFPropertyListImmutable);
+    EXPECT_EQ(list.Valid(), c.valid) << c.name;
+    if (c.valid) {
+      ASSERT_NE(list.Get(), nullptr) << c.name;
+      EXPECT_EQ(CFArrayGetCount(list.Get()), c.count) << c.name;
+    } else {
+      EXPECT_EQ(list.Get(), nullptr) << c.name;
+    }
+  }
+}
+
+TEST(SupportPropertyListFile, ReadsWholeFileAndAnswersOnlyTheRootsType) {
+  TempDir dir;
+  WriteFile(dir / "a.plist", Plist("<dict><key>k</key><integer>4</integer></dict>"));
+  Owned<CFURLRef> url(FileURL(dir / "a.plist"));
+  PropertyListFile file(url, false, kCFPropertyListImmutable);
+  EXPECT_TRUE(file.Valid());
+  ASSERT_NE(file.Get(), nullptr);
+  EXPECT_NE(file.GetAsDictionary(), nullptr);
+  EXPECT_EQ(file.GetAsArray(), nullptr);
+
+  Owned<CFURLRef> missing(FileURL(dir / "missing.plist"));
+  PropertyListFile none(missing, false, kCFPropertyListImmutable);
+  EXPECT_TRUE(none.Valid());
+  EXPECT_EQ(none.Get(), nullptr);
+  EXPECT_NE(none.LastError(), 0);
+}
+
+// HOME pointed at a temporary folder for one test.
+class SupportUserPrinters : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* old = getenv("HOME");
+    hadHome = old != nullptr;
+    if (old) oldHome = old;
+    setenv("HOME", home.path().c_str(), 1);
+  }
+  void TearDown() override {
+    if (hadHome)
+      setenv("HOME", oldHome.c_str(), 1);
+    else
+      unsetenv("HOME");
+  }
+  std::string PrefsFolder() const { return home / "Library/Preferences"; }
+  std::string PrefsFile() const { return PrefsFolder() + "/ZKI.TesselPrinter.plist"; }
+  void WritePrefs(const std::string& body) {
+    mkdir((home / "Library").c_str(), 0700);
+    mkdir(PrefsFolder().c_str(), 0700);
+    WriteFile(PrefsFile(), Plist(body));
+  }
+
+  TempDir home;
+  bool hadHome = false;
+  std::string oldHome;
+};
+
+TEST_F(SupportUserPrinters, MissingFileGivesAnEmptyListThatSavesIntoANewFolder) {
+  ZKITesselPrinterPList list;
+  ASSERT_TRUE(list.Valid());
+  EXPECT_EQ(CFArrayGetCount(list.GetList()), 0);
+  Owned<CFStringRef> name(Str("Tovak"));
+  EXPECT_EQ(list.Find(name), nullptr);
+  EXPECT_FALSE(list.getIPEnabled(name));
+  EXPECT_FALSE(list.setIPEnabled(name, true));
+
+  ASSERT_TRUE(list.Add(name, CFSTR("10.1.2.3"), true));
+  EXPECT_TRUE(list.Changed());
+  ASSERT_TRUE(list.Save());
+  EXPECT_FALSE(list.Changed());
+  EXPECT_TRUE(Exists(PrefsFile()));
+
+  ZKITesselPrinterPList again;
+  EXPECT_EQ(Text(again.Find(CFSTR("TOVAK"))), "10.1.2.3");
+  EXPECT_TRUE(again.getIPEnabled(CFSTR("tovak")));
+}
+
+TEST_F(SupportUserPrinters, OnlyWholeTriplesCount) {
+  WritePrefs(
+      "<array><string>First</string><string>1.1.1.1</string><false/>"
+      "<string>Second</string><string>2.2.2.2</string></array>");
+  ZKITesselPrinterPList list;
+  bool found = false;
+  EXPECT_EQ(list.Exists(CFSTR("first"), found), 0);
+  EXPECT_TRUE(found);
+  EXPECT_EQ(list.Exists(CFSTR("Second"), found), -1);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(list.Find(CFSTR("Second")), nullptr);
+
+  // A new printer after the broken tail must still be found.
+  ASSERT_TRUE(list.Add(CFSTR("Third"), CFSTR("3.3.3.3"), false));
+  EXPECT_EQ(Text(list.Find(CFSTR("Third"))), "3.3.3.3");
+  EXPECT_EQ(CFArrayGetCount(list.GetList()) % 3, 0);
+}
+
+TEST_F(SupportUserPrinters, AddingTwiceKeepsOneTripleWithTheSecondValues) {
+  ZKITesselPrinterPList list;
+  list.Add(CFSTR("Tovak"), CFSTR("1.1.1.1"), false);
+  list.Add(CFSTR("TOVAK"), CFSTR("2.2.2.2"), true);
+  EXPECT_EQ(CFArrayGetCount(list.GetList()), 3);
+  EXPECT_EQ(Text(list.Find(CFSTR("tovak"))), "2.2.2.2");
+  EXPECT_TRUE(list.getIPEnabled(CFSTR("Tovak")));
+  EXPECT_TRUE(list.setIPEnabled(CFSTR("Tovak"), false));
+  EXPECT_FALSE(list.getIPEnabled(CFSTR("Tovak")));
+  EXPECT_FALSE(list.Add(nullptr, CFSTR("x"), false));
+}
+
+TEST_F(SupportUserPrinters, EntriesOfTheWrongTypeAreTreatedAsMissing) {
+  struct Case {
+    const char* name;
+    std::string body;
+    const char* lookup;
+    const char* address;  // null: not found
+    bool twoWay;
+  };
+  const Case cases[] = {
+      {"dictionary root", "<dict><key>Tovak</key><string>1.1.1.1</string></dict>", "Tovak", nullptr, false},
+      {"string root", "<string>Tovak</string>", "Tovak", nullptr, false},
+      {"number as name", "<array><integer>5</integer><string>1.1.1.1</string><true/>"
+                         "<string>Tovak</string><string>2.2.2.2</string><true/></array>",
+       "Tovak", "2.2.2.2", true},
+      {"number as address", "<array><string>Tovak</string><integer>7</integer><true/></array>", "Tovak", nullptr,
+       true},
+      {"string as flag", "<array><string>Tovak</string><string>1.1.1.1</string><string>yes</string></array>",
+       "Tovak", "1.1.1.1", false},
+  };
+  for (const Case& c : cases) {
+    WritePrefs(c.body);
+    ZKITesselPrinterPList list;
+    ASSERT_TRUE(list.Valid()) << c.name;
+    Owned<CFStringRef> name(Str(c.lookup));
+    CFStringRef address = list.Find(name);
+    if (c.address)
+      EXPECT_EQ(Text(address), c.address) << c.name;
+    else
+      EXPECT_EQ(address, nullptr) << c.name;
+    EXPECT_EQ(list.getIPEnabled(name), c.twoWay) << c.name;
+  }
+}
+
+TEST_F(SupportUserPrinters, SaveReplacesTheFileWhole) {
+  WritePrefs("<array><string>Old</string><string>1.1.1.1</string><false/></array>");
+  struct stat before;
+  ASSERT_EQ(stat(PrefsFile().c_str(), &before), 0);
+  ZKITesselPrinterPList list;
+  list.Add(CFSTR("New"), CFSTR("2.2.2.2"), true);
+  ASSERT_TRUE(list.Save());
+  struct stat after;
+  ASSERT_EQ(stat(PrefsFile().c_str(), &after), 0);
+  EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed over the old one
+  // Nothing but the list itself is left in the folder.
+  int entries = 0;
+  DIR* d = opendir(PrefsFolder().c_str());
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.' || strlen(e->d_name) > 2) ++entries;
+  closedir(d);
+  EXPECT_EQ(entries, 1);
+  ZKITesselPrinterPList again;
+  EXPECT_EQ(CFArrayGetCount(again.GetList()), 6);
+}
+
+TEST_F(SupportUserPrinters, HomeWithUTF8NameIsUsedAsItIs) {
+  std::string utf8Home = home / "Gr\xC3\xBC\xC3\x9F" "e";
+  mkdir(utf8Home.c_str(), 0700);
+  setenv("HOME", utf8Home.c_str(), 1);
+  {
+    ZKITesselPrinterPList list;
+    list.Add(CFSTR("Tovak"), CFSTR("1.1.1.1"), false);
+    ASSERT_TRUE(list.Save());
+  }
+  EXPECT_TRUE(Exists(utf8Home + "/Library/Preferences/ZKI.TesselPrinter.plist"));
+  ZKITesselPrinterPList again;
+  EXPECT_EQ(Text(again.Find(CFSTR("Tovak"))), "1.1.1.1");
+}
+
+TEST_F(SupportUserPrinters, WithoutHomeNothingIsReadOrWritten) {
+  WritePrefs("<array><string>Tovak</string><string>1.1.1.1</string><false/></array>");
+  for (bool empty : {false, true}) {
+    if (empty)
+      setenv("HOME", "", 1);
+    else
+      unsetenv("HOME");
+    ZKITesselPrinterPList list;
+    EXPECT_TRUE(list.Valid());
+    EXPECT_EQ(list.Find(CFSTR("Tovak")), nullptr);
+    list.Add(CFSTR("Other"), CFSTR("2.2.2.2"), false);
+    EXPECT_FALSE(list.Save());
+  }
+}
+
+// ---- Current printer -------------------------------------------------------
+
+TEST(SupportPrinterUtils, NameAndConnectionKind) {
+  struct Case {
+    const char* uri;
+    const char* scheme;
+    bool usb, pap, ipp;
+  };
+  const Case cases[] = {
+      {"usb://ZKI/Tovak", "usb", true, false, false},
+      {"pap://zone/Tovak", "pap", false, true, false},
+      {"ipp://server/queue", "ipp", false, false, true},
+      {"ipps://server/queue", "ipps", false, false, false},
+      {nullptr, nullptr, false, false, false},
+  };
+  for (const Case& c : cases) {
+    Session session("Tovak Printer", nullptr, c.uri);
+    EXPECT_EQ(Text(GetCurrentPrinterName(session)), "Tovak Printer");
+    CFStringRef scheme = CopyPrinterConnectionType(session);
+    EXPECT_EQ(Text(scheme), c.scheme ? c.scheme : "<null>");
+    if (scheme) CFRelease(scheme);
+    EXPECT_EQ(isUSBPrinterConnection(session), c.usb);
+    EXPECT_EQ(isAppleTalkPrinterConnection(session), c.pap);
+    EXPECT_EQ(isIPPrinterConnection(session), c.ipp);
+  }
+  Session noPrinter(nullptr);
+  EXPECT_EQ(GetCurrentPrinterName(noPrinter), nullptr);
+  EXPECT_EQ(CopyPrinterConnectionType(noPrinter), nullptr);
+}
+
+}  // namespace
