@@ -5,3 +5,5 @@
 #include "CoreFoundation/CoreFoundation.h"
 #include "CarbonCore/CarbonCore.h"
 #include "PrintCore/PrintCore.h"
+#include "HIToolbox/HIToolbox.h"
+#include "Graphics/Graphics.h"

@@ -1,0 +1,56 @@
+// Internal to the platform library: ports, their drawing state and records,
+// and the fixed text metrics. Not for use outside Platform/.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Graphics/QuickDraw.h"
+#include "HIToolbox/ZKITestDriver.h"
+
+struct OpaqueGrafPtr {
+  WindowRef window = nullptr;  // null for the screen port and CreateNewPort ports
+  Point penLoc = {0, 0};
+  Point penSize = {1, 1};
+  SInt16 penMode = patCopy;
+  RGBColor fore = {0, 0, 0};
+  RGBColor back = {0xFFFF, 0xFFFF, 0xFFFF};
+  SInt32 foreIndex = blackColor;
+  SInt32 backIndex = whiteColor;
+  SInt16 brush = 0;
+  SInt16 font = 0;
+  Style face = 0;
+  SInt16 size = 0;
+  SInt16 txMode = srcOr;
+  Rect clip = {-32768, -32768, 32767, 32767};
+  ControlRef drawingControl = nullptr;  // the control whose drawing is being recorded
+  std::vector<ZKIDrawOp> ops;
+};
+
+namespace zkigfx {
+
+// The current port (the screen port until another is set).
+GrafPtr currentPort();
+GrafPtr screenPort();
+// A port for a window (owned by the window, freed by destroyPort).
+GrafPtr createPort(WindowRef window);
+void destroyPort(GrafPtr port);
+bool isPort(GrafPtr port);
+void resetAllPorts();  // the screen port's state and every record
+void clearAllOps();
+
+// Records an operation of the given kind with the port's current state.
+ZKIDrawOp& record(GrafPtr port, OSType kind);
+
+// Metrics.
+SInt16 effectiveSize(SInt16 size);
+SInt16 charAdvance(SInt16 size, Style face);
+SInt32 textWidthUnits(size_t units, SInt16 size, Style face);
+void fontInfo(SInt16 size, Style face, FontInfo* info);
+
+// Text in the system encoding <-> UTF-8.
+std::string systemBytesToUTF8(const void* bytes, size_t length);
+std::string utf8ToSystemBytes(const std::string& utf8);
+size_t utf16Length(const std::string& utf8);
+
+}  // namespace zkigfx

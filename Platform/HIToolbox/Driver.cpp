@@ -1,0 +1,262 @@
+// The driver of the headless toolbox: what a person does with the dialog.
+
+#include <algorithm>
+
+#include "CoreFoundation/CFRuntime.h"
+#include "HIToolbox/ToolboxInternal.h"
+
+using namespace zkiui;
+
+namespace {
+
+ControlRef findByID(ControlRef c, OSType sig, SInt32 id) {
+  if (!c) return nullptr;
+  if (c->kind != kControlKindRoot && c->id.signature == sig && c->id.id == id) return c;
+  for (ControlRef k : c->children) {
+    ControlRef f = findByID(k, sig, id);
+    if (f) return f;
+  }
+  return nullptr;
+}
+
+UInt32 virtualKey(UniChar ch) {
+  switch (ch) {
+    case kTabCharCode: return 48;
+    case kReturnCharCode: return 36;
+    case kEnterCharCode: return 76;
+    case kEscapeCharCode: return 53;
+    case kBackspaceCharCode: return 51;
+    case kDeleteCharCode: return 117;
+    case kLeftArrowCharCode: return 123;
+    case kRightArrowCharCode: return 124;
+    case kDownArrowCharCode: return 125;
+    case kUpArrowCharCode: return 126;
+    case kSpaceCharCode: return 49;
+    default: return 0;
+  }
+}
+
+OSStatus checkClickable(ControlRef c) {
+  if (!liveControl(c)) return kZKIDriverNoControlErr;
+  if (!ZKIIsControlClickable(c)) return kZKIDriverNotClickableErr;
+  return noErr;
+}
+
+}  // namespace
+
+WindowRef ZKIFindWindow(const std::string& nameOrTitle) {
+  if (nameOrTitle == "front") return FrontWindow();
+  for (WindowRef w : windowsFrontToBack())
+    if (w->nibName == nameOrTitle || utf8(w->title) == nameOrTitle) return w;
+  return nullptr;
+}
+std::string ZKIWindowName(WindowRef window) {
+  if (!liveWindow(window)) return std::string();
+  return window->nibName.empty() ? utf8(window->title) : window->nibName;
+}
+ControlRef ZKIFindControl(WindowRef window, OSType signature, SInt32 id) {
+  if (!liveWindow(window)) return nullptr;
+  return findByID(window->root, signature, id);
+}
+std::vector<Rect> ZKIWindowBoundsHistory(WindowRef window) {
+  return liveWindow(window) ? window->boundsLog : std::vector<Rect>();
+}
+std::string ZKIControlText(ControlRef control) {
+  return liveControl(control) ? utf8(control->text) : std::string();
+}
+std::string ZKIControlTitle(ControlRef control) {
+  return liveControl(control) ? utf8(control->title) : std::string();
+}
+bool ZKIIsControlClickable(ControlRef c) {
+  if (!liveControl(c) || !visibleInTree(c) || !enabledInTree(c) || !activeInTree(c)) return false;
+  if (c->hilite == kControlDisabledPart || c->hilite == kControlInactivePart) return false;
+  WindowRef w = c->window;
+  if (!liveWindow(w) || !w->visible) return false;
+  // Behind a modal window or a sheet nothing can be clicked.
+  WindowRef modal = topModalWindow();
+  if (modal && liveWindow(modal) && modal != w) return false;
+  for (WindowRef other : windowsFrontToBack())
+    if (other->visible && other->sheetParent == w) return false;
+  return true;
+}
+
+OSStatus ZKIClick(ControlRef control, const ZKIClickOptions& options) {
+  OSStatus r = checkClickable(control);
+  if (r) return r;
+  r = clickControl(control, options);
+  ZKIRunPendingEvents();
+  return r;
+}
+OSStatus ZKIToggle(ControlRef control) {
+  OSStatus r = checkClickable(control);
+  if (r) return r;
+  if (control->kind != kControlKindCheckBox && control->kind != kControlKindRadioButton)
+    return kZKIDriverWrongKindErr;
+  return ZKIClick(control);
+}
+OSStatus ZKIChoosePopupItem(ControlRef popup, MenuItemIndex item) {
+  OSStatus r = checkClickable(popup);
+  if (r) return r;
+  if (popup->kind != kControlKindPopupButton) return kZKIDriverWrongKindErr;
+  if (item < 1 || item > CountMenuItems(popup->menu) || !IsMenuItemEnabled(popup->menu, item))
+    return kZKIDriverNotClickableErr;
+  r = clickControl(popup, ZKIClickOptions(), item);
+  ZKIRunPendingEvents();
+  return r;
+}
+OSStatus ZKIChoosePopupItemText(ControlRef popup, const std::string& itemText) {
+  OSStatus r = checkClickable(popup);
+  if (r) return r;
+  if (popup->kind != kControlKindPopupButton) return kZKIDriverWrongKindErr;
+  UInt16 n = CountMenuItems(popup->menu);
+  for (MenuItemIndex i = 1; i <= n; ++i)
+    if (utf8(menuItemText(popup->menu, i)) == itemText) return ZKIChoosePopupItem(popup, i);
+  return kZKIDriverNoControlErr;
+}
+OSStatus ZKISetValueAsUser(ControlRef c, SInt32 value) {
+  OSStatus r = checkClickable(c);
+  if (r) return r;
+  switch (c->kind) {
+    case kControlKindRadioGroup: {
+      SInt32 n = 0;
+      for (ControlRef k : c->children) {
+        if (k->kind != kControlKindRadioButton) continue;
+        if (++n == value) return ZKIClick(k);
+      }
+      return kZKIDriverNoControlErr;
+    }
+    case kControlKindCheckBox:
+    case kControlKindRadioButton:
+      if (GetControl32BitValue(c) == value) return noErr;
+      if (c->kind == kControlKindRadioButton && value == 0) return kZKIDriverWrongKindErr;
+      return ZKIClick(c);
+    case kControlKindPopupButton:
+      return ZKIChoosePopupItem(c, (MenuItemIndex)value);
+    case kControlKindEditText:
+    case kControlKindEditUnicodeText:
+    case kControlKindStaticText:
+      return kZKIDriverWrongKindErr;
+    default: {
+      SetControl32BitValue(c, value);
+      OSStatus hit = sendControlEvent(c, kEventControlHit, kControlIndicatorPart, 0);
+      if (hit != noErr && liveControl(c) && c->command)
+        sendCommand(&c->target, c->command, kHICommandFromControl, c, nullptr, 0);
+      ZKIRunPendingEvents();
+      return noErr;
+    }
+  }
+}
+OSStatus ZKIFocus(ControlRef control) {
+  OSStatus r = checkClickable(control);
+  if (r) return r;
+  r = SetKeyboardFocus(control->window, control, kControlFocusNextPart);
+  ZKIRunPendingEvents();
+  return r;
+}
+OSStatus ZKIKey(ControlRef control, UniChar character, EventModifiers modifiers) {
+  OSStatus r = checkClickable(control);
+  if (r) return r;
+  if (control->window->focus != control) {
+    SetKeyboardFocus(control->window, control, kControlFocusNextPart);
+    if (!liveControl(control)) return kZKIDriverNoControlErr;
+  }
+  EventRef raw = nullptr;
+  CreateEvent(nullptr, kEventClassKeyboard, kEventRawKeyDown, 0, kEventAttributeUserEvent, &raw);
+  char mac = character < 128 ? (char)character : '?';
+  UInt32 code = virtualKey(character), mods = modifiers;
+  SetEventParameter(raw, kEventParamKeyMacCharCodes, typeChar, 1, &mac);
+  SetEventParameter(raw, kEventParamKeyCode, typeUInt32, sizeof code, &code);
+  SetEventParameter(raw, kEventParamKeyModifiers, typeUInt32, sizeof mods, &mods);
+  SetEventParameter(raw, kEventParamKeyUnicodes, typeUnicodeText, sizeof character, &character);
+  EventRef e = nullptr;
+  CreateEvent(nullptr, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, 0,
+              kEventAttributeUserEvent, &e);
+  SetEventParameter(e, kEventParamTextInputSendText, typeUnicodeText, sizeof character, &character);
+  SetEventParameter(e, kEventParamTextInputSendKeyboardEvent, typeEventRef, sizeof raw, &raw);
+  dispatch(e, &control->target);
+  ReleaseEvent(e);
+  ReleaseEvent(raw);
+  ZKIRunPendingEvents();
+  return noErr;
+}
+OSStatus ZKIType(ControlRef control, const std::string& utf8Text) {
+  OSStatus r = checkClickable(control);
+  if (r) return r;
+  if (control->window->focus != control) {
+    r = ZKIFocus(control);
+    if (r) return r;
+  }
+  for (char16_t ch : u16FromUTF8(utf8Text)) {
+    if (!liveControl(control)) return kZKIDriverNoControlErr;
+    r = ZKIKey(control, (UniChar)ch, 0);
+    if (r) return r;
+  }
+  return noErr;
+}
+OSStatus ZKIPaste(ControlRef control, const std::string& utf8Text) {
+  OSStatus r = checkClickable(control);
+  if (r) return r;
+  ZKISetScrapText(utf8Text);
+  if (control->window->focus != control) {
+    r = ZKIFocus(control);
+    if (r) return r;
+  }
+  if (!liveControl(control)) return kZKIDriverNoControlErr;
+  sendCommand(&control->target, kHICommandPaste, kHICommandFromMenu, nullptr, nullptr, 0);
+  ZKIRunPendingEvents();
+  return noErr;
+}
+OSStatus ZKIClickDataBrowserRow(ControlRef browser, UInt32 row, DataBrowserPropertyID property,
+                                bool doubleClick) {
+  OSStatus r = checkClickable(browser);
+  if (r) return r;
+  if (browser->kind != kControlKindDataBrowser) return kZKIDriverWrongKindErr;
+  if (row < 1 || !ZKIGetDataBrowserItemAtRow(browser, row)) return kZKIDriverNoControlErr;
+  ZKIClickOptions o;
+  o.doubleClick = doubleClick;
+  r = clickControl(browser, o, 0, row, property);
+  ZKIRunPendingEvents();
+  return r;
+}
+OSStatus ZKIPressCommand(WindowRef window, UInt32 commandID) {
+  EventTargetRef target;
+  if (window) {
+    if (!liveWindow(window)) return kZKIDriverNoWindowErr;
+    target = liveControl(window->focus) ? &window->focus->target : &window->target;
+  } else {
+    target = GetUserFocusEventTarget();
+  }
+  sendCommand(target, commandID, kHICommandFromMenu, nullptr, nullptr, 0);
+  ZKIRunPendingEvents();
+  return noErr;
+}
+
+std::vector<ZKIDrawOp> ZKIGetDrawOps(CGrafPtr port) {
+  if (!zkigfx::isPort(port)) return {};
+  return port->ops;
+}
+std::vector<ZKIDrawOp> ZKIGetDrawOps(CGrafPtr port, OSType kind) {
+  std::vector<ZKIDrawOp> out;
+  if (!zkigfx::isPort(port)) return out;
+  for (const ZKIDrawOp& op : port->ops)
+    if (op.kind == kind) out.push_back(op);
+  return out;
+}
+void ZKIClearDrawOps(CGrafPtr port) {
+  if (zkigfx::isPort(port)) port->ops.clear();
+}
+void ZKIClearAllDrawOps() { zkigfx::clearAllOps(); }
+
+void ZKIResetToolbox() {
+  resetModal();
+  for (WindowRef w : windowsFrontToBack()) {
+    w->busy = 0;
+    disposeWindowNow(w);
+  }
+  resetNibs();
+  resetMenus();
+  resetEvents();
+  resetScrap();
+  mouse() = Mouse();
+  zkigfx::resetAllPorts();
+}

@@ -1,0 +1,247 @@
+// The driver of the headless toolbox: what a person does with the dialog
+// (click, type, paste, choose a popup item, toggle, press a command), the
+// clock, the event pump, scripted answers to modal loops and alerts, and the
+// records tests read (drawing, alerts, modal loops). Main thread only.
+//
+// UI scripts (ZKIUIScript) are files of such steps, one a line, that the
+// host applies to a pane after Open (`pdehost run ... --ui SCRIPT`).
+//
+// Script format
+// -------------
+// One step a line; blank lines and lines starting with '#' are skipped.
+// Tokens are separated by blanks. A text is written in double quotes, with
+// \" \\ \n \t escapes. A control signature is four characters: bare (paed)
+// or in single quotes when it holds blanks ('ok  '); a number (0) is taken as
+// is. A WINDOW is a window's nib name or title in double quotes (or bare
+// when it is one word), or `front` for the frontmost window. Where WINDOW is
+// optional, a step without it acts on the current window: the window the
+// script was started on, or the one the last `window` step named (inside an
+// `answer` block, the answered window).
+//
+//   window WINDOW                   make WINDOW the current window
+//   click [WINDOW] SIG ID [part N] [hold MS] [outside] [double]
+//                                   click the control (part: the part code;
+//                                   hold: keep the button down MS ms of the
+//                                   clock; outside: release outside)
+//   toggle [WINDOW] SIG ID          click a check box
+//   choose [WINDOW] SIG ID ITEM     choose popup item ITEM (1-based number or
+//                                   "item text")
+//   set [WINDOW] SIG ID VALUE       give the control a value as a user does:
+//                                   radio groups click their VALUE-th button,
+//                                   check boxes are clicked when the value
+//                                   differs, popups choose the item, other
+//                                   controls take the value and get the hit
+//                                   event and their command
+//   type [WINDOW] SIG ID "text"     focus the field and type the text
+//   key [WINDOW] SIG ID KEY [shift|cmd|option]...
+//                                   one key: a character in double quotes or
+//                                   tab, return, enter, escape, backspace,
+//                                   delete, left, right, up, down, or a
+//                                   number (the character code)
+//   paste [WINDOW] SIG ID "text"    put the text on the scrap, focus the
+//                                   field and send the paste command
+//   focus [WINDOW] SIG ID           give the control the keyboard focus
+//   row [WINDOW] SIG ID ROW [PROP] [double]
+//                                   click row ROW (1-based) of a data browser
+//                                   (in column PROP, a property id, when given)
+//   command [WINDOW] CMD            send the command CMD ('abcd') to the
+//                                   window's focus (its focused control, else
+//                                   the window)
+//   tick MS                         advance the clock by MS milliseconds,
+//                                   firing timers and running events
+//   pump                            run the pending events
+//   wait MS                         run events as they come, MS ms of real
+//                                   time (for worker threads)
+//   waitcmd CMD MS                  run events until the command CMD has
+//                                   been processed, at most MS ms of real
+//                                   time; fails on time-out
+//   answer WINDOW BUTTON            the next modal loop (or alert) on WINDOW
+//                                   is answered by pressing BUTTON: ok,
+//                                   cancel (the window's default or cancel
+//                                   button, or the command 'ok  ' / 'not!'),
+//                                   other (alerts), SIG ID, or a number
+//                                   (alerts: the item); WINDOW `alert`
+//                                   answers standard alerts, `*` any window
+//   answer WINDOW [BUTTON] {        the same with steps applied first, in the
+//     STEP ...                      window, one a line, up to a line `}`;
+//   }                               without BUTTON only the steps are applied
+//   expect [WINDOW] SIG ID value N | text "T" | title "T" | visible |
+//          hidden | enabled | disabled
+//                                   check the control; fails when different
+//   expect alert "TEXT"             an alert whose message or explanation
+//                                   holds TEXT was shown
+//   expect window WINDOW visible | hidden | absent
+//
+// Answers are queued: a modal loop takes the first queued answer whose
+// WINDOW matches it. A modal loop with no answer left follows the policy
+// (ZKISetUnansweredModalPolicy): by default it is cancelled (the cancel
+// button is pressed, else the command 'not!' is sent, else the loop is left).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "HIToolbox/HIToolbox.h"
+#include "Graphics/Graphics.h"
+
+// Errors of the driver.
+enum {
+  kZKIDriverNoWindowErr = -30570,       // no such window
+  kZKIDriverNoControlErr = -30571,      // no such control
+  kZKIDriverNotClickableErr = -30572,   // hidden, disabled or inactive
+  kZKIDriverWrongKindErr = -30573,      // the step does not fit the control's kind
+  kZKIDriverTimeoutErr = -30574,        // waitcmd ran out of time
+  kZKIDriverExpectationErr = -30575,    // an expect step failed
+  kZKIDriverScriptSyntaxErr = -30576,   // a script line could not be read
+  kZKIDriverUnansweredErr = -30577      // a modal loop was left without an answer
+};
+
+// Windows and controls.
+ZKI_EXPORT WindowRef ZKIFindWindow(const std::string& nameOrTitle);
+ZKI_EXPORT WindowRef ZKIFrontWindow();
+// Every window that exists, front to back (visible first).
+ZKI_EXPORT std::vector<WindowRef> ZKIAllWindows();
+ZKI_EXPORT std::string ZKIWindowName(WindowRef window);  // nib name, else title
+ZKI_EXPORT ControlRef ZKIFindControl(WindowRef window, OSType signature, SInt32 id);
+// Every content rectangle the window was moved or resized to, in order.
+ZKI_EXPORT std::vector<Rect> ZKIWindowBoundsHistory(WindowRef window);
+ZKI_EXPORT std::string ZKIControlText(ControlRef control);   // text data (edit, static)
+ZKI_EXPORT std::string ZKIControlTitle(ControlRef control);  // UTF-8
+// Whether a person could act on the control: visible, enabled, active, and
+// in a visible window.
+ZKI_EXPORT bool ZKIIsControlClickable(ControlRef control);
+
+// Actions. Each runs the events it causes before it returns, and answers the
+// driver errors above or noErr.
+struct ZKIClickOptions {
+  ControlPartCode part = 0;       // 0: the kind's usual part
+  UInt32 holdMilliseconds = 0;    // button held, in clock time
+  bool releaseOutside = false;
+  bool doubleClick = false;
+  EventModifiers modifiers = 0;
+};
+ZKI_EXPORT OSStatus ZKIClick(ControlRef control, const ZKIClickOptions& options = ZKIClickOptions());
+ZKI_EXPORT OSStatus ZKIToggle(ControlRef control);
+ZKI_EXPORT OSStatus ZKIChoosePopupItem(ControlRef popup, MenuItemIndex item);
+ZKI_EXPORT OSStatus ZKIChoosePopupItemText(ControlRef popup, const std::string& itemText);
+ZKI_EXPORT OSStatus ZKISetValueAsUser(ControlRef control, SInt32 value);
+ZKI_EXPORT OSStatus ZKIFocus(ControlRef control);
+ZKI_EXPORT OSStatus ZKIType(ControlRef control, const std::string& utf8);
+ZKI_EXPORT OSStatus ZKIKey(ControlRef control, UniChar character, EventModifiers modifiers = 0);
+ZKI_EXPORT OSStatus ZKIPaste(ControlRef control, const std::string& utf8);
+ZKI_EXPORT OSStatus ZKIClickDataBrowserRow(ControlRef browser, UInt32 row,
+                                           DataBrowserPropertyID property = 0,
+                                           bool doubleClick = false);
+// Sends kEventCommandProcess to the window's focused control, else to the
+// window (window null: the user focus).
+ZKI_EXPORT OSStatus ZKIPressCommand(WindowRef window, UInt32 commandID);
+ZKI_EXPORT void ZKISetScrapText(const std::string& text);
+
+// Clock and pump.
+ZKI_EXPORT void ZKIAdvanceClock(UInt32 milliseconds);
+ZKI_EXPORT EventTime ZKIClockNow();
+// Runs every queued event, due timer, signalled run-loop source and pending
+// window update; answers the number of events dispatched.
+ZKI_EXPORT int ZKIRunPendingEvents();
+// Runs events as they come until done() answers true (checked after each
+// turn) or the real-time timeout passes; answers done()'s last answer.
+ZKI_EXPORT bool ZKIRunEventsUntil(const std::function<bool()>& done, UInt32 timeoutMilliseconds);
+// Commands processed so far (every kEventCommandProcess dispatched, in
+// order, with the window of its target or null), for tests and waitcmd.
+struct ZKICommandRecord {
+  UInt32 commandID;
+  WindowRef window;
+  OSStatus result;
+};
+ZKI_EXPORT std::vector<ZKICommandRecord> ZKICommandLog();
+ZKI_EXPORT void ZKIClearCommandLog();
+
+// Modal answers.
+struct ZKIModalAnswer {
+  std::string window;                     // nib name or title, "alert", "*"
+  std::function<OSStatus(WindowRef)> steps;  // may be empty
+  // The button: 'ok  ' / 'not!' for the default / cancel button (or that
+  // command), 'othr' for an alert's third button, or a control ID.
+  bool pressButton = true;
+  UInt32 command = kHICommandOK;
+  ControlID control = {0, 0};
+  bool byControl = false;
+  SInt16 alertItem = 0;  // alerts: the item, when not 0
+};
+ZKI_EXPORT void ZKIQueueModalAnswer(const ZKIModalAnswer& answer);
+ZKI_EXPORT void ZKIAnswerNextModal(const std::string& window, UInt32 command);
+ZKI_EXPORT void ZKIClearModalAnswers();
+ZKI_EXPORT size_t ZKIPendingModalAnswers();
+enum ZKIUnansweredPolicy { kZKIUnansweredCancel, kZKIUnansweredOK, kZKIUnansweredLeave };
+ZKI_EXPORT void ZKISetUnansweredModalPolicy(ZKIUnansweredPolicy policy);
+// Modal loops and alerts shown, in order.
+struct ZKIModalRecord {
+  std::string window;       // nib name or title; "alert" for standard alerts
+  std::string text;         // alerts: message, a newline, explanation
+  bool answered = false;    // a scripted answer ended it
+  SInt32 result = 0;        // alerts: the item hit
+};
+ZKI_EXPORT std::vector<ZKIModalRecord> ZKIModalLog();
+ZKI_EXPORT void ZKIClearModalLog();
+
+// Drawing records.
+struct ZKIDrawOp {
+  OSType kind = 0;          // 'fram' 'pain' 'eras' 'inve' 'line' 'text' 'thtx' 'tebx'
+                            // 'ovfr' 'ovpa' 'ovpe' 'rrfr' 'rrpa' 'plpa' 'plfr' 'pler'
+                            // 'pict' 'imag' 'ctrl' 'rgne'
+  Rect rect = {0, 0, 0, 0}; // shape, box, image or control bounds; 'line': from
+                            // (left, top) to (right, bottom)
+  Point pen = {0, 0};       // 'text': where the text starts (baseline)
+  std::string text;         // UTF-8; 'imag': the image file's name; 'ctrl': the
+                            // control's title or text
+  RGBColor fore = {0, 0, 0};
+  RGBColor back = {0xFFFF, 0xFFFF, 0xFFFF};
+  SInt32 foreColorIndex = -1;  // the ForeColor constant when set that way, else -1
+  SInt32 backColorIndex = -1;
+  SInt16 themeBrush = 0;    // the SetThemePen brush in force, 0 when none
+  Point penSize = {1, 1};
+  SInt16 penMode = 0;
+  SInt16 font = 0;
+  SInt16 size = 0;
+  Style face = 0;
+  SInt16 just = 0;          // theme text and text boxes
+  SInt32 mode = 0;          // 'imag': the graphics mode; 'pict': the picture id
+  ControlRef control = nullptr;  // 'ctrl', and the control whose draw procedure ran
+  ControlID controlID = {0, 0};
+  std::vector<Point> points;     // polygons
+};
+ZKI_EXPORT std::vector<ZKIDrawOp> ZKIGetDrawOps(CGrafPtr port);
+ZKI_EXPORT std::vector<ZKIDrawOp> ZKIGetDrawOps(CGrafPtr port, OSType kind);
+ZKI_EXPORT void ZKIClearDrawOps(CGrafPtr port);
+ZKI_EXPORT void ZKIClearAllDrawOps();
+
+// Resets the toolbox between tests: disposes of every window, menu, nib,
+// handler, timer and queued event, empties the scrap and the logs, and sets
+// the clock back to 1000 s.
+ZKI_EXPORT void ZKIResetToolbox();
+
+// UI scripts.
+struct ZKIUIStep {
+  int line = 0;                    // line number in the file
+  std::string verb;                // click, type, ...
+  std::string window;              // empty: the current window
+  std::vector<std::string> args;   // the rest, unquoted
+  std::vector<ZKIUIStep> block;    // answer { ... }
+};
+class ZKI_EXPORT ZKIUIScript {
+ public:
+  // Reads a script; false with a message ("line N: ...") on a syntax error.
+  bool parse(const std::string& text, std::string* error);
+  bool load(const std::string& path, std::string* error);
+  // Applies the steps in order, starting on the window; stops at the first
+  // failing step and answers its error, with a message ("line N: ...").
+  OSStatus run(WindowRef startWindow, std::string* error) const;
+  const std::vector<ZKIUIStep>& steps() const { return steps_; }
+
+ private:
+  std::vector<ZKIUIStep> steps_;
+};
+// Loads and runs a script file in one call (what the host calls).
+ZKI_EXPORT OSStatus ZKIRunUIScriptFile(const std::string& path, WindowRef startWindow,
+                                       std::string* error);

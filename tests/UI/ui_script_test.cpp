@@ -1,0 +1,191 @@
+// UI scripts: the format's errors, and a pane driven as a person would:
+// clicks, keys, a modal dialog and a worker's progress events.
+
+#include <thread>
+
+#include "ui_fixture.h"
+
+TEST(UIScriptParse, ErrorsNameTheLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"click paed", "line 1: click [WINDOW] SIG ID [options]"},
+      {"toggle Pane abcdef 1", "line 1: expected a signature and an id"},
+      {"\n# comment\ntype paed 0 text", "line 3: the text must be in double quotes"},
+      {"type paed 0 \"open", "line 1: unterminated text"},
+      {"answer \"Settings\" ok {\n  click 'ok  ' 0\n", "line 1: the answer's block has no closing }"},
+      {"answer \"Settings\" maybe", "line 1: the button is ok, cancel, other, an item number or SIG ID"},
+      {"frobnicate", "line 1: unknown step frobnicate"},
+      {"key edit 1 \"ab\"", "line 1: a key is one character"},
+      {"expect edit 1 value", "line 1: expect ... value N"},
+  };
+  for (const Case& c : cases) {
+    ZKIUIScript s;
+    std::string err;
+    EXPECT_FALSE(s.parse(c.text, &err)) << c.text;
+    EXPECT_EQ(err, c.error) << c.text;
+  }
+  ZKIUIScript ok;
+  std::string err;
+  ASSERT_TRUE(ok.parse("window \"Two Way\"\nclick 'ok  ' 0 hold 500 outside\nrow tabl 1 2 column onex double\n"
+                       "answer \"Settings\" {\n  type paed 0 \"x\"\n}\nset \"Pane\" rgrp 1 3\n",
+                       &err))
+      << err;
+  ASSERT_EQ(ok.steps().size(), 5u);
+  EXPECT_EQ(ok.steps()[1].args[0], std::to_string(kHICommandOK));
+  EXPECT_EQ(ok.steps()[3].block.size(), 1u);
+  EXPECT_EQ(ok.steps()[4].window, "Pane");
+}
+
+namespace {
+
+// A small pane: its check box starts a worker that reports progress to the
+// window; its Settings button runs a modal dialog whose address it shows.
+struct Pane {
+  WindowRef window = nullptr;
+  IBNibRef nib = nullptr;
+  std::thread worker;
+  int progress = 0;
+};
+
+const EventClass kProgressClass = ZKI_FOURCC('Z', 'K', 'P', 'I');
+const EventKind kProgressKind = ZKI_FOURCC('Z', 'K', 'T', 'y');
+const UInt32 kDone = ZKI_FOURCC('Z', 'K', 'F', 'e');
+
+void PostFromWorker(WindowRef w, EventClass cls, EventKind kind, UInt32 command) {
+  EventRef e = nullptr;
+  CreateEvent(nullptr, cls, kind, GetCurrentEventTime(), kEventAttributeUserEvent, &e);
+  HICommand cmd = {};
+  cmd.commandID = command;
+  SetEventParameter(e, kEventParamDirectObject, typeHICommand, sizeof cmd, &cmd);
+  EventTargetRef t = GetWindowEventTarget(w);
+  SetEventParameter(e, kEventParamPostTarget, typeEventTargetRef, sizeof t, &t);
+  PostEventToQueue(GetMainEventQueue(), e, kEventPriorityStandard);
+  ReleaseEvent(e);
+  CFRunLoopWakeUp(CFRunLoopGetMain());
+}
+
+ControlRef Ctl(WindowRef w, const char* sig, SInt32 id) {
+  return ZKIFindControl(w, FCC(sig), id);
+}
+void SetText(ControlRef c, const char* s) {
+  CFStringRef t = UIStr(s);
+  SetControlData(c, 0, kControlStaticTextCFStringTag, sizeof t, &t);
+  CFRelease(t);
+}
+
+OSStatus DialogHandler(EventHandlerCallRef, EventRef e, void*) {
+  HICommand cmd = {};
+  GetEventParameter(e, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr, &cmd);
+  if (cmd.commandID != kHICommandOK && cmd.commandID != kHICommandCancel) return eventNotHandledErr;
+  WindowRef w = ZKIFindWindow("Settings");
+  SetWRefCon(w, (SRefCon)(uintptr_t)cmd.commandID);
+  QuitAppModalLoopForWindow(w);
+  return noErr;
+}
+
+OSStatus PaneHandler(EventHandlerCallRef, EventRef e, void* data) {
+  Pane* p = (Pane*)data;
+  if (GetEventClass(e) == kProgressClass) {
+    ++p->progress;
+    SetText(Ctl(p->window, "stxt", 1), ("step " + std::to_string(p->progress)).c_str());
+    return noErr;
+  }
+  HICommand cmd = {};
+  GetEventParameter(e, kEventParamDirectObject, typeHICommand, nullptr, sizeof cmd, nullptr, &cmd);
+  if (cmd.commandID == FCC("enab")) {
+    if (p->worker.joinable()) p->worker.join();
+    WindowRef w = p->window;
+    p->worker = std::thread([w] {
+      for (int i = 0; i < 3; ++i) PostFromWorker(w, kProgressClass, kProgressKind, FCC("tApp"));
+      PostFromWorker(w, kEventClassCommand, kEventCommandProcess, kDone);
+    });
+    return noErr;
+  }
+  if (cmd.commandID == kDone) {
+    p->worker.join();
+    SetText(Ctl(p->window, "stxt", 1), "done");
+    return noErr;
+  }
+  if (cmd.commandID == FCC("sett")) {
+    WindowRef d = nullptr;
+    CFStringRef name = UIStr("Settings");
+    CreateWindowFromNib(p->nib, name, &d);
+    CFRelease(name);
+    EventTypeSpec t = {kEventClassCommand, kEventCommandProcess};
+    InstallWindowEventHandler(d, DialogHandler, 1, &t, nullptr, nullptr);
+    ShowWindow(d);
+    RunAppModalLoopForWindow(d);
+    if ((UInt32)(uintptr_t)GetWRefCon(d) == kHICommandOK)
+      SetText(Ctl(p->window, "stxt", 1), ZKIControlText(Ctl(d, "paed", 0)).c_str());
+    DisposeWindow(d);
+    return noErr;
+  }
+  return eventNotHandledErr;
+}
+
+}  // namespace
+
+TEST_F(UITest, ScriptDrivesAPaneThroughClicksKeysADialogAndAWorker) {
+  Pane p;
+  p.nib = nib;
+  p.window = nibWindow("PDEMain");
+  EventTypeSpec types[] = {{kProgressClass, kProgressKind}, {kEventClassCommand, kEventCommandProcess}};
+  InstallWindowEventHandler(p.window, PaneHandler, 2, types, &p, nullptr);
+  ShowWindow(p.window);
+
+  const char* text =
+      "# a person at the pane\n"
+      "click chk1 1\n"
+      "waitcmd 'ZKFe' 5000\n"
+      "expect stxt 1 text \"done\"\n"
+      "answer \"Settings\" ok {\n"
+      "  type paed 0 \"10.1.2.3\"\n"
+      "  expect paed 0 text \"10.1.2.3\"\n"
+      "}\n"
+      "click push 1\n"
+      "expect stxt 1 text \"10.1.2.3\"\n"
+      "expect window Settings absent\n"
+      "choose pop1 1 \"Inches\"\n"
+      "expect pop1 1 value 2\n"
+      "set rgrp 1 3\n"
+      "expect rad1 3 value 1\n"
+      "type edit 1 \"42\"\n"
+      "key edit 1 backspace\n"
+      "expect edit 1 text \"4\"\n"
+      "answer Settings cancel\n"
+      "click \"Pane\" push 1\n"
+      "expect stxt 1 text \"10.1.2.3\"\n";
+  ZKIUIScript script;
+  std::string err;
+  ASSERT_TRUE(script.parse(text, &err)) << err;
+  EXPECT_EQ(script.run(p.window, &err), noErr) << err;
+  EXPECT_EQ(p.progress, 3);
+
+  // A failing expectation names its line; a click behind the modal dialog
+  // fails too.
+  ZKIUIScript bad;
+  ASSERT_TRUE(bad.parse("expect chk1 1 value 1\nexpect stxt 1 text \"nope\"\n", &err));
+  EXPECT_EQ(bad.run(p.window, &err), kZKIDriverExpectationErr);
+  EXPECT_EQ(err, "line 2: expected text nope, got 10.1.2.3");
+  ZKIUIScript blocked;
+  ASSERT_TRUE(blocked.parse("answer Settings {\n  click Pane chk1 1\n}\nclick push 1\n", &err));
+  EXPECT_EQ(blocked.run(p.window, &err), kZKIDriverNotClickableErr);
+  EXPECT_EQ(err.substr(0, 7), "line 2:");
+  if (p.worker.joinable()) p.worker.join();
+}
+
+TEST_F(UITest, ScriptFileRunsFromDisk) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  std::string path = ::testing::TempDir() + "/ui_script_test.ui";
+  FILE* f = fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  fputs("toggle chk1 1\nexpect chk1 1 value 1\n", f);
+  fclose(f);
+  std::string err;
+  EXPECT_EQ(ZKIRunUIScriptFile(path, w, &err), noErr) << err;
+  EXPECT_EQ(ZKIRunUIScriptFile(path + ".missing", w, &err), kZKIDriverScriptSyntaxErr);
+  remove(path.c_str());
+}
