@@ -8,6 +8,8 @@
 #include <vector>
 
 int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `pdehost run`: plays the print dialog for pane bundles.
+int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Text of `pdehost --help`.
 const char* HostUsage();

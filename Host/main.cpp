@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   std::string command = argv[1];
   std::vector<std::string> args(argv + 2, argv + argc);
   if (command == "model") return RunModelCommand(args, std::cout, std::cerr);
+  if (command == "run") return RunDialogCommand(args, std::cout, std::cerr);
   std::cerr << "pdehost: unknown command '" << command << "' (see pdehost --help)\n";
   return 2;
 }

@@ -4,3 +4,4 @@
 #include "PrintCore/PMTypes.h"
 #include "PrintCore/PMSession.h"
 #include "PrintCore/PMTicket.h"
+#include "PrintCore/PMPrintingDialogExtensions.h"

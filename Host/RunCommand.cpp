@@ -1,0 +1,590 @@
+// `pdehost run`: plays the print dialog for pane bundles.
+//
+// For each bundle in turn, in one process and on one print session whose
+// current printer has the given PPD: register and load the bundle, call its
+// factory for the print-dialog-extension plug-in type, query the instance for
+// the print-dialog-extension interface, then call the table as the dialog
+// does (Retain, GetAPIVersion, Prologue, Initialize, Open, Sync towards the
+// job, GetSummaryText, Close, Terminate, Release) and report what came back,
+// with the job-ticket file the sync wrote.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "CoreFoundation/CFPlugInCOM.h"
+#include "CoreFoundation/CFRuntime.h"
+#include "PrintCore/PrintCore.h"
+#include "HIToolbox/HIToolbox.h"
+#include "HIToolbox/ZKITestDriver.h"
+
+using nlohmann::json;
+
+namespace {
+
+const char kRunUsage[] =
+    "usage: pdehost run --ppd FILE BUNDLE... [--printer NAME] [--settings FILE]\n"
+    "                   [--home DIR] [--no-compiled-ppd] [--json] [--ui SCRIPT]\n";
+
+// Printer-info item the panes require before they build a model, and the
+// page-format item of the orientation.
+#define kCompiledPPDKey CFSTR("com.apple.print.Statra.PMCompiledPPD")
+#define kOrientationKey CFSTR("com.apple.print.PageFormat.PMOrientation")
+#define kHostClient CFSTR("pdehost")
+
+struct Released {
+  void operator()(const void* cf) const {
+    if (cf) CFRelease(cf);
+  }
+};
+template <typename T>
+using CFHolder = std::unique_ptr<std::remove_pointer_t<T>, Released>;
+
+struct SessionReleaser {
+  void operator()(OpaquePMPrintSession* session) const {
+    if (session) PMRelease(session);
+  }
+};
+using SessionHolder = std::unique_ptr<OpaquePMPrintSession, SessionReleaser>;
+
+std::string Utf8(CFStringRef s) { return s ? ZKICFStringToUTF8(s) : std::string(); }
+
+CFStringRef NewString(const std::string& text) { return ZKICFStringCreateWithUTF8(text); }
+
+std::string FourCC(UInt32 code) {
+  std::string out;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    unsigned char c = (unsigned char)((code >> shift) & 0xFF);
+    out += (c >= 0x20 && c < 0x7F) ? (char)c : '?';
+  }
+  return out;
+}
+
+std::string AbsolutePath(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  return path;
+}
+
+// One entry of the table as called: its name and result, or not called.
+struct Entry {
+  const char* name;
+  std::optional<OSStatus> status;
+};
+
+struct Fragment {
+  SInt32 site;
+  std::string data;
+};
+
+// What playing one bundle gave.
+struct BundleRun {
+  std::string path;
+  std::string identifier;
+  std::string error;  // empty when the bundle could be played
+  std::vector<Entry> entries;
+  PDEAPIVersion version = {0, 0, 0, 0};
+  OSStatus prologue = 0;
+  std::string title, kind, creator;
+  UInt32 width = 0, height = 0;
+  PMPDEFlags flags = 0;
+  std::optional<OSStatus> initialize, sync;
+  std::vector<std::pair<std::string, std::string>> summary;
+  bool summaryCalled = false;
+  std::string jobTicketPath;  // empty when the sync wrote none
+  std::string jobTicketError;
+  std::vector<Fragment> fragments;
+  std::string uiError;  // the UI script's failure, empty when it ran through
+
+  void Record(const char* name, std::optional<OSStatus> status) { entries.push_back({name, status}); }
+};
+
+struct Options {
+  std::string ppd;
+  std::vector<std::string> bundles;
+  std::string printer;
+  std::string settings;
+  std::optional<std::string> home;
+  bool compiledPPD = true;
+  bool json = false;
+  std::string ui;  // a UI script applied to each pane after Open
+};
+
+// 0 when parsed, else the exit status of a usage error (the message written).
+int ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream& err) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](const char* option, std::string& into) {
+      if (i + 1 >= args.size()) {
+        err << "pdehost run: " << option << " needs a value\n" << kRunUsage;
+        return false;
+      }
+      into = args[++i];
+      return true;
+    };
+    if (a == "--ppd") {
+      if (!value("--ppd", o.ppd)) return 2;
+    } else if (a == "--printer") {
+      if (!value("--printer", o.printer)) return 2;
+    } else if (a == "--settings") {
+      if (!value("--settings", o.settings)) return 2;
+    } else if (a == "--home") {
+      std::string home;
+      if (!value("--home", home)) return 2;
+      o.home = home;
+    } else if (a == "--no-compiled-ppd") {
+      o.compiledPPD = false;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--ui") {
+      if (!value("--ui", o.ui)) return 2;
+    } else if (a.size() > 1 && a[0] == '-') {
+      err << "pdehost run: unknown option '" << a << "'\n" << kRunUsage;
+      return 2;
+    } else {
+      o.bundles.push_back(a);
+    }
+  }
+  if (o.ppd.empty()) {
+    err << "pdehost run: no PPD given (--ppd FILE)\n" << kRunUsage;
+    return 2;
+  }
+  if (o.bundles.empty()) {
+    err << "pdehost run: no bundle given\n" << kRunUsage;
+    return 2;
+  }
+  return 0;
+}
+
+// The print-settings ticket of the session, not retained.
+PMTicketRef PrintSettings(PMPrintSession session) {
+  PMTicketRef ticket = nullptr;
+  if (ZKIPMSessionGetTicket(session, kZKIPMPrintSettingsTicketKey, &ticket) != noErr) return nullptr;
+  return ticket;
+}
+
+// The path stored under the pane's PostScript-data key ("ZKI.PSData."
+// followed by the bundle identifier), or empty.
+std::string StoredJobTicketPath(PMPrintSession session, const std::string& identifier) {
+  PMTicketRef settings = PrintSettings(session);
+  if (settings == nullptr || identifier.empty()) return std::string();
+  CFHolder<CFStringRef> key(NewString("ZKI.PSData." + identifier));
+  CFStringRef path = nullptr;
+  if (!key || PMTicketGetCFString(settings, kPMTopLevel, kPMTopLevel, key.get(), &path) != noErr) return std::string();
+  return Utf8(path);
+}
+
+// Reads a job-ticket file: an array alternating the site (integer) and the
+// fragment (data). False with a reason when it is not one.
+bool ReadJobTicket(const std::string& path, std::vector<Fragment>& fragments, std::string& why) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = std::string("cannot read it: ") + strerror(errno);
+    return false;
+  }
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  CFHolder<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), (CFIndex)bytes.size()));
+  CFHolder<CFPropertyListRef> plist(
+      data ? CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr) : nullptr);
+  if (!plist || CFGetTypeID(plist.get()) != CFArrayGetTypeID()) {
+    why = "not a property list with an array at its root";
+    return false;
+  }
+  CFArrayRef array = static_cast<CFArrayRef>(plist.get());
+  CFIndex count = CFArrayGetCount(array);
+  if (count % 2 != 0) {
+    why = "the array does not hold site and fragment pairs";
+    return false;
+  }
+  for (CFIndex i = 0; i < count; i += 2) {
+    CFTypeRef site = CFArrayGetValueAtIndex(array, i);
+    CFTypeRef bytesOf = CFArrayGetValueAtIndex(array, i + 1);
+    SInt32 value = 0;
+    if (site == nullptr || CFGetTypeID(site) != CFNumberGetTypeID() ||
+        !CFNumberGetValue(static_cast<CFNumberRef>(site), kCFNumberSInt32Type, &value) || bytesOf == nullptr ||
+        CFGetTypeID(bytesOf) != CFDataGetTypeID()) {
+      why = "entry " + std::to_string(i / 2) + " is not a site and fragment pair";
+      return false;
+    }
+    CFDataRef d = static_cast<CFDataRef>(bytesOf);
+    fragments.push_back({value, std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(d)),
+                                            (size_t)CFDataGetLength(d))});
+  }
+  return true;
+}
+
+// The session the dialog runs on: the printer with the PPD, the three
+// tickets, the compiled-PPD item unless left out, portrait orientation.
+OSStatus MakeSession(const Options& o, const std::string& ppdPath, SessionHolder& holder, std::ostream& err) {
+  PMPrintSession session = nullptr;
+  OSStatus status = PMCreateSession(&session);
+  if (status != noErr) {
+    err << "pdehost run: cannot create a print session (" << status << ")\n";
+    return status;
+  }
+  holder.reset(session);
+  CFHolder<CFStringRef> printer(NewString(o.printer));
+  status = ZKIPMSessionSetCurrentPrinter(session, printer.get(), ppdPath.c_str(), nullptr);
+  if (status == noErr) status = ZKIPMSessionCreateTickets(session);
+  if (status != noErr) {
+    err << "pdehost run: cannot set up the printer '" << o.printer << "' (" << status << ")\n";
+    return status;
+  }
+  PMTicketRef info = nullptr, format = nullptr;
+  if (o.compiledPPD && ZKIPMSessionGetTicket(session, kZKIPMPrinterInfoTicketKey, &info) == noErr) {
+    CFHolder<CFStringRef> path(NewString(ppdPath));
+    PMTicketSetCFString(info, kHostClient, kCompiledPPDKey, path.get(), false);
+  }
+  if (ZKIPMSessionGetTicket(session, kZKIPMPageFormatTicketKey, &format) == noErr)
+    PMTicketSetSInt32(format, kHostClient, kOrientationKey, 1, false);
+  return noErr;
+}
+
+// Loads the print settings kept in the file into the session. A file that
+// does not exist yet leaves them empty.
+bool LoadSettings(PMPrintSession session, const std::string& path, std::ostream& err) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 && errno == ENOENT) return true;
+  PMPrintSession loaded = nullptr;
+  if (PMCreateSession(&loaded) != noErr) return false;
+  SessionHolder holder(loaded);
+  OSStatus status = ZKIPMSessionReadTicketsFromFile(loaded, path.c_str());
+  if (status != noErr) {
+    err << "pdehost run: cannot read the settings file '" << path << "' (" << status << ")\n";
+    return false;
+  }
+  PMTicketRef from = PrintSettings(loaded), to = PrintSettings(session);
+  if (from == nullptr) return true;
+  if (to == nullptr || ZKIPMTicketReplaceContents(to, from) != noErr) {
+    err << "pdehost run: cannot take the print settings of '" << path << "'\n";
+    return false;
+  }
+  return true;
+}
+
+// Writes the session's print settings (only those) to the file.
+bool SaveSettings(PMPrintSession session, const std::string& path, std::ostream& err) {
+  PMTicketRef settings = PrintSettings(session);
+  PMPrintSession out = nullptr;
+  if (settings == nullptr || PMCreateSession(&out) != noErr) {
+    err << "pdehost run: no print settings to write\n";
+    return false;
+  }
+  SessionHolder holder(out);
+  OSStatus status = ZKIPMSessionSetTicket(out, kZKIPMPrintSettingsTicketKey, settings);
+  if (status == noErr) status = ZKIPMSessionWriteTicketsToFile(out, path.c_str());
+  if (status != noErr) {
+    err << "pdehost run: cannot write the settings file '" << path << "' (" << status << ")\n";
+    return false;
+  }
+  return true;
+}
+
+// Plays the print dialog for one bundle. False (with run.error set) when the
+// bundle could not be played at all.
+bool PlayBundle(const std::string& path, PMPrintSession session, const std::string& uiScript, BundleRun& run) {
+  run.path = path;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    run.error = "no such bundle";
+    return false;
+  }
+  std::string absolute = AbsolutePath(path);
+  CFHolder<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(absolute.data()), (CFIndex)absolute.size(), true));
+  CFPlugInRef plugIn = url ? CFPlugInCreate(nullptr, url.get()) : nullptr;  // lives as long as the process
+  if (plugIn == nullptr) {
+    run.error = "not a bundle";
+    return false;
+  }
+  run.identifier = Utf8(CFBundleGetIdentifier(plugIn));
+  CFHolder<CFArrayRef> factories(CFPlugInFindFactoriesForPlugInTypeInPlugIn(kPDEPlugInTypeID, plugIn));
+  if (!factories || CFArrayGetCount(factories.get()) == 0) {
+    run.error = "no factory for the print-dialog-extension plug-in type (" kPDEPlugInTypeIDStr ") in its Info.plist";
+    return false;
+  }
+  CFUUIDRef factory = static_cast<CFUUIDRef>(CFArrayGetValueAtIndex(factories.get(), 0));
+  void* made = CFPlugInInstanceCreate(nullptr, factory, kPDEPlugInTypeID);
+  if (made == nullptr) {
+    run.error = "its factory made no instance (executable not loadable, factory function missing, or the type refused)";
+    return false;
+  }
+  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(made);
+  PDEPlugInInterface* pde = nullptr;
+  HRESULT answer = (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(kPDEInterfaceID),
+                                               reinterpret_cast<LPVOID*>(&pde));
+  if (answer != S_OK || pde == nullptr) {
+    (*instance)->Release(instance);
+    char code[16];
+    snprintf(code, sizeof code, "0x%08X", (unsigned)answer);
+    run.error = std::string("the instance does not answer the print-dialog-extension interface (") + code + ")";
+    return false;
+  }
+  PDEPlugInTable* table = pde->table;
+
+  run.Record("Retain", table->header.Retain(pde));
+  run.Record("GetAPIVersion", table->header.GetAPIVersion(pde, &run.version));
+
+  PMPDEContext context = nullptr;
+  OSType creator = 0;
+  CFStringRef kind = nullptr, title = nullptr;
+  run.prologue = table->Prologue(&context, &creator, &kind, &title, &run.width, &run.height);
+  run.Record("Prologue", run.prologue);
+  if (run.prologue == noErr) {
+    run.title = Utf8(title);  // held by the pane object
+    run.kind = Utf8(kind);
+    run.creator = FourCC(creator);
+  }
+  if (kind) CFRelease(kind);
+
+  if (run.prologue == noErr && context != nullptr) {
+    // With a UI script the pane gets a dialog window with a user pane of its
+    // size to embed into, and the script acts on it after Open.
+    ControlRef parent = nullptr;
+    WindowRef dialog = nullptr;
+    if (!uiScript.empty()) {
+      Rect bounds = {50, 50, (SInt16)(50 + run.height + 60), (SInt16)(50 + run.width + 40)};
+      Rect paneBounds = {20, 20, (SInt16)(20 + run.height), (SInt16)(20 + run.width)};
+      if (CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &dialog) == noErr) {
+        CFHolder<CFStringRef> name(NewString("Print"));
+        SetWindowTitleWithCFString(dialog, name.get());
+        CreateUserPaneControl(dialog, &paneBounds, kControlSupportsEmbedding, &parent);
+        ShowWindow(dialog);
+      }
+    }
+    run.initialize = table->Initialize(context, &run.flags, 0, parent, session);
+    run.Record("Initialize", run.initialize);
+    run.Record("Open", table->Open(context));
+    if (!uiScript.empty()) {
+      std::string error;
+      if (ZKIRunUIScriptFile(uiScript, dialog, &error) != noErr) run.uiError = error.empty() ? "failed" : error;
+    }
+    std::string before = StoredJobTicketPath(session, run.identifier);
+    run.sync = table->Sync(context, session, false);
+    run.Record("Sync", run.sync);
+    std::string after = StoredJobTicketPath(session, run.identifier);
+    if (!after.empty() && after != before) {
+      run.jobTicketPath = after;
+      if (!ReadJobTicket(after, run.fragments, run.jobTicketError)) run.fragments.clear();
+    }
+    CFArrayRef titles = nullptr, values = nullptr;
+    OSStatus summary = table->GetSummaryText(context, &titles, &values);
+    run.Record("GetSummaryText", summary);
+    run.summaryCalled = true;
+    if (summary == noErr && titles != nullptr && values != nullptr) {
+      CFIndex n = CFArrayGetCount(titles), m = CFArrayGetCount(values);
+      for (CFIndex i = 0; i < n; ++i) {
+        CFTypeRef t = CFArrayGetValueAtIndex(titles, i);
+        CFTypeRef v = i < m ? CFArrayGetValueAtIndex(values, i) : nullptr;
+        std::string ts = t && CFGetTypeID(t) == CFStringGetTypeID() ? Utf8(static_cast<CFStringRef>(t)) : "";
+        std::string vs = v && CFGetTypeID(v) == CFStringGetTypeID() ? Utf8(static_cast<CFStringRef>(v)) : "";
+        run.summary.emplace_back(ts, vs);
+      }
+    }
+    if (titles) CFRelease(titles);
+    if (values) CFRelease(values);
+    run.Record("Close", table->Close(context));
+    run.Record("Terminate", table->Terminate(context));
+    if (dialog) DisposeWindow(dialog);
+  }
+  // Two references to give back: the one Retain took and the query's.
+  PDEPlugInInterface* reference = pde;
+  run.Record("Release", table->header.Release(&reference));
+  run.Record("Release", table->header.Release(&pde));
+  (*instance)->Release(instance);
+  return true;
+}
+
+// Fragment text for the terminal: bytes that are not printable are shown as
+// \xNN, line ends kept.
+std::string Printable(const std::string& data) {
+  std::string out;
+  for (unsigned char c : data) {
+    if (c == '\n' || c == '\t' || (c >= 0x20 && c < 0x7F)) {
+      out += (char)c;
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+void PrintText(const BundleRun& run, std::ostream& out) {
+  out << "bundle " << run.path << "\n";
+  if (!run.identifier.empty()) out << "  identifier: " << run.identifier << "\n";
+  if (!run.error.empty()) {
+    out << "  error: " << run.error << "\n";
+    return;
+  }
+  for (const Entry& e : run.entries) {
+    out << "  " << e.name << ": " << *e.status;
+    if (!strcmp(e.name, "GetAPIVersion") && *e.status == noErr)
+      out << " (build " << run.version.buildVersionMajor << "." << run.version.buildVersionMinor << ", base "
+          << run.version.baseVersionMajor << "." << run.version.baseVersionMinor << ")";
+    if (!strcmp(e.name, "Initialize")) out << " (flags " << run.flags << ")";
+    if (!strcmp(e.name, "Sync")) out << " (towards the job)";
+    out << "\n";
+    if (!strcmp(e.name, "Prologue") && run.prologue == noErr) {
+      out << "    title: " << Quoted(run.title) << "\n";
+      out << "    kind: " << run.kind << "\n";
+      out << "    creator: '" << run.creator << "'\n";
+      out << "    size: " << run.width << " x " << run.height << "\n";
+    }
+    if (!strcmp(e.name, "GetSummaryText")) {
+      if (run.summary.empty()) out << "    (no summary)\n";
+      for (const auto& line : run.summary) out << "    " << line.first << ": " << line.second << "\n";
+    }
+  }
+  if (!run.uiError.empty()) out << "  ui script: " << run.uiError << "\n";
+  if (run.jobTicketPath.empty()) {
+    out << "  job ticket: none written by the sync\n";
+    return;
+  }
+  out << "  job ticket: " << run.jobTicketPath << " (" << run.fragments.size() << " fragments)\n";
+  if (!run.jobTicketError.empty()) out << "    unreadable: " << run.jobTicketError << "\n";
+  for (const Fragment& f : run.fragments) {
+    out << "    site " << f.site << ":";
+    std::string text = Printable(f.data);
+    if (text.find('\n') == std::string::npos) {
+      out << " " << text << "\n";
+      continue;
+    }
+    out << "\n";
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) out << "      " << line << "\n";
+  }
+}
+
+json OrNull(const std::optional<OSStatus>& status) { return status ? json(*status) : json(nullptr); }
+
+json ToJson(const BundleRun& run) {
+  json j;
+  j["bundle"] = run.path;
+  j["identifier"] = run.identifier;
+  if (!run.error.empty()) {
+    j["error"] = run.error;
+    return j;
+  }
+  json prologue;
+  prologue["status"] = run.prologue;
+  prologue["title"] = run.prologue == noErr ? json(run.title) : json(nullptr);
+  prologue["kind"] = run.prologue == noErr ? json(run.kind) : json(nullptr);
+  prologue["creator"] = run.prologue == noErr ? json(run.creator) : json(nullptr);
+  prologue["width"] = run.width;
+  prologue["height"] = run.height;
+  j["prologue"] = prologue;
+  j["initialize"] = OrNull(run.initialize);
+  j["sync"] = OrNull(run.sync);
+  j["summary"] = json::array();
+  for (const auto& line : run.summary) j["summary"].push_back({{"title", line.first}, {"value", line.second}});
+  json ticket;
+  ticket["path"] = run.jobTicketPath.empty() ? json(nullptr) : json(run.jobTicketPath);
+  ticket["fragments"] = json::array();
+  for (const Fragment& f : run.fragments) ticket["fragments"].push_back({{"site", f.site}, {"data", f.data}});
+  j["jobTicket"] = ticket;
+  if (!run.uiError.empty()) j["uiError"] = run.uiError;
+  json entries = json::array();
+  for (const Entry& e : run.entries) entries.push_back({{"entry", e.name}, {"status", OrNull(e.status)}});
+  j["entries"] = entries;
+  return j;
+}
+
+// Sets HOME for the run and puts the old value back afterwards.
+class HomeOverride {
+ public:
+  explicit HomeOverride(const std::optional<std::string>& home) : mActive(home.has_value()) {
+    if (!mActive) return;
+    const char* old = getenv("HOME");
+    if (old) mOld = old;
+    setenv("HOME", home->c_str(), 1);
+  }
+  ~HomeOverride() {
+    if (!mActive) return;
+    if (mOld)
+      setenv("HOME", mOld->c_str(), 1);
+    else
+      unsetenv("HOME");
+  }
+
+ private:
+  bool mActive;
+  std::optional<std::string> mOld;
+};
+
+}  // namespace
+
+int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options o;
+  if (int usage = ParseOptions(args, o, err)) return usage;
+
+  struct stat st;
+  if (stat(o.ppd.c_str(), &st) != 0) {
+    err << "pdehost run: cannot read the PPD '" << o.ppd << "': " << strerror(errno) << "\n";
+    return 1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    err << "pdehost run: the PPD '" << o.ppd << "' is not a file\n";
+    return 1;
+  }
+  std::string ppdPath = AbsolutePath(o.ppd);
+  if (o.printer.empty()) {
+    std::string base = ppdPath.substr(ppdPath.find_last_of('/') + 1);
+    size_t dot = base.rfind('.');
+    o.printer = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
+  }
+
+  HomeOverride home(o.home);
+  SessionHolder session;
+  if (MakeSession(o, ppdPath, session, err) != noErr) return 1;
+  if (!o.settings.empty() && !LoadSettings(session.get(), o.settings, err)) return 1;
+
+  int status = 0;
+  std::vector<BundleRun> runs;
+  for (const std::string& bundle : o.bundles) {
+    BundleRun run;
+    if (!PlayBundle(bundle, session.get(), o.ui, run)) {
+      err << "pdehost run: " << bundle << ": " << run.error << "\n";
+      status = 1;
+    } else if (!run.uiError.empty()) {
+      err << "pdehost run: " << bundle << ": ui script: " << run.uiError << "\n";
+      status = 1;
+    }
+    runs.push_back(std::move(run));
+  }
+
+  if (!o.settings.empty() && !SaveSettings(session.get(), o.settings, err)) status = 1;
+
+  if (o.json) {
+    json doc = json::array();
+    for (const BundleRun& run : runs) doc.push_back(ToJson(run));
+    out << doc.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+  } else {
+    out << "printer " << o.printer << " with PPD " << ppdPath << "\n";
+    for (const BundleRun& run : runs) PrintText(run, out);
+  }
+  return status;
+}

@@ -1,0 +1,241 @@
+// `pdehost run` driving the test bundles end to end.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+
+using nlohmann::json;
+
+namespace {
+
+const std::string kSamplePPD = std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd";
+const std::string kRefusedPPD = std::string(ZKI_TEST_DATA_DIR) + "/Host/data/refused.ppd";
+
+std::string Bundle(const char* name) { return std::string(ZKI_TEST_BUNDLES_DIR) + "/" + name + ".plugin"; }
+
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+class HostRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/zki-host-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    // Nothing in the system deletes job-ticket files; the tests remove theirs.
+    for (const std::string& path : written) unlink(path.c_str());
+    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
+  }
+
+  RunResult Call(std::vector<std::string> args) {
+    RunResult r;
+    std::ostringstream out, err;
+    r.status = RunDialogCommand(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    // Remember every job-ticket file the run reports.
+    std::istringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+      size_t at = line.find("/tmp/Tovak.temp");
+      if (at != std::string::npos) written.insert(line.substr(at, line.find_first_of(" \"", at) - at));
+    }
+    return r;
+  }
+
+  json CallJson(std::vector<std::string> args, int expectedStatus = 0) {
+    args.push_back("--json");
+    RunResult r = Call(args);
+    EXPECT_EQ(r.status, expectedStatus) << r.err;
+    json doc = json::parse(r.out, nullptr, false);
+    EXPECT_FALSE(doc.is_discarded()) << r.out;
+    return doc;
+  }
+
+  static std::string SummaryValue(const json& run, const std::string& title) {
+    for (const json& line : run["summary"])
+      if (line["title"] == title) return line["value"];
+    return "(missing)";
+  }
+
+  std::string dir;
+  std::set<std::string> written;
+};
+
+TEST_F(HostRun, PlaysTheDialogForTheTestBundle) {
+  RunResult r = Call({"--ppd", kSamplePPD, Bundle("TestPane")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  const char* expected[] = {
+      "identifier: com.zki.print.pde.test.TestPane",
+      "  Retain: 0\n",
+      "  GetAPIVersion: 0 (build 1.0, base 1.0)\n",
+      "  Prologue: 0\n    title: \"Test Pane\"\n    kind: com.zki.print.pde.test.TestPane\n"
+      "    creator: 'ZKT1'\n    size: 525 x 200\n",
+      "  Initialize: 0 (flags 0)\n",
+      "  Open: 0\n",
+      "  Sync: 0 (towards the job)\n",
+      "    Model: parsed\n",
+      "    Printer: ZKI Tovak Sample\n",
+      "  Close: 0\n  Terminate: 0\n  Release: 0\n  Release: 0\n",
+      "  job ticket: /tmp/Tovak.temp",
+      "    site -9: *ZKPrintMode\n    site 81:\n      %%BeginFeature: *ZKPrintMode Normal\n"
+      "      <</ZKPrintMode 1>> setpagedevice\n      %%EndFeature\n",
+  };
+  for (const char* text : expected) EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n---\n" << r.out;
+}
+
+TEST_F(HostRun, JsonDocumentPerBundle) {
+  json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), Bundle("TestPaneB")});
+  ASSERT_TRUE(doc.is_array());
+  ASSERT_EQ(doc.size(), 2u);
+  for (const json& run : doc) {
+    for (const char* key : {"bundle", "prologue", "initialize", "sync", "summary", "jobTicket"})
+      EXPECT_TRUE(run.contains(key)) << key;
+    for (const char* key : {"status", "title", "kind", "creator", "width", "height"})
+      EXPECT_TRUE(run["prologue"].contains(key)) << key;
+    EXPECT_EQ(run["initialize"], 0);
+    EXPECT_EQ(run["sync"], 0);
+    // The entries in the dialog's order, every one answered with 0.
+    std::vector<std::string> order;
+    for (const json& e : run["entries"]) {
+      order.push_back(e["entry"]);
+      EXPECT_EQ(e["status"], 0) << e;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Retain", "GetAPIVersion", "Prologue", "Initialize", "Open", "Sync",
+                                               "GetSummaryText", "Close", "Terminate", "Release", "Release"}));
+    const json& ticket = run["jobTicket"];
+    ASSERT_TRUE(ticket["path"].is_string());
+    std::string path = ticket["path"];
+    written.insert(path);
+    EXPECT_EQ(path.rfind("/tmp/Tovak.temp", 0), 0u);
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u);
+    // Each feature's keyword at -9 just before its code at 81.
+    const json& fragments = ticket["fragments"];
+    ASSERT_GE(fragments.size(), 2u);
+    ASSERT_EQ(fragments.size() % 2, 0u);
+    for (size_t i = 0; i < fragments.size(); i += 2) {
+      EXPECT_EQ(fragments[i]["site"], -9);
+      EXPECT_EQ(fragments[i + 1]["site"], 81);
+      std::string keyword = fragments[i]["data"];
+      std::string code = fragments[i + 1]["data"];
+      EXPECT_EQ(code.rfind("%%BeginFeature: " + keyword + " ", 0), 0u) << code;
+    }
+  }
+  EXPECT_EQ(doc[0]["prologue"]["creator"], "ZKT1");
+  EXPECT_EQ(doc[1]["prologue"]["creator"], "ZKT2");
+  EXPECT_EQ(doc[1]["prologue"]["title"], "Test Pane B");
+  EXPECT_EQ(doc[1]["prologue"]["width"], 500);
+  EXPECT_NE(doc[0]["jobTicket"]["path"], doc[1]["jobTicket"]["path"]);
+  // One process: each bundle still sees only its own pane objects.
+  EXPECT_EQ(SummaryValue(doc[1], "Support library bundle"), "com.zki.print.pde.test.TestPaneB");
+  EXPECT_EQ(SummaryValue(doc[1], "Pane objects"), "1");
+}
+
+TEST_F(HostRun, SettingsAreWrittenAndReadBack) {
+  std::string settings = dir + "/settings.plist";
+  json first = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settings});
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(SummaryValue(first[0], "Model"), "parsed");
+  EXPECT_EQ(SummaryValue(first[0], "Saved syncs"), "1");
+  ASSERT_TRUE(first[0]["jobTicket"]["path"].is_string());
+  written.insert(first[0]["jobTicket"]["path"].get<std::string>());
+
+  std::ifstream in(settings);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("ZKI.PSData.com.zki.print.pde.test.TestPane"), std::string::npos) << text;
+
+  // The second run sees the saved model and the pane's own setting.
+  json second = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settings});
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(SummaryValue(second[0], "Model"), "restored");
+  EXPECT_EQ(SummaryValue(second[0], "Saved syncs"), "2");
+  ASSERT_TRUE(second[0]["jobTicket"]["path"].is_string());
+  written.insert(second[0]["jobTicket"]["path"].get<std::string>());
+  EXPECT_NE(second[0]["jobTicket"]["path"], first[0]["jobTicket"]["path"]);
+
+  // A refused printer loses the stored job-ticket path.
+  json refused = CallJson({"--ppd", kRefusedPPD, Bundle("TestPane"), "--settings", settings});
+  ASSERT_EQ(refused.size(), 1u);
+  EXPECT_EQ(refused[0]["initialize"], 1);
+  EXPECT_TRUE(refused[0]["jobTicket"]["path"].is_null());
+  std::ifstream again(settings);
+  std::string after((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(after.find("ZKI.PSData.com.zki.print.pde.test.TestPane"), std::string::npos);
+}
+
+TEST_F(HostRun, WithoutCompiledPPDThePaneBuildsNothing) {
+  const char* home = getenv("HOME");
+  std::string homeBefore = home ? home : "";
+  json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--no-compiled-ppd", "--home", dir});
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_EQ(doc[0]["prologue"]["status"], 0);
+  EXPECT_EQ(doc[0]["initialize"], 1);
+  EXPECT_EQ(doc[0]["sync"], 0);
+  EXPECT_EQ(SummaryValue(doc[0], "Model"), "none");
+  EXPECT_TRUE(doc[0]["jobTicket"]["path"].is_null());
+  EXPECT_TRUE(doc[0]["jobTicket"]["fragments"].empty());
+  // The run's home does not outlive it.
+  home = getenv("HOME");
+  EXPECT_EQ(home ? home : "", homeBefore);
+}
+
+TEST_F(HostRun, ErrorsGiveAMessageAndAFailingStatus) {
+  // A bundle whose Info.plist names no factory for the plug-in type.
+  std::string noFactory = dir + "/NoFactory.plugin";
+  ASSERT_EQ(system(("mkdir -p '" + noFactory + "/Contents'").c_str()), 0);
+  std::ofstream(noFactory + "/Contents/Info.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>CFBundleIdentifier</key><string>com.zki.print.pde.test.NoFactory</string>"
+         "</dict></plist>\n";
+  std::string badSettings = dir + "/bad.plist";
+  std::ofstream(badSettings) << "not a property list";
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;
+  } cases[] = {
+      {{"--ppd", kSamplePPD, dir + "/Missing.plugin"}, 1, "no such bundle"},
+      {{"--ppd", kSamplePPD, noFactory}, 1, "no factory for the print-dialog-extension plug-in type"},
+      {{"--ppd", dir + "/missing.ppd", Bundle("TestPane")}, 1, "cannot read the PPD"},
+      {{"--ppd", dir, Bundle("TestPane")}, 1, "is not a file"},
+      {{Bundle("TestPane")}, 2, "no PPD given"},
+      {{"--ppd", kSamplePPD}, 2, "no bundle given"},
+      {{"--ppd", kSamplePPD, Bundle("TestPane"), "--frobnicate"}, 2, "unknown option '--frobnicate'"},
+      {{"--ppd", kSamplePPD, Bundle("TestPane"), "--settings"}, 2, "--settings needs a value"},
+      {{"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", badSettings}, 1, "cannot read the settings file"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Call(c.args);
+    EXPECT_EQ(r.status, c.status) << c.message;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+
+  // A bad bundle does not stop the others.
+  json doc = CallJson({"--ppd", kSamplePPD, dir + "/Missing.plugin", Bundle("TestPane")}, 1);
+  ASSERT_EQ(doc.size(), 2u);
+  EXPECT_EQ(doc[0]["error"], "no such bundle");
+  EXPECT_EQ(doc[1]["sync"], 0);
+  if (doc[1]["jobTicket"]["path"].is_string()) written.insert(doc[1]["jobTicket"]["path"].get<std::string>());
+}
+
+}  // namespace
