@@ -1,0 +1,73 @@
+// Helpers for Carbon controls: fonts, titles, radio buttons, fitting a
+// control to its localized title, and pictures and PNG images of the
+// plug-in's bundle drawn into controls.
+#pragma once
+
+#include "CarbonCore/MacTypes.h"
+#include "CoreFoundation/CFBase.h"
+#include "Graphics/CoreGraphics.h"
+#include "HIToolbox/HIToolboxTypes.h"
+
+// Size of the buffer GetResourceURL fills.
+enum { kResourceURLBufferSize = 1024 };
+
+class ControlUtils {
+ public:
+  // Reads the control's font style record and replaces its flags by those
+  // of the values that are not negative: font (0x1), size (0x4), face (0x2),
+  // justification (0x40); all -1 clears every flag. -50 for a null control,
+  // else the result of setting the record.
+  static OSStatus setControlFontInfo(ControlRef control, SInt16 font, SInt16 size, SInt16 face,
+                                     SInt16 just);
+  // A radio group or static text takes the text as its static-text data;
+  // other controls as their title.
+  static OSStatus SetControlTitle(ControlRef control, CFStringRef title);
+  // The same from a C string in the application text encoding.
+  static OSStatus SetControlTitle(ControlRef control, char const* title);
+  // The index-th (from 1) button of a radio group.
+  static OSStatus SetRadioButtonText(ControlRef group, UInt16 index, char const* text);
+  static OSStatus ShowRadioButton(ControlRef group, UInt16 index);
+  static OSStatus HideRadioButton(ControlRef group, UInt16 index);
+  // Fits a popup, check box, push button or static text to its title (see
+  // the sizing functions below); other kinds are left as they are.
+  static void SizeControl(ControlRef control, WindowRef window, bool growRight);
+  // Draws the picture resource in the control's bounds; resNotFound when
+  // there is none.
+  static OSStatus DrawResourcePicture(ControlRef control, SInt16 pictureID);
+  // Draws the PNG file of that name from the bundle's Resources folder,
+  // scaled into the control's bounds in the port, after erasing them.
+  // fnfErr when the file is missing or is no PNG image.
+  static OSStatus DrawPNG(CGrafPtr port, ControlRef control, char const* name);
+  // The PNG image of a file URL (the caller releases it), or null.
+  static CGImageRef LoadAnImageRef(CFURLRef url);
+  // The POSIX path of the plug-in bundle's Resources folder with a trailing
+  // "/", in a buffer of kResourceURLBufferSize bytes: the bundle
+  // executable's path cut before its "/MacOS" folder, followed by
+  // "/Resources/". False, with the empty text in the buffer, without a
+  // bundle or executable, when the path holds no "/MacOS" folder, or when
+  // the result does not fit.
+  static bool GetResourceURL(char* buffer);
+  // GetResourceURL's cut of an executable's path: the path before its last
+  // "/MacOS" folder, followed by "/Resources/". False, with the empty text
+  // in the buffer (kResourceURLBufferSize bytes), when there is no such
+  // folder or the result does not fit.
+  static bool ResourcesFolderFromExecutable(char const* executablePath, char* buffer);
+};
+
+// Sizing by the title's width in the small system font when the control's
+// font size is 11, else in the system font:
+// popup: when the menu's width differs from the control's, width = menu
+//   width + 24, at most 190 (the right edge moves);
+// push button: need = title + 28, applied only when it exceeds the width:
+//   growing right, right = left + min(need, 200) + 28; growing left,
+//   left = right - need - 28;
+// check box: width = title + 20, growing right or left;
+// static text: width = text + 28 (the right edge moves).
+void sizePopup(ControlRef control, WindowRef window, bool growRight);
+void sizePushButton(ControlRef control, WindowRef window, bool growRight);
+void sizeCheckBox(ControlRef control, WindowRef window, bool growRight);
+void sizeTextControl(ControlRef control, WindowRef window, bool growRight);
+
+// A QuickDraw rectangle of a port whose content is portHeight high, as a
+// Core Graphics rectangle of the port's context (origin bottom-left).
+CGRect ConvertQDRectToCGRect(Rect const& rect, SInt16 portHeight);

@@ -1,0 +1,60 @@
+#include "ProgressHandler.h"
+
+#include "CoreFoundation/CFString.h"
+#include "PDEBundle.h"
+
+ProgressHandler::ProgressHandler(WindowRef window, void* data)
+    : mTimer(0), mWindow(window), mUserCancel(false), mAbort(false), mData(data) {}
+
+ProgressHandler::~ProgressHandler() {}
+
+void ProgressHandler::setTimer(unsigned long value) { mTimer = static_cast<UInt32>(value); }
+
+void ProgressHandler::user_cancel() { mUserCancel.store(true); }
+
+void ProgressHandler::abort() { mAbort.store(true); }
+
+void ProgressHandler::reset() {
+  mUserCancel.store(false);
+  mAbort.store(false);
+}
+
+int ProgressHandler::initProgress() {
+  if (isCancelled()) return kProgressCancelled;
+  reset();
+  return initImp();
+}
+
+int ProgressHandler::updateProgress(unsigned long id, void* data, int value) {
+  if (isCancelled()) return kProgressCancelled;
+  return updateImp(id, data, value);
+}
+
+int ProgressHandler::startProgress(unsigned long id, void* data, int value) {
+  if (isCancelled()) return kProgressCancelled;
+  return startImp(id, data, value);
+}
+
+int ProgressHandler::endProgress(unsigned long id, void* data, int value) {
+  if (isCancelled()) return kProgressCancelled;
+  return endImp(id, data, value);
+}
+
+int ProgressHandler::reportError(unsigned long code, unsigned long id, void* data, int value) {
+  return errorImp(code, id, data, value);
+}
+
+CFStringRef ProgressHandler::getProgressString(unsigned long id) {
+  CFStringRef key = nullptr;
+  switch (id) {
+    case kProgressStepConnecting: key = CFSTR("kProgressConnecting"); break;
+    case kProgressStepInitializing: key = CFSTR("kProgressInitializing"); break;
+    case kProgressStepGettingFeatures: key = CFSTR("kProgressGettingFeatures"); break;
+    case kProgressStepProcessingData: key = CFSTR("kProgressProcessingData"); break;
+    case kProgressStepAborting: key = CFSTR("kProgressAborting"); break;
+    case kProgressStepCleanUp: key = CFSTR("kProgressCleanUp"); break;
+    case kProgressStepProcessingStatus: key = CFSTR("kProgressProcessingStatus"); break;
+    default: return nullptr;
+  }
+  return PDEBundle::GetLocalizedCFStringFromFile(key, CFSTR("BidiStrings"));
+}

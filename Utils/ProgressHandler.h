@@ -1,0 +1,82 @@
+// Progress and error reporting of a worker, with cancellation.
+//
+// The worker calls the public reporting operations; each answers 1001 once
+// the owner has cancelled, so that the work stops at its next report.
+// Subclasses supply the reactions (the Imp operations), typically posting a
+// custom event to the pane's window. The cancel and abort flags are set by
+// the owner's thread and read by the worker, so they are atomic.
+#pragma once
+
+#include <atomic>
+
+#include "CarbonCore/MacTypes.h"
+#include "CoreFoundation/CFBase.h"
+#include "HIToolbox/HIToolboxTypes.h"
+
+enum {
+  kProgressCancelled = 1001,
+  // Progress codes carried by the workers' events.
+  kProgressStartCode = 100,
+  kProgressEndCode = 101,
+  kProgressUpdateCode = 102,
+  kProgressErrorCode = 103
+};
+
+// Steps with a localized progress text (getProgressString).
+enum {
+  kProgressStepConnecting = 1,
+  kProgressStepInitializing = 2,
+  kProgressStepGettingFeatures = 3,
+  kProgressStepProcessingData = 4,
+  kProgressStepAborting = 6,
+  kProgressStepCleanUp = 7,
+  kProgressStepProcessingStatus = 8
+};
+
+class ProgressHandler {
+ public:
+  ProgressHandler(WindowRef window, void* data);
+  virtual ~ProgressHandler();
+
+  ProgressHandler(const ProgressHandler&) = delete;
+  ProgressHandler& operator=(const ProgressHandler&) = delete;
+
+  virtual void setTimer(unsigned long value);
+  virtual void user_cancel();
+  virtual void abort();
+  // 1001 when cancelled; else reset() and the result of initImp().
+  virtual int initProgress();
+  // 1001 when cancelled; else the result of the matching Imp operation.
+  virtual int updateProgress(unsigned long id, void* data, int value);
+  virtual int startProgress(unsigned long id, void* data, int value);
+  virtual int endProgress(unsigned long id, void* data, int value);
+  // errorImp's result, also when cancelled.
+  virtual int reportError(unsigned long code, unsigned long id, void* data, int value);
+  // Clears the cancel and abort flags.
+  virtual void reset();
+
+  bool isCancelled() const { return mUserCancel.load(); }
+  bool isAborted() const { return mAbort.load(); }
+  UInt32 getTimer() const { return mTimer; }
+  WindowRef getWindow() const { return mWindow; }
+  void* getData() const { return mData; }
+
+  // The localized text of a progress step from the strings table
+  // "BidiStrings" of the plug-in's bundle; null for other steps or without
+  // a bundle. The caller releases it.
+  static CFStringRef getProgressString(unsigned long id);
+
+ protected:
+  virtual int updateImp(unsigned long id, void* data, int value) = 0;
+  virtual int startImp(unsigned long id, void* data, int value) = 0;
+  virtual int endImp(unsigned long id, void* data, int value) = 0;
+  virtual int errorImp(unsigned long code, unsigned long id, void* data, int value) = 0;
+  virtual int initImp() = 0;
+
+ private:
+  UInt32 mTimer;
+  WindowRef mWindow;
+  std::atomic<bool> mUserCancel;
+  std::atomic<bool> mAbort;
+  void* mData;
+};

@@ -1,0 +1,84 @@
+// A worker thread whose start is held back by a gate until its owner runs
+// it.
+//
+// The owner (the thread that builds the object) holds the gate from the
+// constructor on; the worker's first act is to take the gate, so it waits
+// until the owner calls run(). It then runs threadProc(arg) and
+// threadDone(arg), gives the gate back and ends. The owner ends the worker
+// with cancel() (or teardown()), which lets the subclass mark its work as
+// cancelled (cancelProc()) and then joins the worker. Cancelling never
+// forces the worker: a worker that does not look at its cancel mark runs to
+// its end before join returns.
+//
+// A worker that was never run is let through the gate by cancel(),
+// teardown() or the destructor; it then does no work at all (neither
+// threadProc nor threadDone) and ends at once.
+//
+// run(), cancel(), teardown() and join() belong to the owner's thread.
+#pragma once
+
+#include <pthread.h>
+
+#include <atomic>
+
+#include "ZKIMutex.h"
+
+class ZKIThread {
+ public:
+  // Builds the gate (held by the calling thread) and the worker; with start
+  // true the worker is run at once. When the worker cannot be created the
+  // object stays not started. A subclass passes false and calls run() once
+  // its own construction is done: a worker run from here may reach
+  // threadProc before the subclass exists.
+  ZKIThread(void* arg, bool start);
+
+  // Opens the gate; the POSIX result. Opening it a second time does nothing
+  // and answers 0.
+  virtual int run();
+  virtual void* threadProc(void* arg) = 0;
+  virtual void cancelProc() = 0;
+  // teardown(true).
+  virtual void cancel();
+  virtual void threadDone(void* arg) = 0;
+  // Waits for the worker's end when started; then both flags are cleared.
+  virtual void join(void* result);
+  // Nothing when not started; when cancelling and isRunning() is false,
+  // cancelProc(); then join(0).
+  virtual void teardown(bool cancelling);
+  // Destroys the gate. Subclasses cancel their worker in their own
+  // destructor; a worker still alive here (a subclass that did not) is
+  // joined without any call into the subclass, and a worker never run is
+  // let through the gate without doing any work.
+  virtual ~ZKIThread();
+
+  ZKIThread(const ZKIThread&) = delete;
+  ZKIThread& operator=(const ZKIThread&) = delete;
+
+  // The running flag: cleared by the constructor and by join, set only by
+  // subclasses (setRunning); while it is set, cancel() skips cancelProc().
+  bool isRunning() const { return mRunning.load(); }
+  bool isStarted() const { return mStarted.load(); }
+
+ protected:
+  void setRunning(bool running) { mRunning.store(running); }
+  void* getArg() const { return mArg; }
+
+ private:
+  static void* start(void* self);
+  // The worker's side of the gate protocol.
+  void threadInit();
+  // Lets a never-run worker through the gate without work and joins a
+  // started worker; touches no virtual member.
+  void joinWorker();
+
+  pthread_t mThread;
+  void* mArg;
+  ZKIMutex mGate;
+  // The owner still holds the gate (run() has not opened it yet).
+  bool mGateHeld;
+  std::atomic<bool> mStarted;
+  std::atomic<bool> mRunning;
+  // Set before a never-run worker is let through the gate: it then skips
+  // threadProc and threadDone.
+  std::atomic<bool> mAbandoned;
+};

@@ -1,0 +1,402 @@
+// Worker threads, their start gate and progress reporting, and the custom
+// events through which a worker reports to the main thread. These tests
+// also run under ThreadSanitizer (suites named Worker*).
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "CustomCarbonEvent.h"
+#include "EventHack.h"
+#include "ProgressHandler.h"
+#include "ZKIMutex.h"
+#include "ZKIThread.h"
+#include "support_fixture.h"
+
+using namespace std::chrono_literals;
+using support_test::Text;
+
+namespace {
+
+// ---------------------------------------------------------------- mutex
+
+TEST(WorkerMutex, FlagFollowsLockAndUnlockOfTheHolderOnly) {
+  ZKIMutex mutex;
+  EXPECT_FALSE(mutex.islocked());
+  ASSERT_EQ(mutex.lock(), 0);
+  EXPECT_TRUE(mutex.islocked());
+
+  int otherTry = -1, otherUnlock = -1;
+  bool lockedSeenByOther = false;
+  std::thread other([&] {
+    otherTry = mutex.trylock();
+    otherUnlock = mutex.unlock();  // not the holder
+    lockedSeenByOther = mutex.islocked();
+  });
+  other.join();
+  EXPECT_EQ(otherTry, EBUSY);
+  EXPECT_EQ(otherUnlock, EPERM);
+  EXPECT_TRUE(lockedSeenByOther);
+
+  EXPECT_EQ(mutex.unlock(), 0);
+  EXPECT_FALSE(mutex.islocked());
+  EXPECT_NE(mutex.unlock(), 0);  // unlocking an unlocked mutex is refused
+  // trylock takes the mutex without touching the flag.
+  EXPECT_EQ(mutex.trylock(), 0);
+  EXPECT_FALSE(mutex.islocked());
+  EXPECT_EQ(mutex.unlock(), 0);
+}
+
+// --------------------------------------------------------------- thread
+
+// What a worker did; written by the worker, read by the test after the
+// join (which orders the two) or through atomics while it runs.
+struct WorkLog {
+  std::atomic<int> procCalls{0};
+  std::atomic<int> doneCalls{0};
+  std::atomic<int> cancelCalls{0};
+  std::atomic<bool> cancelled{false};
+  std::atomic<int> steps{0};
+  std::vector<std::string> order;
+  std::thread::id worker;
+};
+
+class TestThread : public ZKIThread {
+ public:
+  // steps: units of work of 1 ms; honourCancel: whether the work looks at
+  // the cancel mark; cancelOnDestroy: whether the destructor cancels, as
+  // subclasses are meant to.
+  TestThread(WorkLog& log, int steps, bool honourCancel, bool cancelOnDestroy = true)
+      : ZKIThread(&log, false),
+        mLog(log),
+        mSteps(steps),
+        mHonourCancel(honourCancel),
+        mCancelOnDestroy(cancelOnDestroy) {}
+  ~TestThread() override {
+    if (mCancelOnDestroy) cancel();
+  }
+
+  void* threadProc(void* arg) override {
+    WorkLog* log = static_cast<WorkLog*>(arg);
+    log->procCalls++;
+    log->order.push_back("proc");
+    log->worker = std::this_thread::get_id();
+    for (int i = 0; i < mSteps; ++i) {
+      if (mHonourCancel && log->cancelled) break;
+      log->steps++;
+      std::this_thread::sleep_for(1ms);
+    }
+    return nullptr;
+  }
+  void cancelProc() override {
+    mLog.cancelCalls++;
+    mLog.cancelled = true;
+  }
+  void threadDone(void* arg) override {
+    WorkLog* log = static_cast<WorkLog*>(arg);
+    log->doneCalls++;
+    log->order.push_back("done");
+  }
+
+ private:
+  WorkLog& mLog;
+  int mSteps;
+  bool mHonourCancel;
+  bool mCancelOnDestroy;
+};
+
+TEST(WorkerThread, StartFalseWaitsForRunThenRunsProcAndDoneOnTheWorker) {
+  WorkLog log;
+  TestThread thread(log, 1, false);
+  ASSERT_TRUE(thread.isStarted());
+  EXPECT_FALSE(thread.isRunning());
+  std::this_thread::sleep_for(30ms);
+  EXPECT_EQ(log.procCalls, 0);
+
+  EXPECT_EQ(thread.run(), 0);
+  EXPECT_EQ(thread.run(), 0);  // the gate is open already
+  thread.join(nullptr);
+  EXPECT_FALSE(thread.isStarted());
+  EXPECT_EQ(log.order, (std::vector<std::string>{"proc", "done"}));
+  EXPECT_NE(log.worker, std::this_thread::get_id());
+}
+
+// A worker that was never run is let through its gate with nothing to do,
+// whichever way its owner ends it; before, these waited for ever.
+TEST(WorkerThread, EndingAThreadThatNeverRanReturnsAtOnceWithoutWork) {
+  struct Case {
+    const char* how;
+    int cancelProcs;
+  };
+  for (const Case& c : {Case{"cancel", 1}, Case{"teardown", 0}, Case{"join", 0},
+                        Case{"destroy", 0}}) {
+    SCOPED_TRACE(c.how);
+    WorkLog log;
+    auto thread = std::make_unique<TestThread>(log, 1, false, /*cancelOnDestroy=*/false);
+    ASSERT_TRUE(thread->isStarted());
+    std::string how = c.how;
+    if (how == "cancel") thread->cancel();
+    if (how == "teardown") thread->teardown(false);
+    if (how == "join") thread->join(nullptr);
+    if (how != "destroy") {
+      EXPECT_FALSE(thread->isStarted());
+    }
+    thread.reset();
+    EXPECT_EQ(log.procCalls, 0);
+    EXPECT_EQ(log.doneCalls, 0);
+    EXPECT_EQ(log.cancelCalls, c.cancelProcs);
+  }
+}
+
+TEST(WorkerThread, CancelMarksTheWorkAndWaitsForItsEnd) {
+  WorkLog log;
+  TestThread thread(log, 10000, /*honourCancel=*/true);
+  thread.run();
+  while (log.steps == 0) std::this_thread::sleep_for(1ms);
+  thread.cancel();
+  EXPECT_FALSE(thread.isStarted());
+  EXPECT_EQ(log.cancelCalls, 1);
+  EXPECT_LT(log.steps, 10000);
+  EXPECT_EQ(log.doneCalls, 1);  // threadDone still comes, before cancel returns
+
+  thread.cancel();  // joined already: nothing more
+  EXPECT_EQ(log.cancelCalls, 1);
+}
+
+TEST(WorkerThread, CancelNeverForcesAWorkerThatDoesNotLookAtTheMark) {
+  WorkLog log;
+  TestThread thread(log, 40, /*honourCancel=*/false);
+  thread.run();
+  thread.cancel();
+  EXPECT_EQ(log.steps, 40);
+  EXPECT_EQ(log.doneCalls, 1);
+}
+
+TEST(WorkerThread, ManyShortLivedThreadsStartAndEndCleanly) {
+  for (int i = 0; i < 40; ++i) {
+    WorkLog log;
+    {
+      TestThread thread(log, i % 3, true);
+      if (i % 2 == 0) thread.run();  // odd ones are never run
+    }
+    EXPECT_EQ(log.procCalls, i % 2 == 0 ? 1 : 0);
+  }
+}
+
+// ------------------------------------------------------------- progress
+
+class TestProgress : public ProgressHandler {
+ public:
+  explicit TestProgress(WindowRef window = nullptr) : ProgressHandler(window, nullptr) {}
+  std::atomic<int> calls{0};
+  int answer = 0;
+
+ protected:
+  int updateImp(unsigned long, void*, int) override { return record(); }
+  int startImp(unsigned long, void*, int) override { return record(); }
+  int endImp(unsigned long, void*, int) override { return record(); }
+  int errorImp(unsigned long, unsigned long, void*, int) override { return record(); }
+  int initImp() override { return record(); }
+
+ private:
+  int record() {
+    calls++;
+    return answer;
+  }
+};
+
+TEST(WorkerProgress, ReportsAnswer1001AfterACancelExceptErrors) {
+  TestProgress progress;
+  progress.answer = 7;
+  using Call = int (*)(TestProgress&);
+  const std::vector<std::pair<const char*, Call>> reports = {
+      {"init", [](TestProgress& p) { return p.initProgress(); }},
+      {"update", [](TestProgress& p) { return p.updateProgress(1, nullptr, 0); }},
+      {"start", [](TestProgress& p) { return p.startProgress(1, nullptr, 0); }},
+      {"end", [](TestProgress& p) { return p.endProgress(1, nullptr, 0); }}};
+  for (const auto& report : reports) {
+    SCOPED_TRACE(report.first);
+    progress.reset();
+    progress.calls = 0;
+    EXPECT_EQ(report.second(progress), 7);
+    progress.user_cancel();
+    EXPECT_TRUE(progress.isCancelled());
+    EXPECT_EQ(report.second(progress), kProgressCancelled);
+    EXPECT_EQ(progress.calls, 1);
+    EXPECT_EQ(progress.reportError(5, 1, nullptr, 0), 7);  // errors still go through
+    EXPECT_EQ(progress.calls, 2);
+  }
+  progress.reset();
+  progress.abort();
+  EXPECT_TRUE(progress.isAborted());
+  EXPECT_EQ(progress.initProgress(), 7);  // init resets both flags
+  EXPECT_FALSE(progress.isAborted());
+  progress.setTimer(30);
+  EXPECT_EQ(progress.getTimer(), 30u);
+}
+
+TEST(WorkerProgress, ACancelFromTheOwnerStopsAWorkerAtItsNextReport) {
+  TestProgress progress;
+  std::atomic<int> reports{0};
+  int last = 0;
+  std::thread worker([&] {
+    while ((last = progress.updateProgress(2, nullptr, 0)) == 0) {
+      reports++;
+      std::this_thread::sleep_for(1ms);
+    }
+  });
+  while (reports < 3) std::this_thread::sleep_for(1ms);
+  progress.user_cancel();
+  worker.join();
+  EXPECT_EQ(last, kProgressCancelled);
+}
+
+TEST(WorkerProgress, ProgressStringsComeFromTheBidiStringsTable) {
+  PDEBundle::InitBundle(support_test::TestBundle());
+  const std::vector<std::pair<unsigned long, const char*>> cases = {
+      {1, "Connecting to the server..."}, {2, "Initializing..."},
+      {3, "Getting features..."},         {4, "Processing data..."},
+      {5, "(null)"},                      {6, "Aborting..."},
+      {7, "Cleaning up..."},              {8, "Processing status..."},
+      {0, "(null)"},                      {9, "(null)"}};
+  for (const auto& c : cases) {
+    CFStringRef text = ProgressHandler::getProgressString(c.first);
+    EXPECT_EQ(Text(text), c.second) << "step " << c.first;
+    if (text != nullptr) CFRelease(text);
+  }
+  PDEBundle::Reset();
+  EXPECT_EQ(ProgressHandler::getProgressString(1), nullptr);
+}
+
+// --------------------------------------------------------------- events
+
+const UInt32 kTestEventClass = ZKI_FOURCC('Z', 'K', 'P', 'I');
+const UInt32 kTestEventKind = ZKI_FOURCC('Z', 'K', 'T', 'y');
+const UInt32 kProgressCommand = ZKI_FOURCC('t', 'A', 'p', 'p');
+const UInt32 kFetchEndCommand = ZKI_FOURCC('Z', 'K', 'F', 'e');
+const UInt32 kStepParam = ZKI_FOURCC('k', 'c', 'o', 'd');
+const UInt32 kErrorParam = ZKI_FOURCC('k', 'e', 'r', 'c');
+
+// Reports progress the way the panes do: one custom event per report,
+// posted to the window, and the completion command at the end.
+class EventProgress : public ProgressHandler {
+ public:
+  explicit EventProgress(WindowRef window) : ProgressHandler(window, nullptr) {}
+  void done() {
+    HICommand command = {0, kFetchEndCommand, {nullptr, 0}};
+    CustomCarbonEvent event(command, getWindow(), kEventClassCommand, kEventCommandProcess);
+    event.send(nullptr, kEventPriorityHigh);
+  }
+
+ protected:
+  int updateImp(unsigned long id, void*, int) override { return post(kProgressUpdateCode, id, 0); }
+  int startImp(unsigned long id, void*, int) override { return post(kProgressStartCode, id, 0); }
+  int endImp(unsigned long id, void*, int) override { return post(kProgressEndCode, id, 0); }
+  int errorImp(unsigned long code, unsigned long id, void*, int) override {
+    return post(kProgressErrorCode, id, static_cast<UInt32>(code));
+  }
+  int initImp() override { return 0; }
+
+ private:
+  int post(UInt32 code, unsigned long id, UInt32 error) {
+    HICommand command = {code, kProgressCommand, {nullptr, 0}};
+    CustomCarbonEvent event(command, getWindow(), kTestEventClass, kTestEventKind);
+    UInt32 step = static_cast<UInt32>(id);
+    event.addParameter(kStepParam, &step, sizeof(step), typeUInt32);
+    if (code == kProgressErrorCode) event.addParameter(kErrorParam, &error, sizeof(error), typeUInt32);
+    return event.send(nullptr, kEventPriorityHigh) == noErr ? 0 : 1;
+  }
+};
+
+class QueryThread : public ZKIThread {
+ public:
+  QueryThread(EventProgress* progress) : ZKIThread(progress, false) {}
+  ~QueryThread() override { cancel(); }
+  void* threadProc(void* arg) override {
+    EventProgress* progress = static_cast<EventProgress*>(arg);
+    progress->startProgress(1, nullptr, 0);
+    progress->updateProgress(8, nullptr, 0);
+    progress->reportError(4, 0, nullptr, 0);
+    progress->endProgress(0, nullptr, 0);
+    return nullptr;
+  }
+  void cancelProc() override { static_cast<EventProgress*>(getArg())->user_cancel(); }
+  void threadDone(void* arg) override { static_cast<EventProgress*>(arg)->done(); }
+};
+
+struct Received {
+  std::vector<std::string> log;
+  std::thread::id handlerThread;
+  bool finished = false;
+};
+
+OSStatus RecordEvent(EventHandlerCallRef, EventRef event, void* data) {
+  Received* received = static_cast<Received*>(data);
+  received->handlerThread = std::this_thread::get_id();
+  HICommand command = {};
+  GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof(command),
+                    nullptr, &command);
+  if (command.commandID == kFetchEndCommand) {
+    received->log.push_back("end of fetch");
+    received->finished = true;
+    return noErr;
+  }
+  if (command.commandID != kProgressCommand) return eventNotHandledErr;
+  UInt32 step = 0, error = 0;
+  GetEventParameter(event, kStepParam, typeUInt32, nullptr, sizeof(step), nullptr, &step);
+  GetEventParameter(event, kErrorParam, typeUInt32, nullptr, sizeof(error), nullptr, &error);
+  received->log.push_back(std::to_string(command.attributes) + " step " + std::to_string(step) +
+                          " error " + std::to_string(error));
+  return noErr;
+}
+
+class WorkerEvents : public support_test::UISupportTest {};
+
+TEST_F(WorkerEvents, AWorkerReportsThroughEventsHandledOnTheMainThread) {
+  EXPECT_NE(EventHack::shared().testHack(), -5);  // 0 the first time, -1 after
+  EXPECT_EQ(EventHack::shared().testHack(), -1);
+
+  WindowRef window = NewWindow();
+  Received received;
+  const EventTypeSpec events[] = {{kTestEventClass, kTestEventKind},
+                                  {kEventClassCommand, kEventCommandProcess}};
+  ASSERT_EQ(InstallWindowEventHandler(window, NewEventHandlerUPP(RecordEvent), 2, events,
+                                      &received, nullptr),
+            noErr);
+  EventProgress progress(window);
+  QueryThread thread(&progress);
+  EXPECT_EQ(thread.run(), 0);
+  EXPECT_TRUE(ZKIRunEventsUntil([&] { return received.finished; }, 10000));
+  thread.cancel();
+  EXPECT_EQ(received.log,
+            (std::vector<std::string>{"100 step 1 error 0", "102 step 8 error 0",
+                                      "103 step 0 error 4", "101 step 0 error 0",
+                                      "end of fetch"}));
+  EXPECT_EQ(received.handlerThread, std::this_thread::get_id());
+}
+
+TEST_F(WorkerEvents, AnEventWithoutWindowIsNeverMadeNorSent) {
+  HICommand command = {0, kProgressCommand, {nullptr, 0}};
+  CustomCarbonEvent orphan(command, nullptr, kTestEventClass, kTestEventKind);
+  UInt32 step = 1;
+  EXPECT_FALSE(orphan.isReady());
+  EXPECT_EQ(orphan.addParameter(kStepParam, &step, sizeof(step), typeUInt32), paramErr);
+  EXPECT_EQ(orphan.setEventTarget(GetApplicationEventTarget()), paramErr);
+  EXPECT_EQ(orphan.send(nullptr, kEventPriorityHigh), paramErr);
+
+  CustomCarbonEvent ready(command, NewWindow(), kTestEventClass, kTestEventKind);
+  ASSERT_TRUE(ready.isReady());
+  EXPECT_EQ(ready.setEventTarget(nullptr), paramErr);
+  EXPECT_EQ(GetEventAttributes(ready.getEvent()) & kEventAttributeUserEvent,
+            static_cast<EventAttributes>(kEventAttributeUserEvent));
+  EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 0u);
+  EXPECT_EQ(ready.send(nullptr, kEventPriorityHigh), noErr);
+  EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 1u);
+}
+
+}  // namespace
