@@ -1,0 +1,86 @@
+// The pane end to end in the host: a UI script types an offset, switches the
+// units and aligns; the job ticket and the print settings follow, and a
+// second dialog on the same settings file restores them.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "glidex_support.h"
+
+using namespace glidex_test;
+
+namespace {
+
+struct HostRun {
+  int status = -1;
+  nlohmann::json pane;
+  std::string errors;
+};
+
+HostRun PlayDialog(std::vector<std::string> args) {
+  args.insert(args.begin(), {"--ppd", std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd",
+                             GLIDEX_BUNDLE_DIR, "--json"});
+  std::ostringstream out, err;
+  HostRun run;
+  run.status = RunDialogCommand(args, out, err);
+  run.errors = err.str();
+  nlohmann::json doc = nlohmann::json::parse(out.str(), nullptr, false);
+  if (doc.is_array() && doc.size() == 1) run.pane = doc[0];
+  return run;
+}
+
+std::vector<std::string> FeatureLines(const nlohmann::json& pane) {
+  std::vector<std::string> lines;
+  for (const auto& f : pane["jobTicket"]["fragments"]) {
+    std::string data = f["data"];
+    lines.push_back(std::to_string((int)f["site"]) + " " + data.substr(0, data.find('\n')));
+  }
+  return lines;
+}
+
+}  // namespace
+
+TEST(GlidexHostRun, ScriptedChangesReachTheJobTicketAndComeBack) {
+  TempDir dir;
+  std::string settings = dir / "settings.plist";
+  std::string script = dir / "check.ui";
+  HostRun first = PlayDialog({"--settings", settings, "--ui", std::string(ZKI_TEST_DATA_DIR) + "/Glidex/data/shift.ui"});
+  ASSERT_EQ(0, first.status) << first.errors;
+  EXPECT_EQ(0, first.pane["initialize"]);
+  EXPECT_EQ(0, first.pane["sync"]);
+  std::vector<std::string> want = {
+      "-9 *ZKImageFlag",
+      "81 %%BeginFeature: *ZKImageFlag True",
+      "-9 *ZKImageUnit",
+      "81 %%BeginFeature: *ZKImageUnit Inches",
+      "-9 *ZKImageAlign",
+      "81 %%BeginFeature: *ZKImageAlign True",
+      "81 %%BeginFeature: *ZKImageFrontX 720",
+      "81 %%BeginFeature: *ZKImageFrontY 0",
+  };
+  EXPECT_EQ(want, FeatureLines(first.pane));
+  std::string firstPath = first.pane["jobTicket"]["path"];
+  unlink(firstPath.c_str());
+  std::string stored = ReadFile(settings);
+  EXPECT_NE(std::string::npos, stored.find("com.zki.print.glidex.Units"));
+
+  // The second dialog shows what the first one saved.
+  WriteFile(script,
+            "expect Gldx 4203 text \" 0.10\"\n"
+            "expect Gldx 4205 text \"-0.10\"\n"
+            "expect Gldx 4202 value 2\n"
+            "expect Gldx 4201 value 1\n");
+  HostRun second = PlayDialog({"--settings", settings, "--ui", script});
+  ASSERT_EQ(0, second.status) << second.errors;
+  EXPECT_EQ(want, FeatureLines(second.pane));
+  std::string secondPath = second.pane["jobTicket"]["path"];
+  EXPECT_NE(firstPath, secondPath);
+  unlink(secondPath.c_str());
+  ASSERT_EQ(6u, second.pane["summary"].size());
+  EXPECT_EQ(" 0.10  Inches", second.pane["summary"][1]["value"]);
+}

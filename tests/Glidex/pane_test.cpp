@@ -1,0 +1,308 @@
+// The image-shift pane object and its bundle entry: initialize against the
+// accepted printers, sync in both directions with the job-ticket file, the
+// pane settings and the saved model, failed syncs, the summary and the
+// orientation pictures.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GlidexData.h"
+#include "GlidexIdentity.h"
+#include "GlidexPDE.h"
+#include "HIToolbox/ZKITestDriver.h"
+#include "UI_Panel.h"
+#include "glidex_support.h"
+
+extern "C" void* GlidexPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
+
+using namespace glidex_test;
+
+namespace {
+
+// A print dialog for one pane: a window with the user pane the pane embeds
+// into and a session whose printer has the PPD.
+class PaneFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZKIResetToolbox();
+    GlidexBundle();
+    Rect bounds = {100, 100, 500, 700};
+    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &window));
+    Rect paneBounds = {10, 10, 210, 535};
+    ASSERT_EQ(noErr, CreateUserPaneControl(window, &paneBounds, kControlSupportsEmbedding, &userPane));
+    ShowWindow(window);
+  }
+  void TearDown() override {
+    pane.reset();
+    session.reset();
+    ZKIResetToolbox();
+  }
+
+  // A session on a printer with the PPD text; compiled: the printer-info
+  // ticket holds the compiled-PPD item.
+  void MakeSession(const std::string& ppdText, bool compiled = true) {
+    ppdPath = dir / "printer.ppd";
+    WriteFile(ppdPath, ppdText);
+    session.reset(new TestSession(ppdPath));
+    if (compiled)
+      PMTicketSetItem(session->Ticket(kZKIPMPrinterInfoTicketKey), CFSTR("test"),
+                      CFSTR("com.apple.print.Statra.PMCompiledPPD"), kCFBooleanTrue, false);
+  }
+
+  OSStatus Initialize() {
+    pane.reset(new GlidexPDE);
+    EXPECT_TRUE(pane->Valid());
+    unsigned long flags = 99;
+    OSStatus result = pane->Initialize(&flags, 7, userPane, session->get());
+    return result;
+  }
+
+  CFTypeRef SettingsItem(CFStringRef key) {
+    CFTypeRef item = nullptr;
+    PMTicketGetItem(session->Settings(), 0, 0, key, &item);
+    return item;
+  }
+
+  std::string JobTicketPath() {
+    CFTypeRef path = SettingsItem(kGlidexPSDataFileKey);
+    return path && CFGetTypeID(path) == CFStringGetTypeID() ? Text((CFStringRef)path) : std::string();
+  }
+
+  std::vector<Fragment> JobTicketFragments(const std::string& path) {
+    std::string xml = ReadFile(path);
+    Owned<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, (const UInt8*)xml.data(), (CFIndex)xml.size()));
+    Owned<CFPropertyListRef> list(
+        CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, nullptr));
+    if (!list.get() || CFGetTypeID(list.get()) != CFArrayGetTypeID()) return {};
+    return FragmentsOf((CFArrayRef)list.get());
+  }
+
+  ControlRef Control(SInt32 id) { return ZKIFindControl(window, kGlidexControlSignature, id); }
+
+  TempDir dir;
+  std::string ppdPath;
+  WindowRef window = nullptr;
+  ControlRef userPane = nullptr;
+  std::unique_ptr<TestSession> session;
+  std::unique_ptr<GlidexPDE> pane;
+};
+
+}  // namespace
+
+TEST_F(PaneFixture, InitializeBuildsModelDataAndPanel) {
+  GlidexPPDOptions o;
+  o.unitDefault = "Inches";
+  MakeSession(GlidexPPDText(o));
+  EXPECT_EQ(noErr, Initialize());
+  EXPECT_TRUE(pane->Initialized());
+  ASSERT_NE(nullptr, pane->Model());
+  ASSERT_NE(nullptr, pane->Data());
+  ASSERT_NE(nullptr, pane->Panel());
+  EXPECT_TRUE(pane->Panel()->Built());
+  EXPECT_EQ(kGlidexUnitsInches, pane->Data()->Units());
+  EXPECT_EQ("Image Shift", Text(pane->GetTitle()));
+  // Nothing is written before the first sync towards the job.
+  EXPECT_EQ("", JobTicketPath());
+}
+
+TEST_F(PaneFixture, InitializeRefusals) {
+  struct Case {
+    const char* name;
+    std::string ppd;
+    bool compiled;
+  };
+  GlidexPPDOptions noRanges;
+  noRanges.ranges = false;
+  std::string refused = GlidexPPDText(GlidexPPDOptions{});
+  refused.replace(refused.find("ZKGLIDEX.PPD"), 12, "ZKOTHER1.PPD");
+  std::vector<Case> cases = {
+      {"no compiled PPD", GlidexPPDText(GlidexPPDOptions{}), false},
+      {"printer not accepted", refused, true},
+      {"no image-shift options", GlidexPPDText(noRanges), true},
+  };
+  for (const Case& c : cases) {
+    MakeSession(c.ppd, c.compiled);
+    Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
+    PMTicketSetCFString(session->Settings(), CFSTR("c"), kGlidexPSDataFileKey, old, false);
+    EXPECT_EQ(1, Initialize()) << c.name;
+    EXPECT_FALSE(pane->Initialized()) << c.name;
+    EXPECT_EQ(nullptr, pane->Model()) << c.name;
+    EXPECT_EQ(nullptr, pane->Panel()) << c.name;
+    // Only the refused printer loses its stored job-ticket path.
+    EXPECT_EQ(c.name == std::string("printer not accepted") ? "" : "/tmp/Tovak.tempOLD", JobTicketPath()) << c.name;
+  }
+}
+
+TEST_F(PaneFixture, SyncTowardsTheJobWritesTicketSettingsAndModel) {
+  MakeSession(GlidexPPDText(GlidexPPDOptions{}));
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, ZKIType(Control(kGlidexFrontXFieldID), "12.5"));
+  ASSERT_EQ(noErr, ZKIFocus(Control(kGlidexFrontYFieldID)));
+
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string path = JobTicketPath();
+  ASSERT_EQ(0u, path.find("/tmp/Tovak.temp")) << path;
+  std::vector<Fragment> fragments = JobTicketFragments(path);
+  ASSERT_EQ(10u, fragments.size());
+  EXPECT_EQ(-9, fragments[0].site);
+  EXPECT_EQ("*ZKImageFlag", fragments[0].bytes);
+  EXPECT_EQ(81, fragments[6].site);
+  EXPECT_EQ("%%BeginFeature: *ZKImageFrontX 1250\n<</ZKImageFrontX 1250>> setpagedevice\n%%EndFeature\n",
+            fragments[6].bytes);
+  unlink(path.c_str());
+
+  CFTypeRef frontX = SettingsItem(kGlidexFrontXKey);
+  ASSERT_NE(nullptr, frontX);
+  EXPECT_EQ("12.50", Text((CFStringRef)frontX));
+  EXPECT_NE(nullptr, SettingsItem(kGlidexBundleID));  // the saved model
+
+  // A second sync writes a new file.
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string second = JobTicketPath();
+  EXPECT_NE(path, second);
+  unlink(second.c_str());
+}
+
+TEST_F(PaneFixture, SyncTowardsThePaneRestoresSettingsAndModel) {
+  MakeSession(GlidexPPDText(GlidexPPDOptions{}));
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, ZKISetValueAsUser(Control(kGlidexUnitsRadioGroupID), kGlidexUnitsMillimetres));
+  ASSERT_EQ(noErr, ZKIType(Control(kGlidexBackYFieldID), "-4"));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  unlink(JobTicketPath().c_str());
+
+  EXPECT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_NE(nullptr, pane->Data());
+  EXPECT_EQ(pane->Data(), pane->Panel()->Data());
+  EXPECT_EQ(kGlidexUnitsMillimetres, pane->Data()->Units());
+  EXPECT_EQ("-4.00", ZKIControlText(Control(kGlidexBackYFieldID)));
+  EXPECT_EQ(kGlidexUnitsMillimetres, GetControl32BitValue(Control(kGlidexUnitsRadioGroupID)));
+  EXPECT_EQ("-12.70", Text(pane->Data()->RangeText(kGlidexFrontMin)));
+}
+
+TEST_F(PaneFixture, FailedSyncLeavesNoModelButAUsablePanel) {
+  MakeSession(GlidexPPDText(GlidexPPDOptions{}));
+  ASSERT_EQ(noErr, Initialize());
+  // The settings step fails: a locked item cannot be replaced.
+  PMTicketSetSInt32(session->Settings(), CFSTR("other"), kGlidexImageFlagKey, 1, true);
+  OSStatus failed = pane->Sync(session->get(), false);
+  EXPECT_NE(noErr, failed);
+  EXPECT_EQ(nullptr, pane->Model());
+  EXPECT_EQ("", JobTicketPath());
+  EXPECT_EQ(nullptr, SettingsItem(kGlidexBundleID));
+
+  // The data object and the panel still work on the model they hold.
+  EXPECT_EQ(noErr, ZKIType(Control(kGlidexFrontXFieldID), "3"));
+  EXPECT_EQ(noErr, pane->Open());
+  CFArrayRef titles = nullptr, values = nullptr;
+  EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  ASSERT_NE(nullptr, titles);
+  CFRelease(titles);
+  CFRelease(values);
+  // Without a model the next sync writes nothing and answers the lookup.
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_EQ("", JobTicketPath());
+
+  // A sync towards the pane whose PPD lost the options leaves the panel
+  // without a data object: it then does nothing.
+  GlidexPPDOptions noRanges;
+  noRanges.ranges = false;
+  WriteFile(ppdPath, GlidexPPDText(noRanges));
+  PMTicketReleaseItem(session->Settings(), kGlidexBundleID);
+  EXPECT_EQ(memFullErr, pane->Sync(session->get(), true));
+  EXPECT_EQ(nullptr, pane->Data());
+  EXPECT_EQ(nullptr, pane->Panel()->Data());
+  EXPECT_EQ(noErr, ZKIType(Control(kGlidexFrontXFieldID), "5"));
+  EXPECT_EQ(noErr, pane->Open());
+  EXPECT_EQ(noErr, pane->Close());
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+}
+
+TEST_F(PaneFixture, SyncTowardsThePaneWithoutAModelRefuses) {
+  MakeSession(GlidexPPDText(GlidexPPDOptions{}));
+  ASSERT_EQ(noErr, Initialize());
+  // Neither a saved model nor the PPD: no model can be made.
+  unlink(ppdPath.c_str());
+  EXPECT_EQ(memFullErr, pane->Sync(session->get(), true));
+  EXPECT_EQ(nullptr, pane->Model());
+  EXPECT_EQ(nullptr, pane->Data());
+  EXPECT_EQ(nullptr, pane->Panel()->Data());
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_EQ("", JobTicketPath());
+}
+
+TEST_F(PaneFixture, SyncWithoutSessionAndSummaryWithoutData) {
+  GlidexPDE fresh;
+  EXPECT_EQ(1, fresh.Sync(nullptr, false));
+  EXPECT_EQ(1, fresh.Sync(nullptr, true));
+  CFArrayRef titles = (CFArrayRef)1, values = (CFArrayRef)1;
+  EXPECT_EQ(noErr, fresh.GetSummaryText(&titles, &values));
+  EXPECT_EQ(nullptr, titles);
+  EXPECT_EQ(nullptr, values);
+  EXPECT_EQ(noErr, fresh.Open());
+  EXPECT_EQ(noErr, fresh.Close());
+}
+
+TEST_F(PaneFixture, OrientationPicksThePictures) {
+  MakeSession(GlidexPPDText(GlidexPPDOptions{}));
+  ASSERT_EQ(noErr, Initialize());
+  struct Case {
+    SInt32 orientation;  // 0: none stored
+    bool portrait;
+  } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {4, false}};
+  for (const Case& c : cases) {
+    PMTicketRef pageFormat = session->Ticket(kZKIPMPageFormatTicketKey);
+    if (c.orientation) {
+      Owned<CFNumberRef> number(CFNumberCreate(kCFAllocatorDefault, kCFNumberSInt32Type, &c.orientation));
+      PMTicketSetCFNumber(pageFormat, CFSTR("c"), kGlidexOrientationKey, number, false);
+    } else {
+      PMTicketReleaseItem(pageFormat, kGlidexOrientationKey);
+    }
+    EXPECT_EQ(c.portrait, GlidexPDE::CurrentOrientationPortrait(session->get())) << c.orientation;
+    ZKIClearAllDrawOps();
+    ASSERT_EQ(noErr, pane->Open());
+    std::vector<ZKIDrawOp> images = ZKIGetDrawOps(GetWindowPort(window), ZKI_FOURCC('i', 'm', 'a', 'g'));
+    ASSERT_EQ(2u, images.size()) << c.orientation;
+    std::string lead = c.portrait ? "portrait_" : "landscape_";
+    EXPECT_EQ(lead + "f.tif", images[0].text);
+    EXPECT_EQ(lead + "b.tif", images[1].text);
+    EXPECT_EQ(kGlidexStraightAlphaMode, images[0].mode);
+  }
+}
+
+TEST_F(PaneFixture, FactoryAndPrologueReportTheBundleIdentity) {
+  Owned<CFUUIDRef> type(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEPlugInTypeIDStr)));
+  IUnknownVTbl** instance = (IUnknownVTbl**)GlidexPluginFactory(kCFAllocatorDefault, type);
+  ASSERT_NE(nullptr, instance);
+  PDEPlugInInterface* pde = nullptr;
+  Owned<CFUUIDRef> iid(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEInterfaceIDStr)));
+  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(iid), (LPVOID*)&pde));
+  ASSERT_NE(nullptr, pde);
+  PDEPlugInTable* table = *(PDEPlugInTable**)pde;
+  EXPECT_EQ(noErr, table->header.Retain(pde));
+
+  PMPDEContext context = nullptr;
+  OSType creator = 0;
+  CFStringRef kind = nullptr, title = nullptr;
+  UInt32 width = 0, height = 0;
+  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
+  EXPECT_EQ(525u, width);
+  EXPECT_EQ(200u, height);
+  EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '1'), creator);
+  EXPECT_EQ("Image Shift", Text(title));
+  std::string id = Text(kind);
+  std::string tail = ".print.pde.53A1B089-AE8A-422B-84AF-B149EDB30B03.Gldx";
+  ASSERT_GT(id.size(), tail.size());
+  EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
+  Owned<CFStringRef> key(CreatePostscriptDataFileKey());
+  EXPECT_EQ("ZKI.PSData." + id, Text(key));
+  CFRelease(kind);
+  EXPECT_EQ(noErr, table->Terminate(context));
+  PDEPlugInInterface* second = pde;
+  table->header.Release(&pde);
+  EXPECT_EQ(nullptr, pde);
+  table->header.Release(&second);
+  (*instance)->Release(instance);
+}
