@@ -1,0 +1,20 @@
+// The booklet pane object: created by the glue's Prologue, it owns the
+// pane's PPD model, its data object and its panel, keeps the bundle's
+// resource map open while it lives, and drives the pane cycle it shares with
+// the image-shift pane.
+#pragma once
+
+#include "CarbonCore/MacTypes.h"
+#include "FoldanaData.h"
+#include "RangePaneCycle.h"
+#include "UI_Panel.h"
+
+class FoldanaPDE : public RangePaneCycle<FoldanaData, UI_Panel, &FoldanaData::IsInitialized> {
+ public:
+  FoldanaPDE();
+  ~FoldanaPDE() override;
+
+  static void PaneSize(unsigned long& width, unsigned long& height);
+  OSStatus Open();
+  OSStatus Close();
+};

@@ -1,0 +1,543 @@
+#include "UI_RangeControl.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "CarbonCore/Misc.h"
+#include "ControlUtils.h"
+#include "CoreFoundation/CFString.h"
+#include "CustomCarbonEvent.h"
+#include "HIToolbox/MacWindows.h"
+#include "HIToolbox/Scrap.h"
+#include "PPDXRangeControl.h"
+
+namespace {
+
+const double kMillimetresPerInch = 25.4;
+const double kPointsPerInch = 72.0;
+// Longest paste taken, in bytes.
+const Size kMaxPasteBytes = 29;
+
+// Cut toward zero to 1/100. The small bias keeps numbers such as 0.29,
+// which are a hair below their decimal value in binary, from losing a digit.
+double TruncateHundredths(double value) {
+  double scaled = value * 100.0;
+  scaled += scaled >= 0 ? 1e-7 : -1e-7;
+  return std::trunc(scaled) / 100.0;
+}
+
+// Cut toward zero to an integer, with the same bias.
+double TruncateWhole(double value) { return std::trunc(value + (value >= 0 ? 1e-7 : -1e-7)); }
+
+// Millimetres, inches or points per unit of the other kind.
+double UnitsPerMillimetre(ConversionUnitType unit) {
+  switch (unit) {
+    case kConversionInches:
+      return 1.0 / kMillimetresPerInch;
+    case kConversionPoints:
+      return kPointsPerInch / kMillimetresPerInch;
+    default:
+      return 1.0;
+  }
+}
+
+// Releases a CF string at the end of a scope.
+class CFHolder {
+ public:
+  explicit CFHolder(CFStringRef ref) : fRef(ref) {}
+  ~CFHolder() {
+    if (fRef) CFRelease(fRef);
+  }
+  CFHolder(const CFHolder&) = delete;
+  CFHolder& operator=(const CFHolder&) = delete;
+  CFStringRef get() const { return fRef; }
+
+ private:
+  CFStringRef fRef;
+};
+
+bool PastableCharacter(char c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-'; }
+
+// The number at the start of the text; a comma counts as the decimal point.
+double NumberOf(std::string text, bool* found) {
+  for (char& c : text)
+    if (c == ',') c = '.';
+  char const* start = text.c_str();
+  char* end = nullptr;
+  double value = strtod(start, &end);
+  if (found) *found = end != start;
+  return end != start ? value : 0.0;
+}
+
+std::string UTF8(CFStringRef string) {
+  if (!string) return std::string();
+  CFIndex length = CFStringGetLength(string);
+  std::string out(static_cast<size_t>(length) * 4 + 1, '\0');
+  if (!CFStringGetCString(string, &out[0], static_cast<CFIndex>(out.size()), kCFStringEncodingUTF8)) return std::string();
+  out.resize(strlen(out.c_str()));
+  return out;
+}
+
+// The control with the id inside the container (itself included), or null.
+ControlRef FindInContainer(ControlRef container, OSType signature, SInt32 id) {
+  if (!container) return nullptr;
+  ControlID found = {0, 0};
+  if (GetControlID(container, &found) == noErr && found.signature == signature && found.id == id) return container;
+  UInt16 count = 0;
+  if (CountSubControls(container, &count) != noErr) return nullptr;
+  for (UInt16 i = 1; i <= count; ++i) {
+    ControlRef sub = nullptr;
+    if (GetIndexedSubControl(container, i, &sub) != noErr) continue;
+    if (ControlRef inner = FindInContainer(sub, signature, id)) return inner;
+  }
+  return nullptr;
+}
+
+ControlRef FindControl(WindowRef window, ControlRef container, OSType signature, SInt32 id) {
+  if (container) return FindInContainer(container, signature, id);
+  ControlID controlID = {signature, id};
+  ControlRef control = nullptr;
+  if (GetControlByID(window, &controlID, &control) != noErr) return nullptr;
+  return control;
+}
+
+}  // namespace
+
+UI_RangeControl::UI_RangeControl(WindowRef window, unsigned long id, PPDXRangeControl* range,
+                                 CFStringRef initialText, ConversionUnitType unit, ControlRef container)
+    : fEdited(false),
+      fHandlerUPP(nullptr),
+      fArrowAction(nullptr),
+      fFieldHandler(nullptr),
+      fArrowsHandler(nullptr),
+      fWindowHandler(nullptr),
+      fKeyFilter(nullptr),
+      fTitle(nullptr),
+      fField(nullptr),
+      fArrows(nullptr),
+      fWindow(window),
+      fValid(false),
+      fHandlersInstalled(false),
+      fRange(range),
+      fPPDUnit(unit),
+      fShownUnit(unit),
+      fShownValid(false),
+      fShownValue(0) {
+  if (!window) return;
+  SInt32 controlID = static_cast<SInt32>(id);
+  fTitle = FindControl(window, container, kRangeTitleSignature, controlID);
+  fField = FindControl(window, container, kRangeFieldSignature, controlID);
+  fArrows = FindControl(window, container, kRangeArrowsSignature, controlID);
+  if (fRange && fTitle && fField && fArrows) fValid = InitializeRange(initialText);
+}
+
+UI_RangeControl::~UI_RangeControl() { RemoveRangeControlHandlers(); }
+
+double UI_RangeControl::ShownPerPPD() const {
+  return UnitsPerMillimetre(fShownUnit) / UnitsPerMillimetre(fPPDUnit);
+}
+
+double UI_RangeControl::MinimumShown() const { return fRange ? fRange->MinVal() * ShownPerPPD() : 0.0; }
+
+double UI_RangeControl::MaximumShown() const { return fRange ? fRange->MaxVal() * ShownPerPPD() : 0.0; }
+
+double UI_RangeControl::DefaultShown() const { return fRange ? fRange->DefaultValue() * ShownPerPPD() : 0.0; }
+
+bool UI_RangeControl::InitializeRange(CFStringRef initialText) {
+  if (!fRange || !fTitle || !fField || !fArrows) return false;
+
+  CFMutableStringRef title = CFStringCreateMutable(kCFAllocatorDefault, 0);
+  if (title) {
+    if (CFStringRef name = fRange->CFStringUserName()) CFStringAppend(title, name);
+    CFStringAppend(title, CFSTR(": "));
+    ControlUtils::SetControlTitle(fTitle, title);
+    CFRelease(title);
+  }
+
+  // The arrows' bounds first: they clamp the value the arrows take.
+  SetArrowBounds();
+  fEdited = false;
+  if (!initialText) {
+    ShowOptionValue();
+  } else {
+    fShownValid = false;
+    SetTextDoubleValue(NumberOf(UTF8(initialText), nullptr));
+  }
+
+  SetControlReference(fField, this);
+  SetControlReference(fArrows, this);
+  ShowControl(fTitle);
+  ShowControl(fField);
+  ShowControl(fArrows);
+  return InstallRangeHandlers();
+}
+
+void UI_RangeControl::ResetControl(PPDXRangeControl* range, ConversionUnitType) {
+  fRange = range;
+  fValid = false;
+  fEdited = false;
+  fShownValid = false;
+  if (!fRange) {
+    // A binder without an option does nothing and shows nothing.
+    if (fTitle) HideControl(fTitle);
+    if (fField) HideControl(fField);
+    if (fArrows) HideControl(fArrows);
+    return;
+  }
+  fValid = InitializeRange(nullptr);
+}
+
+void UI_RangeControl::SetArrowBounds() {
+  if (!fArrows || !fRange) return;
+  double factor = ShownPerPPD();
+  if (factor == 1.0) {
+    SetControl32BitMinimum(fArrows, fRange->MinVal());
+    SetControl32BitMaximum(fArrows, fRange->MaxVal());
+  } else {
+    SetControl32BitMinimum(fArrows, static_cast<SInt32>(TruncateWhole(fRange->MinVal() * factor)));
+    SetControl32BitMaximum(fArrows, static_cast<SInt32>(TruncateWhole(fRange->MaxVal() * factor)) + 1);
+  }
+}
+
+void UI_RangeControl::SetConversionUnit(ConversionUnitType unit) {
+  if (unit == fShownUnit) return;
+  ConversionUnitType from = fShownUnit;
+  fShownUnit = unit;
+  SetArrowBounds();
+  if (fRange && fField) {
+    if (!fEdited) {
+      ShowOptionValue();
+    } else if (fShownValid && UTF8(CFHolder(CopyFieldTextOwned()).get()) == fShownText) {
+      ShowPPDValue(fShownValue);
+    } else {
+      // The number the user typed, converted.
+      double multiplier = 1.0, divisor = 1.0;
+      if (from == kConversionMillimetres && unit == kConversionInches) divisor = kMillimetresPerInch;
+      else if (from == kConversionMillimetres && unit == kConversionPoints) multiplier = kPointsPerInch, divisor = kMillimetresPerInch;
+      else if (from == kConversionInches && unit == kConversionMillimetres) multiplier = kMillimetresPerInch, divisor = 0;
+      else if (from == kConversionInches && unit == kConversionPoints) multiplier = kPointsPerInch, divisor = 0;
+      else if (from == kConversionPoints && unit == kConversionMillimetres) multiplier = kMillimetresPerInch, divisor = kPointsPerInch;
+      else if (from == kConversionPoints && unit == kConversionInches) divisor = kPointsPerInch;
+      MultiplyTextField(multiplier, divisor);
+    }
+  }
+}
+
+void UI_RangeControl::MultiplyTextField(double multiplier, double divisor) {
+  bool hasText = false;
+  double value = GetInputtedValueAsDouble(&hasText);
+  if (!hasText || value == 0) return;
+  if (multiplier != 0) value *= multiplier;
+  if (divisor != 0) value /= divisor;
+  fShownValid = false;
+  SetTextDoubleValue(value);
+}
+
+void UI_RangeControl::SetTextDoubleValue(double value) {
+  double maximum = MaximumShown();
+  double minimum = MinimumShown();
+  if (fRange) {
+    if (value > maximum) value = maximum;
+    if (value < minimum) value = minimum;
+  }
+  value = TruncateHundredths(value);
+  char text[64];
+  snprintf(text, sizeof text, "%5.2f", value);
+  CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingASCII);
+  SetFieldText(string);
+  if (string) CFRelease(string);
+  if (fArrows) SetControl32BitValue(fArrows, static_cast<SInt32>(value));
+  if (fField) Draw1Control(fField);
+  if (fArrows) Draw1Control(fArrows);
+}
+
+void UI_RangeControl::ShowPPDValue(double ppdValue) {
+  SetTextDoubleValue(ppdValue * ShownPerPPD());
+  CFHolder text(CopyFieldTextOwned());
+  fShownText = UTF8(text.get());
+  fShownValue = ppdValue;
+  fShownValid = true;
+}
+
+void UI_RangeControl::ShowOptionValue() {
+  if (!fRange) return;
+  ShowPPDValue(fRange->GetValue());
+  fEdited = false;
+}
+
+bool UI_RangeControl::CheckMaxDoubleValue(double value) { return value > MaximumShown(); }
+
+bool UI_RangeControl::CheckMinDoubleValue(double value) { return TruncateHundredths(MinimumShown()) > value; }
+
+bool UI_RangeControl::ClampControlWithinLimits() {
+  bool hasText = false;
+  double value = GetInputtedValueAsDouble(&hasText);
+  if (!hasText || !fRange) return false;
+  if (CheckMaxDoubleValue(value)) {
+    ShowPPDValue(fRange->MaxVal());
+    ShowOutOfRangeErr();
+    return false;
+  }
+  if (CheckMinDoubleValue(value)) {
+    ShowPPDValue(fRange->MinVal());
+    ShowOutOfRangeErr();
+    return false;
+  }
+  return true;
+}
+
+void UI_RangeControl::CommitValue() {
+  if (!fRange || !fField) return;
+  long value = 0;
+  CFHolder text(CopyFieldTextOwned());
+  if (fShownValid && UTF8(text.get()) == fShownText) {
+    // The field still shows a value of the option's own unit: take it whole.
+    value = static_cast<long>(fShownValue);
+  } else {
+    value = static_cast<long>(TruncateWhole(GetInputtedValueAsDouble() / ShownPerPPD()));
+  }
+  fRange->SetValue(value);
+}
+
+bool UI_RangeControl::CommitIfEdited() {
+  if (!fRange || !fEdited) return true;
+  bool hasText = false;
+  GetInputtedValueAsDouble(&hasText);
+  if (!hasText) {
+    // An emptied field takes nothing: it shows the option again.
+    ShowOptionValue();
+    return true;
+  }
+  if (!ClampControlWithinLimits()) return false;  // the field shows the bound, still to be taken
+  CommitValue();
+  fEdited = false;
+  return true;
+}
+
+OSStatus UI_RangeControl::ProcessActionClick(ControlRef control, ControlPartCode part) {
+  if (!fRange || !control || control != fArrows || !fField) return eventNotHandledErr;
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(fWindow, &focus);
+  if (focus != fField) SetKeyboardFocus(fWindow, fField, kControlEditTextPart);
+
+  double step = fShownUnit == kConversionMillimetres ? static_cast<double>(fRange->Increment()) : 0.1;
+  if (fShownUnit == kConversionPoints) step = 1.0;
+  if (part == kControlDownButtonPart) step = -step;
+  bool hasText = false;
+  double value = GetInputtedValueAsDouble(&hasText) + step;
+  if (!hasText) return noErr;
+  fEdited = true;
+  if (value > MaximumShown()) {
+    ShowPPDValue(fRange->MaxVal());
+    ShowOutOfRangeErr();
+    return eventNotHandledErr;
+  }
+  if (value < MinimumShown()) {
+    ShowPPDValue(fRange->MinVal());
+    ShowOutOfRangeErr();
+    return eventNotHandledErr;
+  }
+  fShownValid = false;
+  SetTextDoubleValue(value);
+  return noErr;
+}
+
+void UI_RangeControl::ArrowActionProc(ControlRef control, ControlPartCode part) {
+  UI_RangeControl* binder = static_cast<UI_RangeControl*>(GetControlReference(control));
+  if (binder && binder->fArrows == control) binder->ProcessActionClick(control, part);
+}
+
+ControlKeyFilterResult UI_RangeControl::NumericKeyFilterProcPtr(ControlRef control, SInt16*, SInt16* charCode,
+                                                                EventModifiers*) {
+  if (!charCode) return kControlKeyFilterBlockKey;
+  SInt16 c = *charCode;
+  bool pass = (c >= '0' && c <= '9') || c == '.' || c == ',' || c == kBackspaceCharCode || c == '-';
+  if (!pass) return kControlKeyFilterBlockKey;
+  UI_RangeControl* binder = static_cast<UI_RangeControl*>(GetControlReference(control));
+  if (binder && binder->fField == control) binder->fEdited = true;
+  return kControlKeyFilterPassKey;
+}
+
+OSStatus UI_RangeControl::UI_RangeControlHandler(EventHandlerCallRef call, EventRef event, void* userData) {
+  UI_RangeControl* binder = static_cast<UI_RangeControl*>(userData);
+  return binder ? binder->HandleEvent(call, event) : eventNotHandledErr;
+}
+
+OSStatus UI_RangeControl::HandleEvent(EventHandlerCallRef, EventRef event) {
+  if (!fRange || !fField || !IsControlVisible(fField)) return eventNotHandledErr;
+  UInt32 eventClass = GetEventClass(event);
+  UInt32 kind = GetEventKind(event);
+
+  if (eventClass == kEventClassCommand && kind == kEventCommandProcess) {
+    HICommand command;
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr,
+                          &command) != noErr)
+      return eventNotHandledErr;
+    if (command.commandID != kHICommandPaste) return eventNotHandledErr;
+    DoPaste();
+    return noErr;
+  }
+  if (eventClass != kEventClassControl) return eventNotHandledErr;
+
+  ControlRef control = nullptr;
+  GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+
+  if (kind == kEventControlSetFocusPart) {
+    ControlPartCode part = 0;
+    GetEventParameter(event, kEventParamControlPart, typeControlPartCode, nullptr, sizeof part, nullptr, &part);
+    if (control == fField && (part == kControlFocusNoPart || part == kControlFocusNextPart)) CommitIfEdited();
+    return eventNotHandledErr;
+  }
+  if (kind == kEventControlHit) {
+    if (control == fTitle || control == fField || control == fArrows) return noErr;
+    return CommitIfEdited() ? OSStatus(eventNotHandledErr) : OSStatus(noErr);
+  }
+  if (kind == kEventControlClick) {
+    if (!fEdited || control == fField) return eventNotHandledErr;
+    return CommitIfEdited() ? OSStatus(eventNotHandledErr) : OSStatus(noErr);
+  }
+  return eventNotHandledErr;
+}
+
+void UI_RangeControl::DoPaste() {
+  if (!fRange || !fField) return;
+  ScrapRef scrap = nullptr;
+  if (GetCurrentScrap(&scrap) != noErr) return;
+  Size size = 0;
+  if (GetScrapFlavorSize(scrap, kScrapFlavorTypeText, &size) != noErr || size < 1 || size > kMaxPasteBytes) {
+    ShowOutOfRangeErr();
+    return;
+  }
+  char bytes[kMaxPasteBytes + 1];
+  Size got = size;
+  if (GetScrapFlavorData(scrap, kScrapFlavorTypeText, &got, bytes) != noErr || got != size) {
+    ShowOutOfRangeErr();
+    return;
+  }
+  for (Size i = 0; i < size; ++i) {
+    if (!PastableCharacter(bytes[i])) {
+      ShowOutOfRangeErr();
+      return;
+    }
+  }
+
+  ControlEditTextSelectionRec selection = {0, 0};
+  if (GetControlData(fField, kControlEditTextPart, kControlEditTextSelectionTag, sizeof selection, &selection,
+                     nullptr) != noErr)
+    return;
+  CFHolder current(CopyFieldTextOwned());
+  if (!current.get()) return;
+  std::string text = UTF8(current.get());
+  size_t start = selection.selStart < 0 ? 0 : static_cast<size_t>(selection.selStart);
+  size_t end = selection.selEnd < 0 ? 0 : static_cast<size_t>(selection.selEnd);
+  if (start > text.size()) start = text.size();
+  if (end > text.size()) end = text.size();
+  if (end < start) end = start;
+  std::string candidate = text.substr(0, start) + std::string(bytes, static_cast<size_t>(size)) + text.substr(end);
+
+  double value = NumberOf(candidate, nullptr);
+  fEdited = true;
+  if (CheckMaxDoubleValue(value) || CheckMinDoubleValue(value)) {
+    // Refused: the option's default, in the unit shown.
+    ShowPPDValue(fRange->DefaultValue());
+    ShowOutOfRangeErr();
+    return;
+  }
+  CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, candidate.c_str(), kCFStringEncodingUTF8);
+  SetFieldText(string);
+  if (string) CFRelease(string);
+  Draw1Control(fField);
+}
+
+void UI_RangeControl::ShowOutOfRangeErr() {
+  SysBeep(1);
+  HICommand command = {0, kRangeErrorCommand, {nullptr, 0}};
+  CustomCarbonEvent event(command, fWindow, kEventClassCommand, kEventCommandProcess);
+  if (event.isReady()) event.send(nullptr, kEventPriorityHigh);
+}
+
+bool UI_RangeControl::InstallRangeHandlers() {
+  if (fHandlersInstalled) return true;
+  if (!fWindow || !fField || !fArrows) return false;
+  fArrowAction = NewControlActionUPP(ArrowActionProc);
+  fKeyFilter = NewControlKeyFilterUPP(NumericKeyFilterProcPtr);
+  fHandlerUPP = NewEventHandlerUPP(UI_RangeControlHandler);
+  if (!fArrowAction || !fKeyFilter || !fHandlerUPP) return false;
+
+  SetControlAction(fArrows, fArrowAction);
+  if (SetControlData(fField, kControlEditTextPart, kControlEditTextKeyFilterTag, sizeof fKeyFilter, &fKeyFilter) !=
+      noErr)
+    return false;
+
+  static const EventTypeSpec controlEvents[] = {{kEventClassControl, kEventControlSetFocusPart},
+                                                {kEventClassCommand, kEventCommandProcess}};
+  static const EventTypeSpec windowEvents[] = {{kEventClassControl, kEventControlHit},
+                                               {kEventClassControl, kEventControlClick}};
+  if (InstallEventHandler(GetControlEventTarget(fField), fHandlerUPP, GetEventTypeCount(controlEvents), controlEvents,
+                          this, &fFieldHandler) != noErr)
+    return false;
+  if (InstallEventHandler(GetControlEventTarget(fArrows), fHandlerUPP, GetEventTypeCount(controlEvents),
+                          controlEvents, this, &fArrowsHandler) != noErr)
+    return false;
+  if (InstallEventHandler(GetWindowEventTarget(fWindow), fHandlerUPP, GetEventTypeCount(windowEvents), windowEvents,
+                          this, &fWindowHandler) != noErr)
+    return false;
+  fHandlersInstalled = true;
+  return true;
+}
+
+void UI_RangeControl::RemoveRangeControlHandlers() {
+  // A window that is already gone took its controls and handlers with it.
+  bool windowAlive = fWindow && ZKIIsValidWindow(fWindow);
+  if (windowAlive) {
+    if (fFieldHandler) RemoveEventHandler(fFieldHandler);
+    if (fArrowsHandler) RemoveEventHandler(fArrowsHandler);
+    if (fWindowHandler) RemoveEventHandler(fWindowHandler);
+    // The controls' action, filter and reference go only while they are
+    // still this binder's (another binder may have taken the controls).
+    if (fArrows && ZKIIsValidControl(fArrows) && GetControlReference(fArrows) == this) {
+      SetControlAction(fArrows, nullptr);
+      SetControlReference(fArrows, nullptr);
+    }
+    if (fField && ZKIIsValidControl(fField) && GetControlReference(fField) == this) {
+      ControlKeyFilterUPP none = nullptr;
+      SetControlData(fField, kControlEditTextPart, kControlEditTextKeyFilterTag, sizeof none, &none);
+      SetControlReference(fField, nullptr);
+    }
+  }
+  fFieldHandler = fArrowsHandler = fWindowHandler = nullptr;
+  if (fHandlerUPP) DisposeEventHandlerUPP(fHandlerUPP);
+  if (fArrowAction) DisposeControlActionUPP(fArrowAction);
+  if (fKeyFilter) DisposeControlKeyFilterUPP(fKeyFilter);
+  fHandlerUPP = nullptr;
+  fArrowAction = nullptr;
+  fKeyFilter = nullptr;
+  fHandlersInstalled = false;
+}
+
+double UI_RangeControl::GetInputtedValueAsDouble(bool* hasText) {
+  CFHolder text(CopyFieldTextOwned());
+  std::string s = UTF8(text.get());
+  bool found = false;
+  double value = NumberOf(s, &found);
+  if (hasText) *hasText = found;
+  return value;
+}
+
+SInt32 UI_RangeControl::GetInputtedValueAsInt() { return static_cast<SInt32>(TruncateWhole(GetInputtedValueAsDouble())); }
+
+void UI_RangeControl::SetFieldText(CFStringRef text) {
+  if (!fField || !text) return;
+  SetControlData(fField, kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text);
+}
+
+CFStringRef UI_RangeControl::CopyFieldTextOwned() {
+  if (!fField) return nullptr;
+  CFStringRef text = nullptr;
+  if (GetControlData(fField, kControlEditTextPart, kControlEditTextCFStringTag, sizeof text, &text, nullptr) != noErr)
+    return nullptr;
+  return text;
+}

@@ -1,0 +1,255 @@
+// The range binder: units, limits at 1/100, entries and their commit.
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "CarbonCore/Misc.h"
+#include "HIToolbox/HIToolbox.h"
+#include "HIToolbox/ZKITestDriver.h"
+#include "PPDXControls.h"
+#include "PPDXRangeControl.h"
+#include "UI_RangeControl.h"
+#include "foldana_support.h"
+
+using namespace foldana_test;
+
+namespace {
+
+const SInt32 kID = 1010;
+
+ControlRef Make(WindowRef window, OSType signature, SInt32 id, OSStatus (*create)(WindowRef, const Rect*, ControlRef*),
+                Rect bounds) {
+  ControlRef control = nullptr;
+  create(window, &bounds, &control);
+  ControlID controlID = {signature, id};
+  SetControlID(control, &controlID);
+  return control;
+}
+
+// A window with one title, field and arrows triple, another field to move
+// the focus to and a button standing for the dialog's Print button.
+class BinderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZKIResetToolbox();
+    ZKIResetSysBeepCount();
+    Rect bounds = {100, 100, 300, 600};
+    CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &window);
+    Make(window, ZKI_FOURCC('T', 't', 'l', 'e'), kID,
+         [](WindowRef w, const Rect* r, ControlRef* c) { return CreateStaticTextControl(w, r, nullptr, nullptr, c); },
+         {10, 10, 26, 150});
+    field = Make(window, ZKI_FOURCC('E', 'd', 'i', 't'), kID,
+                 [](WindowRef w, const Rect* r, ControlRef* c) {
+                   return CreateEditUnicodeTextControl(w, r, nullptr, false, nullptr, c);
+                 },
+                 {10, 160, 26, 220});
+    arrows = Make(window, ZKI_FOURCC('A', 'r', 'r', 'o'), kID,
+                  [](WindowRef w, const Rect* r, ControlRef* c) { return CreateLittleArrowsControl(w, r, 0, 0, 10, 1, c); },
+                  {10, 224, 32, 237});
+    other = Make(window, ZKI_FOURCC('E', 'd', 'i', 't'), 1099,
+                 [](WindowRef w, const Rect* r, ControlRef* c) {
+                   return CreateEditUnicodeTextControl(w, r, nullptr, false, nullptr, c);
+                 },
+                 {50, 160, 66, 220});
+    print = Make(window, ZKI_FOURCC('p', 'd', 'l', 'g'), 1,
+                 [](WindowRef w, const Rect* r, ControlRef* c) { return CreatePushButtonControl(w, r, CFSTR("Print"), c); },
+                 {150, 400, 170, 480});
+    ShowWindow(window);
+    model.reset(new TestModel(PPDHead() + MarginOption("0;50;1;10")));
+    margin = (*model)->GetControls()->FindRangeControl("*ZKBookMargin", true);
+    margin->SetValue(20);
+  }
+  void TearDown() override {
+    binder.reset();
+    ZKIResetToolbox();
+  }
+
+  UI_RangeControl& Bind(ConversionUnitType shown = kConversionMillimetres) {
+    binder.reset();
+    binder.reset(new UI_RangeControl(window, kID, margin, nullptr, kConversionMillimetres));
+    binder->SetConversionUnit(shown);
+    return *binder;
+  }
+  std::string FieldText() { return ZKIControlText(field); }
+  // Types the text in place of what the field shows.
+  void TypeInField(const std::string& text) {
+    ASSERT_EQ(noErr, ZKIFocus(field));
+    ControlEditTextSelectionRec all = {0, 32767};
+    SetControlData(field, kControlEditTextPart, kControlEditTextSelectionTag, sizeof all, &all);
+    ASSERT_EQ(noErr, ZKIType(field, text));
+  }
+  void LeaveField() { ASSERT_EQ(noErr, ZKIFocus(other)); }
+  bool RangeErrorSent() {
+    for (const ZKICommandRecord& r : ZKICommandLog())
+      if (r.commandID == kRangeErrorCommand) return true;
+    return false;
+  }
+
+  WindowRef window = nullptr;
+  ControlRef field = nullptr, arrows = nullptr, other = nullptr, print = nullptr;
+  std::unique_ptr<TestModel> model;
+  PPDXRangeControl* margin = nullptr;
+  std::unique_ptr<UI_RangeControl> binder;
+};
+
+}  // namespace
+
+TEST_F(BinderTest, ShowsTheOptionInTheShownUnit) {
+  UI_RangeControl& b = Bind();
+  ASSERT_TRUE(b.Valid());
+  EXPECT_EQ("Booklet Margin: ", ZKIControlText(b.Title()).empty() ? ZKIControlTitle(b.Title())
+                                                                   : ZKIControlText(b.Title()));
+  EXPECT_EQ("20.00", FieldText());
+  EXPECT_EQ(0, GetControl32BitMinimum(arrows));
+  EXPECT_EQ(50, GetControl32BitMaximum(arrows));
+  EXPECT_EQ(20, GetControl32BitValue(arrows));
+
+  b.SetConversionUnit(kConversionInches);
+  EXPECT_EQ(" 0.78", FieldText());  // 20 / 25.4, cut to 1/100
+  EXPECT_EQ(0, GetControl32BitMinimum(arrows));
+  EXPECT_EQ(2, GetControl32BitMaximum(arrows));  // 50 / 25.4 cut, plus 1
+}
+
+TEST_F(BinderTest, UnitSwitchesAndFocusChangesNeverCorruptTheValue) {
+  Bind(kConversionInches);
+  // Through the field without typing, a click elsewhere and Print.
+  ASSERT_EQ(noErr, ZKIFocus(field));
+  LeaveField();
+  ASSERT_EQ(noErr, ZKIClick(print));
+  EXPECT_EQ(20, margin->GetValue());
+  EXPECT_TRUE(binder->CommitIfEdited());
+  EXPECT_EQ(20, margin->GetValue());
+
+  binder->SetConversionUnit(kConversionMillimetres);
+  EXPECT_EQ("20.00", FieldText());
+  binder->SetConversionUnit(kConversionInches);
+  binder->SetConversionUnit(kConversionMillimetres);
+  EXPECT_EQ("20.00", FieldText());
+  EXPECT_EQ(20, margin->GetValue());
+}
+
+TEST_F(BinderTest, TypedEntriesAreCommittedInTheOptionsUnit) {
+  struct Case {
+    ConversionUnitType unit;
+    const char* typed;
+    SInt32 committed;
+  } cases[] = {
+      {kConversionMillimetres, "12.7", 12},
+      {kConversionInches, "0.5", 12},  // 12.7 cut
+      {kConversionInches, "1", 25},
+      {kConversionMillimetres, "33", 33},
+      {kConversionMillimetres, "7,9", 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    margin->SetValue(20);
+    Bind(c.unit);
+    TypeInField(c.typed);
+    LeaveField();
+    EXPECT_EQ(c.committed, margin->GetValue());
+    EXPECT_FALSE(binder->Edited());
+  }
+}
+
+TEST_F(BinderTest, EntriesOutsideTheLimitsAreRefused) {
+  Bind(kConversionInches);
+  TypeInField("2.5");
+  LeaveField();
+  EXPECT_EQ(" 1.96", FieldText());
+  EXPECT_EQ(20, margin->GetValue());  // not committed
+  EXPECT_EQ(1u, ZKIGetSysBeepCount());
+  ZKIRunPendingEvents();
+  EXPECT_TRUE(RangeErrorSent());
+
+  // The bound the field now shows is taken whole when it is committed.
+  EXPECT_TRUE(binder->CommitIfEdited());
+  EXPECT_EQ(50, margin->GetValue());
+
+  Bind(kConversionMillimetres);
+  TypeInField("-3");
+  LeaveField();
+  EXPECT_EQ(" 0.00", FieldText());
+  EXPECT_EQ(50, margin->GetValue());
+
+  // An emptied field takes nothing and shows the option again.
+  Bind(kConversionMillimetres);
+  ASSERT_EQ(noErr, ZKIFocus(field));
+  ASSERT_EQ(noErr, ZKIKey(field, kBackspaceCharCode));
+  EXPECT_EQ("", FieldText());
+  LeaveField();
+  EXPECT_EQ("50.00", FieldText());
+  EXPECT_EQ(50, margin->GetValue());
+}
+
+TEST_F(BinderTest, AnEditedFieldIsConvertedOnAUnitSwitch) {
+  Bind(kConversionInches);
+  TypeInField("0.5");
+  // The switch without a commit first (as the pane's own popup code does).
+  binder->SetConversionUnit(kConversionMillimetres);
+  EXPECT_EQ("12.70", FieldText());
+  EXPECT_TRUE(binder->CommitIfEdited());
+  EXPECT_EQ(12, margin->GetValue());
+}
+
+TEST_F(BinderTest, ArrowsStepInTheShownUnit) {
+  Bind();
+  ZKIClickOptions up;
+  up.part = kControlUpButtonPart;
+  ASSERT_EQ(noErr, ZKIClick(arrows, up));
+  EXPECT_EQ("21.00", FieldText());
+  LeaveField();
+  EXPECT_EQ(21, margin->GetValue());
+
+  binder->SetConversionUnit(kConversionInches);
+  ZKIClickOptions down;
+  down.part = kControlDownButtonPart;
+  ASSERT_EQ(noErr, ZKIClick(arrows, down));
+  EXPECT_EQ(" 0.72", FieldText());  // 0.82 - 0.1
+  LeaveField();
+  EXPECT_EQ(18, margin->GetValue());  // 0.72 x 25.4 = 18.288
+}
+
+TEST_F(BinderTest, PasteChecksTheLimits) {
+  Bind(kConversionInches);
+  ASSERT_EQ(noErr, ZKIPaste(field, "9"));  // 9 inches: too much
+  EXPECT_EQ(" 0.39", FieldText());         // the default 10 mm, in inches
+  EXPECT_GE(ZKIGetSysBeepCount(), 1u);
+  EXPECT_TRUE(binder->CommitIfEdited());
+  EXPECT_EQ(10, margin->GetValue());  // the default whole, not 9.9 cut
+
+  UInt32 beeps = ZKIGetSysBeepCount();
+  ASSERT_EQ(noErr, ZKIPaste(field, "1a"));  // not a number: nothing changes
+  EXPECT_EQ(" 0.39", FieldText());
+  EXPECT_EQ(beeps + 1, ZKIGetSysBeepCount());
+  ASSERT_EQ(noErr, ZKIPaste(field, std::string(30, '1')));
+  EXPECT_EQ(beeps + 2, ZKIGetSysBeepCount());
+
+  Bind(kConversionMillimetres);
+  ControlEditTextSelectionRec all = {0, 32767};
+  SetControlData(field, kControlEditTextPart, kControlEditTextSelectionTag, sizeof all, &all);
+  ASSERT_EQ(noErr, ZKIPaste(field, "44"));
+  EXPECT_EQ("44", FieldText());
+  LeaveField();
+  EXPECT_EQ(44, margin->GetValue());
+}
+
+TEST_F(BinderTest, ABinderWithoutOptionDoesNothing) {
+  UI_RangeControl& b = Bind();
+  b.ResetControl(nullptr, kConversionMillimetres);
+  EXPECT_FALSE(b.Valid());
+  EXPECT_FALSE(IsControlVisible(field));
+  EXPECT_TRUE(b.CommitIfEdited());
+  b.SetConversionUnit(kConversionInches);
+
+  // Bound again, it shows the option in the unit shown, bounds included.
+  b.ResetControl(margin, kConversionMillimetres);
+  EXPECT_TRUE(b.Valid());
+  EXPECT_TRUE(IsControlVisible(field));
+  EXPECT_EQ(" 0.78", FieldText());
+  EXPECT_EQ(2, GetControl32BitMaximum(arrows));
+
+  // No controls of that id: not valid.
+  UI_RangeControl missing(window, 1011, margin, nullptr, kConversionMillimetres);
+  EXPECT_FALSE(missing.Valid());
+}
