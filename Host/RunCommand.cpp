@@ -299,7 +299,41 @@ bool SaveSettings(PMPrintSession session, const std::string& path, std::ostream&
 
 // Plays the print dialog for one bundle. False (with run.error set) when the
 // bundle could not be played at all.
-bool PlayBundle(const std::string& path, PMPrintSession session, const std::string& uiScript, BundleRun& run) {
+// The part of a UI script meant for one bundle. Steps after a line
+// "pane NAME" apply only to the bundle of that name (its folder name without
+// ".plugin", or its identifier), up to the next such line; steps before the
+// first one apply to every bundle. Lines of other panes become blank lines,
+// so that messages keep the file's line numbers.
+std::string ScriptForBundle(const std::string& text, const std::string& name, const std::string& identifier) {
+  std::istringstream in(text);
+  std::string out, line;
+  bool mine = true;
+  while (std::getline(in, line)) {
+    size_t first = line.find_first_not_of(" \t");
+    if (first != std::string::npos && line.compare(first, 5, "pane ") == 0) {
+      std::string target = line.substr(first + 5);
+      target.erase(0, target.find_first_not_of(" \t"));
+      target.erase(target.find_last_not_of(" \t\r") + 1);
+      mine = target == name || target == identifier;
+      out += "\n";
+      continue;
+    }
+    out += mine ? line + "\n" : "\n";
+  }
+  return out;
+}
+
+std::string BundleName(const std::string& path) {
+  std::string base = path;
+  while (base.size() > 1 && base.back() == '/') base.pop_back();
+  base = base.substr(base.find_last_of('/') + 1);
+  const std::string suffix = ".plugin";
+  if (base.size() > suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
+    base.erase(base.size() - suffix.size());
+  return base;
+}
+
+bool PlayBundle(const std::string& path, PMPrintSession session, const std::string* uiScript, BundleRun& run) {
   run.path = path;
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -359,7 +393,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
     // size to embed into, and the script acts on it after Open.
     ControlRef parent = nullptr;
     WindowRef dialog = nullptr;
-    if (!uiScript.empty()) {
+    if (uiScript != nullptr) {
       Rect bounds = {50, 50, (SInt16)(50 + run.height + 60), (SInt16)(50 + run.width + 40)};
       Rect paneBounds = {20, 20, (SInt16)(20 + run.height), (SInt16)(20 + run.width)};
       if (CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &dialog) == noErr) {
@@ -372,9 +406,14 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
     run.initialize = table->Initialize(context, &run.flags, 0, parent, session);
     run.Record("Initialize", run.initialize);
     run.Record("Open", table->Open(context));
-    if (!uiScript.empty()) {
+    if (uiScript != nullptr) {
       std::string error;
-      if (ZKIRunUIScriptFile(uiScript, dialog, &error) != noErr) run.uiError = error.empty() ? "failed" : error;
+      ZKIUIScript script;
+      ZKIRunPendingEvents();
+      if (!script.parse(ScriptForBundle(*uiScript, BundleName(path), run.identifier), &error) ||
+          script.run(dialog, &error) != noErr)
+        run.uiError = error.empty() ? "failed" : error;
+      ZKIRunPendingEvents();
     }
     std::string before = StoredJobTicketPath(session, run.identifier);
     run.sync = table->Sync(context, session, false);
@@ -557,6 +596,16 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
     o.printer = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
   }
 
+  std::string uiText;
+  if (!o.ui.empty()) {
+    std::ifstream in(o.ui, std::ios::binary);
+    if (!in) {
+      err << "pdehost run: cannot read the UI script '" << o.ui << "'\n";
+      return 1;
+    }
+    uiText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
   HomeOverride home(o.home);
   SessionHolder session;
   if (MakeSession(o, ppdPath, session, err) != noErr) return 1;
@@ -566,7 +615,7 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
   std::vector<BundleRun> runs;
   for (const std::string& bundle : o.bundles) {
     BundleRun run;
-    if (!PlayBundle(bundle, session.get(), o.ui, run)) {
+    if (!PlayBundle(bundle, session.get(), o.ui.empty() ? nullptr : &uiText, run)) {
       err << "pdehost run: " << bundle << ": " << run.error << "\n";
       status = 1;
     } else if (!run.uiError.empty()) {

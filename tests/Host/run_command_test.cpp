@@ -239,3 +239,27 @@ TEST_F(HostRun, ErrorsGiveAMessageAndAFailingStatus) {
 }
 
 }  // namespace
+
+namespace {
+
+// A UI script's steps after "pane NAME" go only to that bundle, with the
+// file's line numbers in the messages; a missing script is refused.
+TEST_F(HostRun, UiScriptSectionsGoToTheirBundle) {
+  std::string script = dir + "/steps.ui";
+  std::ofstream(script) << "# shared part: nothing\n"
+                        << "pane TestPane\n"
+                        << "tick 10\n"
+                        << "pane com.zki.print.pde.test.TestPaneB\n"
+                        << "click NoSuchWindow Nope 1\n";
+  json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), Bundle("TestPaneB"), "--ui", script}, 1);
+  ASSERT_EQ(doc.size(), 2u);
+  EXPECT_FALSE(doc[0].contains("uiError")) << doc[0].dump();
+  ASSERT_TRUE(doc[1].contains("uiError"));
+  EXPECT_EQ(doc[1]["uiError"].get<std::string>().rfind("line 5:", 0), 0u) << doc[1]["uiError"];
+
+  RunResult missing = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", dir + "/none.ui"});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read the UI script"), std::string::npos) << missing.err;
+}
+
+}  // namespace
