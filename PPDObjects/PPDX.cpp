@@ -23,7 +23,7 @@ const unsigned long kAcceptScanSize = 4096;
 const unsigned long kAcceptWindowSize = 32;
 // Longest line the string readers take from the stream (255 and the NUL).
 const unsigned long kLineBufferSize = 256;
-// Length of a file specification in a saved model: volume (2), parent
+// Length of an FSSpec record in a saved model: volume (2), parent
 // directory (4), name as a 64-byte length-prefixed string.
 const SInt32 kSavedSpecSize = 70;
 

@@ -65,7 +65,7 @@ class PPDX {
   // ignored. Always returns null.
   virtual PPDXErrorObj* ParsePSKeywords(PPDStream& line, const char* keyword);
 
-  // Resolves the URL to a file specification and calls Build(spec).
+  // Resolves the URL to an FSSpec and calls Build(spec).
   void Build(CFURLRef url);
   // Creates the empty error list and the PPD file object and, when accepted
   // names were given, runs the accepted-printer check and forgets the names.
