@@ -37,21 +37,6 @@ void PPDStream::SetBuffer(char const* buffer, long length) {
   mState = kGood;
 }
 
-bool PPDStream::GetChar(char& c) {
-  if (!mPos || mPos >= mEnd) {
-    c = -1;
-    mState = kEndOfFile;
-    return false;
-  }
-  c = *mPos++;
-  mState = kGood;
-  return true;
-}
-
-int PPDStream::PeekChar() const {
-  if (!mPos || mPos >= mEnd) return -1;
-  return static_cast<unsigned char>(*mPos);
-}
 
 void PPDStream::SkipWhiteSpace() {
   while (mPos && mPos < mEnd && (*mPos == ' ' || *mPos == '\t')) ++mPos;

@@ -20,9 +20,21 @@ public:
   virtual ~PPDStream();
 
   // The next byte; at the end: c = -1, state end of file, false.
-  bool GetChar(char& c);
+  bool GetChar(char& c) {
+    if (!mPos || mPos >= mEnd) {
+      c = -1;
+      mState = kEndOfFile;
+      return false;
+    }
+    c = *mPos++;
+    mState = kGood;
+    return true;
+  }
   // The next byte (0..255) without consuming it, or -1 at the end.
-  int PeekChar() const;
+  int PeekChar() const {
+    if (!mPos || mPos >= mEnd) return -1;
+    return static_cast<unsigned char>(*mPos);
+  }
   // Skips blanks and tabs.
   void SkipWhiteSpace();
 

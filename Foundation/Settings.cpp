@@ -78,8 +78,8 @@ SInt32 Settings::Add(UInt32 const& tag, SInt32 const& id, void const* data, SInt
 
 SInt32 Settings::Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& size, bool swap) {
   if (!mCollection) return mLastError = kNoCollection;
-  SInt32 itemSize = 0;
-  OSErr err = GetCollectionItem(mCollection, tag, id, &itemSize, nullptr);
+  SInt32 itemSize = 0, index = 0;
+  OSErr err = GetCollectionItemInfo(mCollection, tag, id, &index, &itemSize, nullptr);
   if (err != noErr) return mLastError = err;
   if (!buffer) {
     size = itemSize;
@@ -91,7 +91,7 @@ SInt32 Settings::Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& 
     return mLastError = paramErr;
   }
   SInt32 copied = itemSize;
-  err = GetCollectionItem(mCollection, tag, id, &copied, buffer);
+  err = GetIndexedCollectionItem(mCollection, index, &copied, buffer);
   if (err != noErr) return mLastError = err;
   size = itemSize;
   if (swap) return mLastError = FixEndianness(buffer, itemSize);
@@ -159,16 +159,9 @@ SInt32 Settings::Read(DataStream* stream, UInt32 length) {
   }
   HUnlock(h);
   if (result == noErr) {
-    // Check the whole block on a scratch collection first, so that a block
-    // that does not unflatten leaves this store as it was.
-    Collection scratch = NewCollection();
-    if (!scratch) {
-      result = memFullErr;
-    } else {
-      result = UnflattenCollectionFromHdl(scratch, h);
-      DisposeCollection(scratch);
-      if (result == noErr) result = UnflattenCollectionFromHdl(mCollection, h);
-    }
+    // Unflattening adds nothing from a block that fails any check, so the
+    // store stays as it was then.
+    result = UnflattenCollectionFromHdl(mCollection, h);
   }
   DisposeHandle(h);
   return mLastError = result;
@@ -268,12 +261,7 @@ unsigned char* CFStringToExternal(__CFString const* string, SInt32* length) {
 
 __CFString const* ExtenalToCFString(unsigned char const* bytes, SInt32 length) {
   if (!bytes || length <= 0) return nullptr;
-  CFDataRef data = CFDataCreate(kCFAllocatorDefault, bytes, length);
-  if (!data) return nullptr;
-  CFStringRef string =
-      CFStringCreateFromExternalRepresentation(kCFAllocatorDefault, data, kCFStringEncodingUnicode);
-  CFRelease(data);
-  return string;
+  return CFStringCreateWithBytes(kCFAllocatorDefault, bytes, length, kCFStringEncodingUnicode, true);
 }
 
 namespace {

@@ -241,7 +241,12 @@ bool PPDX::NextToken(PPDStream& in, char* out, const char* separators, bool stri
       endedOnLineFeed = true;
       break;
     }
-    if (separators && c != 0 && std::strchr(separators, c)) break;
+    if (separators && c != 0) {
+      bool separator = false;
+      for (const char* s = separators; *s; ++s)
+        if (*s == c) { separator = true; break; }
+      if (separator) break;
+    }
     if (c == '\r' && in.PeekChar() != '\n') break;
     out[n++] = c;
   }
@@ -337,6 +342,7 @@ unsigned long PPDX::GetQuotedString(PPDStream& line, char* out, const unsigned l
 
 void PPDX::ReadPostscript(PPDStream& line, std::vector<char>& out, unsigned long limit) {
   out.clear();
+  out.reserve(256);
   // `limit` 0: no limit. Otherwise the code ends once it holds limit - 1
   // bytes, and a line feed makes it limit bytes long.
   auto full = [&]() { return limit != 0 && out.size() >= limit - 1; };

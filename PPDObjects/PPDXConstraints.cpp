@@ -23,6 +23,7 @@ long CStringSoup::Insert(const char* text) {
     return -1;
   }
   fStrings.push_back(copy);
+  fIndex.emplace(text, (long)fStrings.size() - 1);
   return (long)fStrings.size() - 1;
 }
 
@@ -34,16 +35,14 @@ const char* CStringSoup::Find(long index) {
 
 long CStringSoup::Find(const char* text) {
   if (!text) return -1;
-  for (size_t i = 0; i < fStrings.size(); ++i) {
-    const char* own = fStrings[i]->c_str();
-    if (std::strcmp(own ? own : "", text) == 0) return (long)i;
-  }
-  return -1;
+  auto it = fIndex.find(text);
+  return it == fIndex.end() ? -1 : it->second;
 }
 
 void CStringSoup::Clear() {
   for (CString* s : fStrings) delete s;
   fStrings.clear();
+  fIndex.clear();
 }
 
 long CStringSoup::size() { return (long)fStrings.size(); }

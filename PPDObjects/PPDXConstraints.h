@@ -2,6 +2,8 @@
 // options, and the sorted index from control keyword to control.
 #pragma once
 
+#include <string>
+#include <unordered_map>
 #include <cstdio>
 #include <map>
 #include <utility>
@@ -32,6 +34,7 @@ class CStringSoup {
 
  private:
   std::vector<CString*> fStrings;
+  std::unordered_map<std::string, long> fIndex;
 };
 
 typedef std::pair<SInt32, SInt32> ConstraintPair;  // (keyword index, option index)

@@ -3,6 +3,8 @@
 // constraints the panes show. It owns all of them.
 #pragma once
 
+#include <string>
+#include <unordered_set>
 #include "CarbonCore/MacTypes.h"
 #include "CarbonCore/Files.h"
 #include "CoreFoundation/CFBase.h"
@@ -230,6 +232,7 @@ class ZKIPPD : public PPDX {
   CStringSoup* fConstraintStrings;
   char fPushedLine[512];        // a line looked at but not consumed
   bool fHasPushedLine;
+  std::unordered_set<std::string> fPlacedKeywords;  // keywords of the controls placed by this parse
 
   static _DISPLAY_OPTIONS_ sDisplayOptions;
   static _EXTENSIONS_SUPPORT_ sExtensionsSupport;

@@ -119,7 +119,8 @@ PPDXErrorObj* ZKIPPD::ParseControl(PPDStream& line) {
   if (fControls) {
     DisplayOptionsScope all(kDisplayAll);
     CNTL_TYPE kind = kUnknownControl;
-    if (fControls->Find(keyword, kind, true)) return new (std::nothrow) PPDXErrorObj(23, false);
+    (void)kind;
+    if (fPlacedKeywords.count(keyword)) return new (std::nothrow) PPDXErrorObj(23, false);
   }
 
   PointerList flags;
@@ -599,6 +600,7 @@ void ZKIPPD::SetupControl(PPDXGroup* group, PPDXControl* control, bool report) {
   // The parse runs only with its containers, so a control always finds its
   // collection here.
   if (!control || !fControls) return;
+  if (control->Keyword()) fPlacedKeywords.insert(control->Keyword());
   if (!group) {
     if (fInInstallable && fInstallableRollDown) {
       group = fInstallableRollDown;

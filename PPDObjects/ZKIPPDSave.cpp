@@ -1,4 +1,6 @@
 // Saving the model into a settings store and rebuilding it from one.
+#include <string>
+#include <unordered_map>
 #include <cstring>
 
 #include "CString.h"
@@ -94,12 +96,22 @@ void ZKIPPD::ResolveHeirarchy() {
     }
   }
   if (fControls) {
+    // Roll-downs by keyword (the first of a name wins, as a list search would).
+    std::unordered_map<std::string, PPDXRollDown*> rollDowns;
+    if (fGroups) {
+      PointerList& groups = fGroups->AllGroups();
+      for (PointerListItr it = groups.Begin(); it != groups.End(); ++it) {
+        PPDXGroup* g = (PPDXGroup*)*it;
+        if (g && g->Keyword()) rollDowns.emplace(g->Keyword(), dynamic_cast<PPDXRollDown*>(g));
+      }
+    }
     PointerList& controls = fControls->AllControls();
     for (PointerListItr it = controls.Begin(); it != controls.End(); ++it) {
       PPDXControl* control = (PPDXControl*)*it;
       const char* parentName = control->PendingParentKeyword();
       if (!parentName) continue;
-      PPDXRollDown* rollDown = fGroups ? dynamic_cast<PPDXRollDown*>(fGroups->Find(parentName, true)) : nullptr;
+      auto found = rollDowns.find(parentName);
+      PPDXRollDown* rollDown = found == rollDowns.end() ? nullptr : found->second;
       if (rollDown && rollDown->Controls()) {
         control->SetParent(rollDown);
         rollDown->Controls()->Add(control);

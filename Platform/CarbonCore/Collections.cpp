@@ -1,5 +1,6 @@
 // Collection Manager: an ordered vector of items, with the flattened form
 // described in Collections.h.
+#include <unordered_map>
 #include "CarbonCore/Collections.h"
 
 #include <cstring>
@@ -27,6 +28,11 @@ struct Item {
 
 struct OpaqueCollection {
   std::vector<Item> items;
+  std::unordered_map<UInt64, size_t> index;  // (tag, id) -> position in items
+  void reindex() {
+    index.clear();
+    for (size_t i = 0; i < items.size(); ++i) index.emplace(((UInt64)items[i].tag << 32) | (UInt32)items[i].id, i);
+  }
   UInt32 defaultAttributes = (UInt32)kCollectionDefaultAttributes;
 };
 
@@ -35,13 +41,10 @@ namespace {
 constexpr UInt32 kLock = (UInt32)kCollectionLockMask;
 
 Item* findItem(Collection c, CollectionTag tag, SInt32 id, SInt32* index = nullptr) {
-  for (size_t i = 0; i < c->items.size(); ++i) {
-    if (c->items[i].tag == tag && c->items[i].id == id) {
-      if (index != nullptr) *index = (SInt32)(i + 1);
-      return &c->items[i];
-    }
-  }
-  return nullptr;
+  auto it = c->index.find(((UInt64)tag << 32) | (UInt32)id);
+  if (it == c->index.end()) return nullptr;
+  if (index != nullptr) *index = (SInt32)(it->second + 1);
+  return &c->items[it->second];
 }
 
 Item* itemAt(Collection c, SInt32 index) {
@@ -106,6 +109,7 @@ Collection CopyCollection(Collection srcCollection, Collection dstCollection) {
   if (srcCollection == dstCollection) return dstCollection;
   try {
     dstCollection->items = srcCollection->items;
+    dstCollection->index = srcCollection->index;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -125,7 +129,7 @@ Collection CloneCollection(Collection c) {
 }
 
 void EmptyCollection(Collection c) {
-  if (c != nullptr) c->items.clear();
+  if (c != nullptr) { c->items.clear(); c->index.clear(); }
 }
 
 SInt32 CountCollectionOwners(Collection c) { return c != nullptr ? 1 : 0; }
@@ -144,6 +148,7 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
   try {
     Item item{tag, id, c->defaultAttributes, std::string(static_cast<const char*>(itemData), (size_t)itemSize)};
     c->items.push_back(std::move(item));
+    c->index.emplace(((UInt64)tag << 32) | (UInt32)id, c->items.size() - 1);
   } catch (const std::bad_alloc&) {
     return memFullErr;
   }
@@ -205,6 +210,7 @@ OSErr RemoveIndexedCollectionItem(Collection c, SInt32 index) {
   if (item == nullptr) return collectionIndexRangeErr;
   if (item->attributes & kLock) return collectionItemLockedErr;
   c->items.erase(c->items.begin() + (index - 1));
+  c->reindex();
   return noErr;
 }
 
@@ -293,6 +299,7 @@ OSErr PurgeCollection(Collection c, SInt32 whichAttributes, SInt32 matchingAttri
     if (!purge) kept.push_back(std::move(item));
   }
   c->items.swap(kept);
+  c->reindex();
   return noErr;
 }
 
@@ -303,6 +310,7 @@ OSErr PurgeCollectionTag(Collection c, CollectionTag tag) {
     if (item.tag != tag || (item.attributes & kLock)) kept.push_back(std::move(item));
   }
   c->items.swap(kept);
+  c->reindex();
   return noErr;
 }
 
@@ -373,20 +381,28 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
     }
     // Build the merged list aside, then swap it in, so that a failed
     // allocation also leaves the collection as it was.
-    std::vector<Item> merged = c->items;
+    std::vector<Item> merged;
+    std::unordered_map<UInt64, size_t> mergedIndex;
+    if (c->items.empty()) {
+      merged.reserve(parsed.size());
+      mergedIndex.reserve(parsed.size());
+    } else {
+      merged = c->items;
+      mergedIndex = c->index;
+    }
     for (Item& item : parsed) {
-      bool replaced = false;
-      for (Item& m : merged) {
-        if (m.tag == item.tag && m.id == item.id) {
-          m.data.swap(item.data);
-          m.attributes = item.attributes;
-          replaced = true;
-          break;
-        }
+      UInt64 key = ((UInt64)item.tag << 32) | (UInt32)item.id;
+      auto found = mergedIndex.find(key);
+      if (found != mergedIndex.end()) {
+        merged[found->second].data.swap(item.data);
+        merged[found->second].attributes = item.attributes;
+      } else {
+        mergedIndex.emplace(key, merged.size());
+        merged.push_back(std::move(item));
       }
-      if (!replaced) merged.push_back(std::move(item));
     }
     c->items.swap(merged);
+    c->index.swap(mergedIndex);
   } catch (const std::bad_alloc&) {
     return memFullErr;
   }

@@ -392,6 +392,11 @@ bool ZKIDecodeBytes(UInt32 encoding, const UInt8* bytes, size_t n, std::u16strin
     }
     return true;
   }
+  if (encoding == kISOLatin1) {
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.push_back(bytes[i]);
+    return true;
+  }
   if (const char* name = IconvName(encoding)) return IconvDecode(name, bytes, n, out);
   switch (encoding) {
     case kUTF8: return DecodeUTF8(bytes, n, out);
