@@ -70,21 +70,7 @@ void FoldanaData::setUnitsIndex(int units) {
 }
 
 CFStringRef FoldanaData::unitsString() const {
-  CFStringRef key = nullptr;
-  switch (fUnits) {
-    case kFoldanaUnitsMillimetres:
-      key = CFSTR("MM");
-      break;
-    case kFoldanaUnitsInches:
-      key = CFSTR("Inches");
-      break;
-    case kFoldanaUnitsPoints:
-      key = CFSTR("Points");
-      break;
-    default:
-      return nullptr;
-  }
-  return PDEBundle::GetLocalizedCFString(key);
+  return CopyLocalizedUnitsName(fUnits, kFoldanaUnitsMillimetres, kFoldanaUnitsInches, kFoldanaUnitsPoints);
 }
 
 OSStatus FoldanaData::OutPostscriptData(ZKIJobTicket& jobTicket) {

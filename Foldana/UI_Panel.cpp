@@ -16,21 +16,6 @@
 
 namespace {
 
-// The control with the id inside the container (itself included), or null.
-ControlRef FindInside(ControlRef container, OSType signature, SInt32 id) {
-  if (!container) return nullptr;
-  ControlID found = {0, 0};
-  if (GetControlID(container, &found) == noErr && found.signature == signature && found.id == id) return container;
-  UInt16 count = 0;
-  if (CountSubControls(container, &count) != noErr) return nullptr;
-  for (UInt16 i = 1; i <= count; ++i) {
-    ControlRef sub = nullptr;
-    if (GetIndexedSubControl(container, i, &sub) != noErr) continue;
-    if (ControlRef inner = FindInside(sub, signature, id)) return inner;
-  }
-  return nullptr;
-}
-
 // Units proposed by the default of the PPD's units option: "MM" gives
 // millimetres, "Inches" inches, anything else (or no option) millimetres.
 int DefaultUnits(ZKIPPD* model) {
@@ -90,7 +75,9 @@ UI_RangeControl* UI_Panel::Binder(int index) const {
   return (index >= 0 && index < kBinderCount) ? fBinders[index] : nullptr;
 }
 
-ControlRef UI_Panel::FindControl(OSType signature, SInt32 id) const { return FindInside(fContainer, signature, id); }
+ControlRef UI_Panel::FindControl(OSType signature, SInt32 id) const {
+  return FindControlInside(fContainer, signature, id);
+}
 
 void UI_Panel::BuildUI(IBNibRef nib) {
   CFStringRef name = (fData && fData->MarginControl()) ? kFoldanaMarginWindow : kFoldanaConvUnitsWindow;

@@ -81,23 +81,8 @@ std::string UTF8(CFStringRef string) {
   return out;
 }
 
-// The control with the id inside the container (itself included), or null.
-ControlRef FindInContainer(ControlRef container, OSType signature, SInt32 id) {
-  if (!container) return nullptr;
-  ControlID found = {0, 0};
-  if (GetControlID(container, &found) == noErr && found.signature == signature && found.id == id) return container;
-  UInt16 count = 0;
-  if (CountSubControls(container, &count) != noErr) return nullptr;
-  for (UInt16 i = 1; i <= count; ++i) {
-    ControlRef sub = nullptr;
-    if (GetIndexedSubControl(container, i, &sub) != noErr) continue;
-    if (ControlRef inner = FindInContainer(sub, signature, id)) return inner;
-  }
-  return nullptr;
-}
-
 ControlRef FindControl(WindowRef window, ControlRef container, OSType signature, SInt32 id) {
-  if (container) return FindInContainer(container, signature, id);
+  if (container) return FindControlInside(container, signature, id);
   ControlID controlID = {signature, id};
   ControlRef control = nullptr;
   if (GetControlByID(window, &controlID, &control) != noErr) return nullptr;

@@ -174,21 +174,7 @@ double GlidexData::GetCurrentUnitsMultiple() const {
 }
 
 CFStringRef GlidexData::unitsString() const {
-  CFStringRef key = nullptr;
-  switch (fUnits) {
-    case kGlidexUnitsPoints:
-      key = CFSTR("Points");
-      break;
-    case kGlidexUnitsInches:
-      key = CFSTR("Inches");
-      break;
-    case kGlidexUnitsMillimetres:
-      key = CFSTR("MM");
-      break;
-    default:
-      return nullptr;
-  }
-  return PDEBundle::GetLocalizedCFString(key);
+  return CopyLocalizedUnitsName(fUnits, kGlidexUnitsMillimetres, kGlidexUnitsInches, kGlidexUnitsPoints);
 }
 
 double GlidexData::GetMinAtIndex(int index) const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CString.h"
+#include "PPDXControlUtils.h"
 #include "Settings.h"
 
 char const* const PPDXControl::kReservedKeywords[PPDXControl::kReservedKeywordCount] = {
@@ -236,6 +237,22 @@ long PPDXControl::GeneratePSOutputData(unsigned char* buffer, unsigned char cons
   }
   memcpy(out, kEndFeature, sizeof(kEndFeature) - 1);
   return total;
+}
+
+long PPDXControl::InjectedPSOutputData(unsigned char* buffer, char const* value, unsigned char*& code,
+                                       SInt32& codeLength) {
+  if (!code) {
+    codeLength = 0;
+    if (fPostScript && fPostScriptLength >= 1) {
+      unsigned char* out = nullptr;
+      long length = Inject(Keyword(), fPostScript, fPostScriptLength, value, out);
+      if (out) {
+        code = out;
+        codeLength = ppdx::ClampToSInt32(length);
+      }
+    }
+  }
+  return GeneratePSOutputData(buffer, code, codeLength, value, true);
 }
 
 long PPDXControl::Inject(char const* placeholder, unsigned char const* data, long length,

@@ -84,6 +84,12 @@ class PPDXControl : public PPDXElement {
                      char const* value, unsigned char*& out);
 
  protected:
+  // GeneratePSOutputData of the value, wrapped, with the data of the
+  // template once the value replaces its placeholder (the keyword). That
+  // data is made when code is null and kept in code (malloc'd) and
+  // codeLength for later calls; without a template there is none.
+  long InjectedPSOutputData(unsigned char* buffer, char const* value, unsigned char*& code, SInt32& codeLength);
+
   CNTL_TYPE fType;
   SInt16 fOrderDependency;
   PointerList fFlags;

@@ -226,6 +226,20 @@ void sizeTextControl(ControlRef control, WindowRef window, bool) {
   SetWidth(control, BoundsOf(control), TitleWidth(control, window) + kTextExtraWidth, true);
 }
 
+ControlRef FindControlInside(ControlRef container, OSType signature, SInt32 id) {
+  if (!container) return nullptr;
+  ControlID found = {0, 0};
+  if (GetControlID(container, &found) == noErr && found.signature == signature && found.id == id) return container;
+  UInt16 count = 0;
+  if (CountSubControls(container, &count) != noErr) return nullptr;
+  for (UInt16 i = 1; i <= count; ++i) {
+    ControlRef sub = nullptr;
+    if (GetIndexedSubControl(container, i, &sub) != noErr) continue;
+    if (ControlRef inner = FindControlInside(sub, signature, id)) return inner;
+  }
+  return nullptr;
+}
+
 CGRect ConvertQDRectToCGRect(Rect const& rect, SInt16 portHeight) {
   return CGRectMake(rect.left, portHeight - rect.bottom, rect.right - rect.left,
                     rect.bottom - rect.top);

@@ -68,6 +68,11 @@ void sizePushButton(ControlRef control, WindowRef window, bool growRight);
 void sizeCheckBox(ControlRef control, WindowRef window, bool growRight);
 void sizeTextControl(ControlRef control, WindowRef window, bool growRight);
 
+// The control with the id inside the container, the container itself
+// included, searched depth first through the embedded controls; null for a
+// null container or when no control there has the id.
+ControlRef FindControlInside(ControlRef container, OSType signature, SInt32 id);
+
 // A QuickDraw rectangle of a port whose content is portHeight high, as a
 // Core Graphics rectangle of the port's context (origin bottom-left).
 CGRect ConvertQDRectToCGRect(Rect const& rect, SInt16 portHeight);

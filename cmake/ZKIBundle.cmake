@@ -148,3 +148,39 @@ function(zki_pane_bundle)
   add_dependencies(${name} ${name}_layout)
   set_property(GLOBAL APPEND PROPERTY ZKI_PANE_BUNDLES "${name}")
 endfunction()
+
+# zki_pane_tests(<Name> SOURCES <file>... [LIBS <lib>...] [LABEL <label>])
+#
+# The tests of the pane bundle <Name>: the executable <name>_tests (the name
+# in lower case) from every *.cpp of tests/<Name>, compiled together with the
+# pane's own SOURCES (every deliverable has its own UI_Panel and identity
+# functions) and linked with the system's libraries, the platform and LIBS.
+# It is built after the bundle and uses the laid-out bundle for its
+# resources: <NAME>_BUNDLE_DIR names its folder, ZKI_TEST_DATA_DIR the tests
+# folder. Each test case becomes a CTest test carrying the label (the name
+# in lower case unless LABEL is given). Nothing is made without test sources.
+function(zki_pane_tests name)
+  cmake_parse_arguments(A "" "LABEL" "SOURCES;LIBS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  string(TOLOWER "${name}" lower)
+  string(TOUPPER "${name}" upper)
+  if(NOT A_LABEL)
+    set(A_LABEL "${lower}")
+  endif()
+  set(target "${lower}_tests")
+  add_executable(${target} ${A_SOURCES} ${test_sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/common)
+  target_link_libraries(${target} PRIVATE zkiutils zkiplatform ${A_LIBS}
+    GTest::gtest GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${target} PRIVATE
+    ZKI_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests"
+    ${upper}_BUNDLE_DIR="${ZKI_BUNDLES_DIR}/${name}.plugin")
+  add_dependencies(${target} ${name})
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES LABELS ${A_LABEL})
+endfunction()

@@ -86,18 +86,7 @@ long PPDXRangeControl::PostScript(unsigned char* buffer) {
   char text[16];
   snprintf(text, sizeof text, "%d", (int)fValue);
   if (!Keyword()) return 0;
-  if (!fCode) {
-    fCodeLength = 0;
-    if (fPostScript && fPostScriptLength >= 1) {
-      unsigned char* out = nullptr;
-      long length = Inject(Keyword(), fPostScript, fPostScriptLength, text, out);
-      if (out) {
-        fCode = out;
-        fCodeLength = ClampToSInt32(length);
-      }
-    }
-  }
-  return GeneratePSOutputData(buffer, fCode, fCodeLength, text, true);
+  return InjectedPSOutputData(buffer, text, fCode, fCodeLength);
 }
 
 OSStatus PPDXRangeControl::Save(Settings& settings, long const& id) {

@@ -34,6 +34,19 @@ CFStringRef PDEBundle::GetLocalizedCFStringFromFile(CFStringRef key, CFStringRef
   return CFBundleCopyLocalizedString(b, key, key, table);
 }
 
+CFStringRef CopyLocalizedUnitsName(SInt32 units, SInt32 millimetres, SInt32 inches, SInt32 points) {
+  CFStringRef key = nullptr;
+  if (units == millimetres)
+    key = CFSTR("MM");
+  else if (units == inches)
+    key = CFSTR("Inches");
+  else if (units == points)
+    key = CFSTR("Points");
+  else
+    return nullptr;
+  return PDEBundle::GetLocalizedCFString(key);
+}
+
 static unsigned long ConvertInto(CFStringRef string, char* buffer, unsigned long size) {
   if (!string) return 0;
   if (!PDEBundle::ConvertCFString(string, buffer, size, GetApplicationTextEncoding())) {

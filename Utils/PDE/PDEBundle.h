@@ -37,6 +37,12 @@ private:
   static bool mInit;
 };
 
+// A new localized name of a pane's units: the string under "MM", "Inches"
+// or "Points" in the default table of the stored bundle, for units equal to
+// the code the pane gives millimetres, inches or points. Null for any other
+// code and without a bundle. The caller releases it.
+CFStringRef CopyLocalizedUnitsName(SInt32 units, SInt32 millimetres, SInt32 inches, SInt32 points);
+
 // An owned copy of a bundle identifier.
 class Bundle {
 public:

@@ -1,96 +1,16 @@
-// Helpers of the booklet pane tests: PPD texts with booklet options, parsed
-// models, print sessions, a bundle with the pane's strings and CF values.
+// Helpers of the booklet pane tests: PPD texts with booklet options and the
+// built bundle with the pane's strings; the rest comes from the shared
+// helpers.
 #pragma once
 
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include <ftw.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include "CoreFoundation/CoreFoundation.h"
-#include "PrintCore/PrintCore.h"
-#include "PDEBundle.h"
-#include "ZKIPPD.h"
+#include "zki_pane_test_support.h"
 
 namespace foldana_test {
 
-// A CF object released at the end of the scope.
-template <typename T>
-class Owned {
- public:
-  explicit Owned(T ref = nullptr) : mRef(ref) {}
-  ~Owned() {
-    if (mRef) CFRelease(mRef);
-  }
-  Owned(const Owned&) = delete;
-  Owned& operator=(const Owned&) = delete;
-  T get() const { return mRef; }
-  operator T() const { return mRef; }
-  void reset(T ref) {
-    if (mRef) CFRelease(mRef);
-    mRef = ref;
-  }
-
- private:
-  T mRef;
-};
-
-inline CFStringRef Str(const std::string& text) {
-  return CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
-}
-
-inline std::string Text(CFStringRef string) {
-  if (!string) return "<null>";
-  std::vector<char> buffer((size_t)CFStringGetLength(string) * 4 + 1);
-  if (!CFStringGetCString(string, buffer.data(), (CFIndex)buffer.size(), kCFStringEncodingUTF8)) return "<bad>";
-  return buffer.data();
-}
-
-inline std::string Bytes(CFDataRef data) {
-  if (!data) return "<null>";
-  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), (size_t)CFDataGetLength(data));
-}
-
-inline void WriteFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-}
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A fresh folder under /tmp, removed with everything in it at the end.
-class TempDir {
- public:
-  TempDir() {
-    char templ[] = "/tmp/zki-foldana-XXXXXX";
-    char* made = mkdtemp(templ);
-    mPath = made ? made : "";
-  }
-  ~TempDir() {
-    if (!mPath.empty())
-      nftw(mPath.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
-           FTW_DEPTH | FTW_PHYS);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return mPath; }
-  std::string operator/(const std::string& name) const { return mPath + "/" + name; }
-
- private:
-  std::string mPath;
-};
-
-inline CFURLRef FileURL(const std::string& path, bool directory = false) {
-  return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (const UInt8*)path.c_str(),
-                                                 (CFIndex)path.size(), directory);
-}
+using namespace zki_test;
 
 // The head of every test PPD: a property page with a scroll pane, and the
 // paper-source roll-down the item lists read.
@@ -158,86 +78,8 @@ inline std::string UnitOption(const std::string& defaultChoice) {
                      defaultChoice);
 }
 
-// A model parsed from a PPD text, held by one reference the way the pane
-// holds its model.
-class TestModel {
- public:
-  explicit TestModel(const std::string& text) {
-    mPath = mDir / "foldana.ppd";
-    WriteFile(mPath, text);
-    Owned<CFURLRef> url(FileURL(mPath));
-    mModel = new ZKIPPD(url.get(), kParseAll, nullptr);
-    mModel->Retain();
-  }
-  ~TestModel() { Drop(); }
-  TestModel(const TestModel&) = delete;
-  TestModel& operator=(const TestModel&) = delete;
-  // Gives up this reference (the model goes when nothing else holds it).
-  void Drop() {
-    if (mModel) mModel->Release();
-    mModel = nullptr;
-  }
-  ZKIPPD& operator*() const { return *mModel; }
-  ZKIPPD* operator->() const { return mModel; }
-  ZKIPPD* get() const { return mModel; }
-  const std::string& path() const { return mPath; }
-
- private:
-  TempDir mDir;
-  std::string mPath;
-  ZKIPPD* mModel = nullptr;
-};
-
-// A print session with its three tickets and, when given, a printer with
-// the PPD.
-class TestSession {
- public:
-  explicit TestSession(const std::string& ppdPath = std::string()) {
-    PMCreateSession(&mSession);
-    if (!ppdPath.empty()) {
-      Owned<CFStringRef> name(Str("Tovak Test"));
-      ZKIPMSessionSetCurrentPrinter(mSession, name, ppdPath.c_str(), "lpd://127.0.0.1/print");
-    }
-    ZKIPMSessionCreateTickets(mSession);
-  }
-  ~TestSession() {
-    if (mSession) PMRelease(mSession);
-  }
-  TestSession(const TestSession&) = delete;
-  TestSession& operator=(const TestSession&) = delete;
-  PMPrintSession get() const { return mSession; }
-  operator PMPrintSession() const { return mSession; }
-
- private:
-  PMPrintSession mSession = nullptr;
-};
-
-// The fragments of a job ticket as (site, bytes) pairs.
-struct Fragment {
-  SInt32 site;
-  std::string bytes;
-};
-
-inline std::vector<Fragment> FragmentsOf(CFArrayRef list) {
-  std::vector<Fragment> out;
-  if (!list) return out;
-  for (CFIndex i = 0; i + 1 < CFArrayGetCount(list); i += 2) {
-    SInt32 site = 0;
-    CFNumberGetValue((CFNumberRef)CFArrayGetValueAtIndex(list, i), kCFNumberSInt32Type, &site);
-    out.push_back({site, Bytes((CFDataRef)CFArrayGetValueAtIndex(list, i + 1))});
-  }
-  return out;
-}
-
 // The built Foldana bundle, registered with the platform and made the
 // bundle of the plug-in support code (for its strings and nib).
-inline CFBundleRef FoldanaBundle() {
-  static CFBundleRef bundle = [] {
-    Owned<CFURLRef> url(FileURL(FOLDANA_BUNDLE_DIR, true));
-    return CFBundleCreate(kCFAllocatorDefault, url);
-  }();
-  PDEBundle::InitBundle(bundle);
-  return bundle;
-}
+inline CFBundleRef FoldanaBundle() { return PaneBundle(FOLDANA_BUNDLE_DIR); }
 
 }  // namespace foldana_test

@@ -15,6 +15,7 @@
 #include "PPDXRangeControl.h"
 #include "UI_Panel.h"
 #include "foldana_support.h"
+#include "zki_pane_dialog_test.h"
 
 extern "C" void* FoldanaPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -24,67 +25,21 @@ namespace {
 
 std::string MarginPPD(const std::string& units = "MM") { return PPDHead() + UnitOption(units) + MarginOption(); }
 
-// A print dialog for one pane: a window with the user pane the pane embeds
-// into and a session whose printer has the PPD.
-class PaneFixture : public ::testing::Test {
+// A print dialog for the booklet pane, with a field elsewhere in the window
+// to move the focus to.
+class PaneFixture : public PaneDialogTest<FoldanaPDE> {
  protected:
+  PaneFixture() : PaneDialogTest(kFoldanaPSDataFileKey) {}
   void SetUp() override {
     ZKIResetToolbox();
     ZKIResetSysBeepCount();
     FoldanaBundle();
-    Rect bounds = {100, 100, 400, 700};
-    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &window));
-    Rect paneBounds = {10, 10, 110, 510};
-    ASSERT_EQ(noErr, CreateUserPaneControl(window, &paneBounds, kControlSupportsEmbedding, &userPane));
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 400, 700}, {10, 10, 110, 510}, &window, &userPane));
     Rect other = {200, 10, 216, 100};
     ASSERT_EQ(noErr, CreateEditUnicodeTextControl(window, &other, nullptr, false, nullptr, &elsewhere));
     ShowWindow(window);
   }
-  void TearDown() override {
-    pane.reset();
-    session.reset();
-    ZKIResetToolbox();
-  }
 
-  void MakeSession(const std::string& ppdText, bool compiled = true) {
-    ppdPath = dir / "printer.ppd";
-    WriteFile(ppdPath, ppdText);
-    session.reset(new TestSession(ppdPath));
-    if (compiled)
-      PMTicketSetItem(Ticket(kZKIPMPrinterInfoTicketKey), CFSTR("test"), CFSTR("com.apple.print.Statra.PMCompiledPPD"),
-                      kCFBooleanTrue, false);
-  }
-  PMTicketRef Ticket(CFStringRef key) {
-    PMTicketRef ticket = nullptr;
-    ZKIPMSessionGetTicket(session->get(), key, &ticket);
-    return ticket;
-  }
-  PMTicketRef Settings() { return Ticket(kZKIPMPrintSettingsTicketKey); }
-
-  OSStatus Initialize() {
-    pane.reset(new FoldanaPDE);
-    EXPECT_TRUE(pane->Valid());
-    unsigned long flags = 99;
-    return pane->Initialize(&flags, 7, userPane, session->get());
-  }
-
-  CFTypeRef SettingsItem(CFStringRef key) {
-    CFTypeRef item = nullptr;
-    PMTicketGetItem(Settings(), 0, 0, key, &item);
-    return item;
-  }
-  std::string JobTicketPath() {
-    CFTypeRef path = SettingsItem(kFoldanaPSDataFileKey);
-    return path && CFGetTypeID(path) == CFStringGetTypeID() ? Text((CFStringRef)path) : std::string();
-  }
-  std::vector<Fragment> JobTicketFragments(const std::string& path) {
-    std::string xml = ReadFile(path);
-    Owned<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, (const UInt8*)xml.data(), (CFIndex)xml.size()));
-    Owned<CFPropertyListRef> list(
-        CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, nullptr));
-    if (!list.get() || CFGetTypeID(list.get()) != CFArrayGetTypeID()) return {};
-    return FragmentsOf((CFArrayRef)list.get());
-  }
   ControlRef Field(SInt32 id = kFoldanaFirstRangeID) { return ZKIFindControl(window, kRangeFieldSignature, id); }
   ControlRef UnitsPopup() { return ZKIFindControl(window, kFoldanaUnitsSignature, kFoldanaUnitsPopupID); }
   void TypeInto(ControlRef field, const std::string& text) {
@@ -94,13 +49,7 @@ class PaneFixture : public ::testing::Test {
     ASSERT_EQ(noErr, ZKIType(field, text));
   }
 
-  TempDir dir;
-  std::string ppdPath;
-  WindowRef window = nullptr;
-  ControlRef userPane = nullptr;
   ControlRef elsewhere = nullptr;
-  std::unique_ptr<TestSession> session;
-  std::unique_ptr<FoldanaPDE> pane;
 };
 
 }  // namespace

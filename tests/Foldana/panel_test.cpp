@@ -10,6 +10,7 @@
 #include "PPDXRangeControl.h"
 #include "UI_Panel.h"
 #include "foldana_support.h"
+#include "zki_pane_dialog_test.h"
 
 using namespace foldana_test;
 
@@ -24,15 +25,12 @@ std::string Flagged(int n) {
   return t;
 }
 
-class PanelFixture : public ::testing::Test {
+class PanelFixture : public PanelDialogTest<FoldanaData, UI_Panel> {
  protected:
   void SetUp() override {
     ZKIResetToolbox();
     bundle = FoldanaBundle();
-    Rect bounds = {100, 100, 400, 700};
-    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &window));
-    Rect paneBounds = {10, 10, 110, 510};
-    ASSERT_EQ(noErr, CreateUserPaneControl(window, &paneBounds, kControlSupportsEmbedding, &userPane));
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 400, 700}, {10, 10, 110, 510}, &window, &userPane));
     Rect printBounds = {250, 500, 270, 580};
     ASSERT_EQ(noErr, CreatePushButtonControl(window, &printBounds, CFSTR("Print"), &printButton));
     ControlID printID = {kPrintDialogSignature, kPrintDialogPrintID};
@@ -40,33 +38,15 @@ class PanelFixture : public ::testing::Test {
     ShowWindow(window);
     ASSERT_EQ(noErr, CreateNibReferenceWithCFBundle(bundle, CFSTR("Foldana"), &nib));
   }
-  void TearDown() override {
-    panel.reset();
-    data.reset();
-    model.reset();
-    if (nib) DisposeNibReference(nib);
-    ZKIResetToolbox();
-  }
 
   void Build(const std::string& ppd) {
     model.reset(new TestModel(ppd));
     data.reset(new FoldanaData(**model));
     ASSERT_TRUE(data->IsInitialized());
-    panel.reset(new UI_Panel(nib, userPane, data.get(), bundle));
-    ASSERT_TRUE(panel->Built());
-    panel->Show();
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
   }
   ControlRef Control(OSType signature, SInt32 id) { return ZKIFindControl(window, signature, id); }
   std::string FieldText(SInt32 id) { return ZKIControlText(Control(kRangeFieldSignature, id)); }
-
-  CFBundleRef bundle = nullptr;
-  WindowRef window = nullptr;
-  ControlRef userPane = nullptr;
-  ControlRef printButton = nullptr;
-  IBNibRef nib = nullptr;
-  std::unique_ptr<TestModel> model;
-  std::unique_ptr<FoldanaData> data;
-  std::unique_ptr<UI_Panel> panel;
 };
 
 }  // namespace

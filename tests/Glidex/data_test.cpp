@@ -50,7 +50,7 @@ TEST(GlidexDataOptions, FindsTheRangeOptionsInTheGroupsInOrder) {
     GlidexPPDOptions o;
     o.group = c.group;
     o.rollDown = c.rollDown;
-    TestModel model(o);
+    TestModel model(GlidexPPDText(o));
     GlidexData data(*model);
     EXPECT_EQ(c.present, data.ControlsPresent()) << c.name;
   }
@@ -62,7 +62,7 @@ TEST(GlidexDataOptions, PlainGroupOfTheFirstNameDoesNotHideALaterRollDown) {
   o.extra = "*%ZKIGroupName TPGlidex/Plain: \"True\"\n"
             "*%ZKIFlags *ZKOther: \"Command\"\n*%ZKIGroup *ZKOther: TPGlidex\n"
             "*%ZKIRange *ZKOther/Other: (0;10;1;0) \"<*ZKOther> other\"\n";
-  TestModel model(o);
+  TestModel model(GlidexPPDText(o));
   GlidexData data(*model);
   EXPECT_TRUE(data.ControlsPresent());
   EXPECT_DOUBLE_EQ(36.0, data.GetMaxAtIndex(kGlidexFrontX));
@@ -71,7 +71,7 @@ TEST(GlidexDataOptions, PlainGroupOfTheFirstNameDoesNotHideALaterRollDown) {
 TEST(GlidexDataOptions, MissingRangeOptionMeansNoControls) {
   GlidexPPDOptions o;
   o.ranges = false;
-  TestModel model(o);
+  TestModel model(GlidexPPDText(o));
   GlidexData data(*model);
   EXPECT_FALSE(data.ControlsPresent());
   // Limits of a model without the options are zero, not left undefined.
@@ -96,7 +96,7 @@ TEST(GlidexDataOptions, UnitsFlagAndLimitsComeFromThePPD) {
     GlidexPPDOptions o;
     o.unit = c.unit;
     o.unitDefault = c.unitDefault;
-    TestModel model(o);
+    TestModel model(GlidexPPDText(o));
     GlidexData data(*model);
     EXPECT_EQ(c.units, data.Units()) << c.unitDefault;
     EXPECT_EQ(c.units, data.DefaultUnits()) << c.unitDefault;
@@ -106,7 +106,7 @@ TEST(GlidexDataOptions, UnitsFlagAndLimitsComeFromThePPD) {
   GlidexPPDOptions o;
   o.flagDefault = "False";
   o.range = "-3599;1801;1;250";
-  TestModel model(o);
+  TestModel model(GlidexPPDText(o));
   GlidexData data(*model);
   EXPECT_TRUE(data.FlagPresent());
   EXPECT_FALSE(data.Enabled());
@@ -145,7 +145,7 @@ TEST(GlidexDataValues, ClampStringValue) {
 }
 
 TEST(GlidexDataValues, OffsetsAreClampedIntoTheirLimits) {
-  TestModel model(GlidexPPDOptions{});
+  TestModel model(GlidexPPDText(GlidexPPDOptions{}));
   GlidexData data(*model);
   EXPECT_EQ("0", Offset(data, kGlidexFrontX));
   SetOffset(data, kGlidexFrontX, "99");
@@ -167,7 +167,7 @@ TEST(GlidexDataValues, OffsetInHundredthsOfAPoint) {
       {kGlidexUnitsPoints, "-36", -3600},     {kGlidexUnitsPoints, "junk", 0},
       {kGlidexUnitsPoints, "1e300", 2147483647},  // stored texts can hold anything
   };
-  TestModel model(GlidexPPDOptions{});
+  TestModel model(GlidexPPDText(GlidexPPDOptions{}));
   for (const Case& c : cases) {
     GlidexData data(*model);
     data.setUnitsIndex(c.units);
@@ -185,7 +185,7 @@ TEST(GlidexDataValues, OffsetInHundredthsOfAPoint) {
 }
 
 TEST(GlidexDataOutput, WritesEachKeywordBeforeItsFeatureCode) {
-  TestModel model(GlidexPPDOptions{});
+  TestModel model(GlidexPPDText(GlidexPPDOptions{}));
   GlidexData data(*model);
   data.setUnitsIndex(kGlidexUnitsInches);
   SetOffset(data, kGlidexFrontX, "0.25");
@@ -245,7 +245,7 @@ TEST(GlidexDataOutput, AlignedDisabledAndMissingOptions) {
         "%%BeginFeature: *ZKImageBackY"}},
   };
   for (const Case& c : cases) {
-    TestModel model(c.options);
+    TestModel model(GlidexPPDText(c.options));
     GlidexData data(*model);
     data.SetAlign(c.align);
     data.SetEnabled(c.enabled);
@@ -258,14 +258,14 @@ TEST(GlidexDataOutput, AlignedDisabledAndMissingOptions) {
 }
 
 TEST(GlidexDataOutput, RefusesAnInvalidTicketAndAModelWithoutOptions) {
-  TestModel model(GlidexPPDOptions{});
+  TestModel model(GlidexPPDText(GlidexPPDOptions{}));
   GlidexData data(*model);
   ZKIJobTicket invalid(nullptr, CFSTR("ZKI.PSData.test"));
   EXPECT_EQ(paramErr, data.OutPostscriptData(invalid));
 
   GlidexPPDOptions o;
   o.group = "TPOther";
-  TestModel other(o);
+  TestModel other(GlidexPPDText(o));
   GlidexData none(*other);
   TicketFixture f;
   EXPECT_EQ(paramErr, none.OutPostscriptData(f.ticket));
@@ -273,7 +273,7 @@ TEST(GlidexDataOutput, RefusesAnInvalidTicketAndAModelWithoutOptions) {
 }
 
 TEST(GlidexDataOutput, DataKeepsItsModelAliveAfterThePaneLetsGo) {
-  TestModel model(GlidexPPDOptions{});
+  TestModel model(GlidexPPDText(GlidexPPDOptions{}));
   std::unique_ptr<GlidexData> data(new GlidexData(*model));
   model.Drop();  // the pane replaced or deleted its model
   SetOffset(*data, kGlidexFrontX, "2");
@@ -284,7 +284,7 @@ TEST(GlidexDataOutput, DataKeepsItsModelAliveAfterThePaneLetsGo) {
 }
 
 TEST(GlidexDataSettings, SavedSettingsComeBack) {
-  TestModel model(GlidexPPDOptions{});
+  TestModel model(GlidexPPDText(GlidexPPDOptions{}));
   TestSession session;
   PrintSettingsTicket settings(session.get());
   {
@@ -316,7 +316,7 @@ TEST(GlidexDataSettings, SavedSettingsComeBack) {
 }
 
 TEST(GlidexDataSettings, RestoreRefusesUnknownUnitsAndMissingTickets) {
-  TestModel model(GlidexPPDOptions{});
+  TestModel model(GlidexPPDText(GlidexPPDOptions{}));
   GlidexData data(*model);
   EXPECT_EQ(-1, data.RestoreNonPSSettings(nullptr));
   EXPECT_EQ(-1, data.SaveNonPSSettings(nullptr, CFSTR("c")));
@@ -348,7 +348,7 @@ TEST(GlidexDataSummary, LinesWithAndWithoutTheEnableSwitch) {
   for (const Case& c : cases) {
     GlidexPPDOptions o;
     o.flag = c.flag;
-    TestModel model(o);
+    TestModel model(GlidexPPDText(o));
     GlidexData data(*model);
     data.setUnitsIndex(kGlidexUnitsInches);
     SetOffset(data, kGlidexFrontX, "0.25");

@@ -14,6 +14,7 @@
 #include "HIToolbox/ZKITestDriver.h"
 #include "UI_Panel.h"
 #include "glidex_support.h"
+#include "zki_pane_dialog_test.h"
 
 extern "C" void* GlidexPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -21,72 +22,18 @@ using namespace glidex_test;
 
 namespace {
 
-// A print dialog for one pane: a window with the user pane the pane embeds
-// into and a session whose printer has the PPD.
-class PaneFixture : public ::testing::Test {
+// A print dialog for the image-shift pane.
+class PaneFixture : public PaneDialogTest<GlidexPDE> {
  protected:
+  PaneFixture() : PaneDialogTest(kGlidexPSDataFileKey) {}
   void SetUp() override {
     ZKIResetToolbox();
     GlidexBundle();
-    Rect bounds = {100, 100, 500, 700};
-    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &window));
-    Rect paneBounds = {10, 10, 210, 535};
-    ASSERT_EQ(noErr, CreateUserPaneControl(window, &paneBounds, kControlSupportsEmbedding, &userPane));
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 500, 700}, {10, 10, 210, 535}, &window, &userPane));
     ShowWindow(window);
-  }
-  void TearDown() override {
-    pane.reset();
-    session.reset();
-    ZKIResetToolbox();
-  }
-
-  // A session on a printer with the PPD text; compiled: the printer-info
-  // ticket holds the compiled-PPD item.
-  void MakeSession(const std::string& ppdText, bool compiled = true) {
-    ppdPath = dir / "printer.ppd";
-    WriteFile(ppdPath, ppdText);
-    session.reset(new TestSession(ppdPath));
-    if (compiled)
-      PMTicketSetItem(session->Ticket(kZKIPMPrinterInfoTicketKey), CFSTR("test"),
-                      CFSTR("com.apple.print.Statra.PMCompiledPPD"), kCFBooleanTrue, false);
-  }
-
-  OSStatus Initialize() {
-    pane.reset(new GlidexPDE);
-    EXPECT_TRUE(pane->Valid());
-    unsigned long flags = 99;
-    OSStatus result = pane->Initialize(&flags, 7, userPane, session->get());
-    return result;
-  }
-
-  CFTypeRef SettingsItem(CFStringRef key) {
-    CFTypeRef item = nullptr;
-    PMTicketGetItem(session->Settings(), 0, 0, key, &item);
-    return item;
-  }
-
-  std::string JobTicketPath() {
-    CFTypeRef path = SettingsItem(kGlidexPSDataFileKey);
-    return path && CFGetTypeID(path) == CFStringGetTypeID() ? Text((CFStringRef)path) : std::string();
-  }
-
-  std::vector<Fragment> JobTicketFragments(const std::string& path) {
-    std::string xml = ReadFile(path);
-    Owned<CFDataRef> data(CFDataCreate(kCFAllocatorDefault, (const UInt8*)xml.data(), (CFIndex)xml.size()));
-    Owned<CFPropertyListRef> list(
-        CFPropertyListCreateFromXMLData(kCFAllocatorDefault, data, kCFPropertyListImmutable, nullptr));
-    if (!list.get() || CFGetTypeID(list.get()) != CFArrayGetTypeID()) return {};
-    return FragmentsOf((CFArrayRef)list.get());
   }
 
   ControlRef Control(SInt32 id) { return ZKIFindControl(window, kGlidexControlSignature, id); }
-
-  TempDir dir;
-  std::string ppdPath;
-  WindowRef window = nullptr;
-  ControlRef userPane = nullptr;
-  std::unique_ptr<TestSession> session;
-  std::unique_ptr<GlidexPDE> pane;
 };
 
 }  // namespace

@@ -12,20 +12,18 @@
 #include "HIToolbox/ZKITestDriver.h"
 #include "UI_Panel.h"
 #include "glidex_support.h"
+#include "zki_pane_dialog_test.h"
 
 using namespace glidex_test;
 
 namespace {
 
-class PanelFixture : public ::testing::Test {
+class PanelFixture : public PanelDialogTest<GlidexData, UI_Panel> {
  protected:
   void SetUp() override {
     ZKIResetToolbox();
     bundle = GlidexBundle();
-    Rect bounds = {100, 100, 500, 700};
-    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &window));
-    Rect paneBounds = {10, 10, 210, 535};
-    ASSERT_EQ(noErr, CreateUserPaneControl(window, &paneBounds, kControlSupportsEmbedding, &userPane));
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 500, 700}, {10, 10, 210, 535}, &window, &userPane));
     Rect printBounds = {300, 500, 320, 580};
     Owned<CFStringRef> print(Str("Print"));
     ASSERT_EQ(noErr, CreatePushButtonControl(window, &printBounds, print, &printButton));
@@ -34,21 +32,12 @@ class PanelFixture : public ::testing::Test {
     ShowWindow(window);
     ASSERT_EQ(noErr, CreateNibReferenceWithCFBundle(bundle, CFSTR("Glidex"), &nib));
   }
-  void TearDown() override {
-    panel.reset();
-    data.reset();
-    model.reset();
-    if (nib) DisposeNibReference(nib);
-    ZKIResetToolbox();
-  }
 
   void Build(const GlidexPPDOptions& options = GlidexPPDOptions{}) {
-    model.reset(new TestModel(options));
+    model.reset(new TestModel(GlidexPPDText(options)));
     data.reset(new GlidexData(**model));
     ASSERT_TRUE(data->ControlsPresent());
-    panel.reset(new UI_Panel(nib, userPane, data.get(), bundle));
-    ASSERT_TRUE(panel->Built());
-    panel->Show();
+    ASSERT_NO_FATAL_FAILURE(ShowPanel());
     ZKIClearModalLog();
   }
 
@@ -69,15 +58,6 @@ class PanelFixture : public ::testing::Test {
     // Its neighbour on the same side, which alignment leaves enabled.
     ASSERT_EQ(noErr, ZKIFocus(Control(kGlidexFrontXFieldID + ((id - kGlidexFrontXFieldID) ^ 1))));
   }
-
-  CFBundleRef bundle = nullptr;
-  WindowRef window = nullptr;
-  ControlRef userPane = nullptr;
-  ControlRef printButton = nullptr;
-  IBNibRef nib = nullptr;
-  std::unique_ptr<TestModel> model;
-  std::unique_ptr<GlidexData> data;
-  std::unique_ptr<UI_Panel> panel;
 };
 
 }  // namespace

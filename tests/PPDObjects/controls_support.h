@@ -18,6 +18,7 @@
 #include "PointerList.h"
 #include "Settings.h"
 #include "ZKIPPD.h"
+#include "zki_test_support.h"
 
 namespace controls_test {
 
@@ -39,20 +40,9 @@ class CF {
   CFStringRef mRef;
 };
 
-// The text of a CFString in UTF-8 ("<null>" for null).
-inline std::string Text(CFStringRef string) {
-  if (!string) return "<null>";
-  std::vector<char> buffer((size_t)CFStringGetLength(string) * 4 + 1);
-  if (!CFStringGetCString(string, buffer.data(), (CFIndex)buffer.size(), kCFStringEncodingUTF8)) return "<bad>";
-  return buffer.data();
-}
-
-// Takes a new CFString and gives its text.
-inline std::string Take(CFStringRef string) {
-  std::string text = Text(string);
-  if (string) CFRelease(string);
-  return text;
-}
+// The text of a CFString in UTF-8, and that of a new one, released.
+using zki_test::Take;
+using zki_test::Text;
 
 // Runs the two-pass PostScript protocol and returns the bytes written; a
 // size query that disagrees with the bytes written shows as "<size>".

@@ -189,6 +189,35 @@ TEST_F(ControlsTest, TitlesGoToTheTextOfStaticTextAndToTheTitleOfOthers) {
   EXPECT_EQ(ControlUtils::SetControlTitle(button, static_cast<char const*>(nullptr)), paramErr);
 }
 
+// A pane holding a group holding a button; a second button with the same id
+// lies outside the pane.
+TEST_F(ControlsTest, FindControlInsideSearchesTheContainerAndWhatItEmbeds) {
+  const OSType kSignature = ZKI_FOURCC('F', 'i', 'n', 'd');
+  auto name = [](ControlRef control, SInt32 id) {
+    ControlID controlID = {kSignature, id};
+    SetControlID(control, &controlID);
+  };
+  ControlRef pane = nullptr, group = nullptr;
+  Rect paneBounds = {10, 10, 200, 300}, groupBounds = {20, 20, 100, 200};
+  ASSERT_EQ(CreateUserPaneControl(window_, &paneBounds, kControlSupportsEmbedding, &pane), noErr);
+  ASSERT_EQ(CreateUserPaneControl(window_, &groupBounds, kControlSupportsEmbedding, &group), noErr);
+  ASSERT_EQ(EmbedControl(group, pane), noErr);
+  ControlRef inner = PushButton("Inner", {30, 30, 50, 100});
+  ASSERT_EQ(EmbedControl(inner, group), noErr);
+  ControlRef outside = PushButton("Outside", {250, 10, 270, 100});
+  name(pane, 1);
+  name(group, 2);
+  name(inner, 3);
+  name(outside, 3);
+
+  EXPECT_EQ(FindControlInside(pane, kSignature, 1), pane);
+  EXPECT_EQ(FindControlInside(pane, kSignature, 2), group);
+  EXPECT_EQ(FindControlInside(pane, kSignature, 3), inner);
+  EXPECT_EQ(FindControlInside(group, kSignature, 1), nullptr);
+  EXPECT_EQ(FindControlInside(pane, ZKI_FOURCC('O', 't', 'h', 'r'), 3), nullptr);
+  EXPECT_EQ(FindControlInside(nullptr, kSignature, 3), nullptr);
+}
+
 TEST_F(ControlsTest, RadioButtonHelpersActOnTheIndexedButtonOfTheGroup) {
   Rect bounds = {10, 10, 80, 200};
   ControlRef group = nullptr;

@@ -61,6 +61,26 @@ TEST_F(SupportBundle, LocalizedStringsFromTheStoredOrGivenBundle) {
   EXPECT_STREQ(buffer, "Support Pane");
 }
 
+// The pane gives its own codes of the three units; the support bundle has no
+// names for them, so each comes back as its key.
+TEST_F(SupportBundle, UnitsNamesFollowThePanesCodes) {
+  Owned<CFStringRef> none(CopyLocalizedUnitsName(2, 3, 2, 1));
+  EXPECT_EQ(none.get(), nullptr);  // no bundle yet
+
+  PDEBundle::InitBundle(bundle);
+  const struct {
+    SInt32 units;
+    const char* name;
+  } cases[] = {{3, "MM"}, {2, "Inches"}, {1, "Points"}, {0, nullptr}, {4, nullptr}};
+  for (const auto& c : cases) {
+    Owned<CFStringRef> name(CopyLocalizedUnitsName(c.units, 3, 2, 1));
+    if (c.name)
+      EXPECT_EQ(Text(name), c.name) << c.units;
+    else
+      EXPECT_EQ(name.get(), nullptr) << c.units;
+  }
+}
+
 // A text that does not fit, or has no form in the application encoding,
 // leaves an empty text rather than half a string.
 TEST_F(SupportBundle, UnconvertibleLocalizedStringGivesEmptyText) {

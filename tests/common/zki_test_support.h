@@ -1,0 +1,143 @@
+// Helpers every test of the system's libraries and panes shares: CF values
+// and their owners, files and temporary folders, file and folder URLs and
+// print sessions with their tickets.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CoreFoundation/CoreFoundation.h"
+#include "PrintCore/PrintCore.h"
+
+namespace zki_test {
+
+// A CF object released at the end of the scope.
+template <typename T>
+class Owned {
+ public:
+  explicit Owned(T ref = nullptr) : mRef(ref) {}
+  ~Owned() {
+    if (mRef) CFRelease(mRef);
+  }
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  T get() const { return mRef; }
+  operator T() const { return mRef; }
+  void reset(T ref) {
+    if (mRef) CFRelease(mRef);
+    mRef = ref;
+  }
+
+ private:
+  T mRef;
+};
+
+// A new CF string of the UTF-8 text.
+inline CFStringRef Str(const std::string& text) {
+  return CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingUTF8);
+}
+
+// The string as UTF-8; "<null>" for none, "<bad>" when it does not convert.
+inline std::string Text(CFStringRef string) {
+  if (!string) return "<null>";
+  std::vector<char> buffer((size_t)CFStringGetLength(string) * 4 + 1);
+  if (!CFStringGetCString(string, buffer.data(), (CFIndex)buffer.size(), kCFStringEncodingUTF8)) return "<bad>";
+  return buffer.data();
+}
+
+// Takes a new CFString and gives its text.
+inline std::string Take(CFStringRef string) {
+  std::string text = Text(string);
+  if (string) CFRelease(string);
+  return text;
+}
+
+inline std::string Bytes(CFDataRef data) {
+  if (!data) return "<null>";
+  return std::string(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), (size_t)CFDataGetLength(data));
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A fresh folder under /tmp, removed with everything in it at the end.
+class TempDir {
+ public:
+  TempDir() {
+    char templ[] = "/tmp/zki-test-XXXXXX";
+    char* made = mkdtemp(templ);
+    mPath = made ? made : "";
+  }
+  ~TempDir() {
+    if (!mPath.empty())
+      nftw(mPath.c_str(), [](const char* p, const struct stat*, int, struct FTW*) { return remove(p); }, 16,
+           FTW_DEPTH | FTW_PHYS);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return mPath; }
+  std::string operator/(const std::string& name) const { return mPath + "/" + name; }
+
+ private:
+  std::string mPath;
+};
+
+inline CFURLRef FolderURL(const std::string& path) {
+  return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (const UInt8*)path.c_str(),
+                                                 (CFIndex)path.size(), true);
+}
+
+inline CFURLRef FileURL(const std::string& path) {
+  return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (const UInt8*)path.c_str(),
+                                                 (CFIndex)path.size(), false);
+}
+
+// A print session with, unless tickets is false, its three tickets and,
+// when a printer name is given, a current printer (with the PPD and the URI
+// when they are given).
+class Session {
+ public:
+  explicit Session(const char* printer = "Tovak Support", const char* ppd = nullptr, const char* uri = nullptr,
+                   bool tickets = true) {
+    PMCreateSession(&mSession);
+    if (printer) {
+      Owned<CFStringRef> name(Str(printer));
+      ZKIPMSessionSetCurrentPrinter(mSession, name, ppd, uri);
+    }
+    if (tickets) ZKIPMSessionCreateTickets(mSession);
+  }
+  ~Session() {
+    if (mSession) PMRelease(mSession);
+  }
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  PMPrintSession get() const { return mSession; }
+  operator PMPrintSession() const { return mSession; }
+  PMTicketRef Ticket(CFStringRef key) const {
+    PMTicketRef ticket = nullptr;
+    ZKIPMSessionGetTicket(mSession, key, &ticket);
+    return ticket;
+  }
+  PMTicketRef Settings() const { return Ticket(kZKIPMPrintSettingsTicketKey); }
+  PMTicketRef Info() const { return Ticket(kZKIPMPrinterInfoTicketKey); }
+
+ private:
+  PMPrintSession mSession = nullptr;
+};
+
+}  // namespace zki_test
