@@ -1,0 +1,301 @@
+// The mixed-media windows: the main window with the table of entries and
+// the buttons to add, edit and remove them, and the three editors (page
+// range, blank page, covers), each with one popup per PPD option of its
+// entry kind. The controller opens the main window; the main window opens
+// the editors; an editor closes itself by posting an event to the main
+// window, which deletes it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "CarbonCore/MacTypes.h"
+#include "CoreFoundation/CFBase.h"
+#include "Graphics/ATSUnicode.h"
+#include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/Controls.h"
+#include "HIToolbox/DataBrowser.h"
+#include "HIToolbox/HIToolboxTypes.h"
+#include "QBDataModel.h"
+
+class PPDXControl;
+class QBMainEntryController;
+class QBMainViewController;
+
+// Control ids of the windows: signature 'QBui'.
+enum : OSType { kQBControlSignature = ZKI_FOURCC('Q', 'B', 'u', 'i') };
+enum : SInt32 {
+  // main window
+  kQBChaptersField = 300,
+  kQBFinishCheck = 301,
+  kQBNewCoverButton = 302,
+  kQBNewRangeButton = 303,
+  kQBNewBlankButton = 304,
+  kQBEditButton = 305,
+  kQBRemoveButton = 306,
+  kQBEntryTable = 307,
+  // cover editor
+  kQBCoverSameCheck = 320,
+  kQBCoverFrontCheck = 321,
+  kQBCoverBackCheck = 322,
+  kQBCoverFrontPane = 323,
+  kQBCoverBackPane = 324,
+  kQBCoverSaveButton = 325,
+  kQBCoverCloseButton = 326,
+  kQBCoverCaption = 353,
+  // page-range editor
+  kQBRangeSaveButton = 340,
+  kQBRangeCloseButton = 341,
+  kQBRangePane = 342,
+  kQBRangeField = 343,
+  kQBRangeModifyButton = 347,
+  // blank-page editor
+  kQBBlankWhereGroup = 351,
+  kQBBlankWhichGroup = 352,
+  kQBBlankPageField = 353,
+  kQBBlankPane = 354,
+  kQBBlankSaveButton = 355,
+  kQBBlankCloseButton = 356,
+  kQBBlankModifyButton = 357,
+  // the editors' popups, one per option in order (the back cover's from 450)
+  kQBFirstPopupID = 400,
+  kQBFirstBackPopupID = 450
+};
+
+// Commands of the editors.
+enum : UInt32 {
+  kQBCommandSave = ZKI_FOURCC('s', 'a', 'v', 'e'),
+  kQBCommandModify = ZKI_FOURCC('m', 'o', 'd', ' '),
+  kQBCommandClose = ZKI_FOURCC('c', 'l', 'o', 's')
+};
+
+// The close event an editor posts to the main window.
+enum : UInt32 {
+  kQBEventClassEditor = ZKI_FOURCC('q', 'b', 'R', 'J'),
+  kQBEventEditorClosed = 1,
+  kQBEventParamEditor = ZKI_FOURCC('q', 'b', 'O', 'b')
+};
+
+// Table rows: entry slot + 1; the first row has every bit set.
+enum : UInt32 { kQBFirstRowID = 0xFFFFFFFFu };
+// Column property ids: 2001 the page text, 2002 on the option columns.
+enum : UInt32 { kQBPageColumn = 2001 };
+
+// Which page of a blank entry (radio group 352).
+enum : SInt32 { kQBWhichFirst = 1, kQBWhichTyped = 2, kQBWhichLast = 3 };
+
+class QBViewController {
+ public:
+  QBViewController(QBMainEntryController* controller, QBMainViewController* parent);
+  virtual ~QBViewController();
+
+  QBViewController(QBViewController const&) = delete;
+  QBViewController& operator=(QBViewController const&) = delete;
+
+  virtual void setDataModel(QBDataModel* model) { mModel = model; }
+  virtual QBDataModel* getDataModel() const { return mModel; }
+  virtual void SetEntryController(QBMainEntryController* controller) { mController = controller; }
+  // A popup of this editor changed.
+  virtual OSStatus ProcessMenuHit(ControlRef popup);
+  virtual void setParentView(QBMainViewController* parent) { mParent = parent; }
+  virtual OSStatus OpenUI() = 0;
+  virtual void setParent(QBMainViewController* parent) { mParent = parent; }
+  virtual void populateControlsPane(ControlRef pane);
+  // One popup per option of the model in the pane (which grows, with the
+  // controls below it and the window); answers the growth in pixels.
+  virtual SInt16 populateControlsPaneWithModel(ControlRef pane, QBDataModel* model, std::vector<ControlRef>& popups);
+  // Shows the model's values in the popups.
+  virtual void UpdateTheseControls(QBDataModel* model, std::vector<ControlRef>& popups);
+  virtual std::vector<ControlRef>* GetControlArrayForModel(QBDataModel* model);
+  virtual ControlRef createMenu(PPDXControl* option, Rect const& rect, ControlRef pane);
+  virtual void updateMenuSettings(QBDataModel* model, std::vector<ControlRef>& popups);
+  virtual EventTargetRef GetMainWindowTarget() const;
+  virtual QBMainEntryController* GetEntryController() const { return mController; }
+  virtual void setPopupOffset(SInt16 offset) { mPopupOffset = offset; }
+  virtual SInt16 getPopupOffset() const { return mPopupOffset; }
+  // Posts the close event to the main window.
+  virtual void sendParentCloseEvent();
+
+  // Reads the popups into the model: the document-default item gives -1,
+  // any other item its number.
+  void ReadPopups(QBDataModel* model, std::vector<ControlRef>& popups);
+  // Whether the editor edits the model (either side of the cover editor).
+  virtual bool Edits(QBDataModel* model) const { return model && model == mModel; }
+
+  WindowRef Window() const { return mWindow; }
+  std::vector<ControlRef> const& Popups() const { return mPopups; }
+
+ protected:
+  // Creates the nib window and installs the handler for the events.
+  OSStatus OpenNibWindow(CFStringRef nibName, CFStringRef windowName, EventTypeSpec const* events, ItemCount count);
+  ControlRef Find(SInt32 id) const;
+  // The document-default item of a popup, 0 when it has none.
+  static MenuItemIndex DefaultItem(ControlRef popup);
+  // Moves every control below `below` down by delta and grows the window.
+  void GrowBelow(SInt16 below, SInt16 delta, std::vector<ControlRef> const& keep);
+  void DisposePopups(std::vector<ControlRef>& popups);
+  static OSStatus EventHandler(EventHandlerCallRef call, EventRef event, void* userData);
+  virtual OSStatus HandleEvent(EventRef event);
+  virtual OSStatus ProcessCommand(UInt32 command);
+  virtual OSStatus ProcessControlHit(ControlRef control);
+  std::string FieldText(SInt32 id, size_t limit) const;
+  void SetFieldText(SInt32 id, std::string const& text);
+
+  QBMainEntryController* mController;
+  QBMainViewController* mParent;
+  EventHandlerRef mHandler;
+  EventHandlerUPP mHandlerUPP;
+  QBDataModel* mModel;
+  WindowRef mWindow;
+  SInt16 mPopupOffset;
+  std::vector<ControlRef> mPopups;
+  IBNibRef mNib;
+};
+
+class QBMainViewController : public QBViewController {
+ public:
+  QBMainViewController(QBMainEntryController* controller, CFBundleRef bundle);
+  ~QBMainViewController() override;
+
+  virtual void SetBundle(CFBundleRef bundle) { mBundle = bundle; }
+  OSStatus OpenUI() override;
+  // Adds a row for each slot below n that holds an entry, and shows the
+  // chapter string and the finish flag.
+  virtual void Restore(SInt32 n);
+  OSStatus ProcessControlHit(ControlRef control) override;
+  virtual void EditSelected();
+  virtual void RemoveSelected();
+  virtual void AppendRow(UInt32 id);
+  // Button 302 is enabled only while no slot holds a cover.
+  virtual void UpdateCoversButton();
+  virtual void EnableNewCovers(bool enable);
+  virtual void UpdateRow(QBDataModel* model);
+  virtual void EditBlank(QBBlankModel* model);
+  virtual void EditCover(QBCoverModel* front, QBCoverModel* back);
+  virtual void EditPageRange(QBPageRangeModel* model);
+  virtual void RemoveAll();
+  virtual void InstallDataBrowserCallbacks();
+  virtual void SetupBrowserColumns();
+  virtual SInt16 GetTextWidth(CFStringRef text, ATSUStyle style) const;
+  virtual std::string GetDefaultValue(PPDXControl* option) const;
+  virtual ATSUStyle GetPlainStyleRec() const { return mPlainStyle; }
+  virtual ATSUStyle GetItalicStyleRec() const { return mItalicStyle; }
+  // The option columns of the entry kind.
+  virtual UInt32 GetControlMap(QBDataModelType type) const;
+
+  // Deletes the open editors (all, or those that edit the entry).
+  void CloseEditors();
+  void CloseEditorsOf(QBDataModel* model);
+  // Deletes the editor when it is one of this window's.
+  bool DeleteEditor(QBViewController* editor);
+  std::vector<QBViewController*> const& Editors() const { return mEditors; }
+  ControlRef Browser() const { return mBrowser; }
+  std::vector<std::string> const& FirstRowTexts() const { return mFirstRow; }
+  // The text of a cell as it is drawn.
+  std::string CellText(DataBrowserItemID item, DataBrowserPropertyID property) const;
+
+ protected:
+  OSStatus HandleEvent(EventRef event) override;
+  OSStatus ProcessCommand(UInt32 command) override;
+
+ private:
+  static OSStatus ItemData(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
+                           DataBrowserItemDataRef itemData, Boolean setValue);
+  static void Notification(ControlRef browser, DataBrowserItemID item, DataBrowserItemNotification message);
+  static void DrawItem(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
+                       DataBrowserItemState state, Rect const* rect, SInt16 depth, Boolean colorDevice);
+  void OpenEditor(QBViewController* editor);
+  SInt32 SelectedSlot() const;
+
+  CFBundleRef mBundle;
+  ATSUStyle mPlainStyle;
+  ATSUStyle mItalicStyle;
+  ControlRef mBrowser;
+  std::vector<std::string> mFirstRow;
+  UInt32 mCoverMask;
+  UInt32 mBlankMask;
+  UInt32 mRangeMask;
+  std::vector<QBViewController*> mEditors;
+};
+
+// Shared by the page fields of the editors: digits, ".", ",", "-" and
+// backspace pass.
+ControlKeyFilterResult QBPageKeyFilter(ControlRef control, SInt16* keyCode, SInt16* charCode,
+                                       EventModifiers* modifiers);
+
+class QBPageRangeViewController : public QBViewController {
+ public:
+  // A null model edits a new entry (owned by the editor until it is saved).
+  QBPageRangeViewController(QBMainEntryController* controller, QBMainViewController* parent,
+                            QBPageRangeModel* model);
+  ~QBPageRangeViewController() override;
+
+  OSStatus OpenUI() override;
+  OSStatus ProcessControlHit(ControlRef control) override;
+  virtual void SaveCurrentRange(UInt32 command);
+  // Parses the page field into the entry unless the text was parsed last.
+  virtual void SaveRangeInfo();
+  bool IsNew() const { return mNew; }
+
+ protected:
+  OSStatus ProcessCommand(UInt32 command) override;
+
+ private:
+  ControlKeyFilterUPP mKeyFilter;
+  bool mNew;
+  std::string mLastParsed;
+};
+
+class QBBlankViewController : public QBViewController {
+ public:
+  QBBlankViewController(QBMainEntryController* controller, QBMainViewController* parent, QBBlankModel* model);
+  ~QBBlankViewController() override;
+
+  OSStatus OpenUI() override;
+  OSStatus ProcessControlHit(ControlRef control) override;
+  virtual void SaveCurrentBlank(UInt32 command);
+  bool IsNew() const { return mNew; }
+
+ protected:
+  OSStatus ProcessCommand(UInt32 command) override;
+
+ private:
+  void UpdatePageField();
+  ControlKeyFilterUPP mKeyFilter;
+  bool mNew;
+};
+
+class QBCoverViewController : public QBViewController {
+ public:
+  // Null models make new sides (owned by the editor until they are saved).
+  QBCoverViewController(QBMainEntryController* controller, QBMainViewController* parent, QBCoverModel* front,
+                        QBCoverModel* back);
+  ~QBCoverViewController() override;
+
+  OSStatus OpenUI() override;
+  virtual void SetFrontDataModel(QBCoverModel* model);
+  virtual void SetBackDataModel(QBCoverModel* model);
+  OSStatus ProcessControlHit(ControlRef control) override;
+  // Checked side, or neither: the back popups take the front ones' values;
+  // else the front popups take the back ones'.
+  virtual void AlignFrontBackControls();
+  virtual void SaveCurrentSettings();
+  virtual void MakeOtherCoverControlMatch(ControlRef popup);
+  virtual void ActivateCoverControls();
+  bool Edits(QBDataModel* model) const override;
+  QBCoverModel* Front() const { return mFront; }
+  QBCoverModel* Back() const { return mBack; }
+  std::vector<ControlRef> const& FrontPopups() const { return mFrontPopups; }
+  std::vector<ControlRef> const& BackPopups() const { return mBackPopups; }
+
+ protected:
+  OSStatus ProcessCommand(UInt32 command) override;
+
+ private:
+  QBCoverModel* mFront;
+  QBCoverModel* mBack;
+  bool mFrontNew;
+  bool mBackNew;
+  std::vector<ControlRef> mFrontPopups;
+  std::vector<ControlRef> mBackPopups;
+};

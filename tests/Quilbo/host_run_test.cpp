@@ -1,0 +1,118 @@
+// The pane end to end in the host, driven by the demo's own steps: the
+// paper size changed, a page range on other paper added in the mixed-media
+// window, chapters and separate finishing; the presets reach the print
+// settings and the mixed-media text the job ticket, and a second dialog on
+// the same settings file restores the entries.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "quilbo_support.h"
+
+using namespace quilbo_test;
+
+namespace {
+
+struct HostRun {
+  int status = -1;
+  nlohmann::json pane;
+  std::string errors;
+};
+
+HostRun PlayDialog(const std::string& ppd, std::vector<std::string> args) {
+  args.insert(args.begin(), {"--ppd", ppd, QUILBO_BUNDLE_DIR, "--json"});
+  std::ostringstream out, err;
+  HostRun run;
+  run.status = RunDialogCommand(args, out, err);
+  run.errors = err.str() + out.str();
+  nlohmann::json doc = nlohmann::json::parse(out.str(), nullptr, false);
+  if (doc.is_array() && doc.size() == 1) run.pane = doc[0];
+  return run;
+}
+
+// The sample printer's PPD with its media type in the paper-source
+// roll-down, declared ahead of it.
+std::string SamplePPD(const TempDir& dir) {
+  std::string text = ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd");
+  const std::string groupName = "*%ZKIGroupName TPPaperSource/Paper Source: \"True\"\n";
+  const std::string parent = "*%ZKIParent TPPaperSource/MediaOptions: \"True|Rolldown\"\n";
+  for (const std::string& line : {groupName, parent}) {
+    size_t at = text.find(line);
+    if (at != std::string::npos) text.erase(at, line.size());
+  }
+  const std::string finishing = "*%ZKIParent Finishing/MediaOptions: \"True|Rolldown\"\n";
+  size_t layout = text.find(finishing);
+  if (layout != std::string::npos) text.insert(layout + finishing.size(), groupName + parent);
+  const std::string media = "*%ZKIGroup *ZKMediaType: Finishing\n";
+  size_t at = text.find(media);
+  if (at != std::string::npos) text.replace(at, media.size(), "*%ZKIGroup *ZKMediaType: TPPaperSource\n");
+  std::string path = dir / "sample.ppd";
+  WriteFile(path, text);
+  return path;
+}
+
+// The demo's steps for this pane (after "pane Quilbo" in samples/demo.ui).
+std::string DemoSteps() {
+  std::string demo = ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/demo.ui");
+  size_t at = demo.find("pane Quilbo\n");
+  if (at == std::string::npos) return std::string();
+  std::string steps = demo.substr(at + 12);
+  size_t next = steps.find("\npane ");
+  return next == std::string::npos ? steps : steps.substr(0, next + 1);
+}
+
+std::string Fragment81(const nlohmann::json& pane) {
+  std::string text;
+  for (const auto& f : pane["jobTicket"]["fragments"])
+    if (f["site"] == 81) text += f["data"].get<std::string>();
+  return text;
+}
+
+}  // namespace
+
+TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
+  TempDir dir;
+  std::string ppd = SamplePPD(dir);
+  std::string settings = dir / "settings.plist";
+  std::string script = dir / "demo.ui";
+  std::string steps = DemoSteps();
+  ASSERT_FALSE(steps.empty());
+  WriteFile(script, steps);
+
+  HostRun first = PlayDialog(ppd, {"--settings", settings, "--ui", script});
+  ASSERT_EQ(0, first.status) << first.errors;
+  EXPECT_EQ(0, first.pane["initialize"]) << first.errors;
+  EXPECT_EQ(0, first.pane["sync"]);
+  const std::string want =
+      "%%BeginFeature: *SubsetFinishing True\n%%EndFeature\n"
+      "%%BeginFeature: *Chapters 5,9\n%%EndFeature\n"
+      "%%BeginFeature: *RangeNum0 1,3-5\n%%EndFeature\n"
+      "%%BeginFeature: *RangeProp0_0 PageSize:A3\n%%EndFeature\n"
+      "%%BeginFeature: *RangeProp0_1 InputSlot:Auto\n%%EndFeature\n"
+      "%%BeginFeature: *RangeProp0_2 ZKQBPaperColor:White\n%%EndFeature\n";
+  EXPECT_EQ(want, Fragment81(first.pane));
+  ASSERT_TRUE(first.pane["jobTicket"]["path"].is_string()) << first.errors;
+  std::string firstPath = first.pane["jobTicket"]["path"];
+  unlink(firstPath.c_str());
+  std::string stored = ReadFile(settings);
+  EXPECT_NE(std::string::npos, stored.find("SaveNum0.NumDataModels"));
+  EXPECT_NE(std::string::npos, stored.find(".QuilboKey"));
+
+  // The second dialog shows what the first saved and writes it again.
+  WriteFile(script, "expect Cntl 101 value 2\n");
+  HostRun second = PlayDialog(ppd, {"--settings", settings, "--ui", script});
+  ASSERT_EQ(0, second.status) << second.errors;
+  EXPECT_EQ(want, Fragment81(second.pane));
+  std::string secondPath = second.pane["jobTicket"]["path"];
+  EXPECT_NE(firstPath, secondPath);
+  unlink(secondPath.c_str());
+  bool entryLine = false;
+  for (const auto& line : second.pane["summary"])
+    if (line["title"] == " Item 1" && line["value"] == "Page Range") entryLine = true;
+  EXPECT_TRUE(entryLine) << second.pane["summary"].dump();
+}

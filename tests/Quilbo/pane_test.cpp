@@ -1,0 +1,329 @@
+// The mixed-media pane object through its entries: initialize against the
+// accepted printers, the paper-source popups, the mixed-media window opened
+// from the pane, sync in both directions with the presets and the job
+// ticket, failed syncs, the summary and the dialog's place on open.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "HIToolbox/HIToolbox.h"
+#include "HIToolbox/ZKITestDriver.h"
+#include "PPDItemWrappers.h"
+#include "PPDXPopupControl.h"
+#include "PPDXControls.h"
+#include "ProjectPDE.h"
+#include "QBMainEntryController.h"
+#include "QBViewControllers.h"
+#include "QuilboData.h"
+#include "QuilboIdentity.h"
+#include "UI_Panel.h"
+#include "ZKIPPD.h"
+#include "quilbo_support.h"
+#include "zki_pane_dialog_test.h"
+
+extern "C" void* PDEProjectPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
+
+using namespace quilbo_test;
+
+namespace {
+
+class PaneTest : public PaneDialogTest<ProjectPDE> {
+ protected:
+  PaneTest() : PaneDialogTest<ProjectPDE>(kQuilboPSDataFileKey) {}
+  void SetUp() override {
+    ZKIResetToolbox();
+    QuilboBundle();
+    MakeDialogWindow({100, 100, 400, 700}, {10, 10, 110, 535}, &window, &userPane);
+    ShowWindow(window);
+  }
+
+  ControlRef PaneControl(OSType signature, SInt32 id) { return ZKIFindControl(window, signature, id); }
+  CFDictionaryRef Presets() {
+    Owned<CFMutableStringRef> key(CreateClientIdentifier(kQuilboPresetsKeySuffix));
+    CFTypeRef item = SettingsItem(key);
+    return item && CFGetTypeID(item) == CFDictionaryGetTypeID() ? (CFDictionaryRef)item : nullptr;
+  }
+  std::string Preset(const char* key) {
+    CFDictionaryRef presets = Presets();
+    Owned<CFStringRef> k(Str(key));
+    CFTypeRef value = presets ? CFDictionaryGetValue(presets, k) : nullptr;
+    return value ? Text((CFStringRef)value) : "<none>";
+  }
+  std::string SyncedText() {
+    std::string path = JobTicketPath();
+    std::vector<Fragment> fragments = JobTicketFragments(path);
+    if (!path.empty()) unlink(path.c_str());
+    return fragments.size() == 1 && fragments[0].site == 81 ? fragments[0].bytes : "<" + std::to_string(fragments.size()) + ">";
+  }
+  // Adds a page range of the pages in the mixed-media window opened from the
+  // pane, with its first option at the item, and ends the window.
+  void AddRangeThroughWindow(const std::string& pages, MenuItemIndex item, UInt32 end) {
+    ASSERT_EQ(noErr, ZKIClick(PaneControl(kQuilboControlSignature, kQuilboDefineID)));
+    WindowRef main = ZKIFindWindow("Quilbo");
+    ASSERT_NE(nullptr, main);
+    ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(main, kQBControlSignature, kQBNewRangeButton)));
+    WindowRef editor = ZKIFindWindow("Page Range");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_EQ(noErr, ZKIType(ZKIFindControl(editor, kQBControlSignature, kQBRangeField), pages));
+    ASSERT_EQ(noErr, ZKIChoosePopupItem(ZKIFindControl(editor, kQBControlSignature, kQBFirstPopupID), item));
+    ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(editor, kQBControlSignature, kQBRangeSaveButton)));
+    ASSERT_EQ(noErr, ZKIPressCommand(main, end));
+    EXPECT_EQ(nullptr, ZKIFindWindow("Quilbo"));
+    EXPECT_EQ(nullptr, ZKIFindWindow("Page Range"));
+  }
+};
+
+const char kEmptyText[] = "%%BeginFeature: *SubsetFinishing False\n%%EndFeature\n%%BeginFeature: *Chapters \n%%EndFeature\n";
+
+}  // namespace
+
+TEST_F(PaneTest, InitializeBindsThePaperSourcePopups) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  EXPECT_TRUE(pane->Ready());
+  ASSERT_NE(nullptr, pane->Model());
+  ASSERT_NE(nullptr, pane->Data());
+  ASSERT_NE(nullptr, pane->Panel());
+  EXPECT_TRUE(pane->Panel()->Built());
+  EXPECT_TRUE(pane->Panel()->Controls()->Merged());
+  EXPECT_NE(-1, pane->ResourceMap());
+  EXPECT_EQ("Mixed Media", Text(pane->GetTitle()));
+  unsigned long width = 0, height = 0;
+  ProjectPDE::PaneSize(width, height);
+  EXPECT_EQ(525u, width);
+  EXPECT_EQ(100u, height);
+
+  ControlRef size = PaneControl(kQuilboControlSignature, kQuilboPageSizeID);
+  ASSERT_NE(nullptr, size);
+  EXPECT_EQ(3, GetControl32BitMaximum(size));
+  EXPECT_EQ(1, GetControl32BitValue(size));
+  EXPECT_EQ("Page Size", ZKIControlText(PaneControl(kQuilboTitleSignature, kQuilboPageSizeID)));
+  EXPECT_EQ("Define...", ZKIControlTitle(PaneControl(kQuilboControlSignature, kQuilboDefineID)));
+  EXPECT_EQ("", JobTicketPath());
+
+  // A popup change reaches the PPD option at once.
+  ASSERT_EQ(noErr, pane->Open());
+  ASSERT_EQ(noErr, ZKIChoosePopupItem(PaneControl(kQuilboControlSignature, kQuilboInputSlotID), 3));
+  EXPECT_EQ(3, pane->Data()->ItemList()->inputSlotItem()->getValue());
+  EXPECT_EQ(nullptr, pane->Panel()->Controls()->CurrentControl());
+}
+
+TEST_F(PaneTest, InitializeRefusals) {
+  struct Case {
+    const char* name;
+    std::string ppd;
+    bool compiled;
+  } cases[] = {
+      {"no compiled PPD", FullPPD(), false},
+      {"printer not accepted", FullPPD("ZKOTHER1.PPD"), true},
+      {"no media type", PPDText({PageSize(), InputSlot(), MediaColor()}), true},
+      {"a range in the paper sources",
+       FullPPD() + "*%ZKIFlags *ZKCount: \"Quilbo\"\n*%ZKIGroup *ZKCount: TPPaperSource\n"
+                   "*%ZKIRange *ZKCount/Count: (1;9;1;1) \"<</ZKCount <*ZKCount>>> setpagedevice\"\n",
+       true},
+  };
+  for (const Case& c : cases) {
+    MakeSession(c.ppd, c.compiled);
+    Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
+    PMTicketSetItem(Settings(), CFSTR("test"), kQuilboPSDataFileKey, old, false);
+    EXPECT_EQ(1, Initialize()) << c.name;
+    EXPECT_FALSE(pane->Ready()) << c.name;
+    EXPECT_EQ(nullptr, pane->Model()) << c.name;
+    EXPECT_EQ(nullptr, pane->Data()) << c.name;
+    // Only the refused printer loses its job-ticket path.
+    EXPECT_EQ(std::string(c.name) == "printer not accepted" ? "" : "/tmp/Tovak.tempOLD", JobTicketPath()) << c.name;
+    // Without a model there is nothing to sync or summarize.
+    EXPECT_EQ(noErr, pane->Sync(session->get(), false)) << c.name;
+    CFArrayRef titles = nullptr, values = nullptr;
+    EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+    EXPECT_EQ(nullptr, titles);
+  }
+  EXPECT_EQ(1, pane->Sync(nullptr, false));
+}
+
+TEST_F(PaneTest, SyncWithoutEntriesWritesPresetsAndTheFrame) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_EQ("0", Preset("SaveNum0.NumDataModels"));
+  EXPECT_EQ("", Preset("SaveNum0.ChapterString"));
+  EXPECT_EQ("0", Preset("SaveNum0.FinishSeperately"));
+  EXPECT_EQ(kEmptyText, SyncedText());
+  // The model state is saved under the bundle identifier.
+  EXPECT_NE(nullptr, SettingsItem(kQuilboBundleID));
+}
+
+TEST_F(PaneTest, EntriesFromTheWindowReachTheJobAndComeBack) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  AddRangeThroughWindow("2-3", 3, kHICommandOK);
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_EQ("1", Preset("SaveNum0.NumDataModels"));
+  EXPECT_EQ("2-3", Preset("SaveNum0.0.PageRangeString").empty() ? Preset("SaveNum0.0.PageRangeStart.0") + "-" +
+                                                                     Preset("SaveNum0.0.PageRangeEnd.0")
+                                                               : "?");
+  std::string text = SyncedText();
+  EXPECT_NE(std::string::npos, text.find("%%BeginFeature: *RangeNum0 2-3\n%%EndFeature\n"
+                                         "%%BeginFeature: *RangeProp0_0 PageSize:A3\n%%EndFeature\n"))
+      << text;
+
+  // A second dialog on the same print settings restores the entries.
+  std::unique_ptr<ProjectPDE> first(pane.release());
+  first.reset();
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(1, pane->Data()->Controller()->GetNumRanges());
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_EQ(text, SyncedText());
+
+  // Sync towards the pane rebuilds everything; the pane's controls are
+  // there once.
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  EXPECT_EQ(1, pane->Data()->Controller()->GetNumRanges());
+  UInt16 count = 0;
+  CountSubControls(userPane, &count);
+  EXPECT_EQ(1, count);
+  EXPECT_TRUE(pane->Panel()->Controls()->Merged());
+}
+
+TEST_F(PaneTest, CancellingTheWindowPutsBackTheEntries) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  AddRangeThroughWindow("4", 2, kHICommandOK);
+  QBMainEntryController* controller = pane->Data()->Controller();
+  controller->SetChaptersString("7");
+  std::string before = controller->GetCompleteOutput();
+  // Cancel: the entry added, the chapters and the flag changed in the
+  // window are all undone.
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kQuilboDefineCommand));
+  WindowRef main = ZKIFindWindow("Quilbo");
+  ASSERT_NE(nullptr, main);
+  ASSERT_EQ(noErr, ZKIToggle(ZKIFindControl(main, kQBControlSignature, kQBFinishCheck)));
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(main, kQBControlSignature, kQBNewBlankButton)));
+  ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("Insert Blank"), kQBCommandSave));
+  EXPECT_EQ(2, controller->GetNumRanges());
+  ASSERT_EQ(noErr, ZKIPressCommand(main, kHICommandCancel));
+  EXPECT_EQ(nullptr, ZKIFindWindow("Quilbo"));
+  EXPECT_EQ(nullptr, ZKIFindWindow("Insert Blank"));
+  EXPECT_EQ(before, controller->GetCompleteOutput());
+  EXPECT_EQ(nullptr, gCacheDict);
+}
+
+TEST_F(PaneTest, AFailedSyncLeavesThePaneUsable) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  // Without print settings the job ticket is not valid: the model goes.
+  ZKIPMSessionSetTicket(session->get(), kZKIPMPrintSettingsTicketKey, nullptr);
+  EXPECT_EQ(1, pane->Sync(session->get(), false));
+  EXPECT_EQ(nullptr, pane->Model());
+  // The data object and the popups still work on the model they hold.
+  ASSERT_NE(nullptr, pane->Data());
+  ASSERT_EQ(noErr, ZKIChoosePopupItem(PaneControl(kQuilboControlSignature, kQuilboPageSizeID), 2));
+  EXPECT_EQ(2, pane->Data()->ItemList()->pageSizeItem()->getValue());
+  EXPECT_EQ(1, pane->Sync(session->get(), false));  // still no print settings
+  ZKIPMSessionCreateTickets(session->get());
+  EXPECT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_NE(nullptr, pane->Model());
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_EQ(kEmptyText, SyncedText());
+}
+
+TEST_F(PaneTest, SummaryHasPaperSourcesThenEntries) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  QuilboData* data = pane->Data();
+  data->Controller()->AddRange(new QBCoverModel(pane->Model()));
+  CFArrayRef titles = nullptr, values = nullptr;
+  ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  ASSERT_NE(nullptr, titles);
+  Owned<CFArrayRef> t(titles), v(values);
+  ASSERT_GE(CFArrayGetCount(titles), 5);
+  EXPECT_EQ("Page Size", Text((CFStringRef)CFArrayGetValueAtIndex(titles, 0)));
+  EXPECT_EQ("A4", Text((CFStringRef)CFArrayGetValueAtIndex(values, 0)));
+  EXPECT_EQ("Paper Source", Text((CFStringRef)CFArrayGetValueAtIndex(titles, 1)));
+  EXPECT_EQ("Media Type", Text((CFStringRef)CFArrayGetValueAtIndex(titles, 2)));
+  EXPECT_EQ(" Item 1", Text((CFStringRef)CFArrayGetValueAtIndex(titles, 3)));
+  EXPECT_EQ("Cover", Text((CFStringRef)CFArrayGetValueAtIndex(values, 3)));
+  EXPECT_EQ(0, gQuilboSummaryCount);
+
+  // No paper-source line shown: no arrays, whatever the entries hold.
+  for (PPDItem* item = data->ItemList()->getFirstFeature(); item; item = data->ItemList()->getNextFeature())
+    item->setFeatureDisabled();
+  titles = values = nullptr;
+  ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  EXPECT_EQ(nullptr, titles);
+  EXPECT_EQ(nullptr, values);
+}
+
+TEST_F(PaneTest, OpenMovesTheDialogUpUnlessItIsASheet) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  struct Case {
+    SInt16 top;
+    std::vector<SInt16> tops;
+  } cases[] = {{100, {99, 95, 91, 87, 83, 79, 75, 71, 67, 63}}, {62, {61}}, {61, {}}, {40, {}}};
+  for (const Case& c : cases) {
+    Rect bounds = {c.top, 100, static_cast<SInt16>(c.top + 300), 700};
+    SetWindowBounds(window, kWindowContentRgn, &bounds);
+    size_t before = ZKIWindowBoundsHistory(window).size();
+    ASSERT_EQ(noErr, pane->Open());
+    std::vector<Rect> history = ZKIWindowBoundsHistory(window);
+    std::vector<SInt16> tops;
+    for (size_t i = before; i < history.size(); ++i) tops.push_back(history[i].top);
+    EXPECT_EQ(c.tops, tops) << c.top;
+    ASSERT_EQ(noErr, pane->Close());
+  }
+
+  // A sheet stays where it is.
+  WindowRef sheet = nullptr;
+  Rect sheetBounds = {100, 100, 300, 700};
+  ASSERT_EQ(noErr, CreateNewWindow(kSheetWindowClass, 0, &sheetBounds, &sheet));
+  ASSERT_EQ(noErr, ShowSheetWindow(sheet, window));
+  ControlRef sheetPane = nullptr;
+  Rect paneBounds = {10, 10, 110, 535};
+  ASSERT_EQ(noErr, CreateUserPaneControl(sheet, &paneBounds, kControlSupportsEmbedding, &sheetPane));
+  ProjectPDE onSheet;
+  unsigned long flags = 0;
+  ASSERT_EQ(noErr, onSheet.Initialize(&flags, 0, sheetPane, session->get()));
+  size_t before = ZKIWindowBoundsHistory(sheet).size();
+  ASSERT_EQ(noErr, onSheet.Open());
+  EXPECT_EQ(before, ZKIWindowBoundsHistory(sheet).size());
+}
+
+TEST_F(PaneTest, GlueAnswersThroughTheFactory) {
+  MakeSession(FullPPD());
+  Owned<CFUUIDRef> type(CFUUIDCreateFromString(nullptr, CFSTR(kPDEPlugInTypeIDStr)));
+  IUnknownVTbl** instance = (IUnknownVTbl**)PDEProjectPluginFactory(nullptr, type);
+  ASSERT_NE(nullptr, instance);
+  PDEPlugInInterface* plugin = nullptr;
+  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(kPDEInterfaceID), (LPVOID*)&plugin));
+  PDEPlugInTable* table = *(PDEPlugInTable**)plugin;
+  ASSERT_EQ(noErr, table->header.Retain(plugin));
+  PMPDEContext context = nullptr;
+  OSType creator = 0;
+  CFStringRef kind = nullptr, title = nullptr;
+  UInt32 h = 0, v = 0;
+  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &h, &v));
+  Owned<CFStringRef> kindOwner(kind);
+  EXPECT_EQ(ZKI_FOURCC('Q', 'B', 'e', 'd'), creator);
+  EXPECT_EQ(Text(kQuilboBundleID), Text(kind));
+  EXPECT_EQ(525u, h);
+  EXPECT_EQ(100u, v);
+  PMPDEFlags flags = 0;
+  EXPECT_EQ(noErr, table->Initialize(context, &flags, 0, userPane, session->get()));
+  EXPECT_EQ(noErr, table->Open(context));
+  EXPECT_EQ(noErr, table->Sync(context, session->get(), false));
+  std::string path = JobTicketPath();
+  EXPECT_FALSE(path.empty());
+  unlink(path.c_str());
+  EXPECT_EQ(noErr, table->Close(context));
+  EXPECT_EQ(noErr, table->Terminate(context));
+  EXPECT_EQ(kPDEErrNoPaneObject, table->Open(nullptr));
+  // The query's reference and the Retain's.
+  PDEPlugInInterface* second = plugin;
+  table->header.Release(&plugin);
+  table->header.Release(&second);
+  (*instance)->Release(instance);
+}
