@@ -1,0 +1,5 @@
+// The bundle's exported factory: the plug-in entry glue for the Notavo pane.
+#include "NotavoPDE.h"
+#include "PDEGlue.h"
+
+ZKI_PDE_GLUE(NotavoPluginFactory, NotavoPDE)

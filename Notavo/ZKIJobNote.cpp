@@ -1,0 +1,369 @@
+#include "ZKIJobNote.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "CarbonCore/MacMemory.h"
+#include "CarbonCore/Misc.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "CString.h"
+#include "PDEUtils.h"
+#include "PPDXControls.h"
+#include "PPDXJobNote.h"
+#include "PPDXSpecialOption.h"
+#include "PPDXUserAuthLib.h"
+#include "ZKIJobNoteCrypt.h"
+#include "ZKIJobTicket.h"
+#include "ZKIPPD.h"
+
+ZKIPPD* gZKIPPD = nullptr;
+UInt8 gUserAuthNameWasInited = 0;
+
+ZKIKeywordMap const gKeywordMap = {
+    {"*Notes1", "*Notes2", "*Instruct", "*Notes3", "*Resume", "*DeptPassword", "*ZKUserAuthName",
+     "*ZKUserAuthPwd"},
+    {"%%ZKICustom1: ", "%%ZKICustom2: ", "%%ZKICustom3: ", "%%ZKICustom4: ", "%%PersPassword: ",
+     "%%DeptPassword: ", "", "%%ZKIUATag: "},
+    "*UseSpecialAlgorithm",
+    "*UseSpecialKey",
+    "*CopierUserAuth",
+    "*ZKIAuthenticateWithLDAP",
+    // Handed to the field encryption, which takes its key from its own table.
+    "5A4B49304E7476"};
+
+namespace {
+
+#define kOrientationKey CFSTR("com.apple.print.PageFormat.PMOrientation")
+#define kLayoutRowsKey CFSTR("com.apple.print.PrintSettings.PMLayoutRows")
+#define kLayoutColumnsKey CFSTR("com.apple.print.PrintSettings.PMLayoutColumns")
+
+// Orientation values of the page format.
+enum { kPortrait = 1, kLandscape = 2, kReversePortrait = 3, kReverseLandscape = 4 };
+
+// True when the model holds the special option with exactly that value.
+bool SpecialOptionIs(ZKIPPD* model, char const* keyword, char const* value) {
+  if (!model || !model->GetControls()) return false;
+  PPDXSpecialOption* option = model->GetControls()->FindSpecialOption(keyword, true);
+  if (!option || !option->GetValue()) return false;
+  char const* text = *option->GetValue();
+  return text && strcmp(text, value) == 0;
+}
+
+// The number under the key of the ticket. A missing item is no error: the
+// result is 0 and found false.
+OSStatus GetTicketNumber(PMTicketRef ticket, CFStringRef key, SInt32& value, bool& found) {
+  found = false;
+  CFNumberRef number = nullptr;
+  OSStatus result = PMTicketGetCFNumber(ticket, 0, 0, key, &number);
+  if (result == kPMKeyNotFound) return noErr;
+  if (result != noErr) return result;
+  if (number && CFNumberGetValue(number, kCFNumberSInt32Type, &value)) found = true;
+  return noErr;
+}
+
+// The CF string's text in UTF-8, or empty.
+std::string UTF8Of(CFStringRef string) {
+  if (!string) return std::string();
+  CFIndex length = CFStringGetLength(string);
+  CFIndex size = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
+  std::string out((size_t)size, '\0');
+  if (!CFStringGetCString(string, &out[0], size, kCFStringEncodingUTF8)) return std::string();
+  out.resize(strlen(out.c_str()));
+  return out;
+}
+
+// Text in the application (system) encoding converted to UTF-8; empty when
+// it does not convert.
+std::string SystemToUTF8(char const* text) {
+  if (!text || !*text) return std::string();
+  CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, text, CFStringGetSystemEncoding());
+  if (!string) return std::string();
+  std::string out = UTF8Of(string);
+  CFRelease(string);
+  return out;
+}
+
+// The feature code of the note, added at site 81. With encrypt, the code is
+// made with the encrypted text in place of the plain one, which the note
+// keeps. False ends the walk (result then set when it is an error).
+bool AddFeatureCode(ZKIJobTicket* ticket, ZKIJobNote* wrapper, ZKIPPD* model, bool encrypt,
+                    OSStatus& result) {
+  PPDXJobNote* note = wrapper->note();
+  // The plain text, kept while the code is made with the cipher text.
+  std::string plain;
+  bool hadText = note->GetNotes() != nullptr;
+  if (encrypt) {
+    plain = hadText ? note->GetNotes() : "";
+    char hex[ZKIJobNoteCrypt::kFieldSize];
+    // A text that cannot be encrypted is not sent at all: its code would
+    // carry the plain text or an empty field.
+    if (!wrapper->encryptNote(model, gKeywordMap.keyString, plain.c_str(), hex)) return true;
+    note->SetNotes(hex);
+  }
+  long size = note->PostScript(nullptr);
+  bool goOn = true;
+  if (size > 0) {
+    unsigned char line[kJobNoteLineBufferSize];
+    unsigned char* buffer = line;
+    if (size > kJobNoteLineBufferSize) buffer = reinterpret_cast<unsigned char*>(NewPtr(size));
+    if (!buffer) {
+      result = memFullErr;
+      goOn = false;
+    } else {
+      long written = note->PostScript(buffer);
+      if (written > size) written = size;
+      if (!ticket->Add(kPSInjectionFeatureCode, buffer, (unsigned long)written)) goOn = false;
+      if (buffer != line) DisposePtr(reinterpret_cast<Ptr>(buffer));
+    }
+  }
+  if (encrypt) note->SetNotes(hadText ? plain.c_str() : nullptr);
+  return goOn;
+}
+
+}  // namespace
+
+// ---- ZKIJobNote ---------------------------------------------------------------
+
+ZKIJobNote::ZKIJobNote(PPDXJobNote* note, bool fresh) : mNote(note), mOn(0), mValid(0) {
+  if (fresh) {
+    gUserAuthNameWasInited = 0;
+    mOn = 1;
+  } else {
+    gUserAuthNameWasInited = 1;
+    mOn = note && note->GetNotesOnValue() ? 1 : 0;
+  }
+  if (mNote) mNote->SetNotesOnValue(mOn != 0);
+  mValid = 1;
+}
+
+ZKIJobNote::~ZKIJobNote() {}
+
+bool ZKIJobNote::specialKeyword(short* row) const {
+  char const* keyword = mNote ? mNote->Keyword() : nullptr;
+  if (keyword) {
+    for (short i = 0; i < kJobNoteRowCount; ++i) {
+      if (strcmp(keyword, gKeywordMap.keyword[i]) == 0) {
+        if (row) *row = i;
+        return true;
+      }
+    }
+  }
+  if (row) *row = (short)kJobNoteNoRow;
+  return false;
+}
+
+UInt32 ZKIJobNote::getTitle(char* dst) const {
+  char const* name = mNote ? mNote->UserName() : nullptr;
+  if (!name) {
+    if (dst) *dst = '\0';
+    return 0;
+  }
+  size_t length = strlen(name);
+  if (dst) memcpy(dst, name, length + 1);
+  return (UInt32)length + 1;
+}
+
+UInt32 ZKIJobNote::getUserData(char* dst) const {
+  char const* text = mNote ? mNote->GetNotes() : nullptr;
+  if (!text || !*text) {
+    if (dst) *dst = '\0';
+    return 0;
+  }
+  size_t length = strlen(text);
+  if (dst) memcpy(dst, text, length + 1);
+  return (UInt32)length + 1;
+}
+
+bool ZKIJobNote::checkRangeValues(char const* text) const {
+  if (!mNote || !mNote->IsTwoCharFields()) return true;
+  return validateRangeValues(text, 2);
+}
+
+int ZKIJobNote::encryptNote(ZKIPPD* model, char const* keyString, char const* text, char* out) const {
+  return ZKIJobNoteCrypt::encryptNote(model, keyString, text, out);
+}
+
+// ---- ZKIJobNoteList -------------------------------------------------------------
+
+ZKIJobNoteList::ZKIJobNoteList(ZKIPPD* model, bool fresh) : PtrLinkList(), mError(noErr), mModel(model), mValid(0) {
+  PPDXControls* controls = model ? model->GetControls() : nullptr;
+  if (!controls) return;
+  PPDXJobNote* note = controls->FirstJobNote();
+  if (!note) return;
+  for (; note; note = controls->NextJobNote()) {
+    ZKIJobNote* wrapper = new (std::nothrow) ZKIJobNote(note, fresh);
+    if (!wrapper) {
+      mError = memFullErr;
+      break;
+    }
+    add(wrapper);
+  }
+  mValid = mError == noErr ? 1 : 0;
+}
+
+ZKIJobNoteList::~ZKIJobNoteList() {}
+
+OSStatus ZKIJobNoteList::outInjectionData(ZKIJobTicket* ticket, PMPrintSession session) {
+  if (!ticket || !ticket->Valid()) return paramErr;
+  OSStatus result = noErr;
+  // The notes' own model; the process-wide one only for a list without one.
+  ZKIPPD* model = mModel ? mModel : gZKIPPD;
+
+  // Step 1: the job header. A ticket or item that is missing is not an
+  // error: the lines that need it are left out.
+  do {
+    PMTicketRef format = nullptr;
+    result = MyGetTicket(session, kZKIPMPageFormatTicketKey, &format);
+    if (result == kPMKeyNotFound) result = noErr;
+    if (result != noErr || !format) break;
+    SInt32 orientation = 0;
+    bool found = false;
+    result = GetTicketNumber(format, kOrientationKey, orientation, found);
+    if (result != noErr || !found) break;
+
+    PMTicketRef settings = nullptr;
+    result = MyGetTicket(session, kZKIPMPrintSettingsTicketKey, &settings);
+    if (result == kPMKeyNotFound) result = noErr;
+    if (settings) {
+      SInt32 rows = 0, columns = 0;
+      bool haveRows = false, haveColumns = false;
+      GetTicketNumber(settings, kLayoutRowsKey, rows, haveRows);
+      GetTicketNumber(settings, kLayoutColumnsKey, columns, haveColumns);
+      if (haveRows && haveColumns) {
+        long n = (long)rows * (long)columns;
+        // Two or six pages on a sheet turn the sheet.
+        if (n == 2 || n == 6)
+          orientation = (orientation == kPortrait || orientation == kReversePortrait) ? kReverseLandscape
+                                                                                      : kPortrait;
+        std::string line = "%%Mac Core N-Up: " + std::to_string(n) + "\n";
+        ticket->Add(kPSInjectionJobHeader, line.data(), line.size());
+      }
+    }
+    char const* orientationLine = (orientation == kPortrait || orientation == kReversePortrait)
+                                      ? "%%Orientation: Portrait\n"
+                                      : "%%Orientation: Landscape\n";
+    ticket->Add(kPSInjectionJobHeader, orientationLine, strlen(orientationLine));
+  } while (false);
+
+  // Step 2 and 3: a comment line and the feature code per note.
+  std::string userName;
+  bool haveUser = false;
+  for (LinkElement_Dual* e = first(); e; e = e->getNext()) {
+    ZKIJobNote* wrapper = static_cast<ZKIJobNote*>(e);
+    PPDXJobNote* note = wrapper->note();
+    if (!note) continue;
+    short row = (short)kJobNoteNoRow;
+    bool known = wrapper->specialKeyword(&row);
+    char const* rawText = note->GetNotes();
+    bool empty = !rawText || !*rawText;
+    if (!note->GetNotesOnValue()) continue;
+    if (empty && row != kJobNoteRowUserName && row != kJobNoteRowUserPassword) continue;
+
+    bool featureCode = true;
+    bool encrypt = note->IsEncrypt();
+    if (known) {
+      std::string line = gKeywordMap.prefix[row];
+      char text[kJobNoteTextLimit + 1];
+      memset(text, 0, sizeof text);
+      if (rawText) {
+        strncpy(text, rawText, kJobNoteTextLimit);
+        text[kJobNoteTextLimit] = '\0';
+      }
+
+      if (!empty && encrypt && row != kJobNoteRowUserPassword) {
+        char hex[ZKIJobNoteCrypt::kFieldSize];
+        if (wrapper->encryptNote(model, gKeywordMap.keyString, text, hex)) {
+          line += hex;
+          line += "\n";
+        } else {
+          // Neither an empty field nor the plain text leaves the pane.
+          line.clear();
+          featureCode = false;
+        }
+      } else if (row == kJobNoteRowUserName) {
+        line.clear();
+        if (!SpecialOptionIs(model, gKeywordMap.authenticateWithLDAP, "True")) {
+          // Without LDAP authentication the name is not sent.
+        } else {
+          std::string name;
+          if (empty) {
+            if (gUserAuthNameWasInited == 0) {
+              CFStringRef login = CSCopyUserName(false);
+              name = UTF8Of(login);
+              if (login) CFRelease(login);
+            }
+          } else {
+            char escaped[kJobNoteEscapeBufferSize];
+            EscapeUserName(text, escaped, sizeof escaped);
+            note->SetNotes(escaped);
+            name = SystemToUTF8(escaped);
+          }
+          userName = name;
+          haveUser = true;
+          featureCode = SpecialOptionIs(model, gKeywordMap.copierUserAuth, "True");
+        }
+      } else if (row == kJobNoteRowUserPassword) {
+        line.clear();
+        if (haveUser) {
+          char* token = nullptr;
+          AUTH_packAndEncrypt(userName.c_str(), text, "", kUALDomainTypeDefault, 0, &token);
+          // Without a token nothing is sent: never the password in the clear.
+          if (token) {
+            line = gKeywordMap.prefix[row];
+            line += token;
+            line += "\n";
+            free(token);
+          }
+          featureCode = SpecialOptionIs(model, gKeywordMap.copierUserAuth, "True");
+        } else {
+          featureCode = false;
+        }
+      } else {
+        char safe[kJobNoteTextLimit + 1];
+        CommentSafeText(text, safe);
+        line += safe;
+        line += "\n";
+      }
+      if (!line.empty() && !ticket->Add(kPSInjectionNoteComments, line.data(), line.size())) break;
+    }
+
+    if (featureCode) {
+      if (!AddFeatureCode(ticket, wrapper, model, encrypt, result)) break;
+      if (result != noErr) break;
+    }
+  }
+
+  gUserAuthNameWasInited = 0;
+  return result;
+}
+
+// ---- Text helpers ---------------------------------------------------------------
+
+void EscapeUserName(char const* text, char* out, size_t size) {
+  if (!out || size == 0) return;
+  size_t o = 0;
+  bool escaping = true;
+  for (size_t i = 0; text && text[i] && o + 1 < size; ++i) {
+    char c = text[i];
+    if (escaping && c == '/' && (text[i + 1] == ':' || text[i + 1] == '/')) {
+      if (text[i + 1] == ':') {
+        if (o + 2 >= size) break;
+        out[o++] = '/';
+      }
+      escaping = false;  // the rest is copied as it is
+    }
+    out[o++] = c;
+  }
+  out[o] = '\0';
+}
+
+void CommentSafeText(char const* text, char* out) {
+  size_t o = 0;
+  for (size_t i = 0; text && text[i] && o < kJobNoteTextLimit; ++i) {
+    unsigned char c = (unsigned char)text[i];
+    out[o++] = (c < 0x20 || c == 0x7F) ? ' ' : (char)c;
+  }
+  out[o] = '\0';
+}

@@ -1,0 +1,128 @@
+// The job-note fields of the pane: one ZKIJobNote per job-note control of
+// the PPD model, collected in a ZKIJobNoteList that writes them into the job
+// ticket on every sync towards the job: the n-up and orientation comments of
+// the job header (site 504), one comment line per known note (site 30) and
+// each note's own feature code (site 81).
+#pragma once
+
+#include "CarbonCore/MacTypes.h"
+#include "PtrLinkList.h"
+#include "PrintCore/PrintCore.h"
+
+class PPDXJobNote;
+class ZKIPPD;
+class ZKIJobTicket;
+
+// The pane's current model (set by the pane object); the token output reads
+// it when a list has no model of its own.
+extern ZKIPPD* gZKIPPD;
+// 1 while an empty user-name field stays empty at the next output (a list
+// built on a restored model, or the table filled the field with the login
+// name); 0 when the output fills it with the login name. Every output sets
+// it back to 0.
+extern UInt8 gUserAuthNameWasInited;
+
+// Rows of the keyword table.
+enum {
+  kJobNoteRowNotes1 = 0,
+  kJobNoteRowNotes2 = 1,
+  kJobNoteRowInstruct = 2,
+  kJobNoteRowNotes3 = 3,
+  kJobNoteRowResume = 4,
+  kJobNoteRowDeptPassword = 5,
+  kJobNoteRowUserName = 6,
+  kJobNoteRowUserPassword = 7,
+  kJobNoteRowCount = 8,
+  kJobNoteNoRow = 0xFFFF
+};
+
+// The keyword table: per row the note's keyword and its comment prefix,
+// then the extra keywords read as special options and the key string handed
+// to the field encryption.
+struct ZKIKeywordMap {
+  char keyword[kJobNoteRowCount][256];
+  char prefix[kJobNoteRowCount][256];
+  char const* useSpecialAlgorithm;
+  char const* useSpecialKey;
+  char const* copierUserAuth;
+  char const* authenticateWithLDAP;
+  char const* keyString;
+};
+extern ZKIKeywordMap const gKeywordMap;
+
+// Limits of the output.
+enum {
+  kJobNoteTextLimit = 255,       // bytes of a note's text that are sent
+  kJobNoteLineBufferSize = 5120,  // feature code up to this size needs no allocation
+  kJobNoteEscapeBufferSize = 1024
+};
+
+class ZKIJobNote : public LinkElement_Dual {
+ public:
+  // fresh: the model was just parsed; the switch is turned on and an empty
+  // user name takes the login name at the next output. Not fresh: the
+  // switch keeps the model's value.
+  ZKIJobNote(PPDXJobNote* note, bool fresh);
+  ~ZKIJobNote() override;
+
+  PPDXJobNote* note() const { return mNote; }
+  bool isValid() const { return mValid != 0; }
+
+  // The note's row in the keyword table and true; 0xFFFF and false for a
+  // keyword not in the table.
+  bool specialKeyword(short* row) const;
+  // The display name: its length plus one, 0 without one. With a buffer
+  // (of at least that size) the name is copied (an empty text without one).
+  UInt32 getTitle(char* dst) const;
+  // The note's text: its length plus one, 0 when missing or empty. With a
+  // buffer (of at least that size) the text is copied.
+  UInt32 getUserData(char* dst) const;
+  // False for a TwoCharField note whose text holds a run of more than two
+  // digits.
+  bool checkRangeValues(char const* text) const;
+  // Encrypts the text into out (256 bytes) as upper-case hexadecimal with
+  // the algorithm and key the model's special options choose. 1 when it
+  // wrote a result; 0 (out empty) without model or for a text too long to
+  // encrypt into the field.
+  int encryptNote(ZKIPPD* model, char const* keyString, char const* text, char* out) const;
+
+ private:
+  ZKIJobNote(ZKIJobNote const&) = delete;
+  ZKIJobNote& operator=(ZKIJobNote const&) = delete;
+
+  PPDXJobNote* mNote;  // owned by the model
+  UInt8 mOn;
+  UInt8 mValid;
+};
+
+class ZKIJobNoteList : public PtrLinkList {
+ public:
+  // One note per job-note control of the model, in model order. Not valid
+  // without a model, without controls or without any job note, or when a
+  // note could not be allocated.
+  ZKIJobNoteList(ZKIPPD* model, bool fresh);
+  ~ZKIJobNoteList() override;
+
+  ZKIPPD* model() const { return mModel; }
+  bool isValid() const { return mValid != 0; }
+  OSErr error() const { return mError; }
+
+  // Adds the job-header comments, the note comments and the notes' feature
+  // code to the ticket. 0, -50 without a valid ticket, -108 without memory
+  // for a feature-code buffer, or the error of a page-format or
+  // print-settings ticket read.
+  OSStatus outInjectionData(ZKIJobTicket* ticket, PMPrintSession session);
+
+ private:
+  OSErr mError;
+  ZKIPPD* mModel;  // not owned
+  UInt8 mValid;
+};
+
+// The user name rewritten with '/' escapes: the first '/' followed by ':'
+// gets another '/' in front of it; from the first '/' followed by ':' or '/'
+// on, the rest is copied unchanged. Cut to fit size bytes with the NUL.
+void EscapeUserName(char const* text, char* out, size_t size);
+// The text as it may stand in a comment line: line ends and other control
+// characters become blanks, and it is cut at kJobNoteTextLimit bytes.
+void CommentSafeText(char const* text, char* out);

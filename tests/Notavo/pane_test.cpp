@@ -1,0 +1,316 @@
+// The job-notes pane object through the entries the glue forwards to:
+// initialize against the accepted printers, the shared model of the
+// process, sync in both directions with the job-ticket file and the saved
+// model, failed syncs, the summary, and the factory of the bundle.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CarbonCore/Gestalt.h"
+#include "NotavoIdentity.h"
+#include "NotavoPDE.h"
+#include "PDEUtils.h"
+#include "PPDXControls.h"
+#include "PPDXJobNote.h"
+#include "UI_EditControl.h"
+#include "UI_JobNotesBrowser.h"
+#include "UI_Panel.h"
+#include "ZKIJobNote.h"
+#include "ZKIRange.h"
+#include "notavo_support.h"
+
+using namespace notavo_test;
+
+namespace {
+
+std::string const kNotes = Note("*Notes1", "Notes", "64", "(<*Notes1>) ZKNote1") +
+                           Note("*DeptPassword", "Department", "8|Numeric|Password|Member") +
+                           Note("*Instruct", "Instructions", "64") +
+                           Range("*ZKSetCopies", "Copies", "1;99;1;1", "<</ZKSetCopies <*ZKSetCopies>>> setpagedevice");
+
+class PaneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ZKIResetToolbox();
+    NotavoBundle();
+    Rect windowBounds = {100, 100, 650, 700};
+    Rect paneBounds = {10, 10, 460, 535};
+    ASSERT_EQ(noErr, CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &windowBounds, &window));
+    ASSERT_EQ(noErr, CreateUserPaneControl(window, &paneBounds, kControlSupportsEmbedding, &userPane));
+    ShowWindow(window);
+  }
+  void TearDown() override {
+    for (std::string const& path : written) unlink(path.c_str());
+    panes.clear();
+    sessions.clear();
+    ZKIResetToolbox();
+  }
+
+  // A session on a printer with the PPD text.
+  PrinterSession* NewSession(std::string const& ppd, bool compiled = true) {
+    std::string path = dir / ("printer" + std::to_string(sessions.size()) + ".ppd");
+    WriteFile(path, ppd);
+    sessions.emplace_back(new PrinterSession(path, compiled));
+    return sessions.back().get();
+  }
+  NotavoPDE* NewPane() {
+    panes.emplace_back(new NotavoPDE);
+    EXPECT_TRUE(panes.back()->Valid());
+    return panes.back().get();
+  }
+  OSStatus Initialize(NotavoPDE* pane, PrinterSession* session) {
+    unsigned long flags = 99;
+    OSStatus result = pane->Initialize(&flags, 7, userPane, session->get());
+    EXPECT_EQ(0u, flags);
+    return result;
+  }
+  std::string JobTicketPath(PrinterSession* session) {
+    CFTypeRef path = nullptr;
+    PMTicketGetItem(session->Settings(), 0, 0, kNotavoPSDataFileKey, &path);
+    std::string text = path && CFGetTypeID(path) == CFStringGetTypeID() ? Text((CFStringRef)path) : std::string();
+    if (!text.empty()) written.push_back(text);
+    return text;
+  }
+  static PPDXJobNote* Find(NotavoPDE* pane, char const* keyword) {
+    return pane->Model()->GetControls()->FindJobNote(keyword, true);
+  }
+  static bool SharedListRegistered() {
+    intptr_t value = 0;
+    return Gestalt(kZKISharedPPDSelector, &value) == noErr && value != 0;
+  }
+
+  TempDir dir;
+  WindowRef window = nullptr;
+  ControlRef userPane = nullptr;
+  std::vector<std::unique_ptr<PrinterSession>> sessions;
+  std::vector<std::unique_ptr<NotavoPDE>> panes;
+  std::vector<std::string> written;
+};
+
+}  // namespace
+
+TEST_F(PaneTest, InitializeBuildsModelListsAndPanel) {
+  PrinterSession* session = NewSession(PPDText(kNotes));
+  NotavoPDE* pane = NewPane();
+  unsigned long width = 0, height = 0;
+  NotavoPDE::PaneSize(width, height);
+  EXPECT_EQ(525u, width);
+  EXPECT_EQ(450u, height);
+  EXPECT_EQ("Job Notes", Text(pane->GetTitle()));
+  EXPECT_EQ(noErr, Initialize(pane, session));
+  EXPECT_TRUE(pane->Initialized());
+  ASSERT_NE(nullptr, pane->Model());
+  EXPECT_EQ(pane->Model(), gZKIPPD);
+  EXPECT_TRUE(pane->ModelShared());
+  EXPECT_EQ(3, pane->Notes()->count());
+  EXPECT_EQ(1, pane->Ranges()->count());
+  ASSERT_NE(nullptr, pane->Panel());
+  EXPECT_TRUE(pane->Panel()->Built());
+  EXPECT_EQ(4u, pane->Panel()->Table()->RowCount());
+  EXPECT_EQ("", JobTicketPath(session)) << "nothing is written before the first sync";
+}
+
+TEST_F(PaneTest, InitializeRefusals) {
+  struct Case {
+    char const* name;
+    std::string ppd;
+    bool compiled;
+    bool pathRemoved;
+  };
+  std::vector<Case> cases = {
+      {"no compiled PPD", PPDText(kNotes), false, false},
+      {"printer not accepted", PPDText(kNotes, "ZKOTHER1.PPD"), true, true},
+      {"no job notes", PPDText(Range("*ZKSetCopies", "Copies", "1;99;1;1", "<</C <*ZKSetCopies>>> setpagedevice")),
+       true, false},
+  };
+  for (Case const& c : cases) {
+    PrinterSession* session = NewSession(c.ppd, c.compiled);
+    Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
+    PMTicketSetCFString(session->Settings(), CFSTR("c"), kNotavoPSDataFileKey, old, false);
+    NotavoPDE* pane = NewPane();
+    EXPECT_EQ(1, Initialize(pane, session)) << c.name;
+    EXPECT_FALSE(pane->Initialized()) << c.name;
+    EXPECT_EQ(nullptr, pane->Model()) << c.name;
+    EXPECT_EQ(nullptr, pane->Notes()) << c.name;
+    EXPECT_EQ(nullptr, pane->Panel()) << c.name;
+    EXPECT_EQ(c.pathRemoved ? "" : "/tmp/Tovak.tempOLD", JobTicketPath(session)) << c.name;
+    EXPECT_FALSE(SharedListRegistered()) << c.name;
+  }
+  NotavoPDE* pane = NewPane();
+  unsigned long flags = 0;
+  EXPECT_EQ(1, pane->Initialize(&flags, 0, userPane, nullptr));
+}
+
+TEST_F(PaneTest, PanesOfOneProcessShareTheModelOfTheirPrinter) {
+  PrinterSession* session = NewSession(PPDText(kNotes));
+  NotavoPDE* first = NewPane();
+  ASSERT_EQ(noErr, Initialize(first, session));
+  EXPECT_TRUE(SharedListRegistered());
+  gUserAuthNameWasInited = 0;
+  NotavoPDE* second = NewPane();
+  ASSERT_EQ(noErr, Initialize(second, session));
+  EXPECT_EQ(first->Model(), second->Model());
+  EXPECT_TRUE(second->ModelShared());
+  EXPECT_EQ(1, gUserAuthNameWasInited) << "the second list is built as on a restored model";
+
+  // A pane of another printer does not take that model.
+  PrinterSession* other = NewSession(PPDText(Note("*Notes2", "Other", "10")));
+  NotavoPDE* third = NewPane();
+  ASSERT_EQ(noErr, Initialize(third, other));
+  EXPECT_NE(first->Model(), third->Model());
+  EXPECT_FALSE(third->ModelShared());
+  ASSERT_NE(nullptr, third->Model()->GetControls()->FindJobNote("*Notes2", true));
+
+  // The model lives while a pane uses it; the list goes with the last one.
+  ZKIPPD* shared = first->Model();
+  panes[0].reset();
+  EXPECT_EQ(shared, second->Model());
+  EXPECT_NE(nullptr, second->Model()->GetControls()->FindJobNote("*Notes1", true));
+  EXPECT_TRUE(SharedListRegistered());
+  panes[1].reset();
+  EXPECT_FALSE(SharedListRegistered());
+  panes[2].reset();
+  EXPECT_EQ(nullptr, gZKIPPD) << "no pointer to a model that is gone";
+}
+
+TEST_F(PaneTest, SyncTowardsTheJobWritesTheJobTicket) {
+  PrinterSession* session = NewSession(PPDText(kNotes));
+  NotavoPDE* pane = NewPane();
+  ASSERT_EQ(noErr, Initialize(pane, session));
+  // Typed as a person does.
+  ControlRef browser = ZKIFindControl(window, kNotavoTableSignature, 1);
+  ZKIRunPendingEvents();
+  ASSERT_EQ(noErr, ZKIClickDataBrowserRow(browser, 1, kJobNotesValueColumn));
+  ASSERT_EQ(noErr, ZKIType(ZKIFindControl(window, kNotavoEditSignature, 1), "Rush"));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string path = JobTicketPath(session);
+  ASSERT_FALSE(path.empty());
+  std::vector<Fragment> fragments = JobTicketFileFragments(path);
+  std::vector<SInt32> sites;
+  for (Fragment const& f : fragments) sites.push_back(f.site);
+  EXPECT_EQ((std::vector<SInt32>{504, 30, 81, 20}), sites);
+  ASSERT_EQ(4u, fragments.size());
+  EXPECT_EQ("%%Orientation: Portrait\n", fragments[0].bytes);
+  EXPECT_EQ("%%ZKICustom1: Rush\n", fragments[1].bytes);
+  EXPECT_EQ(0u, fragments[2].bytes.rfind("%%BeginFeature: *Notes1 Rush\n(Rush) ZKNote1", 0));
+  EXPECT_EQ(0u, fragments[3].bytes.rfind("%%BeginFeature: *ZKSetCopies 1\n", 0));
+  // The model is saved under the bundle identifier.
+  CFTypeRef saved = nullptr;
+  EXPECT_EQ(noErr, PMTicketGetItem(session->Settings(), 0, 0, kNotavoBundleID, &saved));
+
+  // A new dialog on these settings restores the model with the note.
+  panes.clear();
+  NotavoPDE* again = NewPane();
+  ASSERT_EQ(noErr, Initialize(again, session));
+  EXPECT_STREQ("Rush", Find(again, "*Notes1")->GetNotes());
+  EXPECT_EQ(1, gUserAuthNameWasInited) << "restored, not parsed";
+}
+
+TEST_F(PaneTest, SyncTowardsThePaneRebuildsFromTheTickets) {
+  PrinterSession* session = NewSession(PPDText(kNotes));
+  NotavoPDE* pane = NewPane();
+  ASSERT_EQ(noErr, Initialize(pane, session));
+  Find(pane, "*Instruct")->SetNotes("Room 4");
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  JobTicketPath(session);
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_NE(nullptr, pane->Model());
+  EXPECT_FALSE(SharedListRegistered()) << "the initial model went back to the list";
+  EXPECT_FALSE(pane->ModelShared()) << "a rebuilt model stays the pane's own";
+  EXPECT_STREQ("Room 4", Find(pane, "*Instruct")->GetNotes());
+  ZKIRunPendingEvents();
+  EXPECT_EQ(4u, pane->Panel()->Table()->RowCount());
+  EXPECT_EQ("Room 4", ZKIControlText(ZKIFindControl(window, kNotavoEditSignature, 3)));
+  EXPECT_EQ(1, pane->Sync(nullptr, true)) << "no session";
+  EXPECT_EQ(1, pane->Sync(nullptr, false));
+}
+
+TEST_F(PaneTest, FailedSyncDropsTheModelUntilTheNextSyncTowardsThePane) {
+  PrinterSession* session = NewSession(PPDText(kNotes));
+  NotavoPDE* pane = NewPane();
+  ASSERT_EQ(noErr, Initialize(pane, session));
+  Find(pane, "*Notes1")->SetNotes("one");
+  ZKIRunPendingEvents();
+  // A page-format ticket that cannot be read makes the note output fail.
+  Owned<CFStringRef> bad(Str("not a ticket"));
+  PMSessionSetDataInSession(session->get(), kZKIPMPageFormatTicketKey, bad);
+  OSStatus result = pane->Sync(session->get(), false);
+  EXPECT_NE(noErr, result);
+  EXPECT_NE(1, result);
+  EXPECT_EQ(nullptr, pane->Model());
+  EXPECT_EQ(nullptr, pane->Notes());
+  EXPECT_EQ(nullptr, pane->Ranges());
+  EXPECT_EQ(nullptr, gZKIPPD);
+  EXPECT_EQ("", JobTicketPath(session));
+  EXPECT_EQ(0u, pane->Panel()->Table()->RowCount()) << "the table let go of the fields";
+  CFArrayRef titles = nullptr, values = nullptr;
+  EXPECT_EQ(-9530, pane->GetSummaryText(&titles, &values));
+  // A click in the emptied table is harmless.
+  ZKIClick(ZKIFindControl(window, kNotavoTableSignature, 1));
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false)) << "without a model nothing is written";
+
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_NE(nullptr, pane->Model());
+  EXPECT_EQ(3, pane->Notes()->count());
+  ZKIRunPendingEvents();
+  EXPECT_EQ(4u, pane->Panel()->Table()->RowCount());
+}
+
+TEST_F(PaneTest, SummaryListsTheNotesThatAreOn) {
+  PrinterSession* session = NewSession(PPDText(kNotes + Note("*Notes2", "Off", "10")));
+  NotavoPDE* pane = NewPane();
+  ASSERT_EQ(noErr, Initialize(pane, session));
+  std::string forty(40, 'n');
+  Find(pane, "*Notes1")->SetNotes(forty.c_str());
+  Find(pane, "*DeptPassword")->SetNotes("12");
+  Find(pane, "*Notes2")->SetNotesOnValue(false);
+  CFArrayRef titles = nullptr, values = nullptr;
+  ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  Owned<CFArrayRef> t(titles), v(values);
+  ASSERT_EQ(3, CFArrayGetCount(titles));
+  ASSERT_EQ(3, CFArrayGetCount(values));
+  std::vector<std::string> gotTitles, gotValues;
+  for (CFIndex i = 0; i < 3; ++i) {
+    gotTitles.push_back(Text((CFStringRef)CFArrayGetValueAtIndex(titles, i)));
+    gotValues.push_back(Text((CFStringRef)CFArrayGetValueAtIndex(values, i)));
+  }
+  EXPECT_EQ((std::vector<std::string>{"Notes", "Department", "Instructions"}), gotTitles);
+  EXPECT_EQ(std::string(31, 'n') + "\u2026", gotValues[0]);
+  EXPECT_EQ("\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022\u2022", gotValues[1]);
+  EXPECT_EQ("", gotValues[2]);
+}
+
+extern "C" void* NotavoPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
+
+TEST_F(PaneTest, FactoryServesThePrintDialogExtensionType) {
+  EXPECT_EQ(nullptr, NotavoPluginFactory(kCFAllocatorDefault, kPDEInterfaceID)) << "not a listed type";
+  void* made = NotavoPluginFactory(kCFAllocatorDefault, kPDEPlugInTypeID);
+  ASSERT_NE(nullptr, made);
+  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(made);
+  PDEPlugInInterface* pde = nullptr;
+  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(kPDEInterfaceID),
+                                              reinterpret_cast<LPVOID*>(&pde)));
+  PDEPlugInTable* table = pde->table;
+  EXPECT_EQ(noErr, table->header.Retain(pde));
+  PMPDEContext context = nullptr;
+  OSType creator = 0;
+  CFStringRef kind = nullptr, title = nullptr;
+  UInt32 width = 0, height = 0;
+  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
+  Owned<CFStringRef> kindOwner(kind);
+  EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '0'), creator);
+  EXPECT_EQ(Text(kNotavoBundleID), Text(kind));
+  EXPECT_EQ("Job Notes", Text(title));
+  EXPECT_EQ(525u, width);
+  EXPECT_EQ(450u, height);
+  EXPECT_EQ(kPDEErrNoPaneObject, table->Sync(nullptr, nullptr, false));
+  EXPECT_EQ(noErr, table->Terminate(context));
+  PDEPlugInInterface* reference = pde;
+  table->header.Release(&reference);
+  table->header.Release(&pde);
+  (*instance)->Release(instance);
+}
