@@ -1,0 +1,616 @@
+// The Tessel SDK over simulated servers: connections, sessions and
+// non-blocking requests, kept in one process-wide registry behind one lock.
+// Requests complete by the clock: a request whose configured delay has
+// passed is done; whoever looks at it first (NB_checkTicket, NB_block)
+// finishes it. Waiting happens outside the lock.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TesselSDK/TesselServerList.h"
+#include "TesselSDK/TesselSimulator.h"
+#include "TesselSDK/k10.h"
+#include "TesselSDK/kzki_color.h"
+#include "TesselSDK/TesselSDKInternal.h"
+
+namespace tessel {
+
+namespace {
+
+typedef std::chrono::steady_clock Clock;
+
+struct Connection {
+  UInt64 id = 0;
+  TesselConnection* handle = nullptr;
+  std::shared_ptr<const Server> server;
+  SInt32 timeout = 5;
+  bool live = false;
+  // Data handed out that the SDK keeps.
+  std::vector<std::string> prettyNames;
+  std::vector<char*> prettyPointers;
+  std::string defaultLocale, defaultEncoding;
+  std::vector<std::string> locales, encodings;
+  std::vector<char*> localePointers, encodingPointers;
+};
+
+struct Session {
+  UInt64 id = 0;
+  UInt64 connection = 0;
+  SessionKind kind = kSessionAttributes;
+  SInt32 device = 0;
+  std::string locale;
+  std::map<std::string, std::string> texts;  // localized texts handed out
+  // Color setup walk.
+  SInt32 keyIndex = -1;
+  size_t valueIndex = 0;
+  std::string currentKey;
+};
+
+struct Request {
+  UInt64 id = 0;
+  UInt64 connection = 0;
+  UInt32 kind = 0;
+  Clock::time_point start, deadline;
+  UInt16 status = 0;
+  bool done = false;
+  std::function<void()> completion;  // runs under the lock when it succeeds
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::condition_variable changed;
+  UInt64 nextID = 1;
+  std::map<UInt64, Connection> connections;
+  std::map<TesselConnection*, UInt64> handles;
+  std::map<UInt64, Session> sessions;
+  std::map<UInt64, Request> requests;
+  std::map<std::string, UInt32> calls;
+  std::string listMessage;
+};
+
+Registry& registry() {
+  static Registry* r = new Registry;  // lives as long as the process
+  return *r;
+}
+
+std::atomic<SInt32> gAllocations{0};
+
+double timeoutWait(SInt32 seconds) {
+  const char* ms = getenv("ZKI_TESSEL_TIMEOUT_MS");
+  if (ms && *ms) return std::max(0.0, atof(ms) / 1000.0);
+  return seconds > 0 ? seconds : 5;
+}
+
+void sleepFor(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+Clock::time_point after(double seconds) {
+  return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// The outcome of a call on a connection: the configured status and delay;
+// a call slower than the connection's timeout fails with a time-out.
+CallSpec outcome(const Connection& c, const char* function) {
+  CallSpec spec = c.server->call(function);
+  if (c.timeout > 0 && spec.delay > c.timeout) {
+    spec.delay = timeoutWait(c.timeout);
+    spec.status = kTesselErrTimeout;
+  }
+  return spec;
+}
+
+Connection* liveConnection(Registry& r, TesselHandle handle) {
+  auto h = r.handles.find(handle);
+  if (h == r.handles.end()) return nullptr;
+  auto c = r.connections.find(h->second);
+  if (c == r.connections.end() || !c->second.live) return nullptr;
+  return &c->second;
+}
+
+Session* findSession(Registry& r, TesselSession* session, SessionKind kind) {
+  if (!session || !*session) return nullptr;
+  auto s = r.sessions.find(*session);
+  if (s == r.sessions.end()) return nullptr;
+  if (kind != kSessionAny && s->second.kind != kind &&
+      !(kind == kSessionColor && (s->second.kind == kSessionColorSetup)))
+    return nullptr;
+  auto c = r.connections.find(s->second.connection);
+  if (c == r.connections.end() || !c->second.live) return nullptr;
+  return &s->second;
+}
+
+void count(Registry& r, const char* function) { ++r.calls[function]; }
+
+ConnectionStore storeOf(Connection& c) {
+  return ConnectionStore{c.prettyNames,  c.prettyPointers, c.defaultLocale,  c.defaultEncoding,
+                         c.locales,      c.encodings,      c.localePointers, c.encodingPointers};
+}
+
+// Starts a request on the ticket: the ticket's earlier request is forgotten.
+void startRequest(Registry& r, TesselTicket* ticket, UInt64 connection, UInt32 kind,
+                  const CallSpec& spec, std::function<void()> completion) {
+  if (ticket->request) r.requests.erase(ticket->request);
+  Request q;
+  q.id = r.nextID++;
+  q.connection = connection;
+  q.kind = kind;
+  q.start = Clock::now();
+  q.deadline = after(spec.delay);
+  q.status = spec.status;
+  q.completion = std::move(completion);
+  ticket->request = q.id;
+  r.requests[q.id] = std::move(q);
+}
+
+void finish(Request& q) {
+  if (q.done) return;
+  q.done = true;
+  if (q.status == 0 && q.completion) q.completion();
+  q.completion = nullptr;
+}
+
+void eraseConnection(Registry& r, UInt64 id) {
+  auto c = r.connections.find(id);
+  if (c == r.connections.end()) return;
+  for (auto s = r.sessions.begin(); s != r.sessions.end();)
+    s = s->second.connection == id ? r.sessions.erase(s) : std::next(s);
+  for (auto q = r.requests.begin(); q != r.requests.end();)
+    q = q->second.connection == id ? r.requests.erase(q) : std::next(q);
+  r.handles.erase(c->second.handle);
+  delete c->second.handle;
+  r.connections.erase(c);
+  r.changed.notify_all();
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ internal API
+
+char* CopyText(const std::string& text) {
+  char* s = static_cast<char*>(tessel_malloc(static_cast<UInt32>(text.size() + 1)));
+  if (s) memcpy(s, text.c_str(), text.size() + 1);
+  return s;
+}
+
+char** PackTexts(const std::vector<std::string>& texts) {
+  size_t pointers = (texts.size() + 1) * sizeof(char*);
+  size_t bytes = 0;
+  for (const std::string& t : texts) bytes += t.size() + 1;
+  char** block = static_cast<char**>(tessel_malloc(static_cast<UInt32>(pointers + bytes)));
+  if (!block) return nullptr;
+  char* p = reinterpret_cast<char*>(block) + pointers;
+  for (size_t i = 0; i < texts.size(); ++i) {
+    memcpy(p, texts[i].c_str(), texts[i].size() + 1);
+    block[i] = p;
+    p += texts[i].size() + 1;
+  }
+  block[texts.size()] = nullptr;
+  return block;
+}
+
+CallResult EnterConnection(const char* function, TesselHandle handle) {
+  Registry& r = registry();
+  CallResult result;
+  CallSpec spec;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    count(r, function);
+    Connection* c = liveConnection(r, handle);
+    if (!c) {
+      result.status = kTesselErrBadHandle;
+      return result;
+    }
+    result.server = c->server;
+    result.connection = c->id;
+    spec = outcome(*c, function);
+  }
+  sleepFor(spec.delay);
+  result.status = spec.status;
+  return result;
+}
+
+CallResult EnterSession(const char* function, TesselSession* session, SessionKind kind) {
+  Registry& r = registry();
+  CallResult result;
+  CallSpec spec;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    count(r, function);
+    Session* s = findSession(r, session, kind);
+    if (!s) {
+      result.status = kTesselErrBadSession;
+      return result;
+    }
+    Connection& c = r.connections[s->connection];
+    result.server = c.server;
+    result.connection = c.id;
+    result.device = s->device;
+    spec = outcome(c, function);
+  }
+  sleepFor(spec.delay);
+  result.status = spec.status;
+  return result;
+}
+
+void CountCall(const char* function) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  count(r, function);
+}
+
+TesselStatus LookUpDevice(TesselHandle handle, const char* name, SInt32* device) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  Connection* c = liveConnection(r, handle);
+  if (!c) return kTesselErrBadHandle;
+  *device = c->server->findDevice(name);
+  return *device < 0 ? kTesselErrNoDevice : kTesselNoErr;
+}
+
+TesselStatus OpenSession(const char* function, TesselHandle handle, SessionKind kind,
+                         SInt32 device, const std::string& locale, TesselSession* session,
+                         TesselTicket* ticket, UInt32 requestKind) {
+  Registry& r = registry();
+  if (!session) {
+    CountCall(function);
+    return kTesselErrParam;
+  }
+  CallSpec spec;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    count(r, function);
+    Connection* c = liveConnection(r, handle);
+    if (!c) return kTesselErrBadHandle;
+    spec = outcome(*c, function);
+    UInt64 id = 0;
+    if (spec.status == 0) {
+      Session s;
+      s.id = id = r.nextID++;
+      s.connection = c->id;
+      s.kind = kind;
+      s.device = device;
+      s.locale = locale;
+      r.sessions[id] = s;
+    }
+    *session = id;
+    if (ticket) {
+      startRequest(r, ticket, c->id, requestKind, spec, nullptr);
+      return kTesselNoErr;
+    }
+  }
+  sleepFor(spec.delay);
+  return spec.status;
+}
+
+TesselStatus CloseSession(const char* function, TesselSession* session, SessionKind kind) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  count(r, function);
+  Session* s = findSession(r, session, kind);
+  if (!s) return kTesselErrBadSession;
+  r.sessions.erase(s->id);
+  return kTesselNoErr;
+}
+
+bool WithSession(TesselSession* session, SessionKind kind, const std::function<void(SessionView&)>& f) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  Session* s = findSession(r, session, kind);
+  if (!s) return false;
+  SessionView v{s->locale, s->texts, s->keyIndex, s->valueIndex, s->currentKey, s->device};
+  f(v);
+  return true;
+}
+
+TesselStatus StartOrRun(TesselHandle handle, TesselTicket* ticket, const char* function,
+                        UInt32 requestKind,
+                        const std::function<TesselStatus(const Server&, ConnectionStore&)>& work) {
+  Registry& r = registry();
+  CallSpec spec;
+  std::shared_ptr<const Server> server;
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    count(r, function);
+    Connection* c = liveConnection(r, handle);
+    if (!c) return kTesselErrBadHandle;
+    spec = outcome(*c, function);
+    server = c->server;
+    if (ticket) {
+      ConnectionStore store = storeOf(*c);
+      if (spec.status == 0) spec.status = work(*server, store);
+      startRequest(r, ticket, c->id, requestKind, spec, nullptr);
+      return kTesselNoErr;
+    }
+  }
+  sleepFor(spec.delay);
+  if (spec.status) return spec.status;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  Connection* c = liveConnection(r, handle);
+  if (!c) return kTesselErrBadHandle;
+  ConnectionStore store = storeOf(*c);
+  return work(*server, store);
+}
+
+void WithConnectionStore(TesselHandle handle, const std::function<void(ConnectionStore&)>& f) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  Connection* c = liveConnection(r, handle);
+  if (!c) return;
+  ConnectionStore store = storeOf(*c);
+  f(store);
+}
+
+}  // namespace tessel
+
+using namespace tessel;
+
+// ------------------------------------------------------------- allocator
+
+void* tessel_malloc(UInt32 size) {
+  void* p = malloc(size ? size : 1);
+  if (p) ++gAllocations;
+  return p;
+}
+
+void tessel_free(void* block) {
+  if (!block) return;
+  --gAllocations;
+  free(block);
+}
+
+void tessel_unload(void) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  count(r, "tessel_unload");
+  if (!r.connections.empty()) return;
+  r.sessions.clear();
+  r.requests.clear();
+  r.changed.notify_all();
+}
+
+// ------------------------------------------------------------- connection
+
+TesselStatus INIT_connect(const char* server, const char*, const char*, const char*, UInt32,
+                          const char*, SInt32, SInt32, SInt32 timeout, SInt32, UInt8 async,
+                          TesselHandle* handle, TesselTicket* ticket) {
+  Registry& r = registry();
+  if (handle) *handle = nullptr;
+  if (!server || !*server || !handle || (async && !ticket)) {
+    CountCall("INIT_connect");
+    return kTesselErrParam;
+  }
+  if (timeout <= 0) timeout = 5;
+
+  std::shared_ptr<const Server> found;
+  const char* path = getenv("ZKI_TESSEL_SERVERS");
+  if (path && *path) {
+    // A list that cannot be read answers to no name (TesselSimCheckServerList
+    // tells why).
+    ServerList servers;
+    std::string error;
+    LoadServerList(path, servers, error);
+    for (const auto& s : servers)
+      if (s->answersTo(server)) {
+        found = s;
+        break;
+      }
+  }
+
+  CallSpec spec;
+  if (!found || found->unreachable) {
+    spec.delay = timeoutWait(timeout);
+    spec.status = kTesselErrTimeout;
+  } else {
+    spec = found->call("INIT_connect");
+    if (spec.delay > timeout) {
+      spec.delay = timeoutWait(timeout);
+      spec.status = kTesselErrTimeout;
+    }
+  }
+
+  auto makeConnection = [&](bool live) {
+    Connection c;
+    c.id = r.nextID++;
+    c.handle = new TesselConnection{live ? 1u : 0u, 0, c.id};
+    c.server = found;
+    c.timeout = timeout;
+    c.live = live;
+    r.handles[c.handle] = c.id;
+    TesselConnection* h = c.handle;
+    r.connections[c.id] = std::move(c);
+    return h;
+  };
+
+  if (async) {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    count(r, "INIT_connect");
+    TesselConnection* h = makeConnection(false);
+    UInt64 id = h->id;
+    *handle = h;
+    startRequest(r, ticket, id, kRequestConnect, spec, [&r, id]() {
+      auto c = r.connections.find(id);
+      if (c == r.connections.end()) return;
+      c->second.live = true;
+      c->second.handle->live = 1;
+    });
+    return kTesselNoErr;
+  }
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    count(r, "INIT_connect");
+  }
+  sleepFor(spec.delay);
+  if (spec.status) return spec.status;
+  std::lock_guard<std::mutex> lock(r.mutex);
+  *handle = makeConnection(true);
+  return kTesselNoErr;
+}
+
+TesselStatus INIT_handleIsValid(TesselHandle handle, UInt32) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  count(r, "INIT_handleIsValid");
+  return liveConnection(r, handle) ? kTesselNoErr : kTesselErrBadHandle;
+}
+
+TesselStatus INIT_setTimeout(TesselHandle handle, SInt32 seconds, UInt32) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  count(r, "INIT_setTimeout");
+  Connection* c = liveConnection(r, handle);
+  if (!c) return kTesselErrBadHandle;
+  if (seconds <= 0) return kTesselErrParam;
+  c->timeout = seconds;
+  return kTesselNoErr;
+}
+
+TesselStatus INIT_disconnectFromServer(TesselHandle handle, UInt32) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  count(r, "INIT_disconnectFromServer");
+  auto h = r.handles.find(handle);
+  if (h == r.handles.end()) return kTesselErrBadHandle;
+  eraseConnection(r, h->second);
+  return kTesselNoErr;
+}
+
+// ------------------------------------------------------------- tickets
+
+TesselStatus NB_checkTicket(TesselTicket* ticket, float* percent, UInt32* word, UInt16* status) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  count(r, "NB_checkTicket");
+  if (percent) *percent = 0.0f;
+  if (word) *word = 0;
+  if (!ticket) return kTesselErrParam;
+  auto q = r.requests.find(ticket->request);
+  if (!ticket->request || q == r.requests.end()) {
+    if (status) *status = kTesselErrBadTicket;
+    return kTesselErrBadTicket;
+  }
+  Request& req = q->second;
+  Clock::time_point now = Clock::now();
+  if (!req.done && now >= req.deadline) finish(req);
+  if (word) *word = req.kind;
+  if (req.done) {
+    if (percent) *percent = 100.0f;
+    if (status) *status = req.status;
+  } else {
+    double total = std::chrono::duration<double>(req.deadline - req.start).count();
+    double gone = std::chrono::duration<double>(now - req.start).count();
+    if (percent) *percent = static_cast<float>(std::min(99.0, total > 0 ? 100.0 * gone / total : 99.0));
+    if (status) *status = 0;
+  }
+  return kTesselNoErr;
+}
+
+TesselStatus NB_block(TesselTicket* ticket) {
+  Registry& r = registry();
+  std::unique_lock<std::mutex> lock(r.mutex);
+  count(r, "NB_block");
+  if (!ticket) return kTesselErrParam;
+  UInt64 id = ticket->request;
+  for (;;) {
+    auto q = r.requests.find(id);
+    if (!id || q == r.requests.end()) return kTesselErrBadTicket;
+    Request& req = q->second;
+    if (req.done) return kTesselNoErr;
+    if (Clock::now() >= req.deadline) {
+      finish(req);
+      return kTesselNoErr;
+    }
+    r.changed.wait_until(lock, req.deadline);
+  }
+}
+
+TesselStatus NB_cancel(TesselTicket* ticket) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  count(r, "NB_cancel");
+  if (!ticket) return kTesselErrParam;
+  auto q = r.requests.find(ticket->request);
+  if (!ticket->request || q == r.requests.end()) return kTesselErrBadTicket;
+  Request& req = q->second;
+  if (!req.done && Clock::now() < req.deadline) {
+    req.done = true;
+    req.status = kTesselErrCancelled;
+    req.completion = nullptr;
+    r.changed.notify_all();
+  }
+  return kTesselNoErr;
+}
+
+TesselStatus NB_destroy(TesselTicket* ticket) {
+  Registry& r = registry();
+  {
+    std::lock_guard<std::mutex> lock(r.mutex);
+    count(r, "NB_destroy");
+    if (!ticket) return kTesselErrParam;
+    if (ticket->request) r.requests.erase(ticket->request);
+    r.changed.notify_all();
+  }
+  tessel_free(ticket);
+  return kTesselNoErr;
+}
+
+// ------------------------------------------------------------- simulator
+
+UInt32 TesselSimCallCount(const char* function) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto it = r.calls.find(function ? function : "");
+  return it == r.calls.end() ? 0 : it->second;
+}
+
+void TesselSimResetCallCounts(void) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.calls.clear();
+}
+
+SInt32 TesselSimOutstandingAllocations(void) { return gAllocations.load(); }
+
+SInt32 TesselSimOpenConnections(void) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return static_cast<SInt32>(r.connections.size());
+}
+
+SInt32 TesselSimOpenSessions(void) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  return static_cast<SInt32>(r.sessions.size());
+}
+
+SInt32 TesselSimConnectionTimeout(TesselHandle handle) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  auto h = r.handles.find(handle);
+  if (h == r.handles.end()) return -1;
+  return r.connections[h->second].timeout;
+}
+
+Boolean TesselSimCheckServerList(const char** message) {
+  Registry& r = registry();
+  const char* path = getenv("ZKI_TESSEL_SERVERS");
+  ServerList servers;
+  std::string error;
+  bool ok = false;
+  if (path && *path) ok = LoadServerList(path, servers, error);
+  else error = "ZKI_TESSEL_SERVERS is not set";
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.listMessage = error;
+  if (message) *message = r.listMessage.c_str();
+  return ok;
+}

@@ -1,0 +1,27 @@
+// What tests may ask the simulated Tessel server side: how often each SDK
+// call was made, how many SDK blocks are still allocated, and the server
+// list in use. Not part of the SDK's calls proper.
+#pragma once
+
+#include "TesselSDK/TesselTypes.h"
+
+ZKI_EXTERN_C_BEGIN
+
+// Calls of the SDK function of that name since the last reset.
+ZKI_EXPORT UInt32 TesselSimCallCount(const char* function);
+ZKI_EXPORT void TesselSimResetCallCounts(void);
+// Blocks from tessel_malloc not yet given to tessel_free.
+ZKI_EXPORT SInt32 TesselSimOutstandingAllocations(void);
+// Connection handles the SDK still holds (live, pending or failed).
+ZKI_EXPORT SInt32 TesselSimOpenConnections(void);
+// Sessions still open on all connections.
+ZKI_EXPORT SInt32 TesselSimOpenSessions(void);
+// The last timeout set on the connection (INIT_connect or INIT_setTimeout),
+// in seconds; -1 for an unknown handle.
+ZKI_EXPORT SInt32 TesselSimConnectionTimeout(TesselHandle handle);
+// Whether the server list file named by ZKI_TESSEL_SERVERS could be read,
+// with a message about the first problem when it could not (empty when it
+// was read); the message stays valid until the next call.
+ZKI_EXPORT Boolean TesselSimCheckServerList(const char** message);
+
+ZKI_EXTERN_C_END
