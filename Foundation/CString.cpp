@@ -32,6 +32,13 @@ CString::CString(char const* text) : mText(nullptr), mLength(0) {
   }
 }
 
+CString::CString(char const* bytes, size_t length) : mText(nullptr), mLength(0) {
+  if (!bytes) return;
+  if (char const* nul = static_cast<char const*>(std::memchr(bytes, 0, length))) length = (size_t)(nul - bytes);
+  mText = HeapCopy(bytes, length);
+  if (mText) mLength = static_cast<UInt32>(length);
+}
+
 CString::CString(CString const& other) : CString(other.mText) {}
 
 CString::CString(__CFString const* string) : mText(nullptr), mLength(0) {

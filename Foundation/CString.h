@@ -5,6 +5,8 @@
 // assignment).
 #pragma once
 
+#include <cstddef>
+
 #include "CoreFoundation/CFBase.h"
 
 class CString {
@@ -13,6 +15,8 @@ public:
   CString();
   // Heap copy of the text; null gives the empty string without buffer.
   CString(char const* text);
+  // Heap copy of the text in `length` bytes, up to the first NUL among them.
+  CString(char const* bytes, size_t length);
   CString(CString const& other);
   // Text of the CFString in the system encoding. The length field keeps the
   // CFString's character count (see Size()); everything else works on the

@@ -98,14 +98,26 @@ SInt32 Settings::Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& 
   return mLastError = noErr;
 }
 
+SInt32 Settings::Peek(UInt32 const& tag, SInt32 const& id, void const*& data, SInt32& size) {
+  data = nullptr;
+  size = 0;
+  if (!mCollection) return mLastError = kNoCollection;
+  SInt32 itemSize = 0;
+  void const* bytes = nullptr;
+  OSErr err = GetCollectionItemBytes(mCollection, tag, id, &itemSize, &bytes);
+  if (err != noErr) return mLastError = err;
+  data = bytes;
+  size = itemSize;
+  return mLastError = noErr;
+}
+
 bool Settings::OtherByteOrder() {
   if (!mCollection) return false;
   SInt32 size = 0;
-  if (GetCollectionItem(mCollection, kOrderTag, kOrderId, &size, nullptr) != noErr || size != 4)
-    return false;
+  void const* bytes = nullptr;
+  if (GetCollectionItemBytes(mCollection, kOrderTag, kOrderId, &size, &bytes) != noErr || size != 4) return false;
   SInt32 count = 0;
-  size = 4;
-  if (GetCollectionItem(mCollection, kOrderTag, kOrderId, &size, &count) != noErr) return false;
+  std::memcpy(&count, bytes, 4);
   return count > 10000;
 }
 
@@ -264,39 +276,16 @@ __CFString const* ExtenalToCFString(unsigned char const* bytes, SInt32 length) {
   return CFStringCreateWithBytes(kCFAllocatorDefault, bytes, length, kCFStringEncodingUnicode, true);
 }
 
-namespace {
-
-// The item's bytes and a NUL in a new buffer (delete[]); null when missing,
-// empty or unreadable.
-char* ReadItem(Settings& settings, UInt32 const& tag, SInt32 const& id, SInt32& size) {
-  size = 0;
-  if (settings.Get(tag, id, nullptr, size, false) != noErr || size <= 0) return nullptr;
-  char* buffer = new (std::nothrow) char[static_cast<size_t>(size) + 1];
-  if (!buffer) return nullptr;
-  if (settings.Get(tag, id, buffer, size, false) != noErr) {
-    delete[] buffer;
-    return nullptr;
-  }
-  buffer[size] = '\0';
-  return buffer;
-}
-
-}  // namespace
-
 CString* GetSettingsString(Settings& settings, UInt32 const& tag, SInt32 const& id) {
   SInt32 size = 0;
-  char* buffer = ReadItem(settings, tag, id, size);
-  if (!buffer) return nullptr;
-  CString* string = new (std::nothrow) CString(buffer);
-  delete[] buffer;
-  return string;
+  void const* bytes = nullptr;
+  if (settings.Peek(tag, id, bytes, size) != noErr || size <= 0) return nullptr;
+  return new (std::nothrow) CString(static_cast<char const*>(bytes), static_cast<size_t>(size));
 }
 
 __CFString const* GetSettingsCFString(Settings& settings, UInt32 const& tag, SInt32 const& id) {
   SInt32 size = 0;
-  char* buffer = ReadItem(settings, tag, id, size);
-  if (!buffer) return nullptr;
-  __CFString const* string = ExtenalToCFString(reinterpret_cast<unsigned char*>(buffer), size);
-  delete[] buffer;
-  return string;
+  void const* bytes = nullptr;
+  if (settings.Peek(tag, id, bytes, size) != noErr || size <= 0) return nullptr;
+  return ExtenalToCFString(static_cast<unsigned char const*>(bytes), size);
 }

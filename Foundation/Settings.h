@@ -40,6 +40,9 @@ public:
   // returns -50. With swap true the byte-order fix runs on the copied bytes
   // and gives the result (1000 for sizes other than 2, 4 and 70).
   SInt32 Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& size, bool swap);
+  // The item's bytes in the store, without a copy: valid until the store
+  // next changes, read-only. Errors as Get's (data null, size 0).
+  SInt32 Peek(UInt32 const& tag, SInt32 const& id, void const*& data, SInt32& size);
 
   // Flattens the store and writes it to the stream.
   SInt32 Save(DataStream* stream);

@@ -11,9 +11,11 @@ namespace ppdx {
 
 bool GetSettings32(Settings& settings, UInt32 tag, SInt32 id, UInt32& value) {
   SInt32 size = 0;
-  if (settings.Get(tag, id, nullptr, size, false) != 0 || size != 4) return false;
+  void const* bytes = nullptr;
+  if (settings.Peek(tag, id, bytes, size) != 0 || size != 4) return false;
   UInt32 read = 0;
-  if (settings.Get(tag, id, &read, size, true) != 0 || size != 4) return false;
+  std::memcpy(&read, bytes, 4);
+  if (settings.FixEndianness(&read, 4) != 0) return false;
   value = read;
   return true;
 }
@@ -30,14 +32,11 @@ OSStatus AddSettingsText(Settings& settings, UInt32 tag, SInt32 id, char const* 
 unsigned char* GetSettingsBytes(Settings& settings, UInt32 tag, SInt32 id, SInt32& length) {
   length = 0;
   SInt32 size = 0;
-  if (settings.Get(tag, id, nullptr, size, false) != 0 || size < 1) return nullptr;
+  void const* bytes = nullptr;
+  if (settings.Peek(tag, id, bytes, size) != 0 || size < 1) return nullptr;
   unsigned char* data = (unsigned char*)malloc((size_t)size);
   if (!data) return nullptr;
-  SInt32 read = size;
-  if (settings.Get(tag, id, data, read, false) != 0 || read != size) {
-    free(data);
-    return nullptr;
-  }
+  std::memcpy(data, bytes, (size_t)size);
   length = size;
   return data;
 }

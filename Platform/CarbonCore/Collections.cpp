@@ -1,11 +1,19 @@
-// Collection Manager: an ordered vector of items, with the flattened form
-// described in Collections.h.
-#include <unordered_map>
+// Collection Manager: an ordered vector of items over one byte buffer, with
+// an open-addressing index by (tag, id), and the flattened form described in
+// Collections.h.
+//
+// Every item's bytes live in the collection's single buffer (offset and
+// length in the item), so that a store of many small items costs a few
+// allocations rather than one per item. Replacing an item with bytes that
+// fit reuses its place; larger bytes go to the end of the buffer. Bytes no
+// item refers to any more are counted and squeezed out once they are more
+// than half of the buffer.
 #include "CarbonCore/Collections.h"
 
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "CarbonCore/MacMemory.h"
@@ -21,19 +29,107 @@ struct Item {
   CollectionTag tag;
   SInt32 id;
   UInt32 attributes;
-  std::string data;
+  UInt32 length;
+  size_t offset;  // of the bytes in the collection's buffer
+};
+
+inline UInt64 keyOf(CollectionTag tag, SInt32 id) { return ((UInt64)tag << 32) | (UInt32)id; }
+
+// Ids of one tag that differ only in their low three bits hash to
+// neighbouring slots: a store is mostly read in runs of consecutive ids, so
+// the lookups of a run share cache lines. The runs themselves are spread.
+inline size_t hashOf(UInt64 key) {
+  UInt64 run = key >> 3;
+  run ^= run >> 33;
+  run *= 0xff51afd7ed558ccdULL;
+  run ^= run >> 33;
+  return (size_t)((run << 3) | (key & 7));
+}
+
+// Open addressing with linear probing; a slot holds the key and the item's
+// position + 1 (0: empty). Kept at most 70% full; removals rebuild it.
+struct Index {
+  struct Slot {
+    UInt32 keyHigh;  // the tag
+    UInt32 keyLow;   // the id
+    UInt32 position;  // + 1
+    UInt64 key() const { return ((UInt64)keyHigh << 32) | keyLow; }
+  };
+  std::vector<Slot> slots;
+  size_t used = 0;
+
+  size_t find(UInt64 key) const {  // position + 1, or 0
+    if (slots.empty()) return 0;
+    size_t mask = slots.size() - 1;
+    for (size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots[i];
+      if (s.position == 0) return 0;
+      if (s.key() == key) return s.position;
+    }
+  }
+  void clear() {
+    slots.clear();
+    used = 0;
+  }
+  // Room for `count` keys without growing.
+  void reserve(size_t count) {
+    size_t want = 16;
+    while (want * 7 < count * 10) want <<= 1;
+    if (want <= slots.size()) return;
+    std::vector<Slot> old;
+    old.swap(slots);
+    slots.assign(want, Slot{0, 0, 0});
+    used = 0;
+    for (const Slot& s : old)
+      if (s.position != 0) place(s.key(), s.position);
+  }
+  // Adds a key known to be absent.
+  void insert(UInt64 key, size_t position) {
+    if ((used + 1) * 10 > slots.size() * 7) reserve((used + 1) * 2);
+    place(key, position + 1);
+  }
+
+ private:
+  void place(UInt64 key, size_t position1) {
+    size_t mask = slots.size() - 1;
+    size_t i = hashOf(key) & mask;
+    while (slots[i].position != 0) i = (i + 1) & mask;
+    slots[i] = Slot{(UInt32)(key >> 32), (UInt32)key, (UInt32)position1};
+    ++used;
+  }
 };
 
 }  // namespace
 
 struct OpaqueCollection {
   std::vector<Item> items;
-  std::unordered_map<UInt64, size_t> index;  // (tag, id) -> position in items
+  std::vector<char> bytes;  // every item's bytes
+  size_t unused = 0;        // bytes of the buffer no item refers to
+  Index index;              // (tag, id) -> position in items
+  UInt32 defaultAttributes = (UInt32)kCollectionDefaultAttributes;
+
   void reindex() {
     index.clear();
-    for (size_t i = 0; i < items.size(); ++i) index.emplace(((UInt64)items[i].tag << 32) | (UInt32)items[i].id, i);
+    index.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i) index.insert(keyOf(items[i].tag, items[i].id), i);
   }
-  UInt32 defaultAttributes = (UInt32)kCollectionDefaultAttributes;
+  // Squeezes out the unused bytes once they are more than half the buffer.
+  void compactIfWasteful() {
+    if (unused < 4096 || unused * 2 < bytes.size()) return;
+    std::vector<char> kept;
+    try {
+      kept.reserve(bytes.size() - unused);
+    } catch (const std::bad_alloc&) {
+      return;  // keep the buffer as it is
+    }
+    for (Item& item : items) {
+      size_t at = kept.size();
+      kept.insert(kept.end(), bytes.data() + item.offset, bytes.data() + item.offset + item.length);
+      item.offset = at;
+    }
+    bytes.swap(kept);
+    unused = 0;
+  }
 };
 
 namespace {
@@ -41,10 +137,10 @@ namespace {
 constexpr UInt32 kLock = (UInt32)kCollectionLockMask;
 
 Item* findItem(Collection c, CollectionTag tag, SInt32 id, SInt32* index = nullptr) {
-  auto it = c->index.find(((UInt64)tag << 32) | (UInt32)id);
-  if (it == c->index.end()) return nullptr;
-  if (index != nullptr) *index = (SInt32)(it->second + 1);
-  return &c->items[it->second];
+  size_t position = c->index.find(keyOf(tag, id));
+  if (position == 0) return nullptr;
+  if (index != nullptr) *index = (SInt32)position;
+  return &c->items[position - 1];
 }
 
 Item* itemAt(Collection c, SInt32 index) {
@@ -65,35 +161,84 @@ Item* taggedItem(Collection c, CollectionTag tag, SInt32 whichItem, SInt32* inde
 }
 
 // Copies the item's bytes as GetCollectionItem documents.
-OSErr readItem(const Item& item, SInt32* itemSize, void* itemData) {
-  SInt32 size = (SInt32)item.data.size();
+OSErr readItem(Collection c, const Item& item, SInt32* itemSize, void* itemData) {
+  SInt32 size = (SInt32)item.length;
   if (itemData != nullptr) {
     SInt32 n = size;
     if (itemSize != nullptr && *itemSize >= 0 && *itemSize < n) n = *itemSize;
-    if (n > 0) std::memcpy(itemData, item.data.data(), (size_t)n);
+    if (n > 0) std::memcpy(itemData, c->bytes.data() + item.offset, (size_t)n);
   }
   if (itemSize != nullptr) *itemSize = size;
   return noErr;
 }
 
-OSErr setBytes(Item& item, SInt32 itemSize, const void* itemData) {
+// Appends bytes to the buffer (which may be where they come from) and
+// returns their offset.
+size_t appendBytes(Collection c, const void* data, size_t length) {
+  size_t at = c->bytes.size();
+  if (length == 0) return at;
+  const char* from = static_cast<const char*>(data);
+  const char* base = c->bytes.data();
+  if (from >= base && from < base + c->bytes.size()) {
+    size_t source = (size_t)(from - base);
+    c->bytes.resize(at + length);
+    std::memmove(c->bytes.data() + at, c->bytes.data() + source, length);
+  } else {
+    c->bytes.insert(c->bytes.end(), from, from + length);
+  }
+  return at;
+}
+
+OSErr setBytes(Collection c, Item& item, SInt32 itemSize, const void* itemData) {
   if (itemSize < 0 || (itemSize > 0 && itemData == nullptr)) return paramErr;
   if (item.attributes & kLock) return collectionItemLockedErr;
+  size_t length = (size_t)itemSize;
+  if (length <= item.length) {
+    if (length > 0) std::memmove(c->bytes.data() + item.offset, itemData, length);
+    c->unused += item.length - length;
+    item.length = (UInt32)length;
+    return noErr;
+  }
   try {
-    item.data.assign(static_cast<const char*>(itemData), (size_t)itemSize);
+    item.offset = appendBytes(c, itemData, length);
   } catch (const std::bad_alloc&) {
     return memFullErr;
   }
+  c->unused += item.length;
+  item.length = (UInt32)length;
+  c->compactIfWasteful();
   return noErr;
 }
 
-void putBE32(std::string& out, UInt32 v) {
-  char b[4] = {(char)(v >> 24), (char)(v >> 16), (char)(v >> 8), (char)v};
-  out.append(b, 4);
+void putBE32(char* out, UInt32 v) {
+  out[0] = (char)(v >> 24);
+  out[1] = (char)(v >> 16);
+  out[2] = (char)(v >> 8);
+  out[3] = (char)v;
 }
 
 UInt32 getBE32(const UInt8* p) {
   return ((UInt32)p[0] << 24) | ((UInt32)p[1] << 16) | ((UInt32)p[2] << 8) | (UInt32)p[3];
+}
+
+// Drops the items for which `drop` is true, then rebuilds the index.
+template <class Drop>
+void removeItems(Collection c, Drop drop) {
+  size_t kept = 0;
+  for (size_t i = 0; i < c->items.size(); ++i) {
+    if (drop(c->items[i])) {
+      c->unused += c->items[i].length;
+    } else {
+      c->items[kept++] = c->items[i];
+    }
+  }
+  c->items.resize(kept);
+  if (c->items.empty()) {
+    c->bytes.clear();
+    c->unused = 0;
+  }
+  c->reindex();
+  c->compactIfWasteful();
 }
 
 }  // namespace
@@ -108,8 +253,13 @@ Collection CopyCollection(Collection srcCollection, Collection dstCollection) {
   if (srcCollection == nullptr || dstCollection == nullptr) return nullptr;
   if (srcCollection == dstCollection) return dstCollection;
   try {
-    dstCollection->items = srcCollection->items;
-    dstCollection->index = srcCollection->index;
+    std::vector<Item> items = srcCollection->items;
+    std::vector<char> bytes = srcCollection->bytes;
+    Index index = srcCollection->index;
+    dstCollection->items.swap(items);
+    dstCollection->bytes.swap(bytes);
+    std::swap(dstCollection->index, index);
+    dstCollection->unused = srcCollection->unused;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -129,7 +279,11 @@ Collection CloneCollection(Collection c) {
 }
 
 void EmptyCollection(Collection c) {
-  if (c != nullptr) { c->items.clear(); c->index.clear(); }
+  if (c == nullptr) return;
+  c->items.clear();
+  c->bytes.clear();
+  c->unused = 0;
+  c->index.clear();
 }
 
 SInt32 CountCollectionOwners(Collection c) { return c != nullptr ? 1 : 0; }
@@ -144,12 +298,15 @@ void SetCollectionDefaultAttributes(Collection c, SInt32 whichAttributes, SInt32
 
 OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemSize, const void* itemData) {
   if (c == nullptr || itemSize < 0 || (itemSize > 0 && itemData == nullptr)) return paramErr;
-  if (Item* existing = findItem(c, tag, id)) return setBytes(*existing, itemSize, itemData);
+  if (Item* existing = findItem(c, tag, id)) return setBytes(c, *existing, itemSize, itemData);
+  size_t bytesBefore = c->bytes.size();
   try {
-    Item item{tag, id, c->defaultAttributes, std::string(static_cast<const char*>(itemData), (size_t)itemSize)};
-    c->items.push_back(std::move(item));
-    c->index.emplace(((UInt64)tag << 32) | (UInt32)id, c->items.size() - 1);
+    c->index.reserve(c->items.size() + 1);
+    size_t offset = appendBytes(c, itemData, (size_t)itemSize);
+    c->items.push_back(Item{tag, id, c->defaultAttributes, (UInt32)itemSize, offset});
+    c->index.insert(keyOf(tag, id), c->items.size() - 1);
   } catch (const std::bad_alloc&) {
+    c->bytes.resize(bytesBefore);
     return memFullErr;
   }
   return noErr;
@@ -159,7 +316,17 @@ OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* item
   if (c == nullptr) return paramErr;
   Item* item = findItem(c, tag, id);
   if (item == nullptr) return collectionItemNotFoundErr;
-  return readItem(*item, itemSize, itemData);
+  return readItem(c, *item, itemSize, itemData);
+}
+
+OSErr GetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
+                             const void** itemData) {
+  if (c == nullptr) return paramErr;
+  Item* item = findItem(c, tag, id);
+  if (item == nullptr) return collectionItemNotFoundErr;
+  if (itemSize != nullptr) *itemSize = (SInt32)item->length;
+  if (itemData != nullptr) *itemData = c->bytes.data() + item->offset;
+  return noErr;
 }
 
 OSErr RemoveCollectionItem(Collection c, CollectionTag tag, SInt32 id) {
@@ -185,7 +352,7 @@ OSErr GetCollectionItemInfo(Collection c, CollectionTag tag, SInt32 id, SInt32* 
   Item* item = findItem(c, tag, id, &i);
   if (item == nullptr) return collectionItemNotFoundErr;
   if (index != nullptr) *index = i;
-  if (itemSize != nullptr) *itemSize = (SInt32)item->data.size();
+  if (itemSize != nullptr) *itemSize = (SInt32)item->length;
   if (attributes != nullptr) *attributes = (SInt32)item->attributes;
   return noErr;
 }
@@ -194,14 +361,14 @@ OSErr ReplaceIndexedCollectionItem(Collection c, SInt32 index, SInt32 itemSize, 
   if (c == nullptr) return paramErr;
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
-  return setBytes(*item, itemSize, itemData);
+  return setBytes(c, *item, itemSize, itemData);
 }
 
 OSErr GetIndexedCollectionItem(Collection c, SInt32 index, SInt32* itemSize, void* itemData) {
   if (c == nullptr) return paramErr;
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
-  return readItem(*item, itemSize, itemData);
+  return readItem(c, *item, itemSize, itemData);
 }
 
 OSErr RemoveIndexedCollectionItem(Collection c, SInt32 index) {
@@ -209,8 +376,8 @@ OSErr RemoveIndexedCollectionItem(Collection c, SInt32 index) {
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
   if (item->attributes & kLock) return collectionItemLockedErr;
-  c->items.erase(c->items.begin() + (index - 1));
-  c->reindex();
+  size_t at = (size_t)index - 1;
+  removeItems(c, [&, i = (size_t)0](const Item&) mutable { return i++ == at; });
   return noErr;
 }
 
@@ -230,7 +397,7 @@ OSErr GetIndexedCollectionItemInfo(Collection c, SInt32 index, CollectionTag* ta
   if (item == nullptr) return collectionIndexRangeErr;
   if (tag != nullptr) *tag = item->tag;
   if (id != nullptr) *id = item->id;
-  if (itemSize != nullptr) *itemSize = (SInt32)item->data.size();
+  if (itemSize != nullptr) *itemSize = (SInt32)item->length;
   if (attributes != nullptr) *attributes = (SInt32)item->attributes;
   return noErr;
 }
@@ -273,7 +440,7 @@ OSErr GetTaggedCollectionItem(Collection c, CollectionTag tag, SInt32 whichItem,
   if (c == nullptr) return paramErr;
   Item* item = taggedItem(c, tag, whichItem, nullptr);
   if (item == nullptr) return collectionIndexRangeErr;
-  return readItem(*item, itemSize, itemData);
+  return readItem(c, *item, itemSize, itemData);
 }
 
 OSErr GetTaggedCollectionItemInfo(Collection c, CollectionTag tag, SInt32 whichItem, SInt32* id, SInt32* index,
@@ -284,7 +451,7 @@ OSErr GetTaggedCollectionItemInfo(Collection c, CollectionTag tag, SInt32 whichI
   if (item == nullptr) return collectionIndexRangeErr;
   if (id != nullptr) *id = item->id;
   if (index != nullptr) *index = i;
-  if (itemSize != nullptr) *itemSize = (SInt32)item->data.size();
+  if (itemSize != nullptr) *itemSize = (SInt32)item->length;
   if (attributes != nullptr) *attributes = (SInt32)item->attributes;
   return noErr;
 }
@@ -293,52 +460,45 @@ OSErr PurgeCollection(Collection c, SInt32 whichAttributes, SInt32 matchingAttri
   if (c == nullptr) return paramErr;
   UInt32 which = (UInt32)whichAttributes;
   UInt32 match = (UInt32)matchingAttributes & which;
-  std::vector<Item> kept;
-  for (Item& item : c->items) {
-    bool purge = (item.attributes & which) == match && !(item.attributes & kLock);
-    if (!purge) kept.push_back(std::move(item));
-  }
-  c->items.swap(kept);
-  c->reindex();
+  removeItems(c, [&](const Item& item) { return (item.attributes & which) == match && !(item.attributes & kLock); });
   return noErr;
 }
 
 OSErr PurgeCollectionTag(Collection c, CollectionTag tag) {
   if (c == nullptr) return paramErr;
-  std::vector<Item> kept;
-  for (Item& item : c->items) {
-    if (item.tag != tag || (item.attributes & kLock)) kept.push_back(std::move(item));
-  }
-  c->items.swap(kept);
-  c->reindex();
+  removeItems(c, [&](const Item& item) { return item.tag == tag && !(item.attributes & kLock); });
   return noErr;
 }
 
 OSErr FlattenCollectionToHdl(Collection c, Handle flattened) {
   if (c == nullptr) return paramErr;
   if (flattened == nullptr) return nilHandleErr;
-  std::string out;
-  try {
-    UInt32 count = 0;
-    for (const Item& item : c->items) count += (item.attributes & (UInt32)kCollectionPersistenceMask) ? 1 : 0;
-    putBE32(out, kFlatMagic);
-    putBE32(out, kFlatVersion);
-    putBE32(out, count);
-    for (const Item& item : c->items) {
-      if (!(item.attributes & (UInt32)kCollectionPersistenceMask)) continue;
-      putBE32(out, item.tag);
-      putBE32(out, (UInt32)item.id);
-      putBE32(out, item.attributes);
-      putBE32(out, (UInt32)item.data.size());
-      out += item.data;
-    }
-  } catch (const std::bad_alloc&) {
-    return memFullErr;
+  UInt32 count = 0;
+  size_t total = kFlatHeaderSize;
+  for (const Item& item : c->items) {
+    if (!(item.attributes & (UInt32)kCollectionPersistenceMask)) continue;
+    ++count;
+    total += kFlatItemHeaderSize + item.length;
   }
-  SetHandleSize(flattened, (Size)out.size());
+  SetHandleSize(flattened, (Size)total);
   OSErr err = MemError();
   if (err != noErr) return err;
-  std::memcpy(*flattened, out.data(), out.size());
+  char* out = *flattened;
+  putBE32(out, kFlatMagic);
+  putBE32(out + 4, kFlatVersion);
+  putBE32(out + 8, count);
+  out += kFlatHeaderSize;
+  const char* bytes = c->bytes.data();
+  for (const Item& item : c->items) {
+    if (!(item.attributes & (UInt32)kCollectionPersistenceMask)) continue;
+    putBE32(out, item.tag);
+    putBE32(out + 4, (UInt32)item.id);
+    putBE32(out + 8, item.attributes);
+    putBE32(out + 12, item.length);
+    out += kFlatItemHeaderSize;
+    if (item.length > 0) std::memcpy(out, bytes + item.offset, item.length);
+    out += item.length;
+  }
   return noErr;
 }
 
@@ -355,54 +515,71 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
   // Each item needs at least its header: a count that cannot fit is corrupt.
   if ((size - kFlatHeaderSize) / kFlatItemHeaderSize < count) return collectionFlattenErr;
 
-  std::vector<Item> parsed;
-  try {
-    parsed.reserve(count);
-    size_t pos = kFlatHeaderSize;
+  // Check the whole block, and that no item would replace a locked one,
+  // before anything changes.
+  size_t pos = kFlatHeaderSize;
+  size_t dataBytes = 0;
+  for (UInt32 i = 0; i < count; ++i) {
+    if (size - pos < kFlatItemHeaderSize) return collectionFlattenErr;
+    UInt32 length = getBE32(p + pos + 12);
+    pos += kFlatItemHeaderSize;
+    if (length > 0x7FFFFFFF || size - pos < length) return collectionFlattenErr;
+    pos += length;
+    dataBytes += length;
+  }
+  if (pos != size) return collectionFlattenErr;
+  if (!c->items.empty()) {
+    pos = kFlatHeaderSize;
     for (UInt32 i = 0; i < count; ++i) {
-      if (size - pos < kFlatItemHeaderSize) return collectionFlattenErr;
-      Item item;
-      item.tag = getBE32(p + pos);
-      item.id = (SInt32)getBE32(p + pos + 4);
-      item.attributes = getBE32(p + pos + 8);
+      Item* existing = findItem(c, getBE32(p + pos), (SInt32)getBE32(p + pos + 4));
+      if (existing != nullptr && (existing->attributes & kLock)) return collectionItemLockedErr;
+      pos += kFlatItemHeaderSize + getBE32(p + pos + 12);
+    }
+  }
+
+  try {
+    // Merge into a copy, then swap it in, so that a failed allocation also
+    // leaves the collection as it was. Merged bytes always go to the end of
+    // the buffer; replaced ones are counted as unused.
+    OpaqueCollection merged;
+    if (!c->items.empty()) {
+      merged.items = c->items;
+      merged.index = c->index;
+      merged.unused = c->unused;
+    }
+    merged.items.reserve(merged.items.size() + count);
+    merged.index.reserve(merged.items.size() + count);
+    merged.bytes.reserve(c->bytes.size() + dataBytes);
+    if (!c->items.empty()) merged.bytes = c->bytes;
+    pos = kFlatHeaderSize;
+    for (UInt32 i = 0; i < count; ++i) {
+      CollectionTag tag = getBE32(p + pos);
+      SInt32 id = (SInt32)getBE32(p + pos + 4);
+      UInt32 attributes = getBE32(p + pos + 8);
       UInt32 length = getBE32(p + pos + 12);
       pos += kFlatItemHeaderSize;
-      if (length > 0x7FFFFFFF || size - pos < length) return collectionFlattenErr;
-      item.data.assign(reinterpret_cast<const char*>(p + pos), length);
+      size_t offset = merged.bytes.size();
+      merged.bytes.insert(merged.bytes.end(), reinterpret_cast<const char*>(p + pos),
+                          reinterpret_cast<const char*>(p + pos + length));
       pos += length;
-      parsed.push_back(std::move(item));
-    }
-    if (pos != size) return collectionFlattenErr;
-
-    // Nothing is merged when any item would replace a locked one.
-    for (const Item& item : parsed) {
-      Item* existing = findItem(c, item.tag, item.id);
-      if (existing != nullptr && (existing->attributes & kLock)) return collectionItemLockedErr;
-    }
-    // Build the merged list aside, then swap it in, so that a failed
-    // allocation also leaves the collection as it was.
-    std::vector<Item> merged;
-    std::unordered_map<UInt64, size_t> mergedIndex;
-    if (c->items.empty()) {
-      merged.reserve(parsed.size());
-      mergedIndex.reserve(parsed.size());
-    } else {
-      merged = c->items;
-      mergedIndex = c->index;
-    }
-    for (Item& item : parsed) {
-      UInt64 key = ((UInt64)item.tag << 32) | (UInt32)item.id;
-      auto found = mergedIndex.find(key);
-      if (found != mergedIndex.end()) {
-        merged[found->second].data.swap(item.data);
-        merged[found->second].attributes = item.attributes;
+      UInt64 key = keyOf(tag, id);
+      size_t found = merged.index.find(key);
+      if (found != 0) {
+        Item& item = merged.items[found - 1];
+        merged.unused += item.length;
+        item.offset = offset;
+        item.length = length;
+        item.attributes = attributes;
       } else {
-        mergedIndex.emplace(key, merged.size());
-        merged.push_back(std::move(item));
+        merged.index.insert(key, merged.items.size());
+        merged.items.push_back(Item{tag, id, attributes, length, offset});
       }
     }
-    c->items.swap(merged);
-    c->index.swap(mergedIndex);
+    merged.compactIfWasteful();
+    c->items.swap(merged.items);
+    c->bytes.swap(merged.bytes);
+    std::swap(c->index, merged.index);
+    c->unused = merged.unused;
   } catch (const std::bad_alloc&) {
     return memFullErr;
   }

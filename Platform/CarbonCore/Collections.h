@@ -87,6 +87,12 @@ ZKI_EXPORT OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, S
 // that many bytes are copied — and the item's size coming out; itemSize null
 // copies the whole item. collectionItemNotFoundErr when there is no such item.
 ZKI_EXPORT OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize, void* itemData);
+// The item's bytes where the collection keeps them, without a copy: *itemData
+// (when given) points at *itemSize (when given) bytes that stay valid until
+// the collection next changes; read them, never write them.
+// collectionItemNotFoundErr when there is no such item.
+ZKI_EXPORT OSErr GetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
+                                        const void** itemData);
 ZKI_EXPORT OSErr RemoveCollectionItem(Collection c, CollectionTag tag, SInt32 id);
 // Changes the attribute bits in whichAttributes to those of newAttributes.
 ZKI_EXPORT OSErr SetCollectionItemInfo(Collection c, CollectionTag tag, SInt32 id, SInt32 whichAttributes,
