@@ -1,0 +1,69 @@
+// The worker of the printer-information pane's status query and its
+// progress reporting: the worker posts progress events (class 'ZKPI', kind
+// 'ZKTy') to the pane's window, whose handler runs the chasing arrows and
+// the error alert on the main thread, and the command 'ZKFe' at its end.
+#pragma once
+
+#include "CarbonCore/MacTypes.h"
+#include "HIToolbox/CarbonEvents.h"
+#include "ProgressHandler.h"
+#include "UI_ChasingArrows.h"
+#include "ZKIThread.h"
+
+class UI_Statra;
+
+enum : UInt32 {
+  kStatraEventClass = ZKI_FOURCC('Z', 'K', 'P', 'I'),
+  kStatraEventKind = ZKI_FOURCC('Z', 'K', 'T', 'y'),
+  kStatraProgressCommand = ZKI_FOURCC('t', 'A', 'p', 'p'),
+  kStatraFetchDoneCommand = ZKI_FOURCC('Z', 'K', 'F', 'e'),
+  kStatraCodeParam = ZKI_FOURCC('k', 'c', 'o', 'd'),
+  kStatraErrorParam = ZKI_FOURCC('k', 'e', 'r', 'c')
+};
+
+class StatraProgressHandler : public ProgressHandler {
+ public:
+  // With a window: the progress-event handler on it and, when the window
+  // has the control {'arro', 1}, hidden chasing arrows in its place.
+  StatraProgressHandler(WindowRef window, void* data);
+  ~StatraProgressHandler() override;
+
+  void reset() override;
+  // Posts the command 'ZKFe' to the window.
+  void done();
+  void StopProgress();
+
+  UI_ChasingArrows* Arrows() const { return fArrows; }
+
+  static OSStatus EventProc(EventHandlerCallRef callRef, EventRef event, void* handler);
+
+ protected:
+  int updateImp(unsigned long id, void* data, int value) override;
+  int startImp(unsigned long id, void* data, int value) override;
+  int endImp(unsigned long id, void* data, int value) override;
+  int errorImp(unsigned long code, unsigned long id, void* data, int value) override;
+  int initImp() override { return 0; }
+
+ private:
+  int post(UInt32 attributes, unsigned long id, bool withCode, unsigned long code);
+  OSStatus HandleProgressEvent(EventRef event);
+
+  EventHandlerRef fHandlerRef;
+  EventHandlerUPP fHandlerProc;
+  UI_ChasingArrows* fArrows;
+};
+
+class StatraThread : public ZKIThread {
+ public:
+  // Not started: the owner calls run().
+  StatraThread(UI_Statra* target, StatraProgressHandler* handler);
+  // Cancels and joins the worker.
+  ~StatraThread() override;
+
+  void* threadProc(void* arg) override;
+  void cancelProc() override;
+  void threadDone(void* arg) override;
+
+ private:
+  StatraProgressHandler* fHandler;  // not owned
+};

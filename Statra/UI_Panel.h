@@ -1,0 +1,86 @@
+// The printer-information pane's panel: the controls of the nib window
+// "PDEMain" placed into the print dialog's user pane, the server-address
+// panel, the drawing object UI_Statra, and the event flow that starts the
+// status query on a worker and redraws the pane when it is done.
+#pragma once
+
+#include "CString.h"
+#include "CarbonCore/MacTypes.h"
+#include "CoreFoundation/CFBase.h"
+#include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/Controls.h"
+#include "HIToolbox/HIToolboxTypes.h"
+#include "HIToolbox/IBCarbonRuntime.h"
+#include "SubControlPlacement.h"
+
+class UI_IPAddressPanel;
+class PDEData;
+class UI_Statra;
+class StatraProgressHandler;
+class StatraThread;
+
+enum : UInt32 {
+  kStatraConfigureCommand = ZKI_FOURCC('c', 'o', 'n', 'f'),
+  kStatraRefreshCommand = ZKI_FOURCC('c', 'U', 'p', 'd')
+};
+
+class UI_Panel : public SubControlPlacement {
+ public:
+  UI_Panel(IBNibRef nib, ControlRef parent, PDEData* data);
+  virtual ~UI_Panel();
+  UI_Panel(const UI_Panel&) = delete;
+  UI_Panel& operator=(const UI_Panel&) = delete;
+
+  bool BuildUI(IBNibRef nib);
+  bool MergeEmbedUI(WindowRef nibWindow, ControlRef parent, Rect& bounds);
+  void Show();
+  void Hide();
+  void CommitUserChanges() {}
+  OSStatus SyncUI() { return noErr; }
+  OSStatus ValidateUISettings(char*) { return noErr; }
+  OSStatus ResetUI(PDEData* data) {
+    fData = data;
+    return noErr;
+  }
+
+  static OSStatus EventHandler(EventHandlerCallRef callRef, EventRef event, void* panel);
+  static OSStatus ProcessCommandEvent(HICommand const& command, UI_Panel* panel);
+  static OSStatus ProcessControlHit(EventRef event, ControlRef control, UI_Panel* panel);
+  OSStatus ProcessIPAddressEvent(EventHandlerCallRef callRef, EventRef event);
+  // Starts a new status query (the running one is waited for first).
+  void UpdateStatraUI();
+  // Ends the running query, if any (cancels and waits for it).
+  void StopQuery();
+
+  // State, for the tests.
+  bool Built() const { return fBuilt; }
+  UI_Statra* Statra() const { return fStatra; }
+  UI_IPAddressPanel* AddressPanel() const { return fAddressPanel; }
+  StatraProgressHandler* ProgressHandlerOf() const { return fProgressHandler; }
+  StatraThread* Thread() const { return fThread; }
+  WindowRef Window() const { return fWindow; }
+  OSStatus LastStatus() const { return fLastStatus; }
+  PDEData* Data() const { return fData; }
+
+ private:
+  static void UserPaneDrawProc(ControlRef control, SInt16 part);
+  void RemoveHandlers();
+
+  UI_IPAddressPanel* fAddressPanel;
+  PDEData* fData;
+  ControlRef fUserPane;
+  ControlUserPaneDrawUPP fDrawProc;
+  WindowRef fWindow;
+  EventHandlerUPP fHandlerProc;
+  EventHandlerRef fHandlerRef;        // on the window
+  EventHandlerRef fButtonHandlerRef;  // on the refresh button
+  ControlRef fParent;
+  ControlRef fPlaceholder;
+  CString fStartAddress;
+  CFStringRef fPrinterName;
+  bool fBuilt;
+  OSStatus fLastStatus;
+  StatraProgressHandler* fProgressHandler;
+  StatraThread* fThread;
+  UI_Statra* fStatra;
+};

@@ -1,0 +1,796 @@
+#include "UI_Statra.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "CarbonCore/Gestalt.h"
+#include "CarbonCore/TextEncodingConverter.h"
+#include "ControlUtils.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "HIToolbox/Appearance.h"
+#include "HIToolbox/MacWindows.h"
+#include "Localization.h"
+#include "Marlin.h"
+#include "PDEBundle.h"
+#include "ServerInfo.h"
+#include "StatraThread.h"
+
+UI_Statra* gStatra = nullptr;
+StatraBox sTrayMediaName0 = {0, 0, 0, 0};
+StatraBox sTrayLevel0Control = {0, 0, 0, 0};
+StatraBox sTrayLevelGUI = {0, 0, 0, 0};
+
+namespace {
+
+const RGBColor kLightGrey = {0xC000, 0xC000, 0xC000};
+const RGBColor kPaperWhite = {0xFF00, 0xFF00, 0xFF00};
+const RGBColor kWarningRed = {0xFF00, 0, 0};
+
+const char* const kIconFiles[kStatraIconCount] = {"red_status_bubble.png", "greyclear_status_bubble.png",
+                                                  "pink_status_bubble.png", "green_status_bubble.png"};
+
+// The colorant table: server value, letter key, QuickDraw color.
+struct ColorRow {
+  CFStringRef value;
+  CFStringRef letter;
+  SInt32 color;
+};
+ColorRow gColorTable[kStatraMaxToners] = {
+    {CFSTR("ATTR_VPMCV3"), CFSTR("R"), redColor},     {CFSTR("ATTR_VPMCV4"), CFSTR("G"), greenColor},
+    {CFSTR("ATTR_VPMCV5"), CFSTR("B"), blueColor},    {CFSTR("ATTR_VPMCV6"), CFSTR("C"), cyanColor},
+    {CFSTR("ATTR_VPMCV7"), CFSTR("M"), magentaColor}, {CFSTR("ATTR_VPMCV8"), CFSTR("Y"), yellowColor},
+    {CFSTR("ATTR_VPMCV9"), CFSTR("K"), blackColor}};
+// The letters after translation (the table's own letters until then).
+CFStringRef gColorNames[kStatraMaxToners] = {nullptr};
+std::once_flag gColorNamesOnce;
+
+CFStringEncoding AppEncoding() { return static_cast<CFStringEncoding>(GetApplicationTextEncoding()); }
+
+CFStringRef NewString(char const* text) {
+  if (!text) return nullptr;
+  return CFStringCreateWithCString(kCFAllocatorDefault, text, AppEncoding());
+}
+
+std::string Utf8(CFStringRef text) {
+  if (!text) return std::string();
+  CFIndex length = CFStringGetLength(text);
+  std::vector<char> buffer(static_cast<size_t>(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)) + 1);
+  if (!CFStringGetCString(text, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8))
+    return std::string();
+  return buffer.data();
+}
+
+CFMutableStringRef MutableCopy(CFStringRef text) {
+  return text ? CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text) : nullptr;
+}
+
+// "name (media)" of a tray record.
+CFMutableStringRef TrayLabel(PDE_TrayInfo const* tray) {
+  CFMutableStringRef label = CFStringCreateMutable(kCFAllocatorDefault, 0);
+  if (!label) return nullptr;
+  if (tray->trayName) CFStringAppend(label, tray->trayName);
+  CFStringAppend(label, CFSTR(" ("));
+  if (tray->mediaName) CFStringAppend(label, tray->mediaName);
+  CFStringAppend(label, CFSTR(")"));
+  return label;
+}
+
+// A localized text into a 256-byte buffer that starts as "N/F".
+void LocalizedText(CFStringRef key, char* buffer, size_t size) {
+  snprintf(buffer, size, "N/F");
+  char text[256];
+  if (PDEBundle::GetLocalizedString(key, text, sizeof(text)) > 0) snprintf(buffer, size, "%s", text);
+}
+
+void ApplyStyle(ControlRef control, SInt16 flags, SInt16 font, SInt16 size, SInt16 face, SInt16 just,
+                RGBColor const* color) {
+  if (!control) return;
+  ControlFontStyleRec style = {};
+  style.flags = flags;
+  style.font = font;
+  style.size = size;
+  style.style = face;
+  style.just = just;
+  if (color) {
+    style.flags = static_cast<SInt16>(style.flags | kControlUseForeColorMask);
+    style.foreColor = *color;
+  }
+  SetControlFontStyle(control, &style);
+}
+
+// The styles of the pane's texts.
+void HeaderStyle(ControlRef c) {
+  ApplyStyle(c, kControlUseSizeMask | kControlUseFaceMask | kControlUseJustMask, 0, 13, normal, teCenter, nullptr);
+}
+void StatusStyle(ControlRef c) {
+  ApplyStyle(c, kControlUseSizeMask | kControlUseFaceMask, 0, 13, normal, 0, nullptr);
+}
+void StatusWarningStyle(ControlRef c) {
+  ApplyStyle(c, kControlUseSizeMask | kControlUseFaceMask, 0, 13, normal, 0, &kWarningRed);
+}
+void TonerLabelStyle(ControlRef c) {
+  ApplyStyle(c, kControlUseFontMask | kControlUseJustMask, kControlFontSmallSystemFont, 0, 0, teCenter, nullptr);
+}
+void TonerLowStyle(ControlRef c) {
+  ApplyStyle(c, kControlUseFontMask | kControlUseJustMask, kControlFontSmallSystemFont, 0, 0, teCenter,
+             &kWarningRed);
+}
+void TrayNameStyle(ControlRef c) { ApplyStyle(c, kControlUseFontMask, kControlFontSmallSystemFont, 0, 0, 0, nullptr); }
+void TrayNameSmallStyle(ControlRef c) { ApplyStyle(c, kControlUseSizeMask, 0, 10, 0, 0, nullptr); }
+void TrayLevelStyle(ControlRef c) {
+  ApplyStyle(c, kControlUseFontMask | kControlUseSizeMask | kControlUseJustMask, kControlFontSmallSystemFont, 8, 0,
+             teFlushRight, nullptr);
+}
+void TrayLevelLargeStyle(ControlRef c) {
+  ApplyStyle(c, kControlUseSizeMask | kControlUseJustMask, 0, 11, 0, teFlushRight, nullptr);
+}
+
+bool SystemVersionTestPasses() {
+  SInt32 version = 0;
+  if (Gestalt(gestaltSystemVersion, &version) != noErr) return false;
+  return (version & 0x1020) == 0x1020;
+}
+
+StatraBox BoxOf(ControlRef control) {
+  StatraBox box = {0, 0, 0, 0};
+  if (!control) return box;
+  Rect r;
+  GetControlBounds(control, &r);
+  box.top = r.top;
+  box.bottom = r.bottom;
+  box.left = r.left;
+  box.right = r.right;
+  return box;
+}
+
+// Works in the window's port and restores the previous one.
+class PortSaver {
+ public:
+  explicit PortSaver(WindowRef window) {
+    GetPort(&mSaved);
+    if (window) SetPortWindowPort(window);
+  }
+  ~PortSaver() { SetPort(mSaved); }
+  PortSaver(const PortSaver&) = delete;
+  PortSaver& operator=(const PortSaver&) = delete;
+
+ private:
+  GrafPtr mSaved = nullptr;
+};
+
+SInt16 Clamp16(double value) {
+  if (!std::isfinite(value)) return 0;
+  if (value > 32767.0) return 32767;
+  if (value < -32768.0) return -32768;
+  return static_cast<SInt16>(value);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Records
+
+PDE_TrayInfo::PDE_TrayInfo(CFStringRef tray, CFStringRef media, SInt32 i, SInt32 percent)
+    : level(percent), index(i), trayName(MutableCopy(tray)), mediaName(MutableCopy(media)) {}
+
+PDE_TrayInfo::~PDE_TrayInfo() {
+  if (trayName) CFRelease(trayName);
+  if (mediaName) CFRelease(mediaName);
+}
+
+PDE_TonerInfo::PDE_TonerInfo(CFStringRef colorName, SInt32 tonerLevel, SInt32 qdColor)
+    : level(tonerLevel), color(qdColor), name(MutableCopy(colorName)) {}
+
+PDE_TonerInfo::~PDE_TonerInfo() {
+  if (name) CFRelease(name);
+}
+
+// ---------------------------------------------------------------------------
+// Level and name rules
+
+int GetTonerLevel(int level, int max) {
+  if (level == 0) return 0;
+  if (level == -2) return -2;
+  if (level == -3) return 5;
+  if (max == -2) return level == 1 ? 25 : 100;
+  if (max == -3) return 5;
+  if (max == 0) return -2;
+  if (max > 0 && level > 0) return static_cast<int>(static_cast<float>(level) * 100.0f / static_cast<float>(max));
+  return 100;
+}
+
+int GetTrayPercent(int level, int max) {
+  if (max <= 0 || level < 0) return 0;
+  float percent = static_cast<float>(level) / static_cast<float>(max) * 100.0f;
+  if (percent > 100.0f) percent = 100.0f;
+  return static_cast<int>(std::lround(percent));
+}
+
+SInt32 GetColorIntensity(CFStringRef value) {
+  if (!value) return -1;
+  for (ColorRow const& row : gColorTable)
+    if (CFStringCompare(row.value, value, 0) == kCFCompareEqualTo) return row.color;
+  return -1;
+}
+
+CFStringRef GetLocalizedColorName(CFStringRef value) {
+  // The translations are read once in the process, whichever thread asks
+  // first; the table is never written afterwards.
+  std::call_once(gColorNamesOnce, [] {
+    for (int i = 0; i < kStatraMaxToners; ++i) {
+      gColorNames[i] = gColorTable[i].letter;
+      CFStringRef translated = PDEBundle::GetLocalizedCFString(gColorTable[i].letter);
+      if (translated && CFStringGetLength(translated) > 0)
+        gColorNames[i] = translated;  // kept for the life of the process
+      else if (translated)
+        CFRelease(translated);
+    }
+  });
+  if (!value) return CFSTR("N/F");
+  for (int i = 0; i < kStatraMaxToners; ++i)
+    if (CFStringCompare(gColorTable[i].value, value, 0) == kCFCompareEqualTo) return gColorNames[i];
+  return CFSTR("N/F");
+}
+
+// ---------------------------------------------------------------------------
+// UI_Statra
+
+UI_Statra::UI_Statra(WindowRef window, bool hideToner, bool binPaperLevel, PDEData* data)
+    : fConnected(false),
+      fInitialized(false),
+      fHideToner(hideToner),
+      fBinPaperLevel(binPaperLevel),
+      fData(data),
+      fIconDrawProc(nullptr),
+      fTonerCount(0),
+      fTrayCount(0),
+      fWindow(window),
+      fProgressHandler(nullptr),
+      fQueryRunning(false) {
+  for (int i = 0; i < kStatraMaxTrays; ++i) {
+    fTrayRowTops[i] = -1;
+    fTrays[i] = nullptr;
+  }
+  for (int i = 0; i < kStatraMaxToners; ++i) fToners[i] = nullptr;
+  for (Rect& r : fIconBounds) r = Rect{0, 0, 0, 0};
+  fServerAddress[0] = '\0';
+  fMessage1[0] = '\0';
+  fMessage2[0] = '\0';
+  sTrayMediaName0 = BoxOf(getControlByID(0, kStatraTrayNameLabelID));
+  sTrayLevel0Control = BoxOf(getControlByID(0, kStatraTrayLevelLabelID));
+  sTrayLevelGUI = BoxOf(getControlByID(kStatraTraySignature, kStatraAreaID));
+  gStatra = this;
+}
+
+UI_Statra::~UI_Statra() {
+  ClearRecords();
+  // The icons may outlive this object in the window: they stop drawing.
+  for (int i = 0; i < kStatraIconCount; ++i) {
+    ControlRef icon = getControlByID(kStatraStatusSignature, i);
+    if (icon && fIconDrawProc) {
+      ControlUserPaneDrawUPP none = nullptr;
+      SetControlData(icon, 0, kControlUserPaneDrawProcTag, sizeof(none), &none);
+    }
+  }
+  if (fIconDrawProc) DisposeControlUserPaneDrawUPP(fIconDrawProc);
+  fIconDrawProc = nullptr;
+  if (gStatra == this) gStatra = nullptr;
+}
+
+void UI_Statra::ClearRecords() {
+  for (PDE_TrayInfo*& tray : fTrays) {
+    delete tray;
+    tray = nullptr;
+  }
+  for (PDE_TonerInfo*& toner : fToners) {
+    delete toner;
+    toner = nullptr;
+  }
+}
+
+void UI_Statra::SetServerAddress(char const* address) {
+  snprintf(fServerAddress, sizeof(fServerAddress), "%s", address ? address : "");
+}
+
+ControlRef UI_Statra::getControlByID(OSType signature, SInt32 id) {
+  if (!fWindow) return nullptr;
+  ControlID controlID = {signature, id};
+  ControlRef control = nullptr;
+  if (GetControlByID(fWindow, &controlID, &control) != noErr) return nullptr;
+  return control;
+}
+
+void UI_Statra::ShrinkRect(Rect* rect) {
+  if (rect) InsetRect(rect, 1, 1);
+}
+
+// -- the query (worker) -----------------------------------------------------
+
+void UI_Statra::QueryMarlin(char* address, UI_Statra* target) {
+  if (!target) return;
+  Marlin* marlin = new (std::nothrow) Marlin(address, 0);
+  if (!marlin) return;
+  if (!marlin->ConnectToServer(false)) {
+    delete marlin;
+    return;
+  }
+  target->fConnected = true;
+  if (target->fProgressHandler) target->fProgressHandler->updateProgress(kProgressStepProcessingStatus, nullptr, 0);
+  marlin->GetLanguages();
+  marlin->GetEncodings();
+  ServerInfo* info = marlin->GetServerInfoObject();
+  if (info && info->GetPrettyNames() && info->CountPrettyNames() >= 1) {
+    Localization* localization = marlin->GetLocalizationObject();
+    if (localization) {
+      localization->OpenSession(0);
+      localization->CacheStrings();
+    }
+    ServerDevice* device = info->FetchDeviceInfo(0);
+    if (device) {
+      device->GetMessages(target->fMessage1, target->fMessage2);
+      target->fTrayCount = 0;
+      int i = 0;
+      for (ServerDevice::TrayIterator it = device->TrayInfoBegin(); it != device->TrayInfoEnd(); ++it, ++i) {
+        if (i >= kStatraMaxTrays) break;
+        target->DumpTrayInfo(*it, i);
+        target->fTrayCount = i + 1;
+      }
+      target->fTonerCount = 0;
+      i = 0;
+      for (ServerDevice::ColorIterator it = device->ColorInfoBegin(); it != device->ColorInfoEnd(); ++it, ++i) {
+        // The pane has room for seven toners; further colorants are left out.
+        if (i >= kStatraMaxToners) break;
+        target->DumpColorInfo(*it, i);
+        target->fTonerCount = i + 1;
+      }
+    }
+  }
+  delete marlin;
+}
+
+void UI_Statra::DumpTrayInfo(TrayInfo* tray, int i) {
+  if (!tray || i < 0 || i >= kStatraMaxTrays) return;
+  fprintf(stderr, "----- Tray Info -----\n");
+  fprintf(stderr, "%s\n", Utf8(tray->GetTrayName()).c_str());
+  fprintf(stderr, "%s\n", Utf8(tray->GetMediaName()).c_str());
+  fprintf(stderr, "Max Level = %d.  Current Level = %d.\n", tray->GetMaxLevel(), tray->GetCurrentLevel());
+  int percent = GetTrayPercent(tray->GetCurrentLevel(), tray->GetMaxLevel());
+  PDE_TrayInfo* record = new (std::nothrow) PDE_TrayInfo(tray->GetTrayName(), tray->GetMediaName(), i + 1, percent);
+  delete fTrays[i];  // the previous query's record
+  fTrays[i] = record;
+}
+
+void UI_Statra::DumpColorInfo(DeviceColorInfo* colorant, int i) {
+  if (!colorant || i < 0 || i >= kStatraMaxToners) return;
+  fprintf(stderr, "----- Color Info -----\n");
+  fprintf(stderr, "%s\n", Utf8(colorant->GetColorName()).c_str());
+  fprintf(stderr, "Max Level = %d.  Current Level = %d.\n", colorant->GetMaxCapacity(), colorant->GetCurrentLevel());
+  PDE_TonerInfo* record = new (std::nothrow)
+      PDE_TonerInfo(GetLocalizedColorName(colorant->GetColorName()),
+                    GetTonerLevel(colorant->GetCurrentLevel(), colorant->GetMaxCapacity()),
+                    GetColorIntensity(colorant->GetColorName()));
+  delete fToners[i];
+  fToners[i] = record;
+}
+
+// -- drawing (main thread) --------------------------------------------------
+
+void UI_Statra::Initialize() {
+  PortSaver port(fWindow);
+  fTonerCount = 0;
+  fTrayCount = 0;
+  fConnected = false;
+  fMessage1[0] = '\0';
+  fMessage2[0] = '\0';
+  EraseControlArea(nullptr);
+  DumpStatus("", "");
+  InitializeIconHandlers();
+  DisplayIcon(kStatraIconIdle);
+  EraseToner();
+  EraseTrays();
+  HideIconControls();
+  HideCMYKControls();
+  HideTrayControls();
+  EnableRefreshButton(false);
+  ControlRef refresh = getControlByID(kStatraRefreshSignature, kStatraRefreshID);
+  if (refresh) Draw1Control(refresh);
+  fInitialized = true;
+}
+
+void UI_Statra::UpdateUI() {
+  // Nothing is drawn while a worker writes the records.
+  if (!fInitialized || QueryRunning()) return;
+  DrawTrays();
+  AdjustFontForHeaders();
+  DumpStatus(fMessage1, fMessage2);
+  DrawToner();
+  AdjustFontForHeaders();
+}
+
+void UI_Statra::AdjustFontForHeaders() {
+  PortSaver port(fWindow);
+  ControlRef toner = getControlByID(kStatraStatusSignature, kStatraHeaderTonerID);
+  ControlRef tray = getControlByID(kStatraStatusSignature, kStatraHeaderTrayID);
+  ControlRef status = getControlByID(kStatraStatusSignature, kStatraHeaderStatusID);
+  HeaderStyle(toner);
+  HeaderStyle(tray);
+  StatusStyle(status);
+  if (toner) Draw1Control(toner);
+  if (tray) Draw1Control(tray);
+  if (status) Draw1Control(status);
+}
+
+void UI_Statra::DumpStatus(char const* message1, char const* message2) {
+  if (!message1 || !message2) return;
+  CFStringRef text1 = NewString(message1);
+  CFStringRef text2 = NewString(message2);
+  if (text1 && text2) {
+    PortSaver port(fWindow);
+    ControlRef control = getControlByID(kStatraStatusSignature, kStatraMessageID);
+    StatusStyle(control);
+    if (fConnected) {
+      if (message2[0] != '\0') {
+        DisplayIcon(kStatraIconWarning);
+        StatusWarningStyle(control);
+        if (control) ControlUtils::SetControlTitle(control, text2);
+      } else {
+        DisplayIcon(kStatraIconReady);
+        if (control) ControlUtils::SetControlTitle(control, text1);
+      }
+    } else {
+      DisplayIcon(kStatraIconIdle);
+    }
+    if (control) Draw1Control(control);
+  }
+  if (text1) CFRelease(text1);
+  if (text2) CFRelease(text2);
+}
+
+void UI_Statra::DisplayIcon(int i) {
+  HideIconControls();
+  ControlRef icon = getControlByID(kStatraStatusSignature, i);
+  if (!icon) return;
+  ShowControl(icon);
+  Draw1Control(icon);
+}
+
+void UI_Statra::HideIconControls() {
+  for (int i = 0; i < kStatraIconCount; ++i) {
+    ControlRef icon = getControlByID(kStatraStatusSignature, i);
+    if (icon) HideControl(icon);
+  }
+}
+
+void UI_Statra::InitializeIconHandlers() {
+  if (fIconDrawProc) return;
+  fIconDrawProc = NewControlUserPaneDrawUPP(&UI_Statra::IconDrawProc);
+  for (int i = 0; i < kStatraIconCount; ++i) {
+    ControlRef icon = getControlByID(kStatraStatusSignature, i);
+    if (!icon) continue;
+    GetControlBounds(icon, &fIconBounds[i]);
+    SetControlData(icon, 0, kControlUserPaneDrawProcTag, sizeof(fIconDrawProc), &fIconDrawProc);
+    SetControlReference(icon, reinterpret_cast<SRefCon>(this));
+  }
+}
+
+void UI_Statra::IconDrawProc(ControlRef control, SInt16) {
+  ControlID id = {0, 0};
+  if (!control || GetControlID(control, &id) != noErr) return;
+  if (id.id < 0 || id.id >= kStatraIconCount) return;
+  WindowRef window = GetControlOwner(control);
+  ControlUtils::DrawPNG(window ? GetWindowPort(window) : nullptr, control, kIconFiles[id.id]);
+}
+
+void UI_Statra::EraseControlArea(ControlID* id) {
+  ControlRef control = id ? getControlByID(id->signature, id->id)
+                          : getControlByID(kStatraUserPaneSignature, kStatraUserPaneID);
+  if (!control) return;
+  PortSaver port(fWindow);
+  Rect bounds;
+  GetControlBounds(control, &bounds);
+  EraseRect(&bounds);
+}
+
+void UI_Statra::EraseToner() {
+  ControlID id = fHideToner ? ControlID{kStatraStatusSignature, kStatraTonerHiddenID}
+                            : ControlID{kStatraTonerSignature, kStatraAreaID};
+  EraseControlArea(&id);
+}
+
+void UI_Statra::EraseTrays() {
+  ControlID id = {kStatraTraySignature, kStatraAreaID};
+  EraseControlArea(&id);
+}
+
+void UI_Statra::EnableRefreshButton(bool enable) {
+  ControlRef refresh = getControlByID(kStatraRefreshSignature, kStatraRefreshID);
+  if (!refresh) return;
+  if (enable)
+    EnableControl(refresh);
+  else
+    DisableControl(refresh);
+}
+
+void UI_Statra::HideCMYKControls() {
+  for (int i = 0; i < kStatraMaxToners; ++i) {
+    ControlRef level = getControlByID(0, kStatraTonerLevelLabelID + i);
+    ControlRef name = getControlByID(0, kStatraTonerNameLabelID + i);
+    if (level) HideControl(level);
+    if (name) HideControl(name);
+  }
+}
+
+void UI_Statra::HideTrayControls() {
+  for (int i = 0; i < kStatraMaxTrays; ++i) {
+    ControlRef name = getControlByID(0, kStatraTrayNameLabelID + i);
+    ControlRef level = getControlByID(0, kStatraTrayLevelLabelID + i);
+    if (name) HideControl(name);
+    if (level) HideControl(level);
+  }
+}
+
+void UI_Statra::DrawToner() {
+  EraseToner();
+  ControlRef area = getControlByID(kStatraTonerSignature, kStatraAreaID);
+  if (!area) return;
+  PortSaver port(fWindow);
+  PenSize(1, 1);
+  Rect bounds;
+  GetControlBounds(area, &bounds);
+  SInt16 base = static_cast<SInt16>(bounds.bottom - 5);
+  SInt16 firstLeft = static_cast<SInt16>(bounds.left + 2);
+  if (fHideToner) {
+    ControlRef hidden = getControlByID(kStatraStatusSignature, kStatraTonerHiddenID);
+    if (!hidden) return;
+    Rect r;
+    GetControlBounds(hidden, &r);
+    SInt16 width = static_cast<SInt16>(r.right - r.left);
+    MoveControl(hidden, static_cast<SInt16>(firstLeft + (bounds.right - firstLeft - width) / 2), bounds.top);
+    ShowControl(hidden);
+    Draw1Control(hidden);
+    return;
+  }
+  int count = fTonerCount < kStatraMaxToners ? fTonerCount : kStatraMaxToners;
+  for (int i = 0; i < count; ++i) {
+    PDE_TonerInfo* toner = fToners[i];
+    if (!toner) continue;
+    SInt16 x = static_cast<SInt16>(firstLeft + 25 * i);
+    Rect frame;
+    SetRect(&frame, x, static_cast<SInt16>(base - 78), static_cast<SInt16>(x + 15), base);
+    ForeColor(blackColor);
+    FrameRect(&frame);
+    Rect inside = frame;
+    ShrinkRect(&inside);
+    if (toner->level <= 10)
+      ForeColor(redColor);
+    else
+      RGBForeColor(&kLightGrey);
+    PaintRect(&inside);
+    if (toner->level > 0) {
+      // A level above 100 fills the bar, no further.
+      float level = static_cast<float>(toner->level > 100 ? 100 : toner->level);
+      Rect fill;
+      SetRect(&fill, static_cast<SInt16>(x + 2), Clamp16((base - 1) - level / 100.0f * 75.0f),
+              static_cast<SInt16>(x + 13), static_cast<SInt16>(base - 2));
+      ForeColor(toner->color >= 0 ? toner->color : blackColor);
+      PaintRect(&fill);
+    }
+    ForeColor(blackColor);
+    AddTonerLabels(i);
+  }
+}
+
+void UI_Statra::AddTonerLabels(int i) {
+  PDE_TonerInfo* toner = Toner(i);
+  if (!toner) return;
+  ControlRef level = getControlByID(0, kStatraTonerLevelLabelID + i);
+  ControlRef name = getControlByID(0, kStatraTonerNameLabelID + i);
+  char text[32];
+  if (toner->level < 0)
+    snprintf(text, sizeof(text), "???");
+  else
+    snprintf(text, sizeof(text), "%d", static_cast<int>(toner->level));
+  if (level) {
+    if (toner->level <= 10)
+      TonerLowStyle(level);
+    else
+      TonerLabelStyle(level);
+    ControlUtils::SetControlTitle(level, text);
+    ShowControl(level);
+    Draw1Control(level);
+  }
+  if (name) {
+    TonerLabelStyle(name);
+    ControlUtils::SetControlTitle(name, toner->name ? static_cast<CFStringRef>(toner->name) : CFSTR(""));
+    ShowControl(name);
+    Draw1Control(name);
+  }
+}
+
+void UI_Statra::DrawTrays() {
+  ControlRef area = getControlByID(kStatraTraySignature, kStatraAreaID);
+  if (!area) return;
+  PortSaver port(fWindow);
+  PenSize(1, 1);
+  if (fBinPaperLevel)
+    MoveControl(area, static_cast<SInt16>(sTrayLevelGUI.left + 53), static_cast<SInt16>(sTrayLevelGUI.top));
+  Rect bounds;
+  GetControlBounds(area, &bounds);
+  EraseRect(&bounds);
+  int count = fTrayCount < kStatraMaxTrays ? fTrayCount : kStatraMaxTrays;
+  bool small = count >= 8;
+  int rowHeight = small ? 14 : 17;
+  int gap = small ? 8 : 10;
+  int tabHeight = small ? 12 : 15;
+  int firstTop = small ? bounds.top - 6 : bounds.top;
+  int drop = (tabHeight - 8) / 2;
+  int L = bounds.left;
+  for (int i = 0; i < count; ++i) {
+    PDE_TrayInfo* tray = fTrays[i];
+    if (!tray) continue;
+    int b = firstTop + rowHeight + i * (rowHeight + gap);
+    Rect tab;
+    SetRect(&tab, static_cast<SInt16>(L + 2), static_cast<SInt16>(b + 3 - tabHeight), static_cast<SInt16>(L + 107),
+            static_cast<SInt16>(b + 3));
+    ForeColor(tray->level < 10 ? redColor : blackColor);
+    PaintRect(&tab);
+
+    ForeColor(whiteColor);
+    TextFace(bold);
+    TextSize(10);
+    SInt16 baseline = static_cast<SInt16>(b + 3 - drop);
+    if (i + 1 == 10) {
+      MoveTo(static_cast<SInt16>(L + 91), baseline);
+      DrawChar('1');
+      MoveTo(static_cast<SInt16>(L + 97), baseline);
+      DrawChar('0');
+    } else {
+      MoveTo(static_cast<SInt16>(L + 97), baseline);
+      DrawChar(static_cast<SInt16>('1' + i));
+    }
+    TextFace(normal);
+    TextSize(0);
+
+    Rect frame;
+    SetRect(&frame, static_cast<SInt16>(L + 2), static_cast<SInt16>(b - rowHeight - 3), static_cast<SInt16>(L + 72),
+            static_cast<SInt16>(b));
+    ForeColor(blackColor);
+    FrameRect(&frame);
+    Rect inside = frame;
+    ShrinkRect(&inside);
+    RGBForeColor(&kLightGrey);
+    PaintRect(&inside);
+
+    SInt16 fillTop = Clamp16((b - 1) - static_cast<float>(tray->level) / 100.0f * static_cast<float>(rowHeight));
+    Rect fill;
+    SetRect(&fill, static_cast<SInt16>(L + 4), fillTop, static_cast<SInt16>(L + 70), static_cast<SInt16>(b - 2));
+    RGBForeColor(&kPaperWhite);
+    PaintRect(&fill);
+    RGBForeColor(&kLightGrey);
+    for (int y = fillTop + 1; y <= b - 2; y += 2) {
+      MoveTo(static_cast<SInt16>(L + 4), static_cast<SInt16>(y));
+      LineTo(static_cast<SInt16>(L + 70), static_cast<SInt16>(y));
+    }
+    ForeColor(blackColor);
+    AddTrayLabels(i);
+  }
+}
+
+void UI_Statra::AddTrayLabels(int i) {
+  PDE_TrayInfo* tray = Tray(i);
+  if (!tray) return;
+  int count = fTrayCount;
+  CFMutableStringRef name = TrayLabel(tray);
+  if (!name) return;
+  fprintf(stderr, "%s\n", Utf8(name).c_str());
+
+  char levelText[256];
+  if (fBinPaperLevel) {
+    // The localized text is shown as it is (never used as a format).
+    LocalizedText(tray->level == 0 ? CFSTR("Tray Empty") : CFSTR("Paper Loaded"), levelText, sizeof(levelText));
+  } else if (tray->level == 0) {
+    snprintf(levelText, sizeof(levelText), "0%%");
+  } else {
+    snprintf(levelText, sizeof(levelText), "%2.0d%%", static_cast<int>(tray->level));
+  }
+
+  ControlRef nameLabel = getControlByID(0, kStatraTrayNameLabelID + i);
+  ControlRef levelLabel = getControlByID(0, kStatraTrayLevelLabelID + i);
+  if (!nameLabel || !levelLabel) {
+    CFRelease(name);
+    return;
+  }
+  if (count < 8)
+    TrayNameStyle(nameLabel);
+  else
+    TrayNameSmallStyle(nameLabel);
+  if (SystemVersionTestPasses())
+    TrayLevelStyle(levelLabel);
+  else
+    TrayLevelLargeStyle(levelLabel);
+
+  Rect nameBounds, levelBounds;
+  GetControlBounds(nameLabel, &nameBounds);
+  GetControlBounds(levelLabel, &levelBounds);
+  if (fBinPaperLevel) {
+    MoveControl(nameLabel, static_cast<SInt16>(sTrayMediaName0.left + 53), nameBounds.top);
+    SizeControl(nameLabel, static_cast<SInt16>(sTrayMediaName0.right - sTrayMediaName0.left - 53),
+                static_cast<SInt16>(sTrayMediaName0.bottom - sTrayMediaName0.top));
+    SizeControl(levelLabel, static_cast<SInt16>(sTrayLevel0Control.right - sTrayLevel0Control.left + 53),
+                static_cast<SInt16>(levelBounds.bottom - levelBounds.top));
+    GetControlBounds(nameLabel, &nameBounds);
+    GetControlBounds(levelLabel, &levelBounds);
+  }
+  if (fTrayRowTops[i] == -1) fTrayRowTops[i] = nameBounds.top;
+  SInt32 top = fTrayRowTops[i];
+  if (count >= 8) top -= 15 + 5 * i;
+  MoveControl(nameLabel, nameBounds.left, static_cast<SInt16>(top));
+  MoveControl(levelLabel, levelBounds.left, static_cast<SInt16>(top));
+
+  GetControlBounds(nameLabel, &nameBounds);
+  SInt16 width = static_cast<SInt16>(2 * (nameBounds.right - nameBounds.left));
+  TruncateThemeText(name, kThemeSmallSystemFont, kThemeStateActive, width, truncEnd, nullptr);
+  ControlUtils::SetControlTitle(nameLabel, name);
+  ControlUtils::SetControlTitle(levelLabel, levelText);
+  ShowControl(nameLabel);
+  ShowControl(levelLabel);
+  Draw1Control(nameLabel);
+  Draw1Control(levelLabel);
+  CFRelease(name);
+}
+
+bool UI_Statra::PrepareSummary(CFMutableStringRef title, CFMutableStringRef value, int line) {
+  if (!title || !value || QueryRunning()) return false;
+  if (line == 0) {
+    if (fTonerCount < 1) return false;
+    int count = fTonerCount < kStatraMaxToners ? fTonerCount : kStatraMaxToners;
+    bool found = false;
+    for (int slot = 0; slot < count; ++slot) {
+      PDE_TonerInfo* toner = fToners[slot];
+      if (!toner) continue;
+      if (!found) {
+        // The title comes with the first record, also when slot 0 is empty.
+        char text[256];
+        LocalizedText(CFSTR("Toner Levels"), text, sizeof(text));
+        CFStringRef header = NewString(text);
+        if (header) {
+          CFStringReplaceAll(title, header);
+          CFRelease(header);
+        }
+      }
+      found = true;
+      if (toner->name) CFStringAppend(value, toner->name);
+      char number[32];
+      snprintf(number, sizeof(number), slot == count - 1 ? " %d%%" : " %d%%, ", static_cast<int>(toner->level));
+      CFStringAppendCString(value, number, kCFStringEncodingASCII);
+    }
+    return found;
+  }
+  if (line < 0 || line > fTrayCount || line > kStatraMaxTrays) return false;
+  PDE_TrayInfo* tray = fTrays[line - 1];
+  if (!tray) return false;
+  CFMutableStringRef label = TrayLabel(tray);
+  if (label) {
+    CFStringReplaceAll(title, label);
+    CFRelease(label);
+  }
+  char number[32];
+  snprintf(number, sizeof(number), " %d%%", static_cast<int>(tray->level));
+  CFStringReplaceAll(value, CFSTR(""));
+  CFStringAppendCString(value, number, kCFStringEncodingASCII);
+  return true;
+}
+
+void UI_Statra::DumpActiveJobsInfo(int count, WindowRef window) {
+  ControlID id = {kStatraActiveJobsSignature, kStatraActiveJobsID};
+  ControlRef control = nullptr;
+  if (!window || GetControlByID(window, &id, &control) != noErr || !control) return;
+  char text[32];
+  snprintf(text, sizeof(text), "%d", count);
+  ControlUtils::SetControlTitle(control, text);
+}

@@ -1,0 +1,190 @@
+// The printer-information pane's drawing object: the records the status
+// query fills (messages, trays, toners) and the drawing of them into the
+// pane (status line and icon, toner bars, tray gauges, their labels).
+//
+// The query runs on a worker (StatraThread) and writes the records; the
+// main thread clears them before a worker starts and draws them only while
+// no worker is filling them (QueryRunning()).
+#pragma once
+
+#include <atomic>
+
+#include "CarbonCore/MacTypes.h"
+#include "CoreFoundation/CFBase.h"
+#include "Graphics/QuickDraw.h"
+#include "HIToolbox/Controls.h"
+#include "HIToolbox/HIToolboxTypes.h"
+
+class PDEData;
+class StatraProgressHandler;
+class TrayInfo;
+class DeviceColorInfo;
+
+enum {
+  kStatraMaxTrays = 10,
+  kStatraMaxToners = 7,
+  kStatraMessageSize = 256,
+  kStatraAddressSize = 256,
+  kStatraIconCount = 4
+};
+
+// ControlIDs of the pane's nib window "PDEMain".
+enum : UInt32 {
+  kStatraUserPaneSignature = ZKI_FOURCC('U', 's', 'e', 'R'),
+  kStatraPlaceholderSignature = ZKI_FOURCC('U', 's', 'e', 'r'),
+  kStatraArrowsSignature = ZKI_FOURCC('a', 'r', 'r', 'o'),
+  kStatraRefreshSignature = ZKI_FOURCC('c', 'U', 'p', 'd'),
+  kStatraStatusSignature = ZKI_FOURCC('S', 't', 'a', 't'),
+  kStatraTonerSignature = ZKI_FOURCC('T', 'o', 'n', 'R'),
+  kStatraTraySignature = ZKI_FOURCC('T', 'r', 'a', 'Y'),
+  kStatraActiveJobsSignature = ZKI_FOURCC('A', 'c', 'J', 'o')
+};
+enum : SInt32 {
+  kStatraUserPaneID = 1000,
+  kStatraPlaceholderID = 101,
+  kStatraArrowsID = 1,
+  kStatraRefreshID = 1000,
+  kStatraHeaderTonerID = 1000,
+  kStatraHeaderTrayID = 1001,
+  kStatraMessageID = 1002,
+  kStatraHeaderStatusID = 1003,
+  kStatraTonerHiddenID = 1004,
+  kStatraAreaID = 1000,
+  kStatraActiveJobsID = 160,
+  kStatraTrayNameLabelID = 130,   // + tray index
+  kStatraTrayLevelLabelID = 150,  // + tray index
+  kStatraTonerLevelLabelID = 200, // + toner index
+  kStatraTonerNameLabelID = 500   // + toner index
+};
+
+// Status icons ({'Stat', i}).
+enum { kStatraIconWarning = 0, kStatraIconIdle = 1, kStatraIconPink = 2, kStatraIconReady = 3 };
+
+// One input tray as the pane shows it.
+struct PDE_TrayInfo {
+  // Mutable copies of the names (null stays null).
+  PDE_TrayInfo(CFStringRef trayName, CFStringRef mediaName, SInt32 index, SInt32 level);
+  ~PDE_TrayInfo();
+  PDE_TrayInfo(const PDE_TrayInfo&) = delete;
+  PDE_TrayInfo& operator=(const PDE_TrayInfo&) = delete;
+
+  SInt32 level;  // percent, 0 to 100
+  SInt32 index;  // 1-based tray number
+  CFMutableStringRef trayName;
+  CFMutableStringRef mediaName;
+};
+
+// One toner as the pane shows it.
+struct PDE_TonerInfo {
+  PDE_TonerInfo(CFStringRef name, SInt32 level, SInt32 color);
+  ~PDE_TonerInfo();
+  PDE_TonerInfo(const PDE_TonerInfo&) = delete;
+  PDE_TonerInfo& operator=(const PDE_TonerInfo&) = delete;
+
+  SInt32 level;  // GetTonerLevel's result
+  SInt32 color;  // QuickDraw color, -1 unknown
+  CFMutableStringRef name;
+};
+
+// Level and name rules.
+int GetTonerLevel(int level, int max);
+// The percent of a tray: level / maximum * 100, 0 for a maximum of 0 or a
+// negative value, at most 100, rounded halves away from zero.
+int GetTrayPercent(int level, int max);
+SInt32 GetColorIntensity(CFStringRef value);
+// The (localized) letter of a colorant value, "N/F" for none; not retained.
+CFStringRef GetLocalizedColorName(CFStringRef value);
+
+// Box of a control, kept as four signed 32-bit values.
+struct StatraBox {
+  SInt32 top, bottom, left, right;
+};
+extern StatraBox sTrayMediaName0;
+extern StatraBox sTrayLevel0Control;
+extern StatraBox sTrayLevelGUI;
+
+class UI_Statra {
+ public:
+  UI_Statra(WindowRef window, bool hideToner, bool binPaperLevel, PDEData* data);
+  ~UI_Statra();
+  UI_Statra(const UI_Statra&) = delete;
+  UI_Statra& operator=(const UI_Statra&) = delete;
+
+  // The query (worker side).
+  static void QueryMarlin(char* address, UI_Statra* target);
+  void DumpTrayInfo(TrayInfo* tray, int i);
+  void DumpColorInfo(DeviceColorInfo* colorant, int i);
+
+  // Drawing (main thread).
+  void Initialize();
+  void UpdateUI();
+  void AdjustFontForHeaders();
+  void DumpStatus(char const* message1, char const* message2);
+  void DisplayIcon(int i);
+  void HideIconControls();
+  void InitializeIconHandlers();
+  void EraseToner();
+  void EraseTrays();
+  void EraseControlArea(ControlID* id);
+  void EnableRefreshButton(bool enable);
+  void DrawToner();
+  void AddTonerLabels(int i);
+  void DrawTrays();
+  void AddTrayLabels(int i);
+  void HideCMYKControls();
+  void HideTrayControls();
+  bool PrepareSummary(CFMutableStringRef title, CFMutableStringRef value, int line);
+  void DumpActiveJobsInfo(int count, WindowRef window);
+  ControlRef getControlByID(OSType signature, SInt32 id);
+  static void ShrinkRect(Rect* rect);
+
+  // State.
+  bool IsInitialized() const { return fInitialized; }
+  bool IsConnected() const { return fConnected; }
+  int TonerCount() const { return fTonerCount; }
+  int TrayCount() const { return fTrayCount; }
+  PDE_TrayInfo* Tray(int i) const { return i >= 0 && i < kStatraMaxTrays ? fTrays[i] : nullptr; }
+  PDE_TonerInfo* Toner(int i) const { return i >= 0 && i < kStatraMaxToners ? fToners[i] : nullptr; }
+  char const* Message1() const { return fMessage1; }
+  char const* Message2() const { return fMessage2; }
+  char* ServerAddress() { return fServerAddress; }
+  void SetServerAddress(char const* address);
+  PDEData* Data() const { return fData; }
+  SInt32 TrayRowTop(int i) const { return i >= 0 && i < kStatraMaxTrays ? fTrayRowTops[i] : -1; }
+  WindowRef Window() const { return fWindow; }
+  StatraProgressHandler* ProgressHandlerOf() const { return fProgressHandler; }
+  void SetProgressHandler(StatraProgressHandler* handler) { fProgressHandler = handler; }
+
+  // Set by the main thread before a worker starts, cleared by the worker
+  // when it has written its last record.
+  bool QueryRunning() const { return fQueryRunning.load(std::memory_order_acquire); }
+  void SetQueryRunning(bool running) { fQueryRunning.store(running, std::memory_order_release); }
+
+  // The draw procedure of the four status icons.
+  static void IconDrawProc(ControlRef control, SInt16 part);
+
+ private:
+  void ClearRecords();
+
+  SInt32 fTrayRowTops[kStatraMaxTrays];
+  PDE_TrayInfo* fTrays[kStatraMaxTrays];
+  PDE_TonerInfo* fToners[kStatraMaxToners];
+  bool fConnected;
+  bool fInitialized;
+  bool fHideToner;
+  bool fBinPaperLevel;
+  char fServerAddress[kStatraAddressSize];
+  PDEData* fData;
+  ControlUserPaneDrawUPP fIconDrawProc;
+  Rect fIconBounds[kStatraIconCount];
+  SInt32 fTonerCount;
+  SInt32 fTrayCount;
+  char fMessage2[kStatraMessageSize];
+  char fMessage1[kStatraMessageSize];
+  WindowRef fWindow;
+  StatraProgressHandler* fProgressHandler;
+  std::atomic<bool> fQueryRunning;
+};
+
+// The drawing object of the last panel built.
+extern UI_Statra* gStatra;

@@ -1,0 +1,247 @@
+// The drawing of what the query found, as the toolbox stand-in records it:
+// the status line and icon, toner bars with their labels, tray gauges with
+// theirs, in the normal, nine-tray, bin-paper-level and hidden-toner
+// layouts.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UI_IPAddressPanel.h"
+#include "statra_support.h"
+
+using namespace statra_test;
+
+namespace {
+
+class StatraDrawingTest : public StatraPanelTest {
+ protected:
+  void ShowServer(const char* address, const std::string& extraPPD = std::string()) {
+    Build(StatraPPD(extraPPD), address);
+    ShowAndWait();
+    ZKIClearAllDrawOps();
+  }
+  Rect Bounds(OSType signature, SInt32 id) {
+    Rect r = {0, 0, 0, 0};
+    ControlRef c = Control(signature, id);
+    if (c) GetControlBounds(c, &r);
+    return r;
+  }
+  std::string LabelText(SInt32 id) { return ZKIControlText(Control(0, id)); }
+  ControlFontStyleRec Style(OSType signature, SInt32 id) {
+    ControlFontStyleRec style = {};
+    GetControlData(Control(signature, id), 0, kControlFontStyleTag, sizeof(style), &style, nullptr);
+    return style;
+  }
+  const ZKIDrawOp* FindOp(OSType kind, Rect r) {
+    static std::vector<ZKIDrawOp> ops;
+    ops = Ops(kind);
+    for (const ZKIDrawOp& op : ops)
+      if (EqualRect(&op.rect, &r)) return &op;
+    return nullptr;
+  }
+};
+
+Rect R(int top, int left, int bottom, int right) {
+  Rect r = {(SInt16)top, (SInt16)left, (SInt16)bottom, (SInt16)right};
+  return r;
+}
+
+bool IsRed(const ControlFontStyleRec& s) {
+  return (s.flags & kControlUseForeColorMask) && s.foreColor.red == 0xFF00 && s.foreColor.green == 0 &&
+         s.foreColor.blue == 0;
+}
+
+}  // namespace
+
+TEST_F(StatraDrawingTest, TonerBarsShareTheBaseLineAndShowTheirLevels) {
+  ShowServer("tovak-status");
+  panel->Statra()->DrawToner();
+  Rect area = Bounds(kStatraTonerSignature, kStatraAreaID);
+  int base = area.bottom - 5, first = area.left + 2;
+  // C 80, M 5, Y unknown (-2), K 25.
+  int levels[] = {80, 5, -2, 25};
+  SInt32 colors[] = {cyanColor, magentaColor, yellowColor, blackColor};
+  for (int i = 0; i < 4; ++i) {
+    int x = first + 25 * i;
+    const ZKIDrawOp* frame = FindOp(ZKI_FOURCC('f', 'r', 'a', 'm'), R(base - 78, x, base, x + 15));
+    ASSERT_TRUE(frame) << i;
+    EXPECT_EQ(blackColor, frame->foreColorIndex);
+    const ZKIDrawOp* background = FindOp(ZKI_FOURCC('p', 'a', 'i', 'n'), R(base - 77, x + 1, base - 1, x + 14));
+    ASSERT_TRUE(background) << i;
+    if (levels[i] <= 10) {
+      EXPECT_EQ(redColor, background->foreColorIndex) << i;
+    } else {
+      EXPECT_EQ(0xC000, background->fore.red) << i;
+    }
+    const ZKIDrawOp* fill = levels[i] > 0 ? FindOp(ZKI_FOURCC('p', 'a', 'i', 'n'), R((int)((base - 1) - levels[i] / 100.0f * 75.0f), x + 2,
+                                                             base - 2, x + 13))
+                                          : nullptr;
+    if (levels[i] > 0) {
+      ASSERT_TRUE(fill) << i;
+      EXPECT_EQ(colors[i], fill->foreColorIndex) << i;
+    }
+  }
+  // No fill for the unknown level: only its frame's background there.
+  int yx = first + 50;
+  for (const ZKIDrawOp& op : Ops(ZKI_FOURCC('p', 'a', 'i', 'n')))
+    EXPECT_FALSE(op.rect.left == yx + 2 && op.rect.right == yx + 13) << "fill drawn for an unknown level";
+
+  EXPECT_EQ("80", LabelText(200));
+  EXPECT_EQ("5", LabelText(201));
+  EXPECT_EQ("???", LabelText(202));
+  EXPECT_EQ("25", LabelText(203));
+  EXPECT_TRUE(IsRed(Style(0, 201)));
+  EXPECT_TRUE(IsRed(Style(0, 202)));
+  EXPECT_FALSE(IsRed(Style(0, 200)));
+  EXPECT_EQ("M", LabelText(501));
+  EXPECT_TRUE(IsControlVisible(Control(0, 203)));
+  EXPECT_FALSE(IsControlVisible(Control(0, 204)));
+}
+
+TEST_F(StatraDrawingTest, TrayGaugesTabsNumbersAndLabels) {
+  ShowServer("tovak-status");
+  testing::internal::CaptureStderr();
+  panel->Statra()->DrawTrays();
+  std::string diagnostics = testing::internal::GetCapturedStderr();
+  Rect area = Bounds(kStatraTraySignature, kStatraAreaID);
+  int T = area.top, L = area.left;
+  // 80, 0, 9 and 10 percent: the tab is red below 10.
+  int percents[] = {80, 0, 9, 10};
+  for (int i = 0; i < 4; ++i) {
+    int b = T + 17 + i * 27;
+    const ZKIDrawOp* tab = FindOp(ZKI_FOURCC('p', 'a', 'i', 'n'), R(b + 3 - 15, L + 2, b + 3, L + 107));
+    ASSERT_TRUE(tab) << i;
+    EXPECT_EQ(percents[i] < 10 ? redColor : blackColor, tab->foreColorIndex) << i;
+    ASSERT_TRUE(FindOp(ZKI_FOURCC('f', 'r', 'a', 'm'), R(b - 20, L + 2, b, L + 72))) << i;
+    const ZKIDrawOp* fill = FindOp(ZKI_FOURCC('p', 'a', 'i', 'n'), R((int)((b - 1) - percents[i] / 100.0f * 17.0f), L + 4, b - 2, L + 70));
+    ASSERT_TRUE(fill) << i;
+    EXPECT_EQ(0xFF00, fill->fore.red);
+  }
+  bool number = false;
+  for (const ZKIDrawOp& op : Ops(ZKI_FOURCC('t', 'e', 'x', 't')))
+    if (op.text == "3" && op.pen.h == L + 97 && op.pen.v == T + 17 + 2 * 27 + 3 - 3) {
+      number = true;
+      EXPECT_EQ(bold, op.face & bold);
+      EXPECT_EQ(10, op.size);
+      EXPECT_EQ(whiteColor, op.foreColorIndex);
+    }
+  EXPECT_TRUE(number);
+  EXPECT_EQ("Tray 1 (Plain)", LabelText(130));
+  EXPECT_EQ("80%", LabelText(150));
+  EXPECT_EQ("0%", LabelText(151));
+  EXPECT_EQ(" 9%", LabelText(152));
+  EXPECT_EQ("10%", LabelText(153));
+  EXPECT_FALSE(IsControlVisible(Control(0, 134)));
+  EXPECT_NE(std::string::npos, diagnostics.find("Tray 3 (Transparency)\n"));
+
+  // A second drawing places the rows at the same heights.
+  Rect before = Bounds(0, 131);
+  panel->Statra()->DrawTrays();
+  Rect after = Bounds(0, 131);
+  EXPECT_TRUE(EqualRect(&before, &after));
+  EXPECT_EQ(before.top, panel->Statra()->TrayRowTop(1));
+}
+
+TEST_F(StatraDrawingTest, EightOrMoreTraysUseTheSmallLayout) {
+  ShowServer("tovak-many");
+  Rect nameRow1 = Bounds(0, 131);  // as the first drawing placed it
+  Rect area = Bounds(kStatraTraySignature, kStatraAreaID);
+  int T = area.top, L = area.left;
+  ASSERT_EQ(10, panel->Statra()->TrayCount());
+  panel->Statra()->DrawTrays();
+  for (int i : {0, 9}) {
+    int b = T - 6 + 14 + i * 22;
+    ASSERT_TRUE(FindOp(ZKI_FOURCC('p', 'a', 'i', 'n'), R(b + 3 - 12, L + 2, b + 3, L + 107))) << i;
+    ASSERT_TRUE(FindOp(ZKI_FOURCC('f', 'r', 'a', 'm'), R(b - 17, L + 2, b, L + 72))) << i;
+  }
+  // The tenth tray's number is two characters.
+  int b9 = T - 6 + 14 + 9 * 22;
+  bool one = false, zero = false;
+  for (const ZKIDrawOp& op : Ops(ZKI_FOURCC('t', 'e', 'x', 't'))) {
+    if (op.text == "1" && op.pen.h == L + 91 && op.pen.v == b9 + 3 - 2) one = true;
+    if (op.text == "0" && op.pen.h == L + 97 && op.pen.v == b9 + 3 - 2) zero = true;
+  }
+  EXPECT_TRUE(one);
+  EXPECT_TRUE(zero);
+  // Rows lifted by 15 + 5 i from their first place; small name font.
+  EXPECT_EQ(panel->Statra()->TrayRowTop(1) - 20, nameRow1.top);
+  EXPECT_EQ(10, Style(0, 131).size);
+  EXPECT_EQ(kControlUseSizeMask, Style(0, 131).flags);
+}
+
+TEST_F(StatraDrawingTest, BinPaperLevelShowsLoadedOrEmptyFurtherRight) {
+  Build(StatraPPD(), "tovak-status");
+  Rect plainArea = Bounds(kStatraTraySignature, kStatraAreaID);
+  Rect plainName = Bounds(0, 130);
+  panel.reset();
+  data.reset();
+  Build(StatraPPD(kBinPaperLevel), "tovak-status");
+  ASSERT_TRUE(data->BinPaperLevel());
+  ShowAndWait();
+  Rect area = Bounds(kStatraTraySignature, kStatraAreaID);
+  EXPECT_EQ(plainArea.left + 53, area.left);
+  EXPECT_EQ(plainArea.top, area.top);
+  EXPECT_EQ("Paper Loaded", LabelText(150));
+  EXPECT_EQ("Tray Empty", LabelText(151));
+  Rect name = Bounds(0, 130);
+  EXPECT_EQ(plainName.left + 53, name.left);
+  EXPECT_EQ(plainName.right, name.right);
+}
+
+TEST_F(StatraDrawingTest, HiddenTonerShowsTheTextInsteadOfBars) {
+  ShowServer("tovak-status", kHideToner);
+  ASSERT_TRUE(data->HideToner());
+  panel->Statra()->DrawToner();
+  Rect area = Bounds(kStatraTonerSignature, kStatraAreaID);
+  Rect text = Bounds(kStatraStatusSignature, kStatraTonerHiddenID);
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraTonerHiddenID)));
+  EXPECT_EQ(area.top, text.top);
+  int first = area.left + 2;
+  EXPECT_EQ(first + (area.right - first - (text.right - text.left)) / 2, text.left);
+  EXPECT_TRUE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+  EXPECT_FALSE(IsControlVisible(Control(0, 200)));
+}
+
+TEST_F(StatraDrawingTest, StatusLineFollowsTheMessages) {
+  ShowServer("tovak-status");
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
+  EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconWarning)));
+  EXPECT_EQ("Ready", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+  EXPECT_FALSE(IsRed(Style(kStatraStatusSignature, kStatraMessageID)));
+  panel->Statra()->UpdateUI();
+  bool green = false;
+  for (const ZKIDrawOp& op : Ops(ZKI_FOURCC('i', 'm', 'a', 'g'))) green = green || op.text.find("green_status_bubble.png") != std::string::npos;
+  EXPECT_TRUE(green);
+
+  ZKIClearCommandLog();
+  panel->AddressPanel()->setIPAddress("tovak-warn");
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconWarning)));
+  EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
+  EXPECT_EQ("Paper jam in tray 2", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+  EXPECT_TRUE(IsRed(Style(kStatraStatusSignature, kStatraMessageID)));
+  EXPECT_EQ(13, Style(kStatraStatusSignature, kStatraHeaderTonerID).size);
+}
+
+TEST_F(StatraDrawingTest, RefreshButtonStartsANewQuery) {
+  ShowServer("tovak-status");
+  ZKIClearCommandLog();
+  TesselSimResetCallCounts();
+  ASSERT_EQ(noErr, ZKIClick(Control(kStatraRefreshSignature, kStatraRefreshID)));
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
+  EXPECT_EQ(4, panel->Statra()->TrayCount());
+}
+
+TEST_F(StatraDrawingTest, NothingIsDrawnWhileAQueryRuns) {
+  Build(StatraPPD(), "tovak-slow");
+  ZKIClearCommandLog();
+  panel->Show();
+  ASSERT_TRUE(panel->Statra()->QueryRunning());
+  ZKIClearAllDrawOps();
+  Draw1Control(userPane);  // the system redraws the pane meanwhile
+  EXPECT_TRUE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_FALSE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+}

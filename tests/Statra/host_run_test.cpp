@@ -1,0 +1,74 @@
+// The pane end to end in the host, against the simulated servers: the
+// query runs when the pane opens, the UI script checks what it drew, the
+// summary lists toners and trays, and no job-ticket file is written.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Commands.h"
+#include "statra_support.h"
+
+using namespace statra_test;
+
+namespace {
+
+struct HostRun {
+  int status = -1;
+  nlohmann::json pane;
+  std::string errors;
+};
+
+HostRun PlayDialog(const std::string& script) {
+  std::vector<std::string> args = {"--ppd", std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd",
+                                   STATRA_BUNDLE_DIR, "--printer", "Tovak Test", "--json", "--ui", script};
+  std::ostringstream out, err;
+  HostRun run;
+  run.status = RunDialogCommand(args, out, err);
+  run.errors = err.str();
+  nlohmann::json doc = nlohmann::json::parse(out.str(), nullptr, false);
+  if (doc.is_array() && doc.size() == 1) run.pane = doc[0];
+  return run;
+}
+
+std::vector<std::string> SummaryLines(const nlohmann::json& pane) {
+  std::vector<std::string> lines;
+  if (!pane.contains("summary")) return lines;
+  for (const auto& line : pane["summary"])
+    lines.push_back(std::string(line["title"]) + ":" + std::string(line["value"]));
+  return lines;
+}
+
+}  // namespace
+
+TEST(StatraHostRun, QueryDrawsTheStatusAndFillsTheSummary) {
+  StatraEnvironment env;
+  StorePrinterAddress("Tovak Test", "tovak-status");
+  HostRun run = PlayDialog(DataPath("status.ui"));
+  ASSERT_EQ(0, run.status) << run.errors;
+  EXPECT_EQ(0, run.pane["initialize"]);
+  EXPECT_EQ(0, run.pane["sync"]);
+  EXPECT_TRUE(run.pane["jobTicket"]["path"].is_null());
+  EXPECT_TRUE(run.pane["jobTicket"]["fragments"].empty());
+  std::vector<std::string> want = {"Toner Levels:C 80%, M 5%, Y -2%, K 25%", "Tray 1 (Plain): 80%",
+                                   "Tray 2 (Letter): 0%", "Tray 3 (Transparency): 9%", "Tray 4 (Labels): 10%"};
+  EXPECT_EQ(want, SummaryLines(run.pane));
+}
+
+TEST(StatraHostRun, PrinterWithoutAddressShowsNothing) {
+  StatraEnvironment env;
+  TempDir dir;
+  std::string script = dir / "idle.ui";
+  WriteFile(script,
+            "pump\n"
+            "expect 0 130 hidden\n"
+            "expect Stat 3 hidden\n"
+            "expect cUpd 1000 disabled\n");
+  HostRun run = PlayDialog(script);
+  ASSERT_EQ(0, run.status) << run.errors;
+  EXPECT_EQ(0, run.pane["initialize"]);
+  EXPECT_TRUE(SummaryLines(run.pane).empty());
+}

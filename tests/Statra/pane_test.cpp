@@ -1,0 +1,247 @@
+// The printer-information pane through its entries: the factory and
+// prologue, initialize against the accepted printers, sync in both
+// directions (never a job-ticket file), the summary lines and open.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PrintCore/PMPrintingDialogExtensions.h"
+#include "statra_support.h"
+
+extern "C" void* StatraPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
+
+using namespace statra_test;
+
+namespace {
+
+class StatraPaneTest : public PaneDialogTest<ProjectPDE> {
+ protected:
+  StatraPaneTest() : PaneDialogTest(kStatraPSDataFileKey) {}
+  void SetUp() override {
+    ZKIResetToolbox();
+    env.reset(new StatraEnvironment);
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 500, 700}, {10, 10, 210, 535}, &window, &userPane));
+    ShowWindow(window);
+  }
+  void TearDown() override {
+    PaneDialogTest<ProjectPDE>::TearDown();
+    env.reset();
+  }
+  // Initialize, Open and the query's end.
+  void OpenOn(const char* address, const std::string& ppd = StatraPPD()) {
+    StorePrinterAddress("Tovak Test", address);
+    MakeSession(ppd);
+    ASSERT_EQ(noErr, Initialize());
+    ZKIClearCommandLog();
+    ASSERT_EQ(noErr, pane->Open());
+    ASSERT_TRUE(WaitForFetches(1));
+  }
+  struct Summary {
+    std::vector<std::string> titles, values;
+    bool arrays = false;
+  };
+  Summary Summarize() {
+    Summary s;
+    CFArrayRef titles = (CFArrayRef)1, values = (CFArrayRef)1;
+    EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+    s.arrays = titles != nullptr;
+    EXPECT_EQ(titles == nullptr, values == nullptr);
+    if (titles) {
+      for (CFIndex i = 0; i < CFArrayGetCount(titles); ++i) {
+        s.titles.push_back(Text((CFStringRef)CFArrayGetValueAtIndex(titles, i)));
+        s.values.push_back(Text((CFStringRef)CFArrayGetValueAtIndex(values, i)));
+      }
+      CFRelease(titles);
+      CFRelease(values);
+    }
+    return s;
+  }
+  std::unique_ptr<StatraEnvironment> env;
+};
+
+}  // namespace
+
+TEST_F(StatraPaneTest, FactoryAndPrologueReportTheBundleIdentity) {
+  Owned<CFUUIDRef> type(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEPlugInTypeIDStr)));
+  IUnknownVTbl** instance = (IUnknownVTbl**)StatraPluginFactory(kCFAllocatorDefault, type);
+  ASSERT_NE(nullptr, instance);
+  PDEPlugInInterface* pde = nullptr;
+  Owned<CFUUIDRef> iid(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEInterfaceIDStr)));
+  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(iid), (LPVOID*)&pde));
+  PDEPlugInTable* table = *(PDEPlugInTable**)pde;
+  EXPECT_EQ(noErr, table->header.Retain(pde));
+  PMPDEContext context = nullptr;
+  OSType creator = 0;
+  CFStringRef kind = nullptr, title = nullptr;
+  UInt32 width = 0, height = 0;
+  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
+  EXPECT_EQ(525u, width);
+  EXPECT_EQ(200u, height);
+  EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '2'), creator);
+  EXPECT_EQ("Printer Info", Text(title));
+  std::string id = Text(kind);
+  std::string tail = ".print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra";
+  ASSERT_GT(id.size(), tail.size());
+  EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
+  Owned<CFStringRef> key(CreatePostscriptDataFileKey());
+  EXPECT_EQ("ZKI.PSData." + id, Text(key));
+  CFRelease(kind);
+  // Sync without a session.
+  EXPECT_EQ(1, table->Sync(context, nullptr, false));
+  EXPECT_EQ(noErr, table->Terminate(context));
+  PDEPlugInInterface* second = pde;
+  table->header.Release(&pde);
+  table->header.Release(&second);
+  (*instance)->Release(instance);
+}
+
+TEST_F(StatraPaneTest, InitializeBuildsModelDataAndPanel) {
+  MakeSession(StatraPPD(std::string(kHideToner) + kBinPaperLevel));
+  EXPECT_EQ(noErr, Initialize());
+  EXPECT_TRUE(pane->Ready());
+  ASSERT_NE(nullptr, pane->Model());
+  ASSERT_NE(nullptr, pane->Data());
+  ASSERT_NE(nullptr, pane->Panel());
+  EXPECT_TRUE(pane->Panel()->Built());
+  EXPECT_TRUE(pane->Data()->HideToner());
+  EXPECT_TRUE(pane->Data()->BinPaperLevel());
+  EXPECT_EQ("Tovak Test", Text(pane->Data()->PrinterName()));
+  // Not in the user's list: no address.
+  EXPECT_EQ(nullptr, pane->Data()->ServerAddress());
+  EXPECT_EQ(pane->Panel()->Statra(), pane->Data()->Statra());
+  // The sample printer is accepted too; without the options both flags are off.
+  MakeSession(SamplePPD());
+  EXPECT_EQ(noErr, Initialize());
+  EXPECT_FALSE(pane->Data()->HideToner());
+  EXPECT_FALSE(pane->Data()->BinPaperLevel());
+}
+
+TEST_F(StatraPaneTest, InitializeRefusals) {
+  struct Case {
+    const char* name;
+    std::string ppd;
+    bool compiled;
+  } cases[] = {
+      {"printer not accepted", RefusedPPD(), true},
+      {"no compiled PPD", StatraPPD(), false},
+  };
+  for (const Case& c : cases) {
+    MakeSession(c.ppd, c.compiled);
+    // A path stored before stays.
+    PMTicketSetItem(Settings(), CFSTR("test"), kStatraPSDataFileKey, CFSTR("/tmp/earlier"), false);
+    EXPECT_EQ(1, Initialize()) << c.name;
+    EXPECT_FALSE(pane->Ready()) << c.name;
+    EXPECT_EQ(nullptr, pane->Model()) << c.name;
+    EXPECT_EQ(nullptr, pane->Panel()) << c.name;
+    EXPECT_EQ("/tmp/earlier", JobTicketPath()) << c.name;
+  }
+  pane.reset(new ProjectPDE);
+  unsigned long flags = 0;
+  EXPECT_EQ(1, pane->Initialize(&flags, 0, userPane, nullptr));
+}
+
+TEST_F(StatraPaneTest, SyncTowardsTheJobSavesTheModelButNoJobTicket) {
+  MakeSession(StatraPPD());
+  ASSERT_EQ(noErr, Initialize());
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_EQ("", JobTicketPath());
+  EXPECT_NE(nullptr, SettingsItem(kStatraBundleID));
+  EXPECT_NE(nullptr, pane->Model());
+  EXPECT_EQ(1, pane->Sync(nullptr, false));
+}
+
+TEST_F(StatraPaneTest, SyncTowardsThePaneRebuildsOrFails) {
+  StorePrinterAddress("Tovak Test", "tovak-status");
+  MakeSession(StatraPPD(kHideToner));
+  ASSERT_EQ(noErr, Initialize());
+  PDEData* oldData = pane->Data();
+  (void)oldData;
+  EXPECT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_NE(nullptr, pane->Data());
+  ASSERT_NE(nullptr, pane->Panel());
+  EXPECT_TRUE(pane->Data()->HideToner());
+  EXPECT_EQ("tovak-status", Text(pane->Data()->ServerAddress()));
+  EXPECT_EQ(pane->Panel()->Statra(), pane->Data()->Statra());
+  EXPECT_EQ("", JobTicketPath());
+  // The rebuilt panel's controls are the only ones: the old panel took its
+  // own along.
+  int panes = 0;
+  UInt16 count = 0;
+  CountSubControls(userPane, &count);
+  for (UInt16 i = 1; i <= count; ++i) {
+    ControlRef sub = nullptr;
+    ControlID id = {0, 0};
+    if (GetIndexedSubControl(userPane, i, &sub) == noErr && GetControlID(sub, &id) == noErr &&
+        id.signature == kStatraUserPaneSignature)
+      ++panes;
+  }
+  EXPECT_EQ(1, panes);
+  // The sync showed the rebuilt panel (its parent is visible), which
+  // started a query; Open starts the next one.
+  ASSERT_EQ(noErr, pane->Open());
+  EXPECT_TRUE(ZKIRunEventsUntil([&] { return ZKIControlText(ZKIFindControl(window, 0, 150)) == "80%"; }, 10000));
+
+  // A session without a current printer cannot rebuild the pane.
+  TestSession empty;
+  EXPECT_EQ(memFullErr, pane->Sync(empty.get(), true));
+  EXPECT_EQ(nullptr, pane->Model());
+  EXPECT_EQ(nullptr, pane->Panel());
+  // Towards the job without a model: nothing to do.
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+  CFArrayRef titles = nullptr, values = nullptr;
+  EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  EXPECT_EQ(nullptr, titles);
+}
+
+TEST_F(StatraPaneTest, SummaryIsTheTonerLineThenOneLinePerTray) {
+  OpenOn("tovak-status");
+  Summary s = Summarize();
+  ASSERT_TRUE(s.arrays);
+  std::vector<std::string> titles = {"Toner Levels", "Tray 1 (Plain)", "Tray 2 (Letter)", "Tray 3 (Transparency)",
+                                     "Tray 4 (Labels)"};
+  std::vector<std::string> values = {"C 80%, M 5%, Y -2%, K 25%", " 80%", " 0%", " 9%", " 10%"};
+  EXPECT_EQ(titles, s.titles);
+  EXPECT_EQ(values, s.values);
+  // A second summary gives the same lines.
+  Summary again = Summarize();
+  EXPECT_EQ(titles, again.titles);
+}
+
+TEST_F(StatraPaneTest, SummaryWithoutTonerRecordsHasNoLines) {
+  struct Case {
+    const char* address;
+  } cases[] = {{"tovak-nodev"}, {"tovak-down"}};
+  for (const Case& c : cases) {
+    OpenOn(c.address);
+    Summary s = Summarize();
+    EXPECT_FALSE(s.arrays) << c.address;
+    pane.reset();
+  }
+}
+
+TEST_F(StatraPaneTest, OpenMovesADialogWindowUpAndStartsTheQuery) {
+  StorePrinterAddress("Tovak Test", "tovak-status");
+  MakeSession(StatraPPD());
+  ASSERT_EQ(noErr, Initialize());
+  MoveWindow(window, 100, 75, false);
+  size_t before = ZKIWindowBoundsHistory(window).size();
+  ZKIClearCommandLog();
+  ASSERT_EQ(noErr, pane->Open());
+  std::vector<Rect> history = ZKIWindowBoundsHistory(window);
+  ASSERT_EQ(before + 4, history.size());  // 74, 70, 66, 62
+  EXPECT_EQ(62, history.back().top);
+  EXPECT_EQ(100, history.back().left);
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_EQ(4, pane->Panel()->Statra()->TrayCount());
+  EXPECT_EQ(noErr, pane->Close());
+  EXPECT_FALSE(IsControlVisible(ZKIFindControl(window, kStatraUserPaneSignature, kStatraUserPaneID)));
+
+  // A window whose content top is 61 or less stays.
+  MoveWindow(window, 100, 61, false);
+  before = ZKIWindowBoundsHistory(window).size();
+  ASSERT_EQ(noErr, pane->Open());
+  EXPECT_EQ(before, ZKIWindowBoundsHistory(window).size());
+  ASSERT_TRUE(WaitForFetches(2));
+}

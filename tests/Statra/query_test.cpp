@@ -1,0 +1,264 @@
+// The status query: on a worker against the simulated servers, with its
+// progress events, the completion command, the error report, a refresh
+// while a query runs, and the panel's commands.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UI_IPAddressPanel.h"
+#include "statra_support.h"
+
+using namespace statra_test;
+
+namespace {
+
+class StatraQueryTest : public StatraPanelTest {};
+
+std::string Name(CFStringRef s) { return Text(s); }
+
+}  // namespace
+
+TEST_F(StatraQueryTest, QueryFillsRecordsAndReportsProgress) {
+  Build(StatraPPD(), "tovak-status");
+  TesselSimResetCallCounts();
+  ZKIClearCommandLog();
+  testing::internal::CaptureStderr();
+  panel->Show();
+  // Installed after the pane's progress handler, so it sees the events first.
+  ProgressRecorder progress(window);
+  ASSERT_TRUE(WaitForFetches(1));
+  std::string diagnostics = testing::internal::GetCapturedStderr();
+
+  UI_Statra* statra = panel->Statra();
+  EXPECT_TRUE(statra->IsConnected());
+  EXPECT_FALSE(statra->QueryRunning());
+  EXPECT_STREQ("Ready", statra->Message1());
+  EXPECT_STREQ("", statra->Message2());
+  ASSERT_EQ(4, statra->TrayCount());
+  int percents[] = {80, 0, 9, 10};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(statra->Tray(i));
+    EXPECT_EQ(percents[i], statra->Tray(i)->level) << i;
+    EXPECT_EQ(i + 1, statra->Tray(i)->index);
+  }
+  EXPECT_EQ("Tray 3", Name(statra->Tray(2)->trayName));
+  EXPECT_EQ("Transparency", Name(statra->Tray(2)->mediaName));
+  ASSERT_EQ(4, statra->TonerCount());
+  const char* names[] = {"C", "M", "Y", "K"};
+  int levels[] = {80, 5, -2, 25};
+  SInt32 colors[] = {cyanColor, magentaColor, yellowColor, blackColor};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(statra->Toner(i));
+    EXPECT_EQ(names[i], Name(statra->Toner(i)->name));
+    EXPECT_EQ(levels[i], statra->Toner(i)->level);
+    EXPECT_EQ(colors[i], statra->Toner(i)->color);
+  }
+
+  // Start (connecting), update (processing status), update (done), end.
+  ASSERT_EQ(4u, progress.events.size());
+  EXPECT_EQ(100u, progress.events[0].attributes);
+  EXPECT_EQ(1u, progress.events[0].code);
+  EXPECT_EQ(102u, progress.events[1].attributes);
+  EXPECT_EQ(8u, progress.events[1].code);
+  EXPECT_EQ(102u, progress.events[2].attributes);
+  EXPECT_EQ(5u, progress.events[2].code);
+  EXPECT_EQ(101u, progress.events[3].attributes);
+  EXPECT_EQ(1u, CommandCount(kStatraFetchDoneCommand));
+  EXPECT_EQ(0u, ZKIGetSysBeepCount());
+
+  // The arrows are hidden again and the refresh button is enabled.
+  ASSERT_TRUE(panel->ProgressHandlerOf() && panel->ProgressHandlerOf()->Arrows());
+  EXPECT_FALSE(IsControlVisible(panel->ProgressHandlerOf()->Arrows()->getArrowsControl()));
+  EXPECT_TRUE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
+  EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
+  EXPECT_EQ(0, TesselSimOpenConnections());
+
+  // The unconditional diagnostics of every tray and colorant.
+  EXPECT_NE(std::string::npos, diagnostics.find("----- Tray Info -----\nTray 1\nPlain\nMax Level = 100.  Current Level = 80.\n"));
+  EXPECT_NE(std::string::npos, diagnostics.find("----- Color Info -----\nATTR_VPMCV9\nMax Level = 200.  Current Level = 50.\n"));
+}
+
+TEST_F(StatraQueryTest, UnreachableServerReportsTheErrorAndShowsTheIdleIcon) {
+  Build(StatraPPD(), "tovak-down");
+  ZKIClearCommandLog();
+  panel->Show();
+  ProgressRecorder progress(window);
+  ASSERT_TRUE(WaitForFetches(1));
+  UI_Statra* statra = panel->Statra();
+  EXPECT_FALSE(statra->IsConnected());
+  EXPECT_EQ(0, statra->TrayCount());
+  EXPECT_EQ(0, statra->TonerCount());
+  ASSERT_EQ(4u, progress.events.size());
+  EXPECT_EQ(103u, progress.events[1].attributes);
+  EXPECT_TRUE(progress.events[1].hasError);
+  EXPECT_EQ(0u, progress.events[1].error);
+  EXPECT_EQ(1u, ZKIGetSysBeepCount());
+  bool alerted = false;
+  for (const ZKIModalRecord& r : ZKIModalLog())
+    if (r.text.find("No server address was entered.") != std::string::npos) alerted = true;
+  EXPECT_TRUE(alerted);
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconIdle)));
+  EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
+}
+
+TEST_F(StatraQueryTest, ServerWithoutDevicesGivesAnEmptyConnectedDisplay) {
+  Build(StatraPPD(), "tovak-nodev");
+  ShowAndWait();
+  UI_Statra* statra = panel->Statra();
+  EXPECT_TRUE(statra->IsConnected());
+  EXPECT_EQ(0, statra->TrayCount());
+  EXPECT_EQ(0, statra->TonerCount());
+  EXPECT_STREQ("", statra->Message1());
+  EXPECT_EQ(0u, ZKIGetSysBeepCount());
+}
+
+TEST_F(StatraQueryTest, PrinterWithoutAddressPostsConfigureAndStartsNoQuery) {
+  Build(StatraPPD(), nullptr);
+  EXPECT_EQ(nullptr, data->ServerAddress());
+  TesselSimResetCallCounts();
+  ZKIClearCommandLog();
+  panel->Show();
+  ZKIRunPendingEvents();
+  EXPECT_EQ(1u, CommandCount(kStatraConfigureCommand));
+  EXPECT_EQ(nullptr, panel->Thread());
+  EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
+  EXPECT_EQ(0u, CommandCount(kStatraFetchDoneCommand));
+}
+
+TEST_F(StatraQueryTest, EighthColorantIsLeftOut) {
+  Build(StatraPPD(), "tovak-many");
+  ShowAndWait();
+  UI_Statra* statra = panel->Statra();
+  EXPECT_EQ(7, statra->TonerCount());
+  EXPECT_EQ(10, statra->TrayCount());
+  EXPECT_EQ("K", Text(statra->Toner(6)->name));
+  EXPECT_EQ("R", Text(statra->Toner(0)->name));
+}
+
+TEST_F(StatraQueryTest, RefreshWhileRunningWaitsForTheRunningQuery) {
+  Build(StatraPPD(), "tovak-slow");
+  ZKIClearCommandLog();
+  TesselSimResetCallCounts();
+  panel->Show();
+  ASSERT_TRUE(panel->Statra()->QueryRunning());
+  // The refresh button is disabled while a query runs; the refresh
+  // command joins the first worker before it clears the records.
+  EXPECT_FALSE(ZKIIsControlClickable(Control(kStatraRefreshSignature, kStatraRefreshID)));
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraRefreshCommand));
+  // The first worker is over (joined), the second one runs.
+  EXPECT_GE(TesselSimCallCount("INIT_connect"), 1u);
+  EXPECT_TRUE(panel->Statra()->QueryRunning());
+  ASSERT_TRUE(WaitForFetches(2));
+  EXPECT_EQ(2u, TesselSimCallCount("INIT_connect"));
+  EXPECT_FALSE(panel->Statra()->QueryRunning());
+  EXPECT_EQ(1, panel->Statra()->TrayCount());
+  EXPECT_EQ(1, panel->Statra()->TonerCount());
+  EXPECT_EQ(0, TesselSimOpenConnections());
+}
+
+TEST_F(StatraQueryTest, PanelGoesWhileAQueryRuns) {
+  Build(StatraPPD(), "tovak-slow");
+  panel->Show();
+  ASSERT_TRUE(panel->Statra()->QueryRunning());
+  panel.reset();  // cancels and joins the worker, which runs to its end
+  EXPECT_EQ(nullptr, data->Statra());
+  EXPECT_EQ(0, TesselSimOpenConnections());
+  ZKIRunPendingEvents();  // the worker's events find no panel
+}
+
+TEST_F(StatraQueryTest, EnteredAddressStartsAQueryAndIsStored) {
+  Build(StatraPPD(), "tovak-status");
+  ShowAndWait();
+  ZKIClearCommandLog();
+  panel->AddressPanel()->setIPAddress("tovak-warn");
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
+  ASSERT_TRUE(WaitForFetches(1));
+  UI_Statra* statra = panel->Statra();
+  EXPECT_STREQ("tovak-warn", statra->ServerAddress());
+  EXPECT_STREQ("Paper jam in tray 2", statra->Message2());
+  ZKITesselPrinterPList list;
+  EXPECT_EQ("tovak-warn", Text(list.Find(CFSTR("Tovak Test"))));
+  EXPECT_FALSE(list.getIPEnabled(CFSTR("Tovak Test")));
+}
+
+TEST_F(StatraQueryTest, LinkSwitchedOffClearsTheDisplay) {
+  Build(StatraPPD(), "tovak-status");
+  ShowAndWait();
+  ASSERT_FALSE(panel->AddressPanel()->isBidiMode());
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kBidiCommand));
+  EXPECT_EQ(0, panel->Statra()->TrayCount());
+  EXPECT_EQ(0, panel->Statra()->TonerCount());
+  EXPECT_FALSE(panel->Statra()->IsConnected());
+  EXPECT_FALSE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
+}
+
+TEST_F(StatraQueryTest, OnlyTheRefreshButtonStartsAQuery) {
+  Build(StatraPPD(), "tovak-status");
+  ShowAndWait();
+  StatraThread* finished = panel->Thread();
+  // The pane's areas and headers share the refresh button's id.
+  for (OSType signature : {kStatraUserPaneSignature, kStatraStatusSignature, kStatraTonerSignature,
+                           kStatraTraySignature}) {
+    ControlRef control = Control(signature, 1000);
+    ASSERT_TRUE(control);
+    EXPECT_EQ(eventNotHandledErr, UI_Panel::ProcessControlHit(nullptr, control, panel.get()));
+  }
+  EXPECT_EQ(finished, panel->Thread());
+  EXPECT_EQ(noErr, UI_Panel::ProcessControlHit(nullptr, Control(kStatraRefreshSignature, kStatraRefreshID),
+                                               panel.get()));
+  EXPECT_NE(finished, panel->Thread());
+  ZKIClearCommandLog();
+  ASSERT_TRUE(WaitForFetches(1));
+}
+
+TEST_F(StatraQueryTest, HideRemovesEveryHandlerAndShowInstallsThemOnce) {
+  Build(StatraPPD(), "tovak-status");
+  ShowAndWait();
+  ZKIClearCommandLog();
+  panel->Show();  // a second Show: one more query, one set of handlers
+  ASSERT_TRUE(WaitForFetches(1));
+  panel->Hide();
+  ControlRef pane = Control(kStatraUserPaneSignature, kStatraUserPaneID);
+  EXPECT_FALSE(IsControlVisible(pane));
+  // Shown again by someone else: the button no longer reaches the panel.
+  ShowControl(pane);
+  TesselSimResetCallCounts();
+  ControlRef refresh = Control(kStatraRefreshSignature, kStatraRefreshID);
+  ASSERT_TRUE(ZKIIsControlClickable(refresh));
+  ASSERT_EQ(noErr, ZKIClick(refresh));
+  ZKIRunPendingEvents();
+  EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraRefreshCommand));
+  EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
+}
+
+TEST_F(StatraQueryTest, LateEndOfAnEarlierQueryLeavesTheRunningOneAlone) {
+  Build(StatraPPD(), "tovak-slow");
+  ZKIClearCommandLog();
+  panel->Show();
+  ASSERT_TRUE(panel->Statra()->QueryRunning());
+  // The first worker's 'ZKFe' is still queued when the second one starts.
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraRefreshCommand));
+  ASSERT_TRUE(panel->Statra()->QueryRunning());
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraFetchDoneCommand));
+  EXPECT_FALSE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
+  ASSERT_TRUE(WaitForFetches(3));
+  EXPECT_TRUE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
+}
+
+TEST_F(StatraQueryTest, EnteredAddressKeepsTheTwoWayFlagOfTheColorPane) {
+  Build(StatraPPD(), "tovak-status");
+  {
+    ZKITesselPrinterPList list;
+    ASSERT_TRUE(list.setIPEnabled(CFSTR("Tovak Test"), true));
+    ASSERT_TRUE(list.Save());
+  }
+  ShowAndWait();
+  ZKIClearCommandLog();
+  panel->AddressPanel()->setIPAddress("tovak-warn");
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
+  ASSERT_TRUE(WaitForFetches(1));
+  ZKITesselPrinterPList list;
+  EXPECT_EQ("tovak-warn", Text(list.Find(CFSTR("Tovak Test"))));
+  EXPECT_TRUE(list.getIPEnabled(CFSTR("Tovak Test")));
+}
