@@ -569,9 +569,15 @@ PPDXPopupControl* ZKIPPD::PPDCreatePopupMenu(const char* group, const char* keyw
 bool ZKIPPD::PPDReconcilePopupMenu(const char* keyword, const char* name, PointerList& items,
                                    CString* defaultKeyword) {
   if (!fControls || !keyword) return false;
-  DisplayOptionsScope scope(kDisplayAll);
-  CNTL_TYPE kind = kUnknownControl;
-  PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(fControls->Find(keyword, kind, true));
-  if (!popup) return false;
-  return popup->Rebuild(name, items, defaultKeyword);
+  // A walk of the whole list (hidden and orphan controls included) that
+  // neither touches the process-wide display options nor the collection's
+  // cursor: the color pane's fetch worker calls this.
+  PointerList& all = fControls->AllControls();
+  for (PointerListItr it = all.Begin(); it != all.End(); ++it) {
+    PPDXControl* control = (PPDXControl*)*it;
+    if (!control || !control->Keyword() || strcmp(control->Keyword(), keyword) != 0) continue;
+    PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(control);
+    return popup ? popup->Rebuild(name, items, defaultKeyword) : false;
+  }
+  return false;
 }

@@ -1,0 +1,249 @@
+#include "PrismarSession.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ColrSession.h"
+#include "Controls/PPDXPopupControl.h"
+#include "CoreFoundation/CFString.h"
+#include "CString.h"
+#include "Localization.h"
+#include "Marlin.h"
+#include "PointerList.h"
+#include "TesselSDK/kzki_color.h"
+#include "ZKIPPD.h"
+
+namespace {
+
+char* CopyText(char const* text) {
+  if (!text) return nullptr;
+  size_t length = std::strlen(text);
+  char* copy = static_cast<char*>(std::malloc(length + 1));
+  if (copy) std::memcpy(copy, text, length + 1);
+  return copy;
+}
+
+// Copies at most size - 1 bytes and always ends the text.
+void CopyField(char* field, size_t size, char const* text) {
+  if (!text) {
+    field[0] = 0;
+    return;
+  }
+  std::strncpy(field, text, size - 1);
+  field[size - 1] = 0;
+}
+
+CFStringRef MacRomanString(char const* text) {
+  return text ? CFStringCreateWithCString(nullptr, text, kCFStringEncodingMacRoman) : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------- MenuItemsTriplet
+
+MenuItemsTriplet::MenuItemsTriplet(char const* v, CFStringRef d, char const* desc)
+    : value(CopyText(v)), display(d), description(CopyText(desc)) {}
+
+MenuItemsTriplet::~MenuItemsTriplet() {
+  std::free(value);
+  std::free(description);
+  if (display) CFRelease(display);
+}
+
+// ---------------------------------------------------------- KeywordContainer
+
+KeywordContainer::KeywordContainer(char const* keyword) : mLocalizedName(nullptr) {
+  CopyField(mKeyword, sizeof(mKeyword), keyword);
+  mDefault[0] = 0;
+}
+
+KeywordContainer::~KeywordContainer() {
+  for (MenuItemsTriplet* t : mSettings) delete t;
+  if (mLocalizedName) CFRelease(mLocalizedName);
+}
+
+void KeywordContainer::SetLocalizedName(CFStringRef name) {
+  if (!name) name = MacRomanString(mKeyword);
+  if (mLocalizedName) CFRelease(mLocalizedName);
+  mLocalizedName = name;
+}
+
+void KeywordContainer::SetDefaultItem(char const* value) { CopyField(mDefault, sizeof(mDefault), value); }
+
+void KeywordContainer::AddSettingString(char const* value, CFStringRef display, char const* description) {
+  if (!display) display = MacRomanString(value);
+  mSettings.push_back(new MenuItemsTriplet(value, display, description));
+}
+
+// ------------------------------------------------------------ PrismarSession
+
+PrismarSession::PrismarSession(Marlin* connection, char const* device)
+    : SessionBasedClass(connection), mDevice(CopyText(device)) {}
+
+PrismarSession::~PrismarSession() {
+  // A ColrSession has closed its own session in its destructor already.
+  if (mOpen) CLDF_closeSession(&mSession, 0);
+  mOpen = false;
+  for (auto& entry : mKeywords) delete entry.second;
+  mKeywords.clear();
+  std::free(mDevice);
+}
+
+void PrismarSession::ReplaceDevice(char const* device) {
+  if (!device) return;
+  char* copy = CopyText(device);
+  if (!copy) return;
+  std::free(mDevice);
+  mDevice = copy;
+}
+
+SInt16 PrismarSession::OpenSession(char const* device) {
+  ReplaceDevice(device);
+  TesselColorStatus status = CLDF_openSession(Handle(), mDevice, "", "", "", "", 2, &mSession, nullptr);
+  if (status == 0) mOpen = true;
+  mLastError = status;
+  return status;
+}
+
+AsyncTicket* PrismarSession::OpenSessionAsync(char const* device) {
+  AsyncTicket* ticket = new AsyncTicket(this);
+  ReplaceDevice(device);
+  TesselColorStatus status = CLDF_openSession(Handle(), mDevice, "", "", "", "", 2, &mSession, &mTicket);
+  if (status == 0)
+    mState = kSessionOpening;
+  else
+    mLastError = status;
+  return ticket;
+}
+
+SInt16 PrismarSession::CloseSession() {
+  if (!mOpen) return 0;
+  TesselColorStatus status = CLDF_closeSession(&mSession, 0);
+  mOpen = false;
+  return status;
+}
+
+void PrismarSession::AsyncCompletion(AsyncTicket* ticket) { SessionBasedClass::AsyncCompletion(ticket); }
+
+SInt16 PrismarSession::GetColorSettings() {
+  Localization* localization = mConnection ? mConnection->GetLocalizationObject() : nullptr;
+  TesselColorStatus status = CLDF_setNextKey(&mSession, 0);
+  while (status == 0) {
+    char* key = nullptr;
+    status = CLDF_getCurrentKey(&mSession, &key, 0);
+    if (status != 0 || !key) break;
+    // The key belongs to the SDK: keep a copy for the lookups below.
+    char keyword[kKeywordFieldSize];
+    CopyField(keyword, sizeof(keyword), key);
+    KeywordContainer* container = new KeywordContainer(keyword);
+    container->SetLocalizedName(localization ? localization->GetKeywordString(keyword, nullptr) : nullptr);
+
+    char* value = nullptr;
+    if (CLDF_getDefaultValue(&mSession, &value, 0) == 0 && value) container->SetDefaultItem(value);
+    if (value) tessel_free(value);
+
+    for (;;) {
+      value = nullptr;
+      if (CLDF_getNextValue(&mSession, &value, 0) != 0) {
+        if (value) tessel_free(value);
+        break;
+      }
+      if (!value) break;
+      CFStringRef display = localization ? localization->GetOptionString(keyword, value) : nullptr;
+      container->AddSettingString(value, display, value);
+      tessel_free(value);
+    }
+
+    // A key reported again replaces the container kept for it.
+    auto found = mKeywords.find(keyword);
+    if (found != mKeywords.end()) {
+      delete found->second;
+      found->second = container;
+    } else {
+      mKeywords[keyword] = container;
+    }
+    status = CLDF_setNextKey(&mSession, 0);
+  }
+  return status;
+}
+
+KeywordContainer* PrismarSession::GetKeywordObject(char const* keyword) {
+  if (!keyword) return nullptr;
+  auto found = mKeywords.find(keyword);
+  return found == mKeywords.end() ? nullptr : found->second;
+}
+
+// ------------------------------------------------------- the model's popups
+
+namespace {
+
+struct PopupDefinition {
+  char keyword[kKeywordFieldSize + 4];
+  char name[kKeywordFieldSize];
+  PointerList items;  // _PopupItem*, handed to the model
+  CString* defaultKeyword;
+};
+
+void BuildDefinition(KeywordContainer* container, PopupDefinition& d) {
+  std::snprintf(d.keyword, sizeof(d.keyword), "%sBidi", container->GetKeyword());
+  d.name[0] = 0;
+  if (CFStringRef name = container->GetLocalizedName())
+    if (!CFStringGetCString(name, d.name, sizeof(d.name), CFStringGetSystemEncoding())) d.name[0] = 0;
+  for (auto it = container->FirstSetting(); it != container->EndSetting(); it = container->NextSetting(it)) {
+    MenuItemsTriplet* setting = *it;
+    _PopupItem* item = new _PopupItem;
+    item->keyword = new CString(setting->value ? setting->value : "");
+    item->name = setting->display ? CFStringCreateCopy(nullptr, setting->display) : nullptr;
+    d.items.PushBack(item);
+  }
+  d.defaultKeyword = new CString(container->GetDefaultItem());
+}
+
+// What the model did not take is the caller's to free.
+void DropDefinition(PopupDefinition& d) {
+  for (PointerListItr it = d.items.Begin(); it != d.items.End(); ++it) delete static_cast<_PopupItem*>(*it);
+  d.items.MakeEmpty();
+  delete d.defaultKeyword;
+  d.defaultKeyword = nullptr;
+}
+
+}  // namespace
+
+StPrismarToPPDManager::StPrismarToPPDManager(PrismarSession* session, ZKIPPD* model) : mCreated(0) {
+  if (!session || !model) return;
+  for (auto it = session->KeywordObjectBegin(); it != session->KeywordObjectEnd(); ++it) {
+    PopupDefinition d;
+    BuildDefinition(it->second, d);
+    if (model->PPDCreatePopupMenu("TPPrismar", d.keyword, d.name, d.items, d.defaultKeyword))
+      ++mCreated;
+    else
+      DropDefinition(d);
+  }
+  StResyncPrismarToPPDManager resync(session, model);
+}
+
+StResyncPrismarToPPDManager::StResyncPrismarToPPDManager(PrismarSession* session, ZKIPPD* model)
+    : mReconciled(0) {
+  if (!session || !model) return;
+  for (auto it = session->KeywordObjectBegin(); it != session->KeywordObjectEnd(); ++it) {
+    PopupDefinition d;
+    BuildDefinition(it->second, d);
+    if (model->PPDReconcilePopupMenu(d.keyword, d.name, d.items, d.defaultKeyword))
+      ++mReconciled;
+    else
+      DropDefinition(d);
+  }
+}
+
+// ------------------------------------------------- the connection's sessions
+
+PrismarSession* Marlin::GetPrismarObject(char const* device) {
+  if (mConnected && !mPrismar) mPrismar = new PrismarSession(this, device);
+  return static_cast<PrismarSession*>(mPrismar);
+}
+
+ColrSession* Marlin::GetColrObject(char const* device) {
+  if (mConnected && !mColr) mColr = new ColrSession(this, device);
+  return static_cast<ColrSession*>(mColr);
+}

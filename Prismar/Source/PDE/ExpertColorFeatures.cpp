@@ -1,0 +1,526 @@
+#include "ExpertColorFeatures.h"
+
+#include <cstring>
+#include <new>
+
+#include "CarbonCore/TextEncodingConverter.h"
+#include "Controls/PPDXPopupControl.h"
+#include "CoreFoundation/CFString.h"
+#include "CustomCarbonEvent.h"
+#include "HIToolbox/Controls.h"
+#include "HIToolbox/MacWindows.h"
+#include "PDE/PDEBundle.h"
+#include "PPDXControls.h"
+#include "PrismarBIDIItem.h"
+#include "PrismarErrorCodes.h"
+#include "PrismarItem.h"
+#include "PrismarItemList.h"
+#include "UI_ChasingArrows.h"
+#include "UI_ZKIAlert.h"
+#include "ZKIPPD.h"
+
+// ---------------------------------------------------- PrismarProgressHandler
+
+PrismarProgressHandler::PrismarProgressHandler(WindowRef window, void* data)
+    : ProgressHandler(window, data), mHandler(nullptr), mHandlerProc(nullptr), mArrows(nullptr), mError(0) {
+  if (!window) return;
+  mHandlerProc = NewEventHandlerUPP(&PrismarProgressHandler::EventProc);
+  EventTypeSpec spec = {kPrismarEventClass, kPrismarEventKind};
+  if (InstallEventHandler(GetWindowEventTarget(window), mHandlerProc, 1, &spec, this, &mHandler) != noErr) {
+    mHandler = nullptr;
+    return;
+  }
+  ControlID id = {kPrismarArrowsSignature, 0};
+  ControlRef place = nullptr;
+  if (GetControlByID(window, &id, &place) == noErr && place) {
+    Rect bounds;
+    GetControlBounds(place, &bounds);
+    mArrows = new (std::nothrow) UI_ChasingArrows(window, bounds, false, nullptr, true, nullptr);
+  }
+}
+
+PrismarProgressHandler::~PrismarProgressHandler() {
+  if (mHandler) RemoveEventHandler(mHandler);
+  if (mHandlerProc) DisposeEventHandlerUPP(mHandlerProc);
+  delete mArrows;
+}
+
+OSStatus PrismarProgressHandler::EventProc(EventHandlerCallRef, EventRef event, void* self) {
+  return static_cast<PrismarProgressHandler*>(self)->HandleProgressEvent(event);
+}
+
+OSStatus PrismarProgressHandler::HandleProgressEvent(EventRef event) {
+  HICommand command;
+  std::memset(&command, 0, sizeof(command));
+  if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof(command), nullptr,
+                        &command) != noErr ||
+      command.commandID != kPrismarProgressCommand)
+    return eventNotHandledErr;
+  if (!mArrows) return noErr;
+  UInt32 step = 0;
+  GetEventParameter(event, kPrismarEventParamCode, typeUInt32, nullptr, sizeof(step), nullptr, &step);
+  CFStringRef text = ProgressHandler::getProgressString(step);
+  switch (command.attributes) {
+    case kProgressStartCode:
+      mArrows->setCaption(text ? text : CFSTR("Contacting server ..."), true);
+      mArrows->show();
+      break;
+    case kProgressEndCode:
+      mArrows->hide();
+      break;
+    case kProgressUpdateCode:
+      mArrows->setCaption(text ? text : CFSTR("Getting features..."), true);
+      break;
+    case kProgressErrorCode: {
+      mArrows->hide();
+      UInt32 code = 0;
+      if (GetEventParameter(event, kPrismarEventParamError, typeUInt32, nullptr, sizeof(code), nullptr,
+                            &code) == noErr)
+        mError.store(code);
+      break;
+    }
+    default:
+      break;
+  }
+  if (text) CFRelease(text);
+  return noErr;
+}
+
+int PrismarProgressHandler::post(UInt32 progressCode, unsigned long step, UInt32 errorCode) {
+  WindowRef window = getWindow();
+  if (!window) return 0;
+  HICommand command;
+  std::memset(&command, 0, sizeof(command));
+  command.attributes = progressCode;
+  command.commandID = kPrismarProgressCommand;
+  CustomCarbonEvent event(command, window, kPrismarEventClass, kPrismarEventKind);
+  UInt32 code = static_cast<UInt32>(step);
+  event.addParameter(kPrismarEventParamCode, &code, sizeof(code), typeUInt32);
+  if (progressCode == kProgressErrorCode)
+    event.addParameter(kPrismarEventParamError, &errorCode, sizeof(errorCode), typeUInt32);
+  event.send(nullptr, kEventPriorityHigh);
+  return 0;
+}
+
+int PrismarProgressHandler::updateImp(unsigned long step, void*, int) {
+  return post(kProgressUpdateCode, step, 0);
+}
+
+int PrismarProgressHandler::startImp(unsigned long step, void*, int) {
+  return post(kProgressStartCode, step, 0);
+}
+
+int PrismarProgressHandler::endImp(unsigned long step, void*, int) { return post(kProgressEndCode, step, 0); }
+
+int PrismarProgressHandler::errorImp(unsigned long code, unsigned long step, void*, int) {
+  // Kept at once: the worker's end reads it before the main thread has seen
+  // the event.
+  mError.store(static_cast<UInt32>(code));
+  return post(kProgressErrorCode, step, static_cast<UInt32>(code));
+}
+
+int PrismarProgressHandler::initImp() {
+  mError.store(0);
+  return 0;
+}
+
+void PrismarProgressHandler::reset() {
+  ProgressHandler::reset();
+  mError.store(0);
+}
+
+void PrismarProgressHandler::done() {
+  WindowRef window = getWindow();
+  if (!window) return;
+  HICommand command;
+  std::memset(&command, 0, sizeof(command));
+  command.commandID = kPrismarFetchDoneCommand;
+  CustomCarbonEvent event(command, window, kEventClassCommand, kEventCommandProcess);
+  event.send(nullptr, kEventPriorityHigh);
+}
+
+void PrismarProgressHandler::StopProgress() {
+  if (mArrows) mArrows->hide();
+}
+
+// ------------------------------------------------- ExpertColorFeaturesThread
+
+ExpertColorFeaturesThread::ExpertColorFeaturesThread(ExpertColorFeatures* features,
+                                                     PrismarProgressHandler* handler)
+    : ZKIThread(features, false), mRunningFlag(true), mHandler(handler) {}
+
+ExpertColorFeaturesThread::~ExpertColorFeaturesThread() { cancel(); }
+
+void* ExpertColorFeaturesThread::threadProc(void* arg) {
+  ExpertColorFeatures* features = static_cast<ExpertColorFeatures*>(arg);
+  if (mHandler) mHandler->setError(0);
+  features->refreshFeatures(mHandler);
+  return nullptr;
+}
+
+void ExpertColorFeaturesThread::cancelProc() {
+  // The fetch looks at the handler at each progress step. The running flag
+  // stays set until the fetch is really over (threadDone): until then the
+  // worker may still change the list and the model.
+  if (mHandler && mRunningFlag.load()) mHandler->user_cancel();
+}
+
+void ExpertColorFeaturesThread::threadDone(void* arg) {
+  ExpertColorFeatures* features = static_cast<ExpertColorFeatures*>(arg);
+  if (mHandler && mHandler->getError() != 0) features->setPrismarErr(mHandler->getError());
+  // The flag is cleared before 'ZKFe' goes out, so that the main thread,
+  // acting on it, finds the fetch over and the new list in place.
+  mRunningFlag.store(false);
+  if (mHandler) mHandler->done();
+}
+
+// ------------------------------------------------------- ExpertColorFeatures
+
+ExpertColorFeatures::ExpertColorFeatures(ZKIPPD* model, bool twoWay, char const* serverName, bool refreshNow,
+                                         bool async, PrismarProgressHandler* handler)
+    : mExpertList(nullptr), mPaneList(nullptr), mServerName(nullptr), mModel(nullptr),
+      mExpertCursor(nullptr), mPaneCursor(nullptr), mWorker(nullptr), mHandler(handler), mError(0),
+      mAsync(async), mDeviceLinkAvailable(false) {
+  if (!model) {
+    mError.store(kPrismarPPDInitErr);
+    return;
+  }
+  unsigned long error = verifyExpertColor(model);
+  if (error != 0) {
+    mError.store(static_cast<UInt32>(error));
+    return;
+  }
+  mPaneList = new (std::nothrow) PrismarPaneItemList(model);
+  updatePrismarSettings(model, twoWay, serverName, refreshNow);
+}
+
+ExpertColorFeatures::~ExpertColorFeatures() {
+  delete mWorker;
+  mWorker = nullptr;
+  delete mPaneList;
+  delete mExpertList;
+  delete[] mServerName;
+}
+
+unsigned long ExpertColorFeatures::verifyExpertColor(ZKIPPD* model) {
+  PrismarPPDItemList trial(model, true, nullptr);
+  if (trial.isValid()) return 0;
+  return trial.getPrismarErr() ? trial.getPrismarErr() : static_cast<unsigned long>(kPrismarNotSupportedErr);
+}
+
+void ExpertColorFeatures::updatePrismarSettings(ZKIPPD* model, bool twoWay, char const* serverName, bool refresh) {
+  if (model) setPPD(model);
+  if (serverName && twoWay)
+    setServerName(serverName);
+  else
+    setServerName(nullptr);
+  if (refresh) {
+    if (mAsync)
+      getExpertColorFeaturesAsync(nullptr);
+    else
+      refreshFeatures(nullptr);
+  }
+}
+
+void ExpertColorFeatures::setPPD(ZKIPPD* model) {
+  // The list and the model belong to a running worker until it ends.
+  waitForFetch();
+  mModel = model;
+  resetFeatures();
+  mDeviceLinkAvailable = false;
+  if (model && model->GetControls()) {
+    PointerList& all = model->GetControls()->AllControls();
+    for (PointerListItr it = all.Begin(); it != all.End(); ++it) {
+      PPDXControl* control = static_cast<PPDXControl*>(*it);
+      if (control && control->Type() == kSpecialOptionControl && control->Keyword() &&
+          std::strcmp(control->Keyword(), "*DeviceLink") == 0) {
+        mDeviceLinkAvailable = true;
+        break;
+      }
+    }
+  }
+}
+
+void ExpertColorFeatures::setServerName(char const* name) {
+  waitForFetch();
+  char* copy = nullptr;
+  if (name) {
+    copy = new (std::nothrow) char[std::strlen(name) + 1];
+    if (copy) std::strcpy(copy, name);
+  }
+  delete[] mServerName;
+  mServerName = copy;
+  resetFeatures();
+}
+
+PrismarItemList* ExpertColorFeatures::refreshFeatures(PrismarProgressHandler* handler) {
+  mError.store(0);
+  // On the worker the old list was dropped by the main thread before the
+  // start; here it is null then.
+  if (mExpertList) {
+    delete mExpertList;
+    mExpertList = nullptr;
+    mExpertCursor = nullptr;
+  }
+  PrismarItemList* list = nullptr;
+  if (mServerName)
+    list = new (std::nothrow) PrismarBIDIItemList(mModel, mServerName, handler, true);
+  else
+    list = new (std::nothrow) PrismarPPDItemList(mModel, true, nullptr);
+  if (list && !list->isValid()) {
+    // Keep the failed list's error for getPrismarErr().
+    UInt32 error = static_cast<UInt32>(list->getPrismarErr());
+    if (error && !mError.load()) mError.store(error);
+    delete list;
+    list = nullptr;
+  }
+  mExpertList = list;
+  return list;
+}
+
+bool ExpertColorFeatures::fetchIsRunning() const { return mWorker && mWorker->stillRunning(); }
+
+void ExpertColorFeatures::waitForFetch() {
+  if (mWorker && mWorker->isStarted()) mWorker->join(nullptr);
+}
+
+int ExpertColorFeatures::getExpertColorFeaturesAsync(PrismarProgressHandler* handler) {
+  mError.store(0);
+  if (fetchIsRunning()) return 0;
+  if (mWorker) cancelExpertColorFeaturesAsync();
+  if (handler) mHandler = handler;
+  if (mHandler) mHandler->reset();
+  // The old list goes here, on the main thread, before the worker starts.
+  resetFeatures();
+  mWorker = new (std::nothrow) ExpertColorFeaturesThread(this, mHandler);
+  if (!mWorker) {
+    mError.store(kPrismarMemoryErr);
+    return 0;
+  }
+  if (mWorker->run() != 0) {
+    delete mWorker;
+    mWorker = nullptr;
+    mError.store(kPrismarGeneralErr);
+  }
+  return 0;
+}
+
+void ExpertColorFeatures::cancelExpertColorFeaturesAsync() {
+  delete mWorker;
+  mWorker = nullptr;
+}
+
+PrismarItemList* ExpertColorFeatures::getExpertColorFeatures() {
+  if (fetchIsRunning()) return nullptr;
+  return mExpertList;
+}
+
+bool ExpertColorFeatures::isValid() {
+  if (fetchIsRunning()) return false;
+  if (!mExpertList) return false;
+  return mExpertList->isValid();
+}
+
+unsigned long ExpertColorFeatures::getPrismarErr() {
+  UInt32 error = mError.load();
+  if (error) return error;
+  if (fetchIsRunning() || !mExpertList) return 0;
+  return mExpertList->getPrismarErr();
+}
+
+void ExpertColorFeatures::resetFeatures() {
+  delete mExpertList;
+  mExpertList = nullptr;
+  mExpertCursor = nullptr;
+}
+
+bool ExpertColorFeatures::setFeaturesToDefaults() {
+  PrismarItemList* list = getExpertColorFeatures();
+  if (!list) return false;
+  list->setToDefaults();
+  return true;
+}
+
+// ---------------------------------------------------------------- walks
+
+PrismarItem* ExpertColorFeatures::FirstExpertColorItem() {
+  PrismarItemList* list = getExpertColorFeatures();
+  mExpertCursor = list ? list->firstItem() : nullptr;
+  return mExpertCursor;
+}
+
+PrismarItem* ExpertColorFeatures::NextExpertColorItem() {
+  if (fetchIsRunning()) return nullptr;
+  mExpertCursor = PrismarItemList::nextItem(mExpertCursor);
+  return mExpertCursor;
+}
+
+PrismarItem* ExpertColorFeatures::PrevItem() {
+  if (fetchIsRunning()) return nullptr;
+  if (mExpertCursor) mExpertCursor = static_cast<PrismarItem*>(mExpertCursor->getPrev());
+  return mExpertCursor;
+}
+
+PrismarItem* ExpertColorFeatures::getCurrentExpertColorItem() {
+  PrismarItemList* list = getExpertColorFeatures();
+  if (!list) return nullptr;
+  mExpertCursor = mExpertCursor ? PrismarItemList::nextItem(mExpertCursor) : list->firstItem();
+  return mExpertCursor;
+}
+
+PrismarItem* ExpertColorFeatures::FirstPrismarItem() {
+  mPaneCursor = mPaneList ? mPaneList->firstItem() : nullptr;
+  return mPaneCursor;
+}
+
+PrismarItem* ExpertColorFeatures::NextPrismarItem() {
+  mPaneCursor = PrismarItemList::nextItem(mPaneCursor);
+  return mPaneCursor;
+}
+
+PrismarItem* ExpertColorFeatures::getCurrentPrismarItem() {
+  if (!mPaneList) return nullptr;
+  mPaneCursor = mPaneCursor ? PrismarItemList::nextItem(mPaneCursor) : mPaneList->firstItem();
+  return mPaneCursor;
+}
+
+bool ExpertColorFeatures::summaryLine(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value) {
+  if (!item) return false;
+  CFStringRef name = nullptr;
+  CFStringRef text = nullptr;
+  bool enabled = false;
+  if (!item->getFeatureSummaryInfo(name, text, enabled)) return false;
+  if (title && name) CFStringReplaceAll(title, name);
+  if (value && text) CFStringReplaceAll(value, text);
+  if (name) CFRelease(name);
+  if (text) CFRelease(text);
+  return true;
+}
+
+bool ExpertColorFeatures::getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more) {
+  more = false;
+  if (!getExpertColorFeatures()) return false;
+  return summaryLine(getCurrentExpertColorItem(), title, value);
+}
+
+bool ExpertColorFeatures::getPrismarPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more) {
+  more = false;
+  if (!mPaneList) return false;
+  return summaryLine(getCurrentPrismarItem(), title, value);
+}
+
+// ------------------------------------------------------------- PostScript
+
+namespace {
+
+// The popup's code for one of its options, measured (-S) without a buffer,
+// written only when the buffer holds it (+S).
+long PopupOptionCode(PPDXPopupControl* popup, char const* option, unsigned char* buffer, int length) {
+  long size = popup->GetKeywordPSData(option, nullptr);
+  if (size <= 0) return 0;
+  if (!buffer) return -size;
+  if (length >= size) popup->GetKeywordPSData(option, buffer);
+  return size;
+}
+
+}  // namespace
+
+long ExpertColorFeatures::twoWayPostScript(PrismarItem* item, unsigned char* buffer, int length, bool& handled) {
+  handled = false;
+  PrismarBIDIItem* bidi = dynamic_cast<PrismarBIDIItem*>(item);
+  PrismarBIDIItemList* list = dynamic_cast<PrismarBIDIItemList*>(mExpertList);
+  if (!bidi || !isBidiKeyword(bidi->getBidiFeatureKeyword())) return 0;
+  SInt32 index = ExpertColorKeywords::findPrismarKeywordIdx(bidi->getFeatureKeyword());
+
+  if (!bidi->isSpecialBidiKeyword()) {
+    // The PPD's own code for the server's choice.
+    handled = true;
+    PPDXControl* control = (index > 0 && list) ? list->getIndexPPDControl(index) : nullptr;
+    if (!control) return 0;
+    PrismarPPDItem temporary(control);
+    unsigned long remembered = temporary.getValue();
+    char const* chosen = bidi->getValueKeyword();
+    unsigned long found = chosen ? temporary.getValueByKeyword(chosen) : 0;
+    if (!found) return temporary.getFeaturePostScript(buffer, length);
+    temporary.setValue(found);
+    long result = temporary.getFeaturePostScript(buffer, length);
+    temporary.setValue(remembered);
+    return result;
+  }
+
+  if (index == kPrismarOutProfileIdx && list) {
+    PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(list->getIndexPPDControl(index));
+    char const* chosen = bidi->getValueKeyword();
+    if (popup && chosen && popup->GetKeywordPSData("DEFAULT_MEDIA", nullptr) != 0 &&
+        popup->GetKeywordPSData("ZKOutProfileDEF", nullptr) != 0 &&
+        (std::strcmp(chosen, "DEFAULT_MEDIA") == 0 || std::strcmp(chosen, "ZKOutProfileDEF") == 0)) {
+      handled = true;
+      return PopupOptionCode(popup, chosen, buffer, length);
+    }
+  }
+  return 0;
+}
+
+long ExpertColorFeatures::getPostscriptFeatureData(unsigned char* buffer, int length, bool advance) {
+  if (!getExpertColorFeatures()) return 0;
+  PrismarItem* item = getCurrentExpertColorItem();
+  if (!item) return 0;
+  bool handled = false;
+  long result = twoWayPostScript(item, buffer, length, handled);
+  if (!handled) result = item->getFeaturePostScript(buffer, length);
+  if (result < 0 && !advance) PrevItem();
+  return result;
+}
+
+// ------------------------------------------------------------ device links
+
+namespace {
+char const* LinkNameInto(CFStringRef name, char* buffer) {
+  if (!name) return nullptr;
+  if (!CFStringGetCString(name, buffer, 256, static_cast<CFStringEncoding>(GetApplicationTextEncoding())))
+    return nullptr;
+  return buffer;
+}
+}  // namespace
+
+char const* ExpertColorFeatures::RGBSeparationDeviceLinkExists(PrismarItem* rgb, PrismarItem* out) {
+  static char buffer[256];
+  PrismarBIDIItemList* list = dynamic_cast<PrismarBIDIItemList*>(getExpertColorFeatures());
+  if (!rgb || !out || !list) return nullptr;
+  return LinkNameInto(list->RGBDeviceLinkExists(dynamic_cast<PrismarPPDItem*>(rgb), dynamic_cast<PrismarPPDItem*>(out)),
+                      buffer);
+}
+
+char const* ExpertColorFeatures::CYMKSimulationDeviceLinkExists(PrismarItem* sim, PrismarItem* out) {
+  static char buffer[256];
+  PrismarBIDIItemList* list = dynamic_cast<PrismarBIDIItemList*>(getExpertColorFeatures());
+  if (!sim || !out || !list) return nullptr;
+  return LinkNameInto(
+      list->CMYKDeviceLinkExists(dynamic_cast<PrismarPPDItem*>(sim), dynamic_cast<PrismarPPDItem*>(out)), buffer);
+}
+
+// ------------------------------------------------------------ PrismarErrors
+
+CFStringRef PrismarErrors::PrismarErrorString(unsigned long code) {
+  char const* key = PrismarErrorKey(code);
+  if (!key) return nullptr;
+  CFStringRef keyString = CFStringCreateWithCString(nullptr, key, kCFStringEncodingASCII);
+  if (!keyString) return nullptr;
+  CFStringRef text = PrismarErrorString(keyString);
+  CFRelease(keyString);
+  return text;
+}
+
+CFStringRef PrismarErrors::PrismarErrorString(CFStringRef key) {
+  if (!key) return nullptr;
+  return PDEBundle::GetLocalizedCFStringFromFile(key, CFSTR("PrismarErr"));
+}
+
+void PrismarErrors::ReportPrismarError(unsigned long code, WindowRef parent) {
+  CFStringRef text = PrismarErrorString(code);
+  // A code without text would use the text of code 101 as a format, and
+  // 101 has none either: no alert.
+  if (!text) return;
+  UI_ZKIAlert::TellUser(text, 1, parent, nullptr);
+  CFRelease(text);
+}

@@ -1,0 +1,199 @@
+// The color pane's two item lists (pane list and expert list), the rebuild
+// of the expert list from the PPD or, in two-way mode, from the server, on
+// the calling thread or on a worker, and the walks for the print dialog's
+// summary and the job's PostScript. PrismarProgressHandler carries the
+// worker's progress to the pane's window as custom Carbon events.
+//
+// While a worker runs it builds the expert list and adds or reconciles the
+// server's options in the pane's PPD model. The main thread must not touch
+// either meanwhile: getExpertColorFeatures() answers null and isValid()
+// false while the fetch runs, and waitForFetch() lets the main thread wait
+// for the worker's end before it uses the model (PrismarData does so in
+// every operation that reads the model; the pane object calls
+// PrismarData::WaitForBackgroundFetch() before it saves or replaces it).
+#pragma once
+
+#include <atomic>
+
+#include "CarbonCore/MacTypes.h"
+#include "CoreFoundation/CFBase.h"
+#include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/HIToolboxTypes.h"
+#include "ProgressHandler.h"
+#include "ZKIThread.h"
+
+class ZKIPPD;
+class PrismarItem;
+class PrismarItemList;
+class PrismarPaneItemList;
+class UI_ChasingArrows;
+class ExpertColorFeatures;
+
+enum {
+  kPrismarEventClass = ZKI_FOURCC('Z', 'K', 'C', 'l'),
+  kPrismarEventKind = ZKI_FOURCC('Z', 'K', 'T', 'y'),
+  kPrismarProgressCommand = ZKI_FOURCC('t', 'A', 'p', 'p'),
+  kPrismarFetchDoneCommand = ZKI_FOURCC('Z', 'K', 'F', 'e'),
+  kPrismarEventParamCode = ZKI_FOURCC('k', 'c', 'o', 'd'),
+  kPrismarEventParamError = ZKI_FOURCC('k', 'e', 'r', 'c'),
+  kPrismarArrowsSignature = ZKI_FOURCC('a', 'r', 'r', 'o'),
+  kPrismarPostScriptLocalBuffer = 1024
+};
+
+// Progress of the fetch, shown in the pane's window.
+class PrismarProgressHandler : public ProgressHandler {
+ public:
+  // With a window: installs the ('ZKCl', 'ZKTy') handler on it and, when
+  // the window has the control ('arro', 0), chasing arrows on its bounds.
+  PrismarProgressHandler(WindowRef window, void* data);
+  ~PrismarProgressHandler() override;
+
+  // Posts the command 'ZKFe' to the window.
+  void done();
+  void setError(UInt32 code) { mError.store(code); }
+  UInt32 getError() const { return mError.load(); }
+  // Hides the arrows.
+  void StopProgress();
+  void reset() override;
+  UI_ChasingArrows* getArrows() const { return mArrows; }
+
+  // Processes one progress event (the handler's work): -9874 unless it
+  // carries the command 'tApp'.
+  OSStatus HandleProgressEvent(EventRef event);
+
+ protected:
+  int updateImp(unsigned long step, void* data, int length) override;
+  int startImp(unsigned long step, void* data, int length) override;
+  int endImp(unsigned long step, void* data, int length) override;
+  int errorImp(unsigned long code, unsigned long step, void* data, int length) override;
+  int initImp() override;
+
+ private:
+  int post(UInt32 progressCode, unsigned long step, UInt32 errorCode);
+  static OSStatus EventProc(EventHandlerCallRef next, EventRef event, void* self);
+
+  EventHandlerRef mHandler;
+  EventHandlerUPP mHandlerProc;
+  UI_ChasingArrows* mArrows;  // owned
+  std::atomic<UInt32> mError;
+};
+
+// The worker of an asynchronous fetch (argument: the features object).
+class ExpertColorFeaturesThread : public ZKIThread {
+ public:
+  ExpertColorFeaturesThread(ExpertColorFeatures* features, PrismarProgressHandler* handler);
+  // Cancels and joins the worker.
+  ~ExpertColorFeaturesThread() override;
+
+  void* threadProc(void* arg) override;
+  void cancelProc() override;
+  void threadDone(void* arg) override;
+
+  // Still fetching (set at creation, cleared when the fetch is over).
+  bool stillRunning() const { return mRunningFlag.load(); }
+
+ private:
+  std::atomic<bool> mRunningFlag;
+  PrismarProgressHandler* mHandler;  // not owned
+};
+
+class ExpertColorFeatures {
+ public:
+  ExpertColorFeatures(ZKIPPD* model, bool twoWay, char const* serverName, bool refreshNow,
+                      bool async, PrismarProgressHandler* handler);
+  // Deletes the worker (cancel and join), the pane list, the expert list and
+  // the server name.
+  ~ExpertColorFeatures();
+
+  void updatePrismarSettings(ZKIPPD* model, bool twoWay, char const* serverName, bool refresh);
+  void setPPD(ZKIPPD* model);
+  void setServerName(char const* name);
+  void setAsyncMode(bool async) { mAsync = async; }
+  bool isAsyncMode() const { return mAsync; }
+  void setProgressHandler(PrismarProgressHandler* handler) { mHandler = handler; }
+  PrismarProgressHandler* getProgressHandler() const { return mHandler; }
+
+  // Rebuilds the expert list on the calling thread; the new list or null.
+  PrismarItemList* refreshFeatures(PrismarProgressHandler* handler);
+  // Starts a worker (none while one runs); 0.
+  int getExpertColorFeaturesAsync(PrismarProgressHandler* handler);
+  // Deletes the worker: cancels it and waits for its end.
+  void cancelExpertColorFeaturesAsync();
+  // Waits until a running worker has finished (without cancelling it).
+  void waitForFetch();
+  // A worker exists and is still fetching.
+  bool fetchIsRunning() const;
+
+  // The expert list, or null while a worker runs.
+  PrismarItemList* getExpertColorFeatures();
+  PrismarPaneItemList* getPrismarPaneItemList() const { return mPaneList; }
+  ZKIPPD* getPDD() const { return mModel; }
+  char const* getServerName() const { return mServerName; }
+
+  bool isValid();
+  unsigned long getPrismarErr();
+  void setPrismarErr(unsigned long code) { mError.store(static_cast<UInt32>(code)); }
+  void resetFeatures();
+  bool setFeaturesToDefaults();
+
+  // Walks.
+  PrismarItem* FirstExpertColorItem();
+  PrismarItem* NextExpertColorItem();
+  PrismarItem* PrevItem();
+  PrismarItem* CurrentExpertColorItem() const { return mExpertCursor; }
+  PrismarItem* getCurrentExpertColorItem();
+  PrismarItem* FirstPrismarItem();
+  PrismarItem* NextPrismarItem();
+  PrismarItem* getCurrentPrismarItem();
+  // Puts both cursors before the first item (the next step gives it).
+  void resetCursors() { mExpertCursor = nullptr; mPaneCursor = nullptr; }
+
+  // One summary line per call (new strings replace the texts of title and
+  // value); false at the end.
+  bool getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more);
+  bool getPrismarPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more);
+
+  // One expert item's code per call: measuring (null, 0, false) gives -S and
+  // steps back; fetching (buffer, S, true) gives +S. 0 at the end.
+  long getPostscriptFeatureData(unsigned char* buffer, int length, bool advance);
+
+  bool getDeviceLinkInfo() const { return mDeviceLinkAvailable; }
+  bool DeviceLinkIsAvailable() const { return mDeviceLinkAvailable; }
+  // The link's name in a process-wide 256-byte buffer, or null.
+  char const* RGBSeparationDeviceLinkExists(PrismarItem* rgb, PrismarItem* out);
+  char const* CYMKSimulationDeviceLinkExists(PrismarItem* sim, PrismarItem* out);
+
+  // 0, or the error of a trial expert list built from the model.
+  unsigned long verifyExpertColor(ZKIPPD* model);
+
+  ExpertColorFeatures(ExpertColorFeatures const&) = delete;
+  ExpertColorFeatures& operator=(ExpertColorFeatures const&) = delete;
+
+ private:
+  static bool summaryLine(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value);
+  long twoWayPostScript(PrismarItem* item, unsigned char* buffer, int length, bool& handled);
+
+  PrismarItemList* mExpertList;  // owned
+  PrismarPaneItemList* mPaneList;  // owned
+  char* mServerName;  // new[]'d
+  ZKIPPD* mModel;  // not owned
+  PrismarItem* mExpertCursor;
+  PrismarItem* mPaneCursor;
+  ExpertColorFeaturesThread* mWorker;  // owned
+  PrismarProgressHandler* mHandler;  // not owned
+  std::atomic<UInt32> mError;  // the worker's end sets it
+  bool mAsync;
+  bool mDeviceLinkAvailable;
+};
+
+// Localized texts of the pane's error codes.
+class PrismarErrors {
+ public:
+  // The code's text from the strings table "PrismarErr"; null for a code
+  // without a key. The caller releases it.
+  static CFStringRef PrismarErrorString(unsigned long code);
+  static CFStringRef PrismarErrorString(CFStringRef key);
+  // An alert (sheet over parent when given) with the code's text; nothing
+  // for a code without text.
+  static void ReportPrismarError(unsigned long code, WindowRef parent);
+};

@@ -1,0 +1,734 @@
+#include "UI_ExpertColor.h"
+
+#include <initializer_list>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "ControlUtils.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "ExpertColorFeatures.h"
+#include "ExpertColorKeywords.h"
+#include "Graphics/QuickDraw.h"
+#include "HIToolbox/Appearance.h"
+#include "HIToolbox/HIToolbox.h"
+#include "PDEBundle.h"
+#include "PPDXControls.h"
+#include "PPDXPopupControl.h"
+#include "PPDXSpecialOption.h"
+#include "PrismarBIDIItem.h"
+#include "PrismarErrorCodes.h"
+#include "PrismarItem.h"
+#include "PrismarItemList.h"
+#include "UI_CustomRGBDialog.h"
+#include "UI_PrismarControls.h"
+#include "UI_ZKIAlert.h"
+#include "ZKIPPD.h"
+
+namespace {
+
+enum {
+  kIdxRGBOverride = 1,
+  kIdxSimulation = 3,
+  kIdxOutProfile = 4,
+  kIdxRGBSep = 5,
+  kIdxSimSpeed = 6,
+  kIdxSpotColors = 7,
+  kIdxPureBlack = 8,
+  kIdxBlkOvpStyle = 9,
+  kIdxBlkOverprint = 10,
+  kIdxPaperSim = 11,
+  kIdxBlkOvpCtrl = 12,
+  kIdxRGBOtherGamma = 14,
+  kIdxRGBOtherPhos = 16,
+  kIdxKOnlyGrayRGB = 17,
+  kIdxKOnlyGrayCMYK = 18,
+  kExpertItemLimit = 18
+};
+
+CFStringRef Localized(CFStringRef key) { return PDEBundle::GetLocalizedCFString(key); }
+
+void SetTitleFromKey(ControlRef control, CFStringRef key, CFStringRef table = nullptr) {
+  if (!control) return;
+  CFStringRef text = table ? PDEBundle::GetLocalizedCFStringFromFile(key, table) : Localized(key);
+  if (text) {
+    ControlUtils::SetControlTitle(control, text);
+    CFRelease(text);
+  }
+}
+
+bool IsOffValue(char const* keyword) {
+  return !keyword || UI_PrismarDialogBase::checkForBooleanValue(keyword, false) || strcmp(keyword, "NONE") == 0;
+}
+
+void Enable(ControlRef control, bool enable) {
+  if (!control) return;
+  if (enable) EnableControl(control);
+  else DisableControl(control);
+}
+
+}  // namespace
+
+UI_ExpertColor::UI_ExpertColor(WindowRef parent, UI_PrismarControls* paneControls)
+    : UI_PrismarDialogBase(parent),
+      mCustomRGB(nullptr),
+      mNib(nullptr),
+      mList(nullptr),
+      mFeatures(nullptr),
+      mPaneControls(paneControls),
+      mBidi(false),
+      mFeaturesSet(false),
+      mCustomHidden(false),
+      mValid(true),
+      mProfileChoiceInUse(false),
+      mCustomMoved(false),
+      mLastControl(nullptr),
+      mLastItem(nullptr),
+      mLineBounds() {}
+
+UI_ExpertColor::~UI_ExpertColor() {
+  delete mCustomRGB;
+  mCustomRGB = nullptr;
+  removeEventHandler();
+  disposeWindow();
+  if (mNib) DisposeNibReference(mNib);
+  mNib = nullptr;
+}
+
+ZKIPPD* UI_ExpertColor::model() const {
+  PrismarPPDItemList* list = dynamic_cast<PrismarPPDItemList*>(mList);
+  return list ? list->getPPD() : nullptr;
+}
+
+PrismarItem* UI_ExpertColor::itemOfIndex(int index) const {
+  if (!mList) return nullptr;
+  for (PrismarItem* item = mList->firstItem(); item; item = PrismarItemList::nextItem(item))
+    if (item->getIndex() == index) return item;
+  return nullptr;
+}
+
+ControlRef UI_ExpertColor::valueControl(int index) const {
+  ControlRef control = mBidi ? getControlByID(kExpertBidiSignature, index + kExpertValueOffset) : nullptr;
+  return control ? control : getControlByID(kExpertValueSignature, index + kExpertValueOffset);
+}
+
+ControlRef UI_ExpertColor::titleControl(int index) const {
+  if (mBidi && index != kIdxPureBlack && index != kIdxBlkOvpCtrl) {
+    if (ControlRef control = getControlByID(kExpertBidiSignature, index + kExpertValueOffset)) return control;
+  }
+  return getControlByID(kExpertValueSignature, index + kExpertTitleOffset);
+}
+
+unsigned long UI_ExpertColor::initializeUI() {
+  if (mWindow) return kPrismarNoErr;
+  if (!mList) return kPrismarNoErr;
+  CFBundleRef bundle = PDEBundle::GetBundle();
+  if (!bundle) return kPrismarNoBundleErr;
+  if (!mNib && CreateNibReferenceWithCFBundle(bundle, CFSTR("Prismar"), &mNib) != noErr) {
+    mNib = nullptr;
+    return kPrismarNIBErr;
+  }
+  CFStringRef name = CFSTR("PrismarUI");
+  ZKIPPD* ppd = model();
+  PPDXControls* controls = ppd ? ppd->GetControls() : nullptr;
+  PPDXSpecialOption* special = controls ? controls->FindSpecialOption("*Prismar", true) : nullptr;
+  CString* value = special ? special->GetValue() : nullptr;
+  if (value && value->c_str() && strcmp(value->c_str(), "CTP") == 0) name = CFSTR("PrismarUICTP");
+  if (CreateWindowFromNib(mNib, name, &mWindow) != noErr || !mWindow) {
+    mWindow = nullptr;
+    return kPrismarWindowErr;
+  }
+  setStandardButtonTitles();
+  installLineProcs();
+  static EventTypeSpec const events[] = {{kEventClassCommand, kEventCommandProcess},
+                                         {kEventClassControl, kEventControlClick},
+                                         {kEventClassWindow, kEventWindowActivated},
+                                         {kEventClassWindow, kEventWindowDeactivated}};
+  installHandler(EventHandler, GetEventTypeCount(events), events);
+  return kPrismarNoErr;
+}
+
+namespace {
+
+int LineSlot(SInt32 n) {
+  if (n >= 1 && n <= 25) return n - 1;
+  if (n == 101 || n == 102) return 25 + (n - 101);
+  return -1;
+}
+
+// The flow paths: RGB output, the path without RGB source, RGB and CMYK
+// simulation, and the spot-color, pure-black and black-overprint arrows.
+bool IsFlowLine(SInt32 n) {
+  return (n >= 1 && n <= 13) || n == 22 || n == 23 || n == 25 || n == 101 || n == 102;
+}
+bool IsFlowArrow(SInt32 n) { return n >= 14 && n <= 21; }
+
+void PaintArrow(Rect const& r) {
+  SInt16 width = static_cast<SInt16>(r.right - r.left), height = static_cast<SInt16>(r.bottom - r.top);
+  bool down = height >= width;
+  SInt16 head = 7;
+  SInt16 wide = static_cast<SInt16>(down ? (width < 15 ? width : 15) : (height < 15 ? height : 15));
+  if (down) {
+    SInt16 mid = static_cast<SInt16>((r.left + r.right) / 2);
+    Rect shaft = {r.top, static_cast<SInt16>(mid - 2), static_cast<SInt16>(r.bottom - head), static_cast<SInt16>(mid + 3)};
+    PaintRect(&shaft);
+    PolyHandle poly = OpenPoly();
+    MoveTo(static_cast<SInt16>(mid - wide / 2), static_cast<SInt16>(r.bottom - head));
+    LineTo(static_cast<SInt16>(mid + wide / 2), static_cast<SInt16>(r.bottom - head));
+    LineTo(mid, r.bottom);
+    LineTo(static_cast<SInt16>(mid - wide / 2), static_cast<SInt16>(r.bottom - head));
+    ClosePoly();
+    PaintPoly(poly);
+    KillPoly(poly);
+  } else {
+    SInt16 mid = static_cast<SInt16>((r.top + r.bottom) / 2);
+    Rect shaft = {static_cast<SInt16>(mid - 2), r.left, static_cast<SInt16>(mid + 3), static_cast<SInt16>(r.right - head)};
+    PaintRect(&shaft);
+    PolyHandle poly = OpenPoly();
+    MoveTo(static_cast<SInt16>(r.right - head), static_cast<SInt16>(mid - wide / 2));
+    LineTo(static_cast<SInt16>(r.right - head), static_cast<SInt16>(mid + wide / 2));
+    LineTo(r.right, mid);
+    LineTo(static_cast<SInt16>(r.right - head), static_cast<SInt16>(mid - wide / 2));
+    ClosePoly();
+    PaintPoly(poly);
+    KillPoly(poly);
+  }
+}
+
+}  // namespace
+
+void UI_ExpertColor::installLineProcs() {
+  ControlUserPaneDrawUPP proc = NewControlUserPaneDrawUPP(DrawLineProc);
+  for (SInt32 n = 1; n <= 102; n = (n == 25 ? 101 : n + 1)) {
+    ControlRef pane = getControlByID(kExpertLineSignature, n);
+    int slot = LineSlot(n);
+    if (!pane || slot < 0) continue;
+    GetControlBounds(pane, &mLineBounds[slot]);
+    SetControlData(pane, 0, kControlUserPaneDrawProcTag, sizeof proc, &proc);
+  }
+}
+
+Rect UI_ExpertColor::lineBounds(SInt32 n) const {
+  int slot = LineSlot(n);
+  return slot < 0 ? Rect{0, 0, 0, 0} : mLineBounds[slot];
+}
+
+void UI_ExpertColor::setDrawingPen(bool flow) { SetThemePen(flow ? 19 : -4, 16, true); }
+
+void UI_ExpertColor::DrawLineProc(ControlRef control, SInt16) {
+  ControlID id = {0, 0};
+  if (!control || GetControlID(control, &id) != noErr) return;
+  WindowRef window = GetControlOwner(control);
+  if (!window) return;
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPortWindowPort(window);
+  Rect r;
+  GetControlBounds(control, &r);
+  if (IsFlowArrow(id.id)) {
+    setDrawingPen(true);
+    PaintArrow(r);
+  } else if (IsFlowLine(id.id)) {
+    setDrawingPen(true);
+    // A 5-pixel line along the pane, centred.
+    if (r.bottom - r.top >= r.right - r.left) {
+      SInt16 mid = static_cast<SInt16>((r.left + r.right) / 2);
+      r.left = static_cast<SInt16>(mid - 2);
+      r.right = static_cast<SInt16>(mid + 3);
+    } else {
+      SInt16 mid = static_cast<SInt16>((r.top + r.bottom) / 2);
+      r.top = static_cast<SInt16>(mid - 2);
+      r.bottom = static_cast<SInt16>(mid + 3);
+    }
+    PaintRect(&r);
+  } else {
+    setDrawingPen(false);
+    PaintRect(&r);
+  }
+  if (saved) SetPort(saved);
+}
+
+void UI_ExpertColor::ShowUIArrow(SInt32 n) {
+  if (ControlRef pane = getControlByID(kExpertLineSignature, n)) {
+    SetControlVisibility(pane, true, false);
+    Draw1Control(pane);
+  }
+}
+
+void UI_ExpertColor::HideUIArrow(SInt32 n) {
+  if (ControlRef pane = getControlByID(kExpertLineSignature, n)) SetControlVisibility(pane, false, true);
+}
+
+unsigned long UI_ExpertColor::setExpertColorFeatures(ExpertColorFeatures* features) {
+  mFeatures = features;
+  if (!features) return kPrismarNoErr;
+  PrismarItemList* list = features->getExpertColorFeatures();
+  if (!list) return kPrismarItemsNotInitialized;
+  unsigned long result = setExpertColorItemsList(list);
+  // In two-way mode with device links, the Custom button makes room for the
+  // link labels once.
+  if (result == kPrismarNoErr && mBidi && features->DeviceLinkIsAvailable() && !mCustomMoved) {
+    if (ControlRef custom = getControlByID(kExpertCustomSignature, 0)) {
+      Rect bounds;
+      GetControlBounds(custom, &bounds);
+      OffsetRect(&bounds, 0, 12);
+      SetControlBounds(custom, &bounds);
+      mCustomMoved = true;
+    }
+  }
+  return result;
+}
+
+unsigned long UI_ExpertColor::setExpertColorItemsList(PrismarItemList* list) {
+  if (dynamic_cast<PrismarBIDIItemList*>(list)) mBidi = true;
+  else if (dynamic_cast<PrismarPPDItemList*>(list)) mBidi = false;
+  else return kPrismarInvalidItemsListErr;
+  if (list != mList) {
+    // The window was filled for another list: it is built anew.
+    delete mCustomRGB;
+    mCustomRGB = nullptr;
+    removeEventHandler();
+    disposeWindow();
+  }
+  mList = list;
+  mFeaturesSet = false;
+  unsigned long result = initializeUI();
+  if (result != kPrismarNoErr) return result;
+  checkSpecialOptions();
+  setWindowTexts();
+  return InitializeUIFromPPD();
+}
+
+void UI_ExpertColor::resetExpertColorItemsList() {
+  mFeaturesSet = false;
+  mLastControl = nullptr;
+  mLastItem = nullptr;
+  // The items go with the list: no control may point at them any more.
+  resetControls();
+  delete mCustomRGB;
+  mCustomRGB = nullptr;
+  mList = nullptr;
+}
+
+void UI_ExpertColor::checkSpecialOptions() {
+  ZKIPPD* ppd = model();
+  PPDXControls* controls = ppd ? ppd->GetControls() : nullptr;
+  PPDXSpecialOption* hide = controls ? controls->FindSpecialOption("*ZKHideClrCstm", true) : nullptr;
+  CString* value = hide ? hide->GetValue() : nullptr;
+  char const* text = value ? value->c_str() : nullptr;
+  mCustomHidden = text && (strcmp(text, "True") == 0 || strcmp(text, "true") == 0);
+  if (ControlRef custom = getControlByID(kExpertCustomSignature, 0))
+    SetControlVisibility(custom, !mCustomHidden, true);
+}
+
+void UI_ExpertColor::setWindowTexts() {
+  if (!mWindow) return;
+  CFStringRef title = Localized(CFSTR("ExpertColor"));
+  if (title) {
+    SetWindowTitleWithCFString(mWindow, title);
+    CFRelease(title);
+  }
+  CFStringRef const captions[] = {CFSTR("RGB"), CFSTR("CMYK"), CFSTR("SPOT"), CFSTR("BLACK")};
+  for (int i = 0; i < 4; ++i) SetTitleFromKey(getControlByID(kExpertValueSignature, 501 + i), captions[i]);
+  if (ControlRef custom = getControlByID(kExpertCustomSignature, 0)) {
+    SetTitleFromKey(custom, CFSTR("CustomSetup"));
+    ControlUtils::SizeControl(custom, mWindow, true);
+  }
+  SetTitleFromKey(getControlByID(kExpertDefaultsSignature, 0), CFSTR("Defaults"), CFSTR("Dialogs"));
+  if (ControlRef update = getControlByID(kExpertUpdateSignature, 0)) {
+    SetTitleFromKey(update, CFSTR("Update"), CFSTR("Dialogs"));
+    SetControlVisibility(update, mBidi, true);
+  }
+  setStandardButtonTitles();
+}
+
+void UI_ExpertColor::setStandardButtonTitles() { UI_PrismarDialogBase::setStandardButtonTitles(); }
+
+void UI_ExpertColor::resetControls() {
+  if (!mWindow) return;
+  for (OSType signature : {kExpertValueSignature}) {
+    for (SInt32 base : {kExpertValueOffset, kExpertTitleOffset}) {
+      for (SInt32 i = 1;; ++i) {
+        ControlRef control = getControlByID(signature, base + i);
+        if (!control) break;
+        SetControlReference(control, nullptr);
+        SetControlVisibility(control, false, false);
+      }
+    }
+  }
+  for (SInt32 id = 203; id <= 212; ++id) {
+    if (ControlRef control = getControlByID(kExpertBidiSignature, id)) {
+      SetControlReference(control, nullptr);
+      SetControlVisibility(control, false, false);
+    }
+  }
+}
+
+void UI_ExpertColor::InitializeRadioGroups(PrismarItem* item, ControlRef control) { fillRadioGroup(item, control); }
+
+unsigned long UI_ExpertColor::InitializeUIFromPPD() {
+  if (!mWindow || !mList) return kPrismarItemsNotInitialized;
+  resetControls();
+  bool any = false;
+  for (PrismarItem* item = mList->firstItem(); item; item = PrismarItemList::nextItem(item)) {
+    int index = item->getIndex();
+    if (index < 1 || index > kExpertItemLimit) continue;
+    any = true;
+    ControlRef value = valueControl(index);
+    ControlRef title = titleControl(index);
+    ControlKind kind = {0, 0};
+    if (value) GetControlKind(value, &kind);
+    if (title && title != value) {
+      char text[260];
+      text[0] = 0;
+      if (char const* name = item->getFeatureDisplayName()) snprintf(text, sizeof text, "%s", name);
+      size_t length = strlen(text);
+      if (kind.kind == kControlKindPopupButton && length > 0 && text[length - 1] != ':' && length + 1 < sizeof text)
+        strcat(text, ":");
+      ControlUtils::SetControlTitle(title, text);
+      SetControlVisibility(title, true, true);
+    }
+    if (!value) continue;
+    SetControlReference(value, reinterpret_cast<SRefCon>(item));
+    if (kind.kind == kControlKindPopupButton) fillPopup(item, value);
+    else if (kind.kind == kControlKindRadioGroup) InitializeRadioGroups(item, value);
+    else if (kind.kind == kControlKindCheckBox) setCheckbox(item, value, static_cast<int>(item->getValue()));
+    Enable(value, item->featureIsEnabled());
+    SetControlVisibility(value, true, true);
+  }
+  if (!any) return kPrismarNotSupportedErr;
+  updateAllControls();
+  mFeaturesSet = true;
+  return kPrismarNoErr;
+}
+
+void UI_ExpertColor::updateAllControls() {
+  if (!mList) return;
+  for (PrismarItem* item = mList->firstItem(); item; item = PrismarItemList::nextItem(item)) {
+    ControlRef control = valueControl(item->getIndex());
+    if (!control || ItemOfControl(control) != item) continue;
+    ControlKind kind = {0, 0};
+    GetControlKind(control, &kind);
+    if (kind.kind == kControlKindCheckBox) {
+      char const* chosen = item->getValueKeyword();
+      SetControl32BitValue(control, chosen && checkForBooleanValue(chosen, true) ? 1 : 0);
+    } else if (kind.kind == kControlKindRadioGroup) {
+      fillRadioGroup(item, control);
+    } else {
+      SetControl32BitValue(control, static_cast<SInt32>(item->getValue()));
+    }
+    updateUIControl(item, control, GetControl32BitValue(control));
+  }
+}
+
+void UI_ExpertColor::updateUIControl(PrismarItem* item, ControlRef control, int) {
+  if (!item) return;
+  char const* option = item->getValueKeyword();
+  switch (item->getIndex()) {
+    case kIdxRGBOverride: {
+      bool other = option && strcmp(option, "OTHER") == 0;
+      Enable(getControlByID(kExpertCustomSignature, 0), other);
+      for (int i = kIdxRGBOtherGamma; i <= kIdxRGBOtherPhos; ++i) {
+        if (PrismarItem* custom = itemOfIndex(i)) {
+          if (other) custom->setFeatureEnabled();
+          else custom->setFeatureDisabled();
+        }
+        Enable(valueControl(i), other);
+      }
+      break;
+    }
+    case kIdxSimulation: {
+      bool none = option && (strcmp(option, "MATCHCOPY") == 0 || strcmp(option, "NONE") == 0);
+      PrismarItem* speed = itemOfIndex(kIdxSimSpeed);
+      if (none && speed) {
+        speed->setDefaultValue();
+        if (ControlRef c = valueControl(kIdxSimSpeed)) {
+          if (ItemOfControl(c) == speed) {
+            ControlKind kind = {0, 0};
+            GetControlKind(c, &kind);
+            if (kind.kind == kControlKindRadioGroup) fillRadioGroup(speed, c);
+            else SetControl32BitValue(c, static_cast<SInt32>(speed->getValue()));
+          }
+        }
+      }
+      Enable(valueControl(kIdxSimSpeed), !none);
+      break;
+    }
+    case kIdxSpotColors: {
+      bool on = mBidi ? item->getValue() == 1 : !IsOffValue(option);
+      if (mPaneControls) mPaneControls->DisablePrismarControl("*ZKSeparations", !on);
+      break;
+    }
+    case kIdxBlkOverprint:
+    case kIdxBlkOvpCtrl: {
+      bool on = (mBidi && item->getIndex() == kIdxBlkOverprint) ? item->getValue() == 1 : !IsOffValue(option);
+      Enable(valueControl(kIdxBlkOvpStyle), on);
+      if (mPaneControls && item->getIndex() == kIdxBlkOvpCtrl) {
+        bool plain = !option || strcmp(option, "ZKBlkOvpCtrlDEF") == 0 || strcmp(option, "OFF") == 0;
+        mPaneControls->DisablePrismarControl("*ZKSeparations", !plain);
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  (void)control;
+  if (mBidi && mFeatures && mFeatures->DeviceLinkIsAvailable()) {
+    int index = item->getIndex();
+    if (index == kIdxRGBOverride || index == kIdxSimulation || index == kIdxOutProfile) CheckForDeviceLink(item);
+  }
+}
+
+void UI_ExpertColor::CheckForDeviceLink(PrismarItem* item) {
+  ControlRef rgbLabel = getControlByID(kExpertDeviceLinkRGBSignature, 0);
+  ControlRef cmykLabel = getControlByID(kExpertDeviceLinkCMYKSignature, 0);
+  for (ControlRef label : {rgbLabel, cmykLabel})
+    if (label) ControlUtils::SetControlTitle(label, "");
+  if (!mFeatures || !mFeatures->DeviceLinkIsAvailable()) {
+    for (ControlRef label : {rgbLabel, cmykLabel})
+      if (label) SetControlVisibility(label, false, true);
+    return;
+  }
+  PrismarItem* out = itemOfIndex(kIdxOutProfile);
+  PrismarItem* sim = itemOfIndex(kIdxSimulation);
+  PrismarItem* rgb = itemOfIndex(kIdxRGBOverride);
+  int index = item ? item->getIndex() : 0;
+  auto show = [&](ControlRef label, char const* name, std::initializer_list<int> replaced) {
+    if (label && name) {
+      CFStringRef format = Localized(CFSTR("DevLinkInUse"));
+      char text[512];
+      char formatText[256] = "%s";
+      if (format) {
+        CFStringGetCString(format, formatText, sizeof formatText, CFStringGetSystemEncoding());
+        CFRelease(format);
+      }
+      // The format holds one %s: the link's name.
+      char const* at = strstr(formatText, "%s");
+      if (at) snprintf(text, sizeof text, "%.*s%s%s", static_cast<int>(at - formatText), formatText, name, at + 2);
+      else snprintf(text, sizeof text, "%s", formatText);
+      ControlUtils::SetControlTitle(label, text);
+      SetControlVisibility(label, true, true);
+    } else if (label) {
+      SetControlVisibility(label, false, true);
+    }
+    for (int i : replaced) {
+      if (ControlRef c = valueControl(i)) SetControlVisibility(c, name == nullptr && ItemOfControl(c), true);
+      if (ControlRef t = titleControl(i)) SetControlVisibility(t, name == nullptr && itemOfIndex(i), true);
+    }
+  };
+  if (index == kIdxRGBOverride || index == kIdxOutProfile) {
+    char const* name = mFeatures->RGBSeparationDeviceLinkExists(rgb, out);
+    show(rgbLabel, name, {kIdxRGBSep, 2, kIdxKOnlyGrayRGB});
+    if (ControlRef custom = getControlByID(kExpertCustomSignature, 0))
+      SetControlVisibility(custom, name == nullptr && !mCustomHidden, true);
+  }
+  if (index == kIdxSimulation || index == kIdxOutProfile) {
+    char const* name = mFeatures->CYMKSimulationDeviceLinkExists(sim, out);
+    show(cmykLabel, name, {kIdxSimSpeed, kIdxKOnlyGrayCMYK, kIdxPaperSim});
+  }
+}
+
+void UI_ExpertColor::initializeMediaDefinedProfiles(bool onShow) {
+  ControlRef group = getControlByID(kExpertProfileChoiceSignature, kExpertProfileChoiceID);
+  mProfileChoiceInUse = false;
+  if (!group) return;
+  ZKIPPD* ppd = model();
+  PPDXControls* controls = ppd ? ppd->GetControls() : nullptr;
+  PPDXPopupControl* popup = controls ? controls->FindPopup("*ZKOutProfile", true) : nullptr;
+  PrismarItem* item = itemOfIndex(kIdxOutProfile);
+  bool usable = popup && item;
+  if (usable) {
+    bool media = false, server = false;
+    for (UInt32 i = 1; i <= popup->ItemCount(); ++i) {
+      // The item's keywords are the popup's options (outside two-way mode).
+      char const* k = item->getNthKeyword(static_cast<int>(i));
+      if (k && strcmp(k, "DEFAULT_MEDIA") == 0) media = true;
+      if (k && strcmp(k, "ZKOutProfileDEF") == 0) server = true;
+    }
+    usable = media && server && !mBidi;
+  }
+  if (!usable) {
+    SetControlVisibility(group, false, true);
+    return;
+  }
+  mProfileChoiceInUse = true;
+  ControlRef control = valueControl(kIdxOutProfile);
+  unsigned long value = item->getValue();
+  if (onShow && control) {
+    // The control lists the output profiles only: its first two options are
+    // the two choices of the group.
+    MenuRef menu = GetControlPopupMenuHandle(control);
+    if (menu && CountMenuItems(menu) == item->itemCount()) {
+      DeleteMenuItem(menu, 1);
+      DeleteMenuItem(menu, 1);
+      SetControl32BitMaximum(control, CountMenuItems(menu));
+    }
+    CFStringRef const titles[] = {CFSTR("Use Media Defined Profile"), CFSTR("Use Server's Default"),
+                                  CFSTR("Use Output Profile")};
+    for (UInt16 i = 1; i <= 3; ++i) {
+      ControlRef button = nullptr;
+      if (GetIndexedSubControl(group, i, &button) == noErr && button) SetTitleFromKey(button, titles[i - 1]);
+    }
+  }
+  if (value == 1 || value == 2) {
+    SetControl32BitValue(group, static_cast<SInt32>(value));
+    if (control) {
+      SetControl32BitValue(control, 1);
+      DisableControl(control);
+    }
+  } else {
+    SetControl32BitValue(group, 3);
+    if (control) {
+      SetControl32BitValue(control, static_cast<SInt32>(value > 2 ? value - 2 : 1));
+      EnableControl(control);
+    }
+  }
+  SetControlVisibility(group, true, true);
+}
+
+void UI_ExpertColor::onProfileChoice() {
+  ControlRef group = getControlByID(kExpertProfileChoiceSignature, kExpertProfileChoiceID);
+  PrismarItem* item = itemOfIndex(kIdxOutProfile);
+  ControlRef control = valueControl(kIdxOutProfile);
+  if (!group || !item) return;
+  SInt32 v = GetControl32BitValue(group);
+  if (v == 1 || v == 2) {
+    if (control) DisableControl(control);
+    item->setValue(static_cast<unsigned long>(v));
+  } else {
+    if (control) EnableControl(control);
+    SInt32 shown = control ? GetControl32BitValue(control) : 1;
+    item->setValue(static_cast<unsigned long>((shown < 1 ? 1 : shown) + 2));
+  }
+  mChanged = true;
+}
+
+void UI_ExpertColor::setExpertColorDefaults() {
+  if (!mList || !mFeaturesSet) return;
+  mList->setToDefaults();
+  mChanged = true;
+  if (mCustomRGB) mCustomRGB->restoreDefaults();
+  updateAllControls();
+  initializeMediaDefinedProfiles(false);
+}
+
+void UI_ExpertColor::onRevert() { setExpertColorDefaults(); }
+
+void UI_ExpertColor::show() {
+  if (!mFeaturesSet || !mList) return;
+  mList->saveSettings();
+  if (!mWindow) {
+    if (initializeUI() != kPrismarNoErr) return;
+    if (InitializeUIFromPPD() != kPrismarNoErr) return;
+  }
+  static EventTypeSpec const events[] = {{kEventClassCommand, kEventCommandProcess},
+                                         {kEventClassControl, kEventControlClick},
+                                         {kEventClassWindow, kEventWindowActivated},
+                                         {kEventClassWindow, kEventWindowDeactivated}};
+  if (!mHandler) installHandler(EventHandler, GetEventTypeCount(events), events);
+  setStandardButtonTitles();
+  updateAllControls();
+  initializeMediaDefinedProfiles(true);
+  UI_PrismarDialogBase::show();
+}
+
+void UI_ExpertColor::showmodal() {
+  if (!mFeaturesSet || !mList) return;
+  show();
+  if (mWindow && IsWindowVisible(mWindow)) runModal();
+}
+
+void UI_ExpertColor::onOK() {
+  UI_PrismarDialogBase::onOK();
+  hide();
+}
+
+void UI_ExpertColor::onCancel() {
+  UI_PrismarDialogBase::onCancel();
+  if (mList) mList->restoreSettings();
+  if (mCustomRGB) mCustomRGB->revertUserSettings();
+  updateAllControls();
+  hide();
+}
+
+void UI_ExpertColor::ShowCustomRGBDialog() {
+  if (!mCustomRGB) mCustomRGB = new (std::nothrow) UI_CustomRGBDialog(mNib, this, mWindow);
+  if (!mCustomRGB || !mCustomRGB->isInitialized()) return;
+  mCustomRGB->show();
+  if (mCustomRGB->getResult() == 1) mChanged = true;
+}
+
+int UI_ExpertColor::handlePrismarError(unsigned long code) {
+  if (code == kPrismarNoErr) return 0;
+  CFStringRef text = PrismarErrors::PrismarErrorString(code);
+  if (!text) return 1;
+  CFStringRef first = PrismarErrors::PrismarErrorString(static_cast<unsigned long>(kPrismarServerErr));
+  // The alert owns its lines.
+  UI_ZKIAlert::TellUser(first ? first : CFStringCreateCopy(kCFAllocatorDefault, text), text,
+                        kAlertHideCancel | kAlertLine2Small, mParent, nullptr, nullptr);
+  return 1;
+}
+
+void UI_ExpertColor::showPrismarError(unsigned long code) { PrismarErrors::ReportPrismarError(code, mParent); }
+
+OSStatus UI_ExpertColor::EventHandler(EventHandlerCallRef, EventRef event, void* self) {
+  UI_ExpertColor* dialog = static_cast<UI_ExpertColor*>(self);
+  if (!dialog) return eventNotHandledErr;
+  UInt32 eventClass = GetEventClass(event);
+  UInt32 kind = GetEventKind(event);
+  if (eventClass == kEventClassControl && kind == kEventControlClick) {
+    ControlRef control = nullptr;
+    GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    dialog->mLastControl = control;
+    dialog->mLastItem = ItemOfControl(control);
+    return eventNotHandledErr;
+  }
+  if (eventClass == kEventClassCommand && kind == kEventCommandProcess) {
+    HICommand command = {0, 0, {nullptr, 0}};
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
+        noErr)
+      return eventNotHandledErr;
+    return dialog->HandleCommand(command.commandID);
+  }
+  return eventNotHandledErr;
+}
+
+OSStatus UI_ExpertColor::HandleCommand(UInt32 command) {
+  switch (command) {
+    case kExpertOKCommand:
+      onOK();
+      return noErr;
+    case kExpertCancelCommand:
+      onCancel();
+      return noErr;
+    case kExpertRevertCommand:
+      onRevert();
+      return noErr;
+    case kExpertUpdateCommand:
+      if (PrismarBIDIItemList* list = dynamic_cast<PrismarBIDIItemList*>(mList)) list->refreshMarlinData();
+      onRevert();
+      return noErr;
+    case kExpertCustomCommand:
+      ShowCustomRGBDialog();
+      return noErr;
+    case kExpertProfileChoiceCommand:
+      onProfileChoice();
+      return noErr;
+    default:
+      break;
+  }
+  ControlRef control = mLastControl;
+  PrismarItem* item = mLastItem;
+  if (!control || !item || ItemOfControl(control) != item) return eventNotHandledErr;
+  if (command == kExpertSimulationCommand) {
+    setPPDFromControl(control, item, 0);
+    return noErr;
+  }
+  long value = GetControl32BitValue(control);
+  // The output-profile control lists the profiles only while the choice
+  // group is in use.
+  if (item->getIndex() == kIdxOutProfile && mProfileChoiceInUse) value += 2;
+  setPPDFromControl(control, item, value);
+  return noErr;
+}

@@ -1,0 +1,117 @@
+// The expert color dialog: the expert options of the expert item list as
+// popups, check boxes and radio groups of the window "PrismarUI" (or
+// "PrismarUICTP" for a *Prismar "CTP" printer). Every change goes into the
+// PPD model at once; Cancel restores the values saved when the dialog
+// opened, Defaults sets the PPD defaults, OK keeps the changes.
+#pragma once
+
+#include "UI_PrismarDialogBase.h"
+
+class ExpertColorFeatures;
+class PrismarItemList;
+class UI_CustomRGBDialog;
+class UI_PrismarControls;
+class ZKIPPD;
+
+enum : OSType {
+  kExpertValueSignature = ZKI_FOURCC('P', 'Z', 'S', 'E'),
+  kExpertBidiSignature = ZKI_FOURCC('B', 'I', 'D', 'I'),
+  kExpertCustomSignature = ZKI_FOURCC('c', 'u', 's', 't'),
+  kExpertDeviceLinkRGBSignature = ZKI_FOURCC('d', 'e', 'v', '1'),
+  kExpertDeviceLinkCMYKSignature = ZKI_FOURCC('d', 'e', 'v', '2'),
+  kExpertProfileChoiceSignature = ZKI_FOURCC('m', 'd', 'p', 'r'),
+  kExpertDefaultsSignature = ZKI_FOURCC('d', 'e', 'f', 's'),
+  kExpertUpdateSignature = ZKI_FOURCC('u', 'p', 'd', 'a'),
+  kExpertLineSignature = ZKI_FOURCC('L', 'i', 'n', 'e'),
+  kExpertOKCommand = ZKI_FOURCC('o', 'k', ' ', ' '),
+  kExpertCancelCommand = ZKI_FOURCC('n', 'o', 't', '!'),
+  kExpertRevertCommand = ZKI_FOURCC('r', 'v', 'r', 't'),
+  kExpertUpdateCommand = ZKI_FOURCC('u', 'p', 'd', 'a'),
+  kExpertCustomCommand = ZKI_FOURCC('c', 'u', 's', 't'),
+  kExpertProfileChoiceCommand = ZKI_FOURCC('m', 'd', 'p', 'r'),
+  kExpertSimulationCommand = ZKI_FOURCC('s', 'i', 'm', 'u')
+};
+enum : SInt32 { kExpertValueOffset = 200, kExpertTitleOffset = 100, kExpertProfileChoiceID = 100 };
+
+class UI_ExpertColor : public UI_PrismarDialogBase {
+ public:
+  UI_ExpertColor(WindowRef parent, UI_PrismarControls* paneControls);
+  ~UI_ExpertColor() override;
+
+  // 0, or an error code of the color pane (6 empty list, 15 a list of
+  // another type, 1/7/8 no bundle, nib or window).
+  unsigned long setExpertColorFeatures(ExpertColorFeatures* features);
+  unsigned long setExpertColorItemsList(PrismarItemList* list);
+  // Forgets the list (a new fetch starts).
+  void resetExpertColorItemsList();
+  void setExpertColorDefaults();
+  // 1 when an error was reported (the panel then turns two-way off).
+  int handlePrismarError(unsigned long code);
+  void showPrismarError(unsigned long code);
+  bool isValid() const { return mValid; }
+  bool isBidiMode() const { return mBidi; }
+  bool featuresSet() const { return mFeaturesSet; }
+  PrismarItemList* getExpertColorItemsList() const { return mList; }
+  UI_PrismarControls* getPaneControls() const { return mPaneControls; }
+  void setPaneControls(UI_PrismarControls* controls) { mPaneControls = controls; }
+  UI_CustomRGBDialog* getCustomRGBDialog() const { return mCustomRGB; }
+  bool isCustomButtonHidden() const { return mCustomHidden; }
+  IBNibRef getNib() const { return mNib; }
+
+  void show() override;
+  void updateUIControl(PrismarItem* item, ControlRef control, int value) override;
+  void InitializeRadioGroups(PrismarItem* item, ControlRef control) override;
+  void onCancel() override;
+  void onOK() override;
+  void setStandardButtonTitles() override;
+  virtual void showmodal();
+
+  void ShowCustomRGBDialog();
+  // The value and title controls of the option of keyword index i.
+  ControlRef valueControl(int index) const;
+  ControlRef titleControl(int index) const;
+
+  static OSStatus EventHandler(EventHandlerCallRef call, EventRef event, void* self);
+  OSStatus HandleCommand(UInt32 command);
+
+  // The diagram: ('Line', n) user panes drawn as the color flow's lines and
+  // arrows.
+  static void DrawLineProc(ControlRef control, SInt16 part);
+  static void setDrawingPen(bool flow);
+  void ShowUIArrow(SInt32 n);
+  void HideUIArrow(SInt32 n);
+  // The bounds of ('Line', n) when the window was built (empty when none).
+  Rect lineBounds(SInt32 n) const;
+
+ private:
+  unsigned long initializeUI();
+  unsigned long InitializeUIFromPPD();
+  void resetControls();
+  void setWindowTexts();
+  void initializeMediaDefinedProfiles(bool onShow);
+  void onProfileChoice();
+  void onRevert();
+  void updateAllControls();
+  void checkSpecialOptions();
+  void CheckForDeviceLink(PrismarItem* item);
+  PrismarItem* itemOfIndex(int index) const;
+  ZKIPPD* model() const;
+
+  UI_CustomRGBDialog* mCustomRGB;  // owned
+  IBNibRef mNib;
+  PrismarItemList* mList;  // not owned
+  ExpertColorFeatures* mFeatures;  // not owned
+  UI_PrismarControls* mPaneControls;  // not owned
+  bool mBidi;
+  bool mFeaturesSet;
+  bool mCustomHidden;
+  bool mValid;
+  bool mProfileChoiceInUse;
+  bool mCustomMoved;
+  void installLineProcs();
+
+  ControlRef mLastControl;
+  PrismarItem* mLastItem;
+  enum { kLineCount = 27 };  // ids 1 to 25, 101 and 102
+  Rect mLineBounds[kLineCount];
+};

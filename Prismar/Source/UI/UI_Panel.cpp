@@ -1,0 +1,564 @@
+#include "UI_Panel.h"
+
+#include <initializer_list>
+#include <cstring>
+#include <new>
+
+#include "CarbonCore/Misc.h"
+#include "ControlUtils.h"
+#include "CoreFoundation/CoreFoundation.h"
+#include "ExpertColorFeatures.h"
+#include "HIToolbox/HIToolbox.h"
+#include "PDEBundle.h"
+#include "PPDXPopupControl.h"
+#include "PrismarData.h"
+#include "PrismarItemList.h"
+#include "UI_ExpertColor.h"
+#include "UI_IPAddressPanel.h"
+#include "UI_PrismarControls.h"
+
+namespace {
+
+char const kCompOverprintKeyword[] = "*ZKCompOverprint";
+OSType const kArrowsSignature = ZKI_FOURCC('a', 'r', 'r', 'o');
+UInt32 const kPaneCommands[] = {ZKI_FOURCC('B', 'r', 'i', 't'), ZKI_FOURCC('C', 'S', 'e', 'p'),
+                                ZKI_FOURCC('S', 'm', 't', 'h'), ZKI_FOURCC('S', 'u', 'b', 's'),
+                                ZKI_FOURCC('S', 'u', 'b', 't'), ZKI_FOURCC('S', 'u', 'b', 'u'),
+                                ZKI_FOURCC('S', 'u', 'b', 'v')};
+
+bool IsPaneCommand(UInt32 command) {
+  for (UInt32 c : kPaneCommands)
+    if (c == command) return true;
+  // 'chk3' to 'chk9'.
+  UInt32 base = ZKI_FOURCC('c', 'h', 'k', '0');
+  return command >= base + 3 && command <= base + 9;
+}
+
+}  // namespace
+
+UI_Panel::UI_Panel(IBNibRef nib, ControlRef parent, PrismarData* data)
+    : mData(data),
+      mProgress(nullptr),
+      mAddress(nullptr),
+      mExpert(nullptr),
+      mWindow(parent ? GetControlOwner(parent) : nullptr),
+      mHandlerProc(nullptr),
+      mWindowHandler(nullptr),
+      mPaneList(nullptr),
+      mPaneControls(nullptr),
+      mParent(parent),
+      mBox(nullptr),
+      mRadioGroup(nullptr),
+      mStandardRadio(nullptr),
+      mGrayRadio(nullptr),
+      mExpertRadio(nullptr),
+      mSettingsButton(nullptr),
+      mAddressArea(nullptr),
+      mAddressBounds(),
+      mPrinterName(nullptr),
+      mServerAddress(),
+      mBuilt(false),
+      mLastStatus(noErr),
+      mExpertEnabled(false),
+      mStandardTitle(nullptr),
+      mExpertTitle(nullptr),
+      mGrayTitle(nullptr),
+      mPrintModeTitle(nullptr),
+      mControlHandlers() {
+  CFStringRef printer = data ? data->GetCurrentPrinterName() : nullptr;
+  if (!nib || !parent || !data || !printer || !mWindow) return;
+  mPrinterName = (CFStringRef)CFRetain(printer);
+  mServerAddress = "";
+  mHandlerProc = NewEventHandlerUPP(EventHandler);
+  mBuilt = BuildUI(nib);
+  mLastStatus = noErr;
+}
+
+UI_Panel::~UI_Panel() {
+  // A running fetch reports to the progress handler: it ends before the
+  // handler goes.
+  StopFetch();
+  RemoveHandlers();
+  delete mPaneControls;
+  mPaneControls = nullptr;
+  delete mAddress;
+  mAddress = nullptr;
+  delete mExpert;
+  mExpert = nullptr;
+  delete mProgress;
+  mProgress = nullptr;
+  if (mHandlerProc) DisposeEventHandlerUPP(mHandlerProc);
+  mHandlerProc = nullptr;
+  for (CFStringRef* s : {&mPrinterName, &mStandardTitle, &mExpertTitle, &mGrayTitle, &mPrintModeTitle}) {
+    if (*s) CFRelease(*s);
+    *s = nullptr;
+  }
+}
+
+ControlRef UI_Panel::FindControl(OSType signature, SInt32 id) const {
+  if (!mWindow) return nullptr;
+  ControlID controlID = {signature, id};
+  ControlRef control = nullptr;
+  if (GetControlByID(mWindow, &controlID, &control) != noErr) return nullptr;
+  return control;
+}
+
+ControlRef UI_Panel::RadioButton(int button) const {
+  switch (button) {
+    case 2:
+      return mExpertRadio;
+    case 3:
+      return mGrayRadio;
+    default:
+      return mStandardRadio;
+  }
+}
+
+CFStringRef UI_Panel::LocalizedTitle(CFStringRef key) {
+  CFStringRef text = PDEBundle::GetLocalizedCFString(key);
+  return text ? text : (CFStringRef)CFRetain(key);
+}
+
+bool UI_Panel::BuildUI(IBNibRef nib) {
+  Rect parentBounds;
+  GetControlBounds(mParent, &parentBounds);
+  WindowRef nibWindow = nullptr;
+  if (CreateWindowFromNib(nib, kPrismarMainWindow, &nibWindow) != noErr || !nibWindow) return false;
+  bool built = false;
+  do {
+    mPaneList = mData->GetPrismarPaneItemList();
+    if (!mPaneList) break;
+    mPaneControls = new (std::nothrow) UI_PrismarControls(mPaneList);
+    if (!mPaneControls) break;
+    Rect rect = parentBounds;
+    if (!MergeEmbedUI(nibWindow, mParent, rect)) break;
+    if (!mAddressArea) break;
+    GetControlBounds(mAddressArea, &mAddressBounds);
+    mAddress = new (std::nothrow) UI_IPAddressPanel(mWindow, mParent, mAddressBounds, mServerAddress.c_str(),
+                                                    mPrinterName, false, true, true);
+    if (!mAddress || !mAddress->isValid()) break;
+    mExpert = new (std::nothrow) UI_ExpertColor(mWindow, mPaneControls);
+    if (!mExpert || !mExpert->isValid()) break;
+    if (!SetupColorMode()) break;
+    SetControlBounds(mParent, &parentBounds);
+    built = true;
+  } while (false);
+  DisposeWindow(nibWindow);
+  return built;
+}
+
+bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parent, Rect& rect) {
+  Rect area;
+  GetControlBounds(parent, &area);
+  ControlID boxID = {kPrismarBoxSignature, kPrismarBoxID};
+  if (GetControlByID(nibWindow, &boxID, &mBox) != noErr || !mBox) return false;
+  // The box spans the pane less 10 pixels on each side.
+  Rect box;
+  GetControlBounds(mBox, &box);
+  OffsetRect(&box, static_cast<SInt16>(area.left + 10 - box.left), area.top);
+  SetControlBounds(mBox, &box);
+  box.right = static_cast<SInt16>(area.right - 10);
+  SetControlBounds(mBox, &box);
+  mLastStatus = EmbedControl(mBox, parent);
+  UnionRect(&rect, &box, &rect);
+
+  mPaneControls->MergeEmbedUI(nibWindow, parent, rect);
+
+  ControlID addressID = {kPrismarAddressSignature, kPrismarAddressID};
+  if (GetControlByID(nibWindow, &addressID, &mAddressArea) == noErr && mAddressArea) {
+    Rect bounds;
+    GetControlBounds(mAddressArea, &bounds);
+    SInt16 height = static_cast<SInt16>(bounds.bottom - bounds.top);
+    // Below the pane's controls, as wide as the box.
+    bounds.left = box.left;
+    bounds.right = box.right;
+    bounds.top = static_cast<SInt16>(rect.bottom + 6);
+    bounds.bottom = static_cast<SInt16>(bounds.top + height);
+    SetControlBounds(mAddressArea, &bounds);
+    if (mLastStatus == noErr) mLastStatus = EmbedControl(mAddressArea, parent);
+    UnionRect(&rect, &bounds, &rect);
+  }
+  ControlID arrowsID = {kArrowsSignature, 0};
+  ControlRef arrows = nullptr;
+  if (GetControlByID(nibWindow, &arrowsID, &arrows) == noErr && arrows) {
+    Rect bounds;
+    GetControlBounds(arrows, &bounds);
+    SInt16 width = static_cast<SInt16>(bounds.right - bounds.left);
+    SInt16 left = static_cast<SInt16>(area.left + ((area.right - area.left) - width) / 2);
+    OffsetRect(&bounds, static_cast<SInt16>(left - bounds.left), static_cast<SInt16>(rect.bottom + 4 - bounds.top));
+    SetControlBounds(arrows, &bounds);
+    if (mLastStatus == noErr) mLastStatus = EmbedControl(arrows, parent);
+    UnionRect(&rect, &bounds, &rect);
+  }
+  return mLastStatus == noErr;
+}
+
+bool UI_Panel::SetupColorMode() {
+  if (!mBox) return false;
+  if (GetIndexedSubControl(mBox, 1, &mRadioGroup) != noErr) mRadioGroup = nullptr;
+  if (!mPrintModeTitle) mPrintModeTitle = LocalizedTitle(CFSTR("Print Mode"));
+  if (!mStandardTitle) mStandardTitle = LocalizedTitle(CFSTR("Standard Color"));
+  if (!mGrayTitle) mGrayTitle = LocalizedTitle(CFSTR("Grayscale"));
+  if (!mExpertTitle) mExpertTitle = LocalizedTitle(CFSTR("Expert Color"));
+  ControlUtils::SetControlTitle(mBox, mPrintModeTitle);
+  if (mData) mData->SetPrintModeTitle(mPrintModeTitle);
+  mStandardRadio = FindControl(kPrismarRadioSignature, kPrismarStandardRadioID);
+  mExpertRadio = FindControl(kPrismarRadioSignature, kPrismarExpertRadioID);
+  mGrayRadio = FindControl(kPrismarRadioSignature, kPrismarGrayRadioID);
+  if (!mStandardRadio || !mExpertRadio || !mGrayRadio) return false;
+  ControlUtils::SetControlTitle(mStandardRadio, mStandardTitle);
+  ControlUtils::SetControlTitle(mGrayRadio, mGrayTitle);
+  ControlUtils::SetControlTitle(mExpertRadio, mExpertTitle);
+  mSettingsButton = FindControl(kPrismarPaneControlSignature, kPrismarSettingsButtonID);
+  if (mSettingsButton) {
+    CFStringRef settings = LocalizedTitle(CFSTR("Settings"));
+    ControlUtils::SetControlTitle(mSettingsButton, settings);
+    CFRelease(settings);
+    ControlUtils::SizeControl(mSettingsButton, mWindow, true);
+    Rect box, button;
+    GetControlBounds(mBox, &box);
+    GetControlBounds(mSettingsButton, &button);
+    OffsetRect(&button, static_cast<SInt16>(box.right - 20 - button.right), 0);
+    SetControlBounds(mSettingsButton, &button);
+  }
+  SetupColorModeValue();
+  return true;
+}
+
+void UI_Panel::SetupColorModeValue() {
+  if (!mData) return;
+  int value = mData->GetColorModeValue();
+  if (value >= 1 && value <= 3) {
+    SetColorModeButton(value);
+    return;
+  }
+  // Unset: the color-mode popup's chosen option decides, by its keyword.
+  int button = 0;
+  PPDXPopupControl* popup = mData->GetColorModeControl();
+  char const* cmyk = mData->GetStandardColorKeyword();
+  char const* gray = mData->GetGrayscaleColorKeyword();
+  char const* expert = mData->GetExpertColorKeyword();
+  if (popup) {
+    if (cmyk && *cmyk && popup->IsKeywordSelected(cmyk)) button = 1;
+    else if (gray && *gray && popup->IsKeywordSelected(gray)) button = 3;
+    else if (expert && *expert && popup->IsKeywordSelected(expert)) button = 2;
+  }
+  SetColorModeButton(button);
+}
+
+void UI_Panel::SetColorModeButton(int button) {
+  int chosen = (button == 2 || button == 3) ? button : 1;
+  // Radio group order: standard, expert, grayscale.
+  if (mRadioGroup) SetControl32BitValue(mRadioGroup, chosen == 1 ? 1 : (chosen == 2 ? 2 : 3));
+  if (mStandardRadio) SetControl32BitValue(mStandardRadio, chosen == 1);
+  if (mExpertRadio) SetControl32BitValue(mExpertRadio, chosen == 2);
+  if (mGrayRadio) SetControl32BitValue(mGrayRadio, chosen == 3);
+}
+
+OSStatus UI_Panel::HandleColorModeRadioButtonCommand(UInt32 command) {
+  bool expertReady = mExpert && mExpert->featuresSet() && mExpertEnabled;
+  switch (command) {
+    case 0:
+      SetColorModeButton(1);
+      if (expertReady) mExpert->setExpertColorDefaults();
+      if (mData) mData->SetColorModeValue(mStandardTitle, 1);
+      return eventNotHandledErr;
+    case kPrismarStandardRadioID:
+    case kPrismarStandardCommand:
+      if (mData) mData->SetColorMode(kColorModeStandard);
+      SetColorModeButton(1);
+      if (expertReady) mExpert->setExpertColorDefaults();
+      if (mPaneControls) mPaneControls->DisablePrismarControl(kCompOverprintKeyword, false);
+      if (mData) mData->SetColorModeValue(mStandardTitle, 1);
+      return eventNotHandledErr;
+    case kPrismarExpertRadioID:
+    case kPrismarExpertCommand:
+      if (mData) mData->SetColorMode(kColorModeStandard);
+      SetColorModeButton(2);
+      if (mPaneControls) mPaneControls->DisablePrismarControl(kCompOverprintKeyword, false);
+      if (mData) mData->SetColorModeValue(mExpertTitle, 2);
+      return eventNotHandledErr;
+    case kPrismarGrayRadioID:
+    case kPrismarGrayCommand:
+      if (mData) mData->SetColorMode(kColorModeGrayscale);
+      SetColorModeButton(3);
+      if (expertReady) mExpert->setExpertColorDefaults();
+      if (mPaneControls) {
+        mPaneControls->MarkPrismarControl(kCompOverprintKeyword, false);
+        mPaneControls->DisablePrismarControl(kCompOverprintKeyword, true);
+      }
+      if (mData) mData->SetColorModeValue(mGrayTitle, 3);
+      return eventNotHandledErr;
+    default:
+      return noErr;
+  }
+}
+
+void UI_Panel::InstallHandlers() {
+  if (mWindowHandler || !mWindow || !mHandlerProc) return;
+  static EventTypeSpec const events[] = {{kEventClassCommand, kEventCommandProcess},
+                                         {kEventClassControl, kEventControlClick},
+                                         {kEventClassControl, kEventControlHit}};
+  InstallEventHandler(GetWindowEventTarget(mWindow), mHandlerProc, GetEventTypeCount(events), events, this,
+                      &mWindowHandler);
+  ControlRef targets[kControlHandlerCount] = {mBox};
+  int n = 1;
+  for (SInt32 id = 103; id <= 107; ++id) targets[n++] = FindControl(kPrismarPaneControlSignature, id);
+  for (SInt32 id = 303; id <= 307; ++id) targets[n++] = FindControl(kPrismarPaneControlSignature, id);
+  targets[n++] = FindControl(kBidiCheckBoxSignature, kIPAddressPanelControlID);
+  for (int i = 0; i < kControlHandlerCount; ++i) {
+    if (!targets[i] || mControlHandlers[i]) continue;
+    InstallEventHandler(GetControlEventTarget(targets[i]), mHandlerProc, GetEventTypeCount(events), events, this,
+                        &mControlHandlers[i]);
+  }
+}
+
+void UI_Panel::RemoveHandlers() {
+  bool alive = mWindow && ZKIIsValidWindow(mWindow);
+  if (mWindowHandler && alive) RemoveEventHandler(mWindowHandler);
+  mWindowHandler = nullptr;
+  for (EventHandlerRef& handler : mControlHandlers) {
+    if (handler && alive) RemoveEventHandler(handler);
+    handler = nullptr;
+  }
+}
+
+void UI_Panel::Show() {
+  if (!mBuilt) return;
+  InstallHandlers();
+  if (mData) {
+    mData->ResetTesselPrinterList();
+    bool enabled = false;
+    CFStringRef address = mData->GetTesselPrinterAddress(mPrinterName, &enabled);
+    if (address) {
+      mServerAddress = address;
+      if (mAddress) mAddress->setIPAddress(mServerAddress.c_str());
+      if (mAddress && enabled && !mAddress->isBidiMode()) mAddress->setCheckBoxState(true);
+    }
+  }
+  InitializeExpertColorList();
+}
+
+void UI_Panel::Hide() { RemoveHandlers(); }
+
+bool UI_Panel::BIDIEnabled() const { return mAddress && mAddress->isBidiMode(); }
+
+char const* UI_Panel::GetHostName() const { return mAddress ? mAddress->getIPAddress() : nullptr; }
+
+void UI_Panel::EnableExpertSettings(bool enable) {
+  mExpertEnabled = enable;
+  if (mSettingsButton) {
+    if (enable) EnableControl(mSettingsButton);
+    else DisableControl(mSettingsButton);
+  }
+}
+
+void UI_Panel::InitializeExpertColorList() {
+  if (mData && mData->GetExpertColorFeaturesList()) UpdateExpertColorUI();
+  else SettingsChanged();
+}
+
+void UI_Panel::SettingsChanged() {
+  if (!mData) return;
+  EnableExpertSettings(false);
+  if (!mProgress) mProgress = new (std::nothrow) PrismarProgressHandler(mWindow, nullptr);
+  mData->AddProgressHandler(mProgress, true);
+  if (mExpert) mExpert->resetExpertColorItemsList();
+  mData->UpdateSettings(nullptr, BIDIEnabled(), GetHostName(), true);
+}
+
+bool UI_Panel::UpdateExpertColorUI() {
+  if (!mData) return false;
+  unsigned long error = mData->GetPrismarErr();
+  if (error != 0) {
+    if (mExpert && mExpert->handlePrismarError(error) == 1 && mAddress) mAddress->setCheckBoxState(false);
+    return false;
+  }
+  PrismarItemList* list = mData->GetExpertColorFeaturesList();
+  if (list && list->isValid() && mExpert) {
+    if (mExpert->setExpertColorFeatures(mData->GetExpertColorFeatures()) == 0) EnableExpertSettings(true);
+  }
+  return true;
+}
+
+void UI_Panel::StopFetch() {
+  if (mData && mData->GetExpertColorFeatures()) mData->GetExpertColorFeatures()->cancelExpertColorFeaturesAsync();
+}
+
+void UI_Panel::OnFetchDone() {
+  EnableExpertSettings(true);
+  if (mData && mData->GetExpertColorFeatures()) {
+    ExpertColorFeatures* features = mData->GetExpertColorFeatures();
+    // The end of a fetch that a rebuild already replaced can arrive while
+    // the new fetch runs: that one is waited for, not cancelled, since the
+    // progress handler it reports to goes below.
+    features->waitForFetch();
+    // The worker has finished: deleting it only joins it.
+    features->cancelExpertColorFeaturesAsync();
+    features->setProgressHandler(nullptr);
+  }
+  delete mProgress;
+  mProgress = nullptr;
+  UpdateExpertColorUI();
+}
+
+void UI_Panel::DetachData() {
+  // The fetch works on the data's lists and model: it ends first.
+  StopFetch();
+  if (mData && mData->GetExpertColorFeatures()) mData->GetExpertColorFeatures()->setProgressHandler(nullptr);
+  delete mProgress;
+  mProgress = nullptr;
+  if (mExpert) mExpert->resetExpertColorItemsList();
+  if (mPaneControls) mPaneControls->Detach();
+  mPaneList = nullptr;
+  mData = nullptr;
+  EnableExpertSettings(false);
+}
+
+OSStatus UI_Panel::ResetUI(PrismarData* data) {
+  if (mData != data) DetachData();
+  delete mPaneControls;
+  mPaneControls = nullptr;
+  delete mAddress;
+  mAddress = nullptr;
+  delete mExpert;
+  mExpert = nullptr;
+  mData = data;
+  if (!mBuilt || !mData) return memFullErr;
+  mPaneList = mData->GetPrismarPaneItemList();
+  if (!mPaneList) return memFullErr;
+  mPaneControls = new (std::nothrow) UI_PrismarControls(mPaneList);
+  mExpert = new (std::nothrow) UI_ExpertColor(mWindow, mPaneControls);
+  if (!mPaneControls || !mExpert) return memFullErr;
+  SetupColorMode();
+  bool linkOn = true;
+  mAddress = new (std::nothrow) UI_IPAddressPanel(mWindow, mParent, mAddressBounds, mServerAddress.c_str(),
+                                                  mPrinterName, linkOn, true, true);
+  if (!mAddress) return memFullErr;
+  // The control handlers of the old strip's check box went with it.
+  bool shown = mWindowHandler != nullptr;
+  if (shown) {
+    RemoveHandlers();
+    InstallHandlers();
+  }
+  mPaneControls->RefreshUIControls(mWindow, mPaneList);
+  SettingsChanged();
+  return noErr;
+}
+
+void UI_Panel::OnSettingsButton() {
+  PrismarItemList* list = mData ? mData->GetExpertColorFeaturesList() : nullptr;
+  if (mExpertEnabled && list && list->isValid() && mExpert && mExpert->featuresSet()) {
+    mExpert->show();
+    SetColorModeButton(2);
+    HandleColorModeRadioButtonCommand(kPrismarExpertCommand);
+  } else {
+    SysBeep(1);
+  }
+}
+
+void UI_Panel::OnBidiSwitched(bool always) {
+  PrismarItemList* list = mData ? mData->GetExpertColorFeaturesList() : nullptr;
+  if (!list) {
+    InitializeExpertColorList();
+    if (always && mData) mData->SetIPAddressEnabled(BIDIEnabled());
+    return;
+  }
+  // A new fetch replaces the list: its state is read before.
+  bool valid = list->isValid();
+  if (valid) SettingsChanged();
+  if ((valid || always) && mData) mData->SetIPAddressEnabled(BIDIEnabled());
+}
+
+void UI_Panel::OnAddressConfirmed(bool settingsChanged) {
+  PrismarItemList* list = mData ? mData->GetExpertColorFeaturesList() : nullptr;
+  if (settingsChanged && list && list->isValid()) SettingsChanged();
+  char const* address = GetHostName();
+  if (address && mData && strcmp(address, mServerAddress.c_str()) != 0) {
+    mServerAddress = address;
+    CString text(address);
+    mData->SetTesselPrinterAddress(nullptr, &text, BIDIEnabled());
+  }
+}
+
+OSStatus UI_Panel::HandleCommand(UInt32 command, bool fromControlHit) {
+  switch (command) {
+    case kPrismarStandardCommand:
+    case kPrismarExpertCommand:
+    case kPrismarGrayCommand:
+      return HandleColorModeRadioButtonCommand(command);
+    case kPrismarSettingsCommand:
+      OnSettingsButton();
+      return noErr;
+    case kBidiCommand:
+      OnBidiSwitched(fromControlHit);
+      return noErr;
+    case kIPAddressCommand:
+      OnAddressConfirmed(!fromControlHit);
+      return noErr;
+    case kPrismarFetchDoneCommand:
+      OnFetchDone();
+      return noErr;
+    default:
+      if (IsPaneCommand(command)) {
+        if (mPaneControls) mPaneControls->ProcessPrismarCommand();
+        return noErr;
+      }
+      return eventNotHandledErr;
+  }
+}
+
+OSStatus UI_Panel::EventHandler(EventHandlerCallRef call, EventRef event, void* self) {
+  UI_Panel* panel = static_cast<UI_Panel*>(self);
+  if (!panel) return eventNotHandledErr;
+  OSStatus result = panel->HandleEvent(call, event);
+  panel->mLastStatus = result;
+  return result;
+}
+
+OSStatus UI_Panel::HandleEvent(EventHandlerCallRef call, EventRef event) {
+  if (mAddress) {
+    OSStatus result = mAddress->HandleIPAddressPanelEvent(call, event);
+    if (result != eventNotHandledErr) return result;
+  }
+  UInt32 eventClass = GetEventClass(event);
+  UInt32 kind = GetEventKind(event);
+  if (eventClass == kEventClassCommand && kind == kEventCommandProcess) {
+    HICommand command = {0, 0, {nullptr, 0}};
+    if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof command, nullptr, &command) !=
+        noErr)
+      return eventNotHandledErr;
+    return HandleCommand(command.commandID, false);
+  }
+  if (eventClass != kEventClassControl) return eventNotHandledErr;
+  ControlRef control = nullptr;
+  GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+  if (kind == kEventControlClick) {
+    bool paneOption = mPaneControls && mPaneControls->ItemOfControl(control);
+    if (!mExpertEnabled && paneOption) {
+      // A fetch runs and changes the model: the pane's options are not to be
+      // changed meanwhile. Other controls of the dialog stay usable.
+      SysBeep(1);
+      return noErr;
+    }
+    if (mPaneControls) mPaneControls->HandlePrismarControl(control);
+    return eventNotHandledErr;
+  }
+  if (kind != kEventControlHit || !control) return eventNotHandledErr;
+  ControlID id = {0, 0};
+  GetControlID(control, &id);
+  if (id.signature == kPrismarRadioSignature && id.id >= kPrismarStandardRadioID && id.id <= kPrismarGrayRadioID) {
+    HandleColorModeRadioButtonCommand(static_cast<UInt32>(id.id));
+  } else if (id.signature == kPrismarPaneControlSignature && id.id == kPrismarSettingsButtonID) {
+    // Its command 'EClr' follows and opens the dialog.
+  } else if (id.signature == kPrismarPaneControlSignature && id.id > 106) {
+    if (mPaneControls) mPaneControls->ProcessPrismarCommand();
+  } else if (id.signature == kBidiCommand) {
+    OnBidiSwitched(true);
+  } else if (id.signature == kIPAddressCommand) {
+    OnAddressConfirmed(false);
+  } else if (id.signature == kPrismarFetchDoneCommand) {
+    OnFetchDone();
+  }
+  return eventNotHandledErr;
+}

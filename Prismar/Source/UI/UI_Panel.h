@@ -1,0 +1,137 @@
+// The color pane's user interface in the print dialog: the color-mode box
+// (standard, expert and grayscale buttons and the Settings button that opens
+// the expert dialog), the pane's own option controls, the server-address
+// strip and the chasing arrows of the background fetch. Its controls come
+// from the window "PDEMain" of the pane's nib and are moved into the
+// dialog's pane control.
+#pragma once
+
+#include "CarbonCore/MacTypes.h"
+#include "CString.h"
+#include "CoreFoundation/CFBase.h"
+#include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/Controls.h"
+#include "HIToolbox/HIToolboxTypes.h"
+
+class PrismarData;
+class PrismarPaneItemList;
+class PrismarProgressHandler;
+class UI_ExpertColor;
+class UI_IPAddressPanel;
+class UI_PrismarControls;
+
+enum : OSType {
+  kPrismarBoxSignature = ZKI_FOURCC('B', 'o', 'x', 'C'),
+  kPrismarRadioSignature = ZKI_FOURCC('s', 'R', 'd', '1'),
+  kPrismarAddressSignature = ZKI_FOURCC('U', 's', 'e', 'r'),
+  kPrismarStandardCommand = ZKI_FOURCC('S', 't', 'd', 'R'),
+  kPrismarExpertCommand = ZKI_FOURCC('E', 'x', 'p', 'R'),
+  kPrismarGrayCommand = ZKI_FOURCC('G', 'r', 'y', 'R'),
+  kPrismarSettingsCommand = ZKI_FOURCC('E', 'C', 'l', 'r')
+};
+enum : SInt32 {
+  kPrismarBoxID = 101,
+  kPrismarStandardRadioID = 301,
+  kPrismarExpertRadioID = 302,
+  kPrismarGrayRadioID = 303,
+  kPrismarAddressID = 101
+};
+#define kPrismarMainWindow CFSTR("PDEMain")
+
+class UI_Panel {
+ public:
+  UI_Panel(IBNibRef nib, ControlRef parent, PrismarData* data);
+  virtual ~UI_Panel();
+
+  bool Built() const { return mBuilt; }
+  void Show();
+  void Hide();
+  // Binds the panel to a rebuilt data model; noErr, or -108 when a part
+  // could not be made.
+  OSStatus ResetUI(PrismarData* data);
+  // Lets go of the data model and everything that points into it (its
+  // items and its running fetch), before the data model goes.
+  void DetachData();
+  // Nothing to do: every control writes into the PPD model when it changes.
+  void CommitUserChanges() {}
+  OSStatus SyncUI() { return noErr; }
+
+  void EnableExpertSettings(bool enable);
+  bool CanHandle() const { return mExpertEnabled; }
+  // Starts a fetch of the expert features (settings disabled meanwhile).
+  void SettingsChanged();
+  // After a fetch: shows the error, or hands the features to the expert
+  // dialog. True when there was no error.
+  bool UpdateExpertColorUI();
+  void InitializeExpertColorList();
+  bool BIDIEnabled() const;
+  char const* GetHostName() const;
+
+  // 0/1 standard, 2 expert, 3 grayscale.
+  void SetColorModeButton(int button);
+  // The color-mode table; -9874 for the commands it handles (the dialog
+  // goes on processing them), else 0.
+  OSStatus HandleColorModeRadioButtonCommand(UInt32 command);
+
+  static OSStatus EventHandler(EventHandlerCallRef call, EventRef event, void* self);
+  OSStatus HandleEvent(EventHandlerCallRef call, EventRef event);
+
+  // State, for the tests.
+  OSStatus LastStatus() const { return mLastStatus; }
+  PrismarData* Data() const { return mData; }
+  UI_ExpertColor* ExpertDialog() const { return mExpert; }
+  UI_PrismarControls* PaneControls() const { return mPaneControls; }
+  UI_IPAddressPanel* AddressStrip() const { return mAddress; }
+  PrismarProgressHandler* ProgressHandler() const { return mProgress; }
+  ControlRef RadioButton(int button) const;
+  ControlRef SettingsButton() const { return mSettingsButton; }
+
+  UI_Panel(UI_Panel const&) = delete;
+  UI_Panel& operator=(UI_Panel const&) = delete;
+
+ private:
+  bool BuildUI(IBNibRef nib);
+  bool MergeEmbedUI(WindowRef nibWindow, ControlRef parent, Rect& rect);
+  bool SetupColorMode();
+  void SetupColorModeValue();
+  OSStatus HandleCommand(UInt32 command, bool fromControlHit);
+  void OnSettingsButton();
+  void OnBidiSwitched(bool always);
+  void OnAddressConfirmed(bool settingsChanged);
+  void OnFetchDone();
+  void StopFetch();
+  void InstallHandlers();
+  void RemoveHandlers();
+  ControlRef FindControl(OSType signature, SInt32 id) const;
+  CFStringRef LocalizedTitle(CFStringRef key);
+
+  PrismarData* mData;  // not owned
+  PrismarProgressHandler* mProgress;  // owned
+  UI_IPAddressPanel* mAddress;  // owned
+  UI_ExpertColor* mExpert;  // owned
+  WindowRef mWindow;
+  EventHandlerUPP mHandlerProc;
+  EventHandlerRef mWindowHandler;
+  PrismarPaneItemList* mPaneList;  // not owned
+  UI_PrismarControls* mPaneControls;  // owned
+  ControlRef mParent;
+  ControlRef mBox;
+  ControlRef mRadioGroup;
+  ControlRef mStandardRadio;
+  ControlRef mGrayRadio;
+  ControlRef mExpertRadio;
+  ControlRef mSettingsButton;
+  ControlRef mAddressArea;
+  Rect mAddressBounds;
+  CFStringRef mPrinterName;  // retained
+  CString mServerAddress;
+  bool mBuilt;
+  OSStatus mLastStatus;
+  bool mExpertEnabled;
+  CFStringRef mStandardTitle;
+  CFStringRef mExpertTitle;
+  CFStringRef mGrayTitle;
+  CFStringRef mPrintModeTitle;
+  enum { kControlHandlerCount = 14 };
+  EventHandlerRef mControlHandlers[kControlHandlerCount];
+};

@@ -1,0 +1,191 @@
+#include "UI_PrismarControls.h"
+
+#include <initializer_list>
+#include <cstring>
+
+#include "ControlUtils.h"
+#include "HIToolbox/HIToolbox.h"
+#include "PPDMenuUtils.h"
+#include "PPDXBooleanControl.h"
+#include "PPDXPopupControl.h"
+#include "PrismarItem.h"
+#include "PrismarItemList.h"
+
+void PrepForPopup(char const* name, char* buffer) {
+  if (!buffer) return;
+  buffer[0] = 0;
+  if (!name) return;
+  // Room for the name and ": " in 256 bytes.
+  strncat(buffer, name, 253);
+  strcat(buffer, ": ");
+}
+
+UI_PrismarControls::UI_PrismarControls(PrismarPaneItemList* list)
+    : mList(list), mBuilt(false), mLastControl(nullptr), mLastItem(nullptr), mSlots() {}
+
+UI_PrismarControls::~UI_PrismarControls() {}
+
+void UI_PrismarControls::Detach() {
+  mList = nullptr;
+  mLastControl = nullptr;
+  mLastItem = nullptr;
+  for (Slot& slot : mSlots) slot.item = nullptr;
+}
+
+ControlRef UI_PrismarControls::findControl(WindowRef window, SInt32 id) {
+  if (!window) return nullptr;
+  ControlID controlID = {kPrismarPaneControlSignature, id};
+  ControlRef control = nullptr;
+  if (GetControlByID(window, &controlID, &control) != noErr) return nullptr;
+  return control;
+}
+
+namespace {
+
+void Center(ControlRef control, ControlRef parent) {
+  Rect bounds, area;
+  GetControlBounds(control, &bounds);
+  GetControlBounds(parent, &area);
+  SInt16 width = static_cast<SInt16>(bounds.right - bounds.left);
+  SInt16 half = static_cast<SInt16>((area.right - area.left) / 2);
+  // Popups go in the left half, check boxes in the right one; each column
+  // is centred in its half.
+  bool right = bounds.left >= 262;
+  SInt16 left = static_cast<SInt16>(area.left + (right ? half : 0) + (half - width) / 2);
+  if (left < area.left) left = area.left;
+  OffsetRect(&bounds, static_cast<SInt16>(left - bounds.left), area.top);
+  SetControlBounds(control, &bounds);
+}
+
+}  // namespace
+
+void UI_PrismarControls::bind(WindowRef window, ControlRef parent, Rect* rect) {
+  for (Slot& slot : mSlots) slot = Slot{nullptr, nullptr};
+  PrismarItem* item = mList ? mList->firstItem() : nullptr;
+  for (SInt32 n = kPrismarFirstSlotID; n <= kPrismarLastSlotID; ++n) {
+    Slot& slot = mSlots[n - kPrismarFirstSlotID];
+    ControlRef check = findControl(window, n + kPrismarCheckBoxOffset);
+    if (n == kPrismarSettingsButtonID) {
+      // The Settings button has this id: the slot is not used for options.
+      if (check) {
+        DisableControl(check);
+        SetControlVisibility(check, false, false);
+      }
+      continue;
+    }
+    ControlRef popup = findControl(window, n);
+    PrismarPPDItem* popupItem = item ? dynamic_cast<PrismarPPDItem*>(item) : nullptr;
+    PrismarBooleanItem* booleanItem = item ? dynamic_cast<PrismarBooleanItem*>(item) : nullptr;
+    ControlRef used = nullptr;
+    ControlRef unused[2] = {popup, check};
+    if (popupItem && popupItem->getPopupControl() && popup) {
+      used = popup;
+      unused[0] = nullptr;
+      char title[256];
+      PrepForPopup(popupItem->getFeatureDisplayName(), title);
+      ControlUtils::SetControlTitle(popup, title);
+      MenuRef menu = GetControlPopupMenuHandle(popup);
+      if (menu) SetupMenuFromPPDControl(*popupItem->getPopupControl(), menu);
+      SetControl32BitMaximum(popup, static_cast<SInt32>(popupItem->getPopupControl()->ItemCount()));
+      SetControl32BitValue(popup, static_cast<SInt32>(popupItem->getValue()));
+    } else if (booleanItem && booleanItem->getBooleanControl() && check) {
+      used = check;
+      unused[1] = nullptr;
+      ControlUtils::SetControlTitle(check, booleanItem->getFeatureDisplayName());
+      SetControl32BitValue(check, static_cast<SInt32>(booleanItem->getValue()));
+    }
+    // Controls of the slot that show nothing: disabled and untitled.
+    for (ControlRef c : unused) {
+      if (!c) continue;
+      // Embedded all the same, so that a later rebind can use it.
+      if (parent) EmbedControl(c, parent);
+      ControlUtils::SetControlTitle(c, "");
+      DisableControl(c);
+      SetControlVisibility(c, false, false);
+    }
+    if (used) {
+      SetControlReference(used, 0);
+      slot.item = item;
+      slot.control = used;
+      if (parent) {
+        Center(used, parent);
+        EmbedControl(used, parent);
+      }
+      EnableControl(used);
+      SetControlVisibility(used, true, true);
+      if (rect) {
+        Rect bounds;
+        GetControlBounds(used, &bounds);
+        UnionRect(rect, &bounds, rect);
+      }
+    }
+    if (item) item = PrismarItemList::nextItem(item);
+  }
+}
+
+void UI_PrismarControls::MergeEmbedUI(WindowRef window, ControlRef parent, Rect& rect) {
+  bind(window, parent, &rect);
+  mBuilt = true;
+}
+
+void UI_PrismarControls::RefreshUIControls(WindowRef window, PrismarPaneItemList* list) {
+  mList = list;
+  mLastControl = nullptr;
+  mLastItem = nullptr;
+  bind(window, nullptr, nullptr);
+}
+
+PrismarItem* UI_PrismarControls::ItemOfControl(ControlRef control) const {
+  if (!control) return nullptr;
+  for (Slot const& slot : mSlots)
+    if (slot.control == control) return slot.item;
+  return nullptr;
+}
+
+ControlRef UI_PrismarControls::ControlForKeyword(char const* keyword) const {
+  if (!keyword) return nullptr;
+  for (Slot const& slot : mSlots) {
+    if (!slot.item || !slot.control) continue;
+    char const* k = slot.item->getFeatureKeyword();
+    if (k && strcmp(k, keyword) == 0) return slot.control;
+  }
+  return nullptr;
+}
+
+void UI_PrismarControls::HandlePrismarControl(ControlRef control) {
+  PrismarItem* item = ItemOfControl(control);
+  mLastControl = item ? control : nullptr;
+  mLastItem = item;
+}
+
+int UI_PrismarControls::ProcessPrismarCommand() {
+  if (!mLastControl || !mLastItem) return 0;
+  SInt32 value = GetControl32BitValue(mLastControl);
+  Draw1Control(mLastControl);
+  mLastItem->setValue(static_cast<unsigned long>(value < 0 ? 0 : value));
+  char const* keyword = mLastItem->getFeatureKeyword();
+  if (keyword && strcmp(keyword, "*ZKTrapping") == 0) {
+    char const* chosen = mLastItem->getValueKeyword();
+    bool trapping = chosen && strcmp(chosen, "True") == 0;
+    if (trapping) MarkPrismarControl("*ZKSeparations", false);
+    DisablePrismarControl("*ZKSeparations", trapping);
+  }
+  mLastControl = nullptr;
+  mLastItem = nullptr;
+  return 1;
+}
+
+void UI_PrismarControls::DisablePrismarControl(char const* keyword, bool disable) {
+  ControlRef control = ControlForKeyword(keyword);
+  if (!control || !dynamic_cast<PrismarBooleanItem*>(ItemOfControl(control))) return;
+  if (disable) DisableControl(control);
+  else EnableControl(control);
+}
+
+void UI_PrismarControls::MarkPrismarControl(char const* keyword, bool value) {
+  ControlRef control = ControlForKeyword(keyword);
+  PrismarItem* item = ItemOfControl(control);
+  if (!control || !dynamic_cast<PrismarBooleanItem*>(item)) return;
+  item->setValue(value ? 1 : 0);
+  SetControl32BitValue(control, value ? 1 : 0);
+}

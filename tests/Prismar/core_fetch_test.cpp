@@ -1,0 +1,214 @@
+// The expert features: the two-way list from a (simulated) server, its
+// PostScript, the background fetch and the error texts.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Controls/PPDXPopupControl.h"
+#include "ExpertColorFeatures.h"
+#include "JobTicket.h"
+#include "PPDXControls.h"
+#include "PrismarBIDIItem.h"
+#include "PrismarData.h"
+#include "PrismarIdentity.h"
+#include "PrismarItem.h"
+#include "PrismarItemList.h"
+#include "TesselSDK/TesselSimulator.h"
+#include "ZKIJobTicket.h"
+#include "core_support.h"
+
+using namespace prismar_core_test;
+
+namespace {
+
+std::string Server(const std::string& address, const std::string& feature, const std::string& calls) {
+  return "<dict><key>Names</key><array><string>" + address +
+         "</string></array>"
+         "<key>Features</key><array><dict><key>Name</key><string>" + feature +
+         "</string><key>Value</key><string>1</string></dict></array>" + calls +
+         "<key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
+         "<key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array>"
+         "<dict><key>Key</key><string>*ZKSimulation</string><key>Default</key><string>SWOP</string>"
+         " <key>Values</key><array><string>NONE</string><string>SWOP</string><string>EURO</string></array></dict>"
+         "<dict><key>Key</key><string>*ZKOutProfile</string><key>Default</key><string>DEFAULT_MEDIA</string>"
+         " <key>Values</key><array><string>DEFAULT_MEDIA</string><string>PROF1</string></array></dict>"
+         "<dict><key>Key</key><string>*ZKSimSpeed</string><key>Default</key><string>BETR</string>"
+         " <key>Values</key><array><string>FAST</string><string>BETR</string></array></dict>"
+         "<dict><key>Key</key><string>*ZKRGBOverride</string><key>Default</key><string>SRGB</string>"
+         " <key>Values</key><array><string>SRGB</string><string>ADOBE</string></array></dict>"
+         "<dict><key>Key</key><string>*ZKPureBlack</string><key>Default</key><string>ON</string>"
+         " <key>Values</key><array><string>ON</string><string>OFF</string></array></dict>"
+         "</array></dict></array></dict>";
+}
+
+class PrismarFetchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS"}) {
+      const char* value = getenv(name);
+      mOldEnv.push_back(value ? value : "");
+    }
+    std::string servers =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>" +
+        Server("127.0.0.9", "Prismar", "") + Server("127.0.0.10", "Statra", "") +
+        Server("127.0.0.11", "Prismar",
+               "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.3</real></dict></dict>") +
+        "</array></dict></plist>";
+    mServers = mDir.path() + "/servers.plist";
+    WriteFile(mServers, servers);
+    setenv("ZKI_TESSEL_SERVERS", mServers.c_str(), 1);
+    setenv("ZKI_TESSEL_TIMEOUT_MS", "2000", 1);
+    const char* message = nullptr;
+    ASSERT_TRUE(TesselSimCheckServerList(&message)) << message;
+    mSessions = TesselSimOpenSessions();
+  }
+  void TearDown() override {
+    EXPECT_EQ(TesselSimOpenSessions(), mSessions);
+    EXPECT_EQ(TesselSimOpenConnections(), 0);
+    const char* names[] = {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS"};
+    for (size_t i = 0; i < mOldEnv.size(); ++i) {
+      if (mOldEnv[i].empty())
+        unsetenv(names[i]);
+      else
+        setenv(names[i], mOldEnv[i].c_str(), 1);
+    }
+  }
+
+  TempDir mDir;
+  std::string mServers;
+  SInt32 mSessions = 0;
+  std::vector<std::string> mOldEnv;
+};
+
+std::vector<std::string> FeatureKeywords(PrismarItemList* list) {
+  std::vector<std::string> out;
+  for (PrismarItem* item = list ? list->firstItem() : nullptr; item; item = PrismarItemList::nextItem(item))
+    out.push_back(item->getFeatureKeyword());
+  return out;
+}
+
+TEST_F(PrismarFetchTest, TwoWayListAddsTheServersOptionsAndWritesTheirBlocks) {
+  TestModel model(StandardPPD());
+  ExpertColorFeatures features(model.get(), true, "127.0.0.9", true, false, nullptr);
+  ASSERT_TRUE(features.isValid()) << features.getPrismarErr();
+  PrismarItemList* list = features.getExpertColorFeatures();
+  ASSERT_NE(dynamic_cast<PrismarBIDIItemList*>(list), nullptr);
+  EXPECT_EQ(FeatureKeywords(list), (std::vector<std::string>{"*ZKOutProfile", "*ZKPureBlack", "*ZKRGBOverride",
+                                                             "*ZKSimSpeed", "*ZKSimulation"}));
+  EXPECT_NE(model->GetControls()->FindPopup("*ZKSimulationBidi", true), nullptr);
+
+  // Output as the pane writes it: the item without a PPD counterpart gives
+  // no code, and the items after it still go out.
+  TestSession session(model.path());
+  PrintSettingsTicket settings(session);
+  ZKIJobTicket ticket(&settings, kPrismarPSDataFileKey);
+  std::vector<std::string> heads;
+  for (;;) {
+    long size = features.getPostscriptFeatureData(nullptr, 0, false);
+    if (size == 0) {
+      if (!features.CurrentExpertColorItem()) break;
+      continue;
+    }
+    ASSERT_LT(size, 0);
+    std::string block(static_cast<size_t>(-size), '\0');
+    ASSERT_EQ(features.getPostscriptFeatureData(reinterpret_cast<unsigned char*>(&block[0]),
+                                                static_cast<int>(-size), true),
+              -size);
+    heads.push_back(block.substr(0, block.find('\n')) + "|" +
+                    (block.find("XJXsetDynamicOption } if") != std::string::npos ? "dynamic" : "ppd"));
+  }
+  EXPECT_EQ(heads, (std::vector<std::string>{"%%BeginFeature: *ZKOutProfile DEFAULT_MEDIA|ppd",
+                                             "%%BeginFeature: *ZKRGBOverride SRGB|dynamic",
+                                             "%%BeginFeature: *ZKSimSpeed BETR|ppd",
+                                             "%%BeginFeature: *ZKSimulation SWOP|dynamic"}));
+  // The PPD's own control keeps its own choice.
+  EXPECT_EQ(model->GetControls()->FindPopup("*ZKSimSpeed", true)->GetValue(), 1);
+
+  // A second fetch finds the "Bidi" options and reconciles them.
+  PrismarPPDItem* speed = dynamic_cast<PrismarPPDItem*>(list->findByKeyword("*ZKSimSpeed"));
+  ASSERT_NE(speed, nullptr);
+  speed->setValue(1);
+  PrismarItemList* again = features.refreshFeatures(nullptr);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(FeatureKeywords(again).size(), 5u);
+  EXPECT_EQ(model->GetControls()->FindPopup("*ZKSimSpeedBidi", true)->GetValue(), 1);
+}
+
+TEST_F(PrismarFetchTest, ServerWithoutPrismarGivesErrorSix) {
+  TestModel model(StandardPPD());
+  PrismarProgressHandler handler(nullptr, nullptr);
+  ExpertColorFeatures features(model.get(), true, "127.0.0.10", false, true, &handler);
+  features.getExpertColorFeaturesAsync(nullptr);
+  features.waitForFetch();
+  EXPECT_FALSE(features.isValid());
+  EXPECT_EQ(features.getExpertColorFeatures(), nullptr);
+  // The worker's error reaches the features even without a window.
+  EXPECT_EQ(handler.getError(), 6u);
+  EXPECT_EQ(features.getPrismarErr(), 6u);
+}
+
+TEST_F(PrismarFetchTest, BackgroundFetchHidesTheListWhileItRuns) {
+  TestModel model(StandardPPD());
+  PrismarProgressHandler handler(nullptr, nullptr);
+  ExpertColorFeatures features(model.get(), true, "127.0.0.11", false, true, &handler);
+  EXPECT_EQ(features.getExpertColorFeaturesAsync(nullptr), 0);
+  EXPECT_TRUE(features.fetchIsRunning());
+  EXPECT_EQ(features.getExpertColorFeatures(), nullptr);
+  EXPECT_FALSE(features.isValid());
+  EXPECT_EQ(features.getPostscriptFeatureData(nullptr, 0, false), 0);
+  EXPECT_EQ(features.getExpertColorFeaturesAsync(nullptr), 0);  // one at a time
+  features.waitForFetch();
+  EXPECT_FALSE(features.fetchIsRunning());
+  ASSERT_TRUE(features.isValid());
+  EXPECT_EQ(FeatureKeywords(features.getExpertColorFeatures()).size(), 5u);
+}
+
+TEST_F(PrismarFetchTest, DeletingTheFeaturesCancelsAndJoinsTheFetch) {
+  TestModel model(StandardPPD());
+  PrismarProgressHandler handler(nullptr, nullptr);
+  auto start = std::chrono::steady_clock::now();
+  {
+    ExpertColorFeatures features(model.get(), true, "127.0.0.11", true, true, &handler);
+    EXPECT_TRUE(features.fetchIsRunning());
+  }
+  // The cancel is seen at the first progress step after the connect.
+  EXPECT_TRUE(handler.isCancelled());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+}
+
+TEST_F(PrismarFetchTest, PaneDataWaitsForTheFetchBeforeWriting) {
+  TempDir home;
+  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", home.path().c_str(), 1);
+  {
+    TestModel model(StandardPPD());
+    TestSession session(model.path());
+    PrintSettingsTicket settings(session);
+    ZKIJobTicket ticket(&settings, kPrismarPSDataFileKey);
+    PrismarData data(session, model.get(), ticket, true, "127.0.0.11");
+    ASSERT_TRUE(data.Valid());
+    EXPECT_EQ(data.GetExpertColorFeaturesList(), nullptr);  // still fetching
+    EXPECT_EQ(data.OutPostscriptData(ticket), 0);
+    std::vector<Fragment> out = FragmentsOf(ticket.Fragments());
+    size_t dynamic = 0;
+    for (const Fragment& f : out)
+      if (f.site == 81 && f.bytes.find("XJXsetDynamicOption } if") != std::string::npos) ++dynamic;
+    EXPECT_EQ(dynamic, 2u);
+  }
+  setenv("HOME", oldHome.c_str(), 1);
+}
+
+TEST(PrismarErrorTexts, CodesWithoutAKeyHaveNoText) {
+  EXPECT_EQ(PrismarErrors::PrismarErrorString(101ul), nullptr);
+  EXPECT_EQ(PrismarErrors::PrismarErrorString(25ul), nullptr);
+  PrismarErrors::ReportPrismarError(101, nullptr);  // no alert, no crash
+  EXPECT_STREQ(PrismarErrorKey(6), "kPrismarNotSupportedErr");
+  EXPECT_STREQ(PrismarErrorKey(1001), "kPrismarUserCancelErr");
+  EXPECT_EQ(PrismarErrorKey(1000), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The color pane object and its bundle entries: the glue's identity values,
+// initialize against the accepted printers, sync in both directions with the
+// job-ticket file and the color-mode setting, failed steps that must leave
+// nothing pointing into a deleted model, and the summary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "HIToolbox/ZKITestDriver.h"
+#include "PPDXControls.h"
+#include "PPDXPopupControl.h"
+#include "PrismarData.h"
+#include "PrismarIdentity.h"
+#include "PrismarPDE.h"
+#include "UI_Panel.h"
+#include "zki_pane_dialog_test.h"
+
+extern "C" void* PrismarPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
+
+using namespace zki_test;
+
+namespace {
+
+std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+class PrismarPaneTest : public PaneDialogTest<PrismarPDE> {
+ protected:
+  PrismarPaneTest() : PaneDialogTest(kPrismarPSDataFileKey) {}
+  void SetUp() override {
+    ZKIResetToolbox();
+    PaneBundle(PRISMAR_BUNDLE_DIR);
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 560, 700}, {10, 10, 350, 535}, &window, &userPane));
+    ShowWindow(window);
+  }
+  // Lets the background fetch of the expert options finish.
+  void FinishFetch() {
+    ASSERT_TRUE(ZKIRunEventsUntil(
+        [&] { return pane->Panel() && pane->Panel()->CanHandle(); }, 5000));
+  }
+  CFTypeRef ColorModeItem() {
+    Owned<CFMutableStringRef> key(CreateClientIdentifier(kPrismarColorModeSuffix));
+    return SettingsItem(key);
+  }
+};
+
+}  // namespace
+
+TEST_F(PrismarPaneTest, FactoryAndEntriesReportTheBundleIdentity) {
+  Owned<CFUUIDRef> type(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEPlugInTypeIDStr)));
+  IUnknownVTbl** instance = (IUnknownVTbl**)PrismarPluginFactory(kCFAllocatorDefault, type);
+  ASSERT_NE(nullptr, instance);
+  PDEPlugInInterface* pde = nullptr;
+  Owned<CFUUIDRef> iid(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEInterfaceIDStr)));
+  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(iid), (LPVOID*)&pde));
+  PDEPlugInTable* table = *(PDEPlugInTable**)pde;
+  EXPECT_EQ(noErr, table->header.Retain(pde));
+
+  PMPDEContext context = nullptr;
+  OSType creator = 0;
+  CFStringRef kind = nullptr, title = nullptr;
+  UInt32 width = 0, height = 0;
+  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
+  EXPECT_EQ(525u, width);
+  EXPECT_EQ(200u, height);
+  EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '1'), creator);
+  EXPECT_EQ("Color", Text(title));
+  std::string id = Text(kind);
+  std::string tail = ".print.pde.C9B8F98D-8993-4EC0-BC0A-9F8B33BB8C12.PZse";
+  ASSERT_GT(id.size(), tail.size());
+  EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
+  CFRelease(kind);
+  Owned<CFStringRef> key(CreatePostscriptDataFileKey());
+  EXPECT_EQ("ZKI.PSData." + id, Text(key));
+  Owned<CFMutableStringRef> client(CreateClientIdentifier(CFSTR(".ColorMode")));
+  EXPECT_EQ(id + ".ColorMode", Text(client));
+  Owned<CFStringRef> nib(CreateNIBFileName());
+  EXPECT_EQ("Prismar", Text(nib));
+
+  // Every forwarding entry refuses a null context.
+  EXPECT_EQ(-9530, table->Sync(nullptr, nullptr, false));
+  CFArrayRef titles = nullptr, values = nullptr;
+  EXPECT_EQ(-9530, table->GetSummaryText(nullptr, &titles, &values));
+  EXPECT_EQ(-9530, table->Open(nullptr));
+  EXPECT_EQ(-9530, table->Close(nullptr));
+  EXPECT_EQ(-9530, table->Terminate(nullptr));
+  // A pane without a model summarizes nothing.
+  EXPECT_EQ(noErr, table->GetSummaryText(context, &titles, &values));
+  EXPECT_EQ(nullptr, titles);
+  EXPECT_EQ(nullptr, values);
+  EXPECT_EQ(noErr, table->Terminate(context));
+  // Retain counted up: two releases free the interface object, and the
+  // first one already clears the caller's pointer.
+  PDEPlugInInterface* second = pde;
+  table->header.Release(&pde);
+  EXPECT_EQ(nullptr, pde);
+  table->header.Release(&second);
+  (*instance)->Release(instance);
+}
+
+TEST_F(PrismarPaneTest, SyncTowardsTheJobWritesKeywordsFirstThenCode) {
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_NE(nullptr, pane->Model());
+  ASSERT_NE(nullptr, pane->Data());
+  ASSERT_TRUE(pane->Panel() && pane->Panel()->Built());
+  EXPECT_EQ("", JobTicketPath());
+  ASSERT_EQ(noErr, pane->Open());
+  FinishFetch();
+
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string path = JobTicketPath();
+  ASSERT_NE("", path);
+  std::vector<Fragment> fragments = JobTicketFragments(path);
+  unlink(path.c_str());
+  ASSERT_GE(fragments.size(), 4u);
+  EXPECT_EQ(-9, fragments[0].site);
+  EXPECT_EQ("*ZKColorMode", fragments[0].bytes);
+  size_t firstCode = 0;
+  while (firstCode < fragments.size() && fragments[firstCode].site == -9) ++firstCode;
+  ASSERT_LT(firstCode, fragments.size());
+  for (size_t i = firstCode; i < fragments.size(); ++i) EXPECT_EQ(81, fragments[i].site) << i;
+  EXPECT_EQ(0u, fragments[firstCode].bytes.find("%%BeginFeature: *ZKColorMode CMYK"));
+  // Expert options come after the pane's own ones, one fragment each.
+  bool simulation = false;
+  for (const Fragment& f : fragments) simulation |= f.bytes.find("*ZKSimulation SWOP") != std::string::npos;
+  EXPECT_TRUE(simulation);
+  // No radio button chosen yet: nothing under ".ColorMode".
+  EXPECT_EQ(nullptr, ColorModeItem());
+
+  // Grayscale chosen in the pane: the value 3 is kept.
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarRadioSignature, kPrismarGrayRadioID)));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  unlink(JobTicketPath().c_str());
+  CFTypeRef item = ColorModeItem();
+  ASSERT_NE(nullptr, item);
+  SInt32 value = 0;
+  CFNumberGetValue((CFNumberRef)item, kCFNumberSInt32Type, &value);
+  EXPECT_EQ(3, value);
+}
+
+TEST_F(PrismarPaneTest, RefusedInitializeKeepsNothingThatPointsIntoTheModel) {
+  struct Case {
+    const char* name;
+    std::string ppd;
+    bool pathRemoved;
+  };
+  std::vector<Case> cases = {
+      {"printer not accepted", Replaced(SamplePPD(), "ZKTOVAK1.PPD", "ZKOTHER1.PPD"), true},
+      {"no color group", Replaced(SamplePPD(), "TPPrismar", "TPOther"), false},
+      {"color mode without gray", Replaced(SamplePPD(), "*ZKColorMode GRAY/", "*ZKColorMode RGB/"), false},
+  };
+  for (const Case& c : cases) {
+    MakeSession(c.ppd);
+    Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
+    PMTicketSetCFString(session->Settings(), CFSTR("c"), kPrismarPSDataFileKey, old, false);
+    EXPECT_EQ(1, Initialize()) << c.name;
+    EXPECT_EQ(nullptr, pane->Model()) << c.name;
+    EXPECT_EQ(nullptr, pane->Data()) << c.name;
+    EXPECT_EQ(c.pathRemoved ? "" : "/tmp/Tovak.tempOLD", JobTicketPath()) << c.name;
+    // Without a model the sync towards the job writes nothing.
+    EXPECT_EQ(noErr, pane->Sync(session->get(), false)) << c.name;
+    EXPECT_EQ(c.pathRemoved ? "" : "/tmp/Tovak.tempOLD", JobTicketPath()) << c.name;
+    pane.reset();
+  }
+}
+
+TEST_F(PrismarPaneTest, SyncWithoutSessionFails) {
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  EXPECT_EQ(1, pane->Sync(nullptr, false));
+  EXPECT_EQ(1, pane->Sync(nullptr, true));
+}
+
+TEST_F(PrismarPaneTest, SyncTowardsThePaneRebindsThePanel) {
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  PrismarData* first = pane->Data();
+  // Hidden pane: rebuilt, not shown.
+  HideControl(userPane);
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_NE(nullptr, pane->Data());
+  EXPECT_EQ(pane->Data(), pane->Panel()->Data());
+  (void)first;
+  ShowControl(userPane);
+  ASSERT_EQ(noErr, pane->Open());
+  FinishFetch();
+
+  // A rebuild that finds no PPD any more: the panel must not keep the
+  // deleted data model.
+  unlink(ppdPath.c_str());
+  EXPECT_EQ(-108, pane->Sync(session->get(), true));
+  EXPECT_EQ(nullptr, pane->Model());
+  EXPECT_EQ(nullptr, pane->Data());
+  EXPECT_EQ(nullptr, pane->Panel()->Data());
+  // Clicks on the pane go nowhere harmful.
+  EXPECT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarRadioSignature, kPrismarGrayRadioID)));
+  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+}
+
+TEST_F(PrismarPaneTest, SummaryStartsWithThePrintMode) {
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  CFArrayRef titles = nullptr, values = nullptr;
+  // No radio button chosen: no color-mode value string, no summary.
+  EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  EXPECT_EQ(nullptr, titles);
+  EXPECT_EQ(nullptr, values);
+  FinishFetch();
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarRadioSignature, kPrismarGrayRadioID)));
+  ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  Owned<CFArrayRef> t(titles), v(values);
+  ASSERT_NE(nullptr, titles);
+  ASSERT_GE(CFArrayGetCount(titles), 3);
+  EXPECT_EQ(CFArrayGetCount(titles), CFArrayGetCount(values));
+  EXPECT_EQ("Print Mode", Text((CFStringRef)CFArrayGetValueAtIndex(titles, 0)));
+  EXPECT_EQ("Grayscale", Text((CFStringRef)CFArrayGetValueAtIndex(values, 0)));
+  EXPECT_EQ("Brightness", Text((CFStringRef)CFArrayGetValueAtIndex(titles, 1)));
+  // A second summary is the same (the walk starts again at its beginning).
+  CFArrayRef titles2 = nullptr, values2 = nullptr;
+  ASSERT_EQ(noErr, pane->GetSummaryText(&titles2, &values2));
+  Owned<CFArrayRef> t2(titles2), v2(values2);
+  EXPECT_EQ(CFArrayGetCount(titles), CFArrayGetCount(titles2));
+}

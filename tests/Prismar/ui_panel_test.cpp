@@ -1,0 +1,268 @@
+// The color pane's panel and its dialogs through the test driver: the
+// color-mode buttons and the pane's option controls, the Settings button
+// while the expert options are fetched, the expert dialog's Cancel, OK and
+// Defaults, and the custom RGB dialog.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CarbonCore/Misc.h"
+#include "HIToolbox/ZKITestDriver.h"
+#include "PPDXBooleanControl.h"
+#include "PPDXControls.h"
+#include "PPDXPopupControl.h"
+#include "PrismarData.h"
+#include "PrismarIdentity.h"
+#include "PrismarPDE.h"
+#include "UI_CustomRGBDialog.h"
+#include "UI_ExpertColor.h"
+#include "UI_Panel.h"
+#include "UI_PrismarControls.h"
+#include "ZKIPPD.h"
+#include "zki_pane_dialog_test.h"
+
+using namespace zki_test;
+
+namespace {
+
+std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+  size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+class PrismarPanelTest : public PaneDialogTest<PrismarPDE> {
+ protected:
+  PrismarPanelTest() : PaneDialogTest(kPrismarPSDataFileKey) {}
+  void SetUp() override {
+    ZKIResetToolbox();
+    PaneBundle(PRISMAR_BUNDLE_DIR);
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 560, 700}, {10, 10, 350, 535}, &window, &userPane));
+    ShowWindow(window);
+  }
+  // The pane on the PPD text, opened, with its expert options fetched.
+  void OpenPane(const std::string& ppd, bool fetch = true) {
+    MakeSession(ppd);
+    ASSERT_EQ(noErr, Initialize());
+    ASSERT_EQ(noErr, pane->Open());
+    if (fetch) {
+      ASSERT_TRUE(ZKIRunEventsUntil([&] { return pane->Panel()->CanHandle(); }, 5000));
+    }
+  }
+  ControlRef Pane(SInt32 id) { return ZKIFindControl(window, kPrismarPaneControlSignature, id); }
+  ControlRef Radio(SInt32 id) { return ZKIFindControl(window, kPrismarRadioSignature, id); }
+  PPDXPopupControl* Popup(const char* keyword) {
+    return pane->Model()->GetControls()->FindPopup(keyword, true);
+  }
+  std::string Chosen(const char* keyword) {
+    PPDXPopupControl* popup = Popup(keyword);
+    if (!popup) return "<none>";
+    for (const char* k : {"NONE", "SWOP", "EURO", "SRGB", "ADOBE", "OTHER", "G18", "G22", "D50", "D65", "CMYK", "GRAY",
+                          "Expert"})
+      if (popup->IsKeywordSelected(k)) return k;
+    return "<other>";
+  }
+  WindowRef Expert() { return ZKIFindWindow("PrismarUI"); }
+  ControlRef ExpertControl(SInt32 index) { return ZKIFindControl(Expert(), kExpertValueSignature, index + 200); }
+};
+
+}  // namespace
+
+TEST_F(PrismarPanelTest, OptionSlotsFollowThePaneItems) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  // Popups first (brightness, smoothing), then the booleans.
+  EXPECT_EQ("Brightness: ", ZKIControlTitle(Pane(103)));
+  EXPECT_EQ("Image Smoothing: ", ZKIControlTitle(Pane(104)));
+  EXPECT_EQ("Combine Separations", ZKIControlTitle(Pane(305)));
+  EXPECT_EQ("Composite Overprint", ZKIControlTitle(Pane(306)));
+  // Slots without an item stay disabled and untitled; 108 is the Settings
+  // button, not an option.
+  for (SInt32 id : {107, 109, 307, 309}) {
+    EXPECT_FALSE(ZKIIsControlClickable(Pane(id))) << id;
+    EXPECT_EQ("", ZKIControlTitle(Pane(id))) << id;
+  }
+  EXPECT_TRUE(ZKIIsControlClickable(Pane(108)));
+  EXPECT_EQ("Settings...", ZKIControlTitle(Pane(108)));
+  // A choice goes into the PPD model at once.
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(Pane(103), "Lighter"));
+  EXPECT_TRUE(Popup("*ZKBrightness")->IsKeywordSelected("Lighter"));
+}
+
+TEST_F(PrismarPanelTest, GrayscaleUnchecksAndDisablesCompositeOverprint) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  PPDXControls* controls = pane->Model()->GetControls();
+  ASSERT_EQ(noErr, ZKIToggle(Pane(306)));
+  EXPECT_EQ(1, GetControl32BitValue(Pane(306)));
+  ASSERT_EQ(noErr, ZKIClick(Radio(kPrismarGrayRadioID)));
+  EXPECT_EQ(0, GetControl32BitValue(Pane(306)));
+  EXPECT_FALSE(ZKIIsControlClickable(Pane(306)));
+  EXPECT_EQ("GRAY", Chosen("*ZKColorMode"));
+  EXPECT_EQ(1, GetControl32BitValue(Radio(kPrismarGrayRadioID)));
+  EXPECT_EQ(0, GetControl32BitValue(Radio(kPrismarStandardRadioID)));
+  (void)controls;
+  // Standard enables it again without checking it.
+  ASSERT_EQ(noErr, ZKIClick(Radio(kPrismarStandardRadioID)));
+  EXPECT_TRUE(ZKIIsControlClickable(Pane(306)));
+  EXPECT_EQ(0, GetControl32BitValue(Pane(306)));
+  EXPECT_EQ("CMYK", Chosen("*ZKColorMode"));
+  int value = 0;
+  pane->Data()->GetColorModeValue(value);
+  EXPECT_EQ(1, value);
+}
+
+TEST_F(PrismarPanelTest, SettingsBeepsWhileTheExpertOptionsAreFetched) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  // A new fetch (as after a change of the server link) that has not
+  // reported its end yet: the button is off and its command beeps.
+  pane->Panel()->SettingsChanged();
+  EXPECT_FALSE(pane->Panel()->CanHandle());
+  EXPECT_FALSE(ZKIIsControlClickable(Pane(108)));
+  ZKIResetSysBeepCount();
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kPrismarSettingsCommand));
+  EXPECT_EQ(1u, ZKIGetSysBeepCount());
+  EXPECT_TRUE(Expert() == nullptr || !IsWindowVisible(Expert()));
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return pane->Panel()->CanHandle(); }, 5000));
+  ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+  ASSERT_NE(nullptr, Expert());
+  EXPECT_TRUE(IsWindowVisible(Expert()));
+  EXPECT_EQ(1, GetControl32BitValue(Radio(kPrismarExpertRadioID)));
+}
+
+TEST_F(PrismarPanelTest, ExpertDialogCancelRestoresAndOKKeeps) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+  ASSERT_NE(nullptr, Expert());
+  EXPECT_EQ("CMYK Simulation:", ZKIControlText(ZKIFindControl(Expert(), kExpertValueSignature, 103)));
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(ExpertControl(3), "Euroscale"));
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(ExpertControl(1), "Adobe RGB"));
+  EXPECT_EQ("EURO", Chosen("*ZKSimulation"));
+  ASSERT_EQ(noErr, ZKIPressCommand(Expert(), kExpertCancelCommand));
+  EXPECT_EQ("SWOP", Chosen("*ZKSimulation"));
+  EXPECT_EQ("SRGB", Chosen("*ZKRGBOverride"));
+  EXPECT_FALSE(IsWindowVisible(Expert()));
+
+  ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(ExpertControl(3), "None"));
+  ASSERT_EQ(noErr, ZKIPressCommand(Expert(), kExpertOKCommand));
+  EXPECT_EQ("NONE", Chosen("*ZKSimulation"));
+
+  // Defaults puts the PPD's defaults back.
+  ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+  ASSERT_EQ(noErr, ZKIPressCommand(Expert(), kExpertRevertCommand));
+  EXPECT_EQ("SWOP", Chosen("*ZKSimulation"));
+  EXPECT_EQ(2, GetControl32BitValue(ExpertControl(3)));
+}
+
+TEST_F(PrismarPanelTest, CustomRGBCancelRestoresGammaAndOKMarksChanged) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+  WindowRef expert = Expert();
+  ASSERT_NE(nullptr, expert);
+  ControlRef custom = ZKIFindControl(expert, kExpertCustomSignature, 0);
+  // Custom... only for the "Other" RGB source.
+  EXPECT_FALSE(ZKIIsControlClickable(custom));
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(ExpertControl(1), "Other"));
+  ASSERT_TRUE(ZKIIsControlClickable(custom));
+
+  UI_ExpertColor* dialog = pane->Panel()->ExpertDialog();
+  dialog->setChanged(false);
+  ZKIModalAnswer cancel;
+  cancel.window = "RGBCustomSetup";
+  cancel.steps = [](WindowRef w) {
+    return ZKIChoosePopupItemText(ZKIFindControl(w, kCustomRGBSignature, kCustomRGBGammaValueID), "1.8");
+  };
+  cancel.command = kHICommandCancel;
+  ZKIQueueModalAnswer(cancel);
+  ASSERT_EQ(noErr, ZKIClick(custom));
+  EXPECT_EQ("G22", Chosen("*ZKRGBOtherGamma"));
+  EXPECT_FALSE(dialog->isChanged());
+
+  ZKIModalAnswer ok = cancel;
+  ok.command = kHICommandOK;
+  ZKIQueueModalAnswer(ok);
+  ASSERT_EQ(noErr, ZKIClick(custom));
+  EXPECT_EQ("G18", Chosen("*ZKRGBOtherGamma"));
+  EXPECT_TRUE(dialog->isChanged());
+  EXPECT_EQ(0u, ZKIPendingModalAnswers());
+}
+
+TEST_F(PrismarPanelTest, FreshDialogShowsTheGrayOptionOfThePPD) {
+  ASSERT_NO_FATAL_FAILURE(
+      OpenPane(Replaced(SamplePPD(), "*DefaultZKColorMode: CMYK", "*DefaultZKColorMode: GRAY"), false));
+  EXPECT_EQ(1, GetControl32BitValue(Radio(kPrismarGrayRadioID)));
+  EXPECT_EQ(0, GetControl32BitValue(Radio(kPrismarStandardRadioID)));
+}
+
+TEST_F(PrismarPanelTest, CTPPrinterOpensItsOwnWindowAndHidesCustom) {
+  std::string ppd = SamplePPD() + "*%ZKISpecialOption *Prismar: CTP\n*%ZKISpecialOption *ZKHideClrCstm: true\n";
+  ASSERT_NO_FATAL_FAILURE(OpenPane(ppd));
+  ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+  WindowRef ctp = ZKIFindWindow("PrismarUICTP");
+  ASSERT_NE(nullptr, ctp);
+  EXPECT_TRUE(IsWindowVisible(ctp));
+  EXPECT_FALSE(IsControlVisible(ZKIFindControl(ctp, kExpertCustomSignature, 0)));
+}
+
+TEST_F(PrismarPanelTest, LateFetchEndDoesNotCancelTheFetchOfARebuild) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  // A sync towards the pane starts a new fetch; the end of an earlier one
+  // arrives meanwhile.
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_EQ(noErr, ZKIPressCommand(window, ZKI_FOURCC('Z', 'K', 'F', 'e')));
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return pane->Panel()->CanHandle(); }, 5000));
+  ZKIRunPendingEvents();
+  // The expert options of the rebuilt data are there and the dialog opens.
+  ASSERT_NE(nullptr, pane->Data()->GetExpertColorFeaturesList());
+  ZKIResetSysBeepCount();
+  ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+  EXPECT_EQ(0u, ZKIGetSysBeepCount());
+  ASSERT_NE(nullptr, Expert());
+  EXPECT_TRUE(IsWindowVisible(Expert()));
+}
+
+TEST_F(PrismarPanelTest, TrappingOnTakesSeparationsOffAndLocksThem) {
+  std::string trapping =
+      "*%ZKIFlags *ZKTrapping: \"Command\"\n*%ZKIGroup *ZKTrapping: TPPrismar\n"
+      "*OpenUI *ZKTrapping/Trapping: PickOne\n*DefaultZKTrapping: False\n"
+      "*ZKTrapping False/Off: \"<</ZKTrapping false>> setpagedevice\"\n"
+      "*ZKTrapping True/On: \"<</ZKTrapping true>> setpagedevice\"\n*CloseUI: *ZKTrapping\n";
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD() + trapping));
+  // Popups first: brightness, smoothing, trapping; then the booleans.
+  ASSERT_EQ("Trapping: ", ZKIControlTitle(Pane(105)));
+  ControlRef separations = Pane(306);
+  ASSERT_EQ("Combine Separations", ZKIControlTitle(separations));
+  ASSERT_EQ(noErr, ZKIToggle(separations));
+  PPDXBooleanControl* boolean = pane->Model()->GetControls()->FindBoolean("*ZKSeparations", true);
+  ASSERT_NE(nullptr, boolean);
+  EXPECT_TRUE(boolean->IsTrue());
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(Pane(105), "On"));
+  EXPECT_FALSE(boolean->IsTrue());
+  EXPECT_EQ(0, GetControl32BitValue(separations));
+  EXPECT_FALSE(ZKIIsControlClickable(separations));
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(Pane(105), "Off"));
+  EXPECT_TRUE(ZKIIsControlClickable(separations));
+  EXPECT_EQ(0, GetControl32BitValue(separations));
+}
+
+TEST_F(PrismarPanelTest, ExpertDiagramDrawsLinesAndArrows) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+  WindowRef expert = Expert();
+  ASSERT_NE(nullptr, expert);
+  ZKIClearAllDrawOps();
+  // A line: a 5-pixel band centred in its pane; an arrow: shaft and head.
+  ControlRef line = ZKIFindControl(expert, kExpertLineSignature, 1);
+  ControlRef arrow = ZKIFindControl(expert, kExpertLineSignature, 17);
+  ASSERT_TRUE(line && arrow);
+  Draw1Control(line);
+  Draw1Control(arrow);
+  std::vector<ZKIDrawOp> bands = ZKIGetDrawOps(GetWindowPort(expert), ZKI_FOURCC('p', 'a', 'i', 'n'));
+  ASSERT_GE(bands.size(), 2u);
+  Rect bounds;
+  GetControlBounds(line, &bounds);
+  EXPECT_EQ(5, bands[0].rect.right - bands[0].rect.left);
+  EXPECT_EQ(bounds.top, bands[0].rect.top);
+  EXPECT_EQ(1u, ZKIGetDrawOps(GetWindowPort(expert), ZKI_FOURCC('p', 'l', 'p', 'a')).size());
+}

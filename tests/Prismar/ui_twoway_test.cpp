@@ -1,0 +1,126 @@
+// The color pane in two-way mode: the printer's server address and two-way
+// flag from the user's printer list switch the pane to the server's color
+// options, which the expert dialog shows with its Update button and the job
+// ticket hands to the printer as dynamic options.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "HIToolbox/ZKITestDriver.h"
+#include "PrismarBIDIItem.h"
+#include "PrismarData.h"
+#include "PrismarIdentity.h"
+#include "PrismarPDE.h"
+#include "PropertyListFile.h"
+#include "TesselSDK/TesselSimulator.h"
+#include "UI_ExpertColor.h"
+#include "UI_IPAddressPanel.h"
+#include "UI_Panel.h"
+#include "UI_PrismarControls.h"
+#include "zki_pane_dialog_test.h"
+
+using namespace zki_test;
+
+namespace {
+
+const char kServers[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>"
+    "<dict><key>Names</key><array><string>127.0.0.9</string></array>"
+    "<key>Features</key><array><dict><key>Name</key><string>Prismar</string><key>Value</key><string>1</string>"
+    "</dict></array><key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
+    "<key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array>"
+    "<dict><key>Key</key><string>*ZKSimulation</string><key>Default</key><string>SWOP</string>"
+    "<key>Values</key><array><string>NONE</string><string>SWOP</string><string>EURO</string></array></dict>"
+    "<dict><key>Key</key><string>*ZKRGBOverride</string><key>Default</key><string>SRGB</string>"
+    "<key>Values</key><array><string>SRGB</string><string>ADOBE</string></array></dict>"
+    "</array></dict></array></dict></array></dict></plist>";
+
+class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
+ protected:
+  PrismarTwoWayTest() : PaneDialogTest(kPrismarPSDataFileKey) {}
+  void SetUp() override {
+    for (const char* name : {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS", "HOME"}) {
+      const char* value = getenv(name);
+      mOldEnv.push_back(value ? value : "");
+    }
+    WriteFile(mDir / "servers.plist", kServers);
+    setenv("ZKI_TESSEL_SERVERS", (mDir / "servers.plist").c_str(), 1);
+    setenv("ZKI_TESSEL_TIMEOUT_MS", "200", 1);
+    setenv("HOME", mDir.path().c_str(), 1);
+    ZKIResetToolbox();
+    PaneBundle(PRISMAR_BUNDLE_DIR);
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 560, 700}, {10, 10, 350, 535}, &window, &userPane));
+    ShowWindow(window);
+  }
+  void TearDown() override {
+    PaneDialogTest::TearDown();
+    EXPECT_EQ(0, TesselSimOpenConnections());
+    const char* names[] = {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS", "HOME"};
+    for (size_t i = 0; i < mOldEnv.size(); ++i) {
+      if (mOldEnv[i].empty()) unsetenv(names[i]);
+      else setenv(names[i], mOldEnv[i].c_str(), 1);
+    }
+  }
+  // The test printer listed with the server's address, two-way on.
+  void ListPrinter(const char* address, bool twoWay) {
+    ZKITesselPrinterPList list;
+    Owned<CFStringRef> name(Str("Tovak Test")), server(Str(address));
+    ASSERT_TRUE(list.Add(name, server, twoWay));
+    ASSERT_TRUE(list.Save());
+  }
+  bool TwoWayReady() {
+    PrismarData* data = pane->Data();
+    return pane->Panel()->CanHandle() && data &&
+           dynamic_cast<PrismarBIDIItemList*>(data->GetExpertColorFeaturesList()) != nullptr;
+  }
+
+  TempDir mDir;
+  std::vector<std::string> mOldEnv;
+};
+
+std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
+
+}  // namespace
+
+TEST_F(PrismarTwoWayTest, ListedServerTurnsThePaneToTheServersOptions) {
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ASSERT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
+  WindowRef expert = ZKIFindWindow("PrismarUI");
+  ASSERT_NE(nullptr, expert);
+  EXPECT_TRUE(pane->Panel()->ExpertDialog()->isBidiMode());
+  EXPECT_TRUE(IsControlVisible(ZKIFindControl(expert, kExpertUpdateSignature, 0)));
+  ASSERT_EQ(noErr, ZKIChoosePopupItem(ZKIFindControl(expert, kExpertValueSignature, 203), 3));
+  ASSERT_EQ(noErr, ZKIPressCommand(expert, kExpertOKCommand));
+
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string path = JobTicketPath();
+  ASSERT_NE("", path);
+  std::vector<Fragment> fragments = JobTicketFragments(path);
+  unlink(path.c_str());
+  bool dynamic = false;
+  for (const Fragment& f : fragments)
+    dynamic |= f.site == 81 && f.bytes.find("{ pop (*ZKSimulation) (EURO) XJXsetDynamicOption } if") != std::string::npos;
+  EXPECT_TRUE(dynamic);
+}
+
+TEST_F(PrismarTwoWayTest, UnreachableServerIsReportedAndTwoWayGoesOff) {
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.77", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  // The fetch fails (no connection): its error is shown and the strip's
+  // two-way check box switched off.
+  ASSERT_TRUE(ZKIRunEventsUntil(
+      [&] { return pane->Panel()->CanHandle() && !pane->Panel()->AddressStrip()->isBidiMode(); }, 5000));
+  bool shown = false;
+  for (const ZKIModalRecord& r : ZKIModalLog()) shown |= r.text.find("could not be reached") != std::string::npos;
+  EXPECT_TRUE(shown);
+}
