@@ -30,8 +30,9 @@ void CopyField(char* field, size_t size, char const* text) {
     field[0] = 0;
     return;
   }
-  std::strncpy(field, text, size - 1);
-  field[size - 1] = 0;
+  size_t length = strnlen(text, size - 1);
+  std::memcpy(field, text, length);
+  field[length] = 0;
 }
 
 CFStringRef MacRomanString(char const* text) {
