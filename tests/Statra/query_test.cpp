@@ -196,6 +196,7 @@ TEST_F(StatraQueryTest, OnlyTheRefreshButtonStartsAQuery) {
   Build(StatraPPD(), "tovak-status");
   ShowAndWait();
   StatraThread* finished = panel->Thread();
+  TesselSimResetCallCounts();
   // The pane's areas and headers share the refresh button's id.
   for (OSType signature : {kStatraUserPaneSignature, kStatraStatusSignature, kStatraTonerSignature,
                            kStatraTraySignature}) {
@@ -204,11 +205,15 @@ TEST_F(StatraQueryTest, OnlyTheRefreshButtonStartsAQuery) {
     EXPECT_EQ(eventNotHandledErr, UI_Panel::ProcessControlHit(nullptr, control, panel.get()));
   }
   EXPECT_EQ(finished, panel->Thread());
+  ZKIRunPendingEvents();
+  EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
+  // The refresh button starts a new query (its worker connects once; the
+  // worker object itself may reuse the old one's address).
+  ZKIClearCommandLog();
   EXPECT_EQ(noErr, UI_Panel::ProcessControlHit(nullptr, Control(kStatraRefreshSignature, kStatraRefreshID),
                                                panel.get()));
-  EXPECT_NE(finished, panel->Thread());
-  ZKIClearCommandLog();
   ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
 }
 
 TEST_F(StatraQueryTest, HideRemovesEveryHandlerAndShowInstallsThemOnce) {
