@@ -542,11 +542,15 @@ PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line, const char* keyword, Pointer
     PPDStream nextLine(next, (long)std::strlen(next));
     char token[kPPDXTokenSize];
     if (Token(nextLine, token, kKeywordSeparators, true)) {
-      if (std::strncmp(token, "*%De", 4) == 0) {
+      // The note's own template line comes first: a note whose name starts
+      // with "De" (such as *DeptPassword) would otherwise lose its template
+      // to the default-line test.
+      bool ownTemplate = token[0] == '*' && token[1] == '%' && std::strcmp(token + 2, name + 1) == 0;
+      if (!ownTemplate && std::strncmp(token, "*%De", 4) == 0) {
         char word[kPPDXTokenSize];
         if (Token(nextLine, word, kWordSeparators, true) && word[0]) defaultText = new CString(word);
         ReadNextLine(next);
-      } else if (token[0] == '*' && token[1] == '%' && std::strcmp(token + 2, name + 1) == 0) {
+      } else if (ownTemplate) {
         // Consumed first, so that code continued over further lines is read
         // from the file after it.
         char taken[kLineSize];

@@ -281,7 +281,9 @@ TEST(DefinitionsTest, JobNoteTakesOneFollowUpLine) {
                "*%ZKIGroupName TPZKNotes/Notes: \"True\"\n"
                "*%ZKIJobNote *Notes2/Second: 30|Alpha\n*%Default: Fold\n*%Notes2: \"(<*Notes2>) x\"\n"
                "*%ZKIJobNote *Notes1/First: 30\n*%Notes1: \"(<*Notes1>)\n*% second line\"\n"
-               "*%ZKIJobNote *Bare/Bare: 30\n" + Collate());
+               "*%ZKIJobNote *Bare/Bare: 30\n"
+               "*%ZKIJobNote *DeptPassword/Department: 8\n*%DeptPassword: \"(<*DeptPassword>) dept\"\n" +
+               Collate());
   auto* second = dynamic_cast<PPDXJobNote*>(FindControl(model.get(), "*Notes2"));
   ASSERT_NE(nullptr, second);
   EXPECT_STREQ("Fold", second->GetNotes());
@@ -291,6 +293,12 @@ TEST(DefinitionsTest, JobNoteTakesOneFollowUpLine) {
   EXPECT_EQ("(<*Notes1>)\n second line\n",
             std::string((const char*)first->PostScriptData(), (size_t)first->PostScriptLength()));
   EXPECT_NE(nullptr, FindControl(model.get(), "*Bare"));
+  // A note whose name starts with "De" still takes its own template line.
+  auto* dept = dynamic_cast<PPDXJobNote*>(FindControl(model.get(), "*DeptPassword"));
+  ASSERT_NE(nullptr, dept);
+  EXPECT_STREQ("", dept->GetDefaultNotes() ? dept->GetDefaultNotes() : "");
+  EXPECT_EQ("(<*DeptPassword>) dept\n",
+            std::string((const char*)dept->PostScriptData(), (size_t)dept->PostScriptLength()));
   // The line after the last note is parsed as usual.
   EXPECT_NE(nullptr, FindControl(model.get(), "*Collate"));
   EXPECT_EQ(Strings{}, DefinitionErrors(model.get()));
