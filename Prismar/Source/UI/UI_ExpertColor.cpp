@@ -14,6 +14,7 @@
 #include "HIToolbox/Appearance.h"
 #include "HIToolbox/HIToolbox.h"
 #include "PDEBundle.h"
+#include "PPDXBooleanControl.h"
 #include "PPDXControls.h"
 #include "PPDXPopupControl.h"
 #include "PPDXSpecialOption.h"
@@ -83,6 +84,8 @@ UI_ExpertColor::UI_ExpertColor(WindowRef parent, UI_PrismarControls* paneControl
       mValid(true),
       mProfileChoiceInUse(false),
       mCustomMoved(false),
+      mBlkOvpRestricted(false),
+      mOptionKeywords(),
       mLastControl(nullptr),
       mLastItem(nullptr),
       mLineBounds() {}
@@ -249,6 +252,14 @@ void UI_ExpertColor::DrawLineProc(ControlRef control, SInt16) {
   if (saved) SetPort(saved);
 }
 
+void UI_ExpertColor::redrawLines() {
+  if (!mWindow || !IsWindowVisible(mWindow)) return;
+  for (SInt32 n = 1; n <= 102; n = (n == 25 ? 101 : n + 1)) {
+    ControlRef pane = getControlByID(kExpertLineSignature, n);
+    if (pane && IsControlVisible(pane)) Draw1Control(pane);
+  }
+}
+
 void UI_ExpertColor::ShowUIArrow(SInt32 n) {
   if (ControlRef pane = getControlByID(kExpertLineSignature, n)) {
     SetControlVisibility(pane, true, false);
@@ -293,9 +304,11 @@ unsigned long UI_ExpertColor::setExpertColorItemsList(PrismarItemList* list) {
   }
   mList = list;
   mFeaturesSet = false;
+  mBlkOvpRestricted = false;
   unsigned long result = initializeUI();
   if (result != kPrismarNoErr) return result;
   checkSpecialOptions();
+  findOptionKeywords();
   setWindowTexts();
   return InitializeUIFromPPD();
 }
@@ -422,7 +435,98 @@ void UI_ExpertColor::updateAllControls() {
   }
 }
 
-void UI_ExpertColor::updateUIControl(PrismarItem* item, ControlRef control, int) {
+void UI_ExpertColor::findOptionKeywords() {
+  struct Lookup {
+    int index;
+    OptionKeyword which;
+    char const* first;
+    char const* second;
+  };
+  static Lookup const lookups[] = {{kIdxRGBSep, kSepOutput, "SEPOUT", "Output"},
+                                   {kIdxRGBSep, kSepSimulation, "SEPSIM", "Simulation"},
+                                   {kIdxSimSpeed, kSpeedQuick, "FAST", "Quick"},
+                                   {kIdxSimSpeed, kSpeedFullSource, "BETR", "FullSource"},
+                                   {kIdxSimSpeed, kSpeedFullOutput, "S4X4", "FullOutput"},
+                                   {kIdxBlkOvpCtrl, kOvpTextOnly, "TEXTONLY", "TextOnly"},
+                                   {kIdxBlkOvpCtrl, kOvpTextGraphics, "TEXTGRAPHICS", "TextGraphics"}};
+  for (auto& keyword : mOptionKeywords) keyword[0] = 0;
+  for (Lookup const& lookup : lookups) {
+    PrismarItem* item = itemOfIndex(lookup.index);
+    if (!item) continue;
+    char const* found = item->getValueByKeyword(lookup.first) ? lookup.first
+                        : item->getValueByKeyword(lookup.second) ? lookup.second
+                                                                  : nullptr;
+    if (found) snprintf(mOptionKeywords[lookup.which], sizeof mOptionKeywords[lookup.which], "%s", found);
+  }
+}
+
+bool UI_ExpertColor::separationsOn() const {
+  ZKIPPD* ppd = model();
+  PPDXControls* controls = ppd ? ppd->GetControls() : nullptr;
+  PPDXBooleanControl* separations = controls ? controls->FindBoolean("*ZKSeparations", true) : nullptr;
+  return separations && separations->IsTrue();
+}
+
+void UI_ExpertColor::refreshValueControl(PrismarItem* item) {
+  ControlRef control = item ? valueControl(item->getIndex()) : nullptr;
+  if (!control || ItemOfControl(control) != item) return;
+  ControlKind kind = {0, 0};
+  GetControlKind(control, &kind);
+  if (kind.kind == kControlKindCheckBox) {
+    char const* chosen = item->getValueKeyword();
+    SetControl32BitValue(control, chosen && checkForBooleanValue(chosen, true) ? 1 : 0);
+  } else if (kind.kind == kControlKindRadioGroup) {
+    fillRadioGroup(item, control);
+  } else {
+    SetControl32BitValue(control, static_cast<SInt32>(item->getValue()));
+  }
+}
+
+namespace {
+
+bool KeywordIs(char const* keyword, char const* wanted) {
+  return keyword && wanted && wanted[0] && strcmp(keyword, wanted) == 0;
+}
+
+}  // namespace
+
+// Pure blacks (and combined separations) leave the black overprint control
+// its off value only; lifting the restriction offers every choice again.
+void UI_ExpertColor::restrictBlackOverprintControl(bool restrict) {
+  PrismarItem* item = itemOfIndex(kIdxBlkOvpCtrl);
+  if (!item) return;
+  ControlRef control = valueControl(kIdxBlkOvpCtrl);
+  if (control && ItemOfControl(control) != item) control = nullptr;
+  MenuRef menu = control ? GetControlPopupMenuHandle(control) : nullptr;
+  if (restrict) {
+    setPPDControlOnOff(item, false);
+    int count = item->itemCount();
+    for (int i = 1; i <= count; ++i) {
+      char const* keyword = item->getNthKeyword(i);
+      bool off = keyword && checkForBooleanValue(keyword, false);
+      if (menu && i <= CountMenuItems(menu)) {
+        if (off) EnableMenuItem(menu, static_cast<MenuItemIndex>(i));
+        else DisableMenuItem(menu, static_cast<MenuItemIndex>(i));
+      }
+    }
+    mBlkOvpRestricted = true;
+  } else if (mBlkOvpRestricted) {
+    mBlkOvpRestricted = false;
+    if (menu)
+      for (UInt16 i = 1; i <= CountMenuItems(menu); ++i) EnableMenuItem(menu, i);
+    char const* keyword = item->getValueKeyword();
+    if (!KeywordIs(keyword, "ZKBlkOvpCtrlDEF") && !KeywordIs(keyword, "OFF")) {
+      item->setDefaultValue();
+      mChanged = true;
+    }
+  } else {
+    return;
+  }
+  refreshValueControl(item);
+  updateUIControl(item, control, control ? GetControl32BitValue(control) : static_cast<int>(item->getValue()));
+}
+
+void UI_ExpertColor::updateUIControl(PrismarItem* item, ControlRef control, int value) {
   if (!item) return;
   char const* option = item->getValueKeyword();
   switch (item->getIndex()) {
@@ -455,6 +559,42 @@ void UI_ExpertColor::updateUIControl(PrismarItem* item, ControlRef control, int)
       Enable(valueControl(kIdxSimSpeed), !none);
       break;
     }
+    case kIdxRGBSep: {
+      // RGB separation through the simulation leaves no room for RGB gray as
+      // black.
+      bool simulation = KeywordIs(option, mOptionKeywords[kSepSimulation]);
+      PrismarItem* gray = itemOfIndex(kIdxKOnlyGrayRGB);
+      if (simulation && gray && !mBidi && !KeywordIs(gray->getValueKeyword(), "OFF")) {
+        gray->setDefaultValue();
+        mChanged = true;
+        refreshValueControl(gray);
+      }
+      Enable(valueControl(kIdxKOnlyGrayRGB), !simulation);
+      break;
+    }
+    case kIdxSimSpeed: {
+      // Paper simulation needs the full output method.
+      bool partial = KeywordIs(option, mOptionKeywords[kSpeedQuick]) ||
+                     KeywordIs(option, mOptionKeywords[kSpeedFullSource]);
+      PrismarItem* paper = itemOfIndex(kIdxPaperSim);
+      if (partial && paper) {
+        setPPDControlOnOff(paper, false);
+        refreshValueControl(paper);
+      }
+      Enable(valueControl(kIdxPaperSim), !partial);
+      break;
+    }
+    case kIdxPureBlack: {
+      bool pure = KeywordIs(option, "BLACKRICHON") || KeywordIs(option, "BLACKNORMAL") || separationsOn();
+      restrictBlackOverprintControl(pure);
+      break;
+    }
+    case kIdxBlkOvpStyle:
+      if (value >= 1 && value <= item->itemCount() && static_cast<unsigned long>(value) != item->getValue()) {
+        item->setValue(static_cast<unsigned long>(value));
+        mChanged = true;
+      }
+      break;
     case kIdxSpotColors: {
       bool on = mBidi ? item->getValue() == 1 : !IsOffValue(option);
       if (mPaneControls) mPaneControls->DisablePrismarControl("*ZKSeparations", !on);
@@ -527,38 +667,56 @@ void UI_ExpertColor::CheckForDeviceLink(PrismarItem* item) {
     char const* name = mFeatures->CYMKSimulationDeviceLinkExists(sim, out);
     show(cmykLabel, name, {kIdxSimSpeed, kIdxKOnlyGrayCMYK, kIdxPaperSim});
   }
+  redrawLines();
+}
+
+namespace {
+
+// The output-profile choice of two-way mode, kept for the process: the
+// chosen button (0 before the first choice) and the output-profile value
+// saved for it.
+SInt32 gProfileChoice = 0;
+unsigned long gProfileChoiceValue = 0;
+
+bool PopupHasOption(PPDXPopupControl* popup, char const* option) {
+  for (_PopupItem* item = popup ? popup->FirstItem() : nullptr; item; item = popup->NextItem())
+    if (item->keyword && item->keyword->c_str() && strcmp(item->keyword->c_str(), option) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+void UI_ExpertColor::resetProfileChoice() {
+  gProfileChoice = 0;
+  gProfileChoiceValue = 0;
+}
+
+SInt32 UI_ExpertColor::savedProfileChoice() { return gProfileChoice; }
+
+PPDXPopupControl* UI_ExpertColor::outputProfilePopup() const {
+  ZKIPPD* ppd = model();
+  PPDXControls* controls = ppd ? ppd->GetControls() : nullptr;
+  return controls ? controls->FindPopup("*ZKOutProfile", true) : nullptr;
 }
 
 void UI_ExpertColor::initializeMediaDefinedProfiles(bool onShow) {
   ControlRef group = getControlByID(kExpertProfileChoiceSignature, kExpertProfileChoiceID);
   mProfileChoiceInUse = false;
   if (!group) return;
-  ZKIPPD* ppd = model();
-  PPDXControls* controls = ppd ? ppd->GetControls() : nullptr;
-  PPDXPopupControl* popup = controls ? controls->FindPopup("*ZKOutProfile", true) : nullptr;
+  PPDXPopupControl* popup = outputProfilePopup();
   PrismarItem* item = itemOfIndex(kIdxOutProfile);
-  bool usable = popup && item;
-  if (usable) {
-    bool media = false, server = false;
-    for (UInt32 i = 1; i <= popup->ItemCount(); ++i) {
-      // The item's keywords are the popup's options (outside two-way mode).
-      char const* k = item->getNthKeyword(static_cast<int>(i));
-      if (k && strcmp(k, "DEFAULT_MEDIA") == 0) media = true;
-      if (k && strcmp(k, "ZKOutProfileDEF") == 0) server = true;
-    }
-    usable = media && server && !mBidi;
-  }
-  if (!usable) {
+  if (!popup || !item || !PopupHasOption(popup, "DEFAULT_MEDIA") || !PopupHasOption(popup, "ZKOutProfileDEF")) {
     SetControlVisibility(group, false, true);
     return;
   }
   mProfileChoiceInUse = true;
   ControlRef control = valueControl(kIdxOutProfile);
+  if (control && ItemOfControl(control) != item) control = nullptr;
   unsigned long value = item->getValue();
   if (onShow && control) {
-    // The control lists the output profiles only: its first two options are
-    // the two choices of the group.
-    MenuRef menu = GetControlPopupMenuHandle(control);
+    // Outside two-way mode the control lists the output profiles only: its
+    // first two options are the two choices of the group.
+    MenuRef menu = mBidi ? nullptr : GetControlPopupMenuHandle(control);
     if (menu && CountMenuItems(menu) == item->itemCount()) {
       DeleteMenuItem(menu, 1);
       DeleteMenuItem(menu, 1);
@@ -571,7 +729,30 @@ void UI_ExpertColor::initializeMediaDefinedProfiles(bool onShow) {
       if (GetIndexedSubControl(group, i, &button) == noErr && button) SetTitleFromKey(button, titles[i - 1]);
     }
   }
-  if (value == 1 || value == 2) {
+  if (mBidi) {
+    // The server's list has no media or server-default entries: the choice
+    // is the PPD's and is kept between dialogs.
+    if (gProfileChoice < 3) {
+      if (gProfileChoice == 0) {
+        gProfileChoice = 3;
+        gProfileChoiceValue = value;
+      }
+    }
+    if (gProfileChoice >= 3) {
+      SetControl32BitValue(group, 3);
+      popup->SetValue(gProfileChoice);
+      if (control) {
+        SetControl32BitValue(control, static_cast<SInt32>(value));
+        EnableControl(control);
+      }
+    } else {
+      SetControl32BitValue(group, gProfileChoice);
+      if (control) {
+        SetControl32BitValue(control, static_cast<SInt32>(gProfileChoiceValue));
+        DisableControl(control);
+      }
+    }
+  } else if (value == 1 || value == 2) {
     SetControl32BitValue(group, static_cast<SInt32>(value));
     if (control) {
       SetControl32BitValue(control, 1);
@@ -592,14 +773,26 @@ void UI_ExpertColor::onProfileChoice() {
   PrismarItem* item = itemOfIndex(kIdxOutProfile);
   ControlRef control = valueControl(kIdxOutProfile);
   if (!group || !item) return;
+  PPDXPopupControl* popup = mBidi ? outputProfilePopup() : nullptr;
   SInt32 v = GetControl32BitValue(group);
   if (v == 1 || v == 2) {
     if (control) DisableControl(control);
     item->setValue(static_cast<unsigned long>(v));
+    if (popup) popup->SetValue(v);
   } else {
     if (control) EnableControl(control);
     SInt32 shown = control ? GetControl32BitValue(control) : 1;
-    item->setValue(static_cast<unsigned long>((shown < 1 ? 1 : shown) + 2));
+    if (shown < 1) shown = 1;
+    if (mBidi) {
+      if (popup) popup->SetValue(3);
+      item->setValue(static_cast<unsigned long>(shown));
+    } else {
+      item->setValue(static_cast<unsigned long>(shown + 2));
+    }
+  }
+  if (mBidi) {
+    gProfileChoice = v == 1 || v == 2 ? v : 3;
+    gProfileChoiceValue = item->getValue();
   }
   mChanged = true;
 }
@@ -615,6 +808,79 @@ void UI_ExpertColor::setExpertColorDefaults() {
 
 void UI_ExpertColor::onRevert() { setExpertColorDefaults(); }
 
+namespace {
+
+void EnableMenuItems(ControlRef popup, bool const* enable, int count) {
+  MenuRef menu = popup ? GetControlPopupMenuHandle(popup) : nullptr;
+  if (!menu) return;
+  for (UInt16 i = 1; i <= CountMenuItems(menu); ++i) {
+    if (!enable || i > count || enable[i - 1]) EnableMenuItem(menu, i);
+    else DisableMenuItem(menu, i);
+  }
+}
+
+}  // namespace
+
+// The states that depend on the PPD as it is when the dialog opens.
+void UI_ExpertColor::setShowStates() {
+  ZKIPPD* ppd = model();
+  PPDXControls* controls = ppd ? ppd->GetControls() : nullptr;
+  // Gray as black only for the popups the PPD has.
+  for (int index : {kIdxKOnlyGrayRGB, kIdxKOnlyGrayCMYK}) {
+    bool has = controls && controls->FindPopup(gPrismarKeywords[index], true) && itemOfIndex(index);
+    if (ControlRef value = valueControl(index)) SetControlVisibility(value, has, true);
+    if (ControlRef title = titleControl(index)) SetControlVisibility(title, has, true);
+  }
+  // Paper simulation with an absolute choice needs a popup, not a check box.
+  PrismarItem* paper = itemOfIndex(kIdxPaperSim);
+  ControlRef check = getControlByID(kExpertValueSignature, kIdxPaperSim + kExpertValueOffset);
+  ControlRef alternative = getControlByID(kExpertValueSignature, 2111);
+  ControlKind kind = {0, 0};
+  if (check) GetControlKind(check, &kind);
+  if (!paper) {
+    if (check) SetControlVisibility(check, false, true);
+    if (alternative) SetControlVisibility(alternative, false, true);
+  } else if (paper->getValueByKeyword("ABSOLUTE") && check && alternative && kind.kind == kControlKindCheckBox &&
+             ItemOfControl(check) == paper) {
+    ControlID gone = {ZKI_FOURCC('b', 'y', 'e', '1'), 0};
+    ControlID id = {kExpertValueSignature, kIdxPaperSim + kExpertValueOffset};
+    SetControlReference(check, nullptr);
+    SetControlVisibility(check, false, true);
+    SetControlID(check, &gone);
+    SetControlID(alternative, &id);
+    SetControlReference(alternative, reinterpret_cast<SRefCon>(paper));
+    fillPopup(paper, alternative);
+    SetControl32BitValue(alternative, static_cast<SInt32>(paper->getValue()));
+    Enable(alternative, paper->featureIsEnabled());
+    SetControlVisibility(alternative, true, true);
+  }
+  // Combined separations: black overprint control at its default, spot
+  // colors only their default and on values.
+  bool separations = separationsOn();
+  if (separations) {
+    if (PrismarItem* overprint = itemOfIndex(kIdxBlkOvpCtrl)) {
+      overprint->setDefaultValue();
+      refreshValueControl(overprint);
+    }
+  }
+  if (PrismarItem* spot = itemOfIndex(kIdxSpotColors)) {
+    ControlRef control = valueControl(kIdxSpotColors);
+    if (control && ItemOfControl(control) == spot) {
+      enum { kMaxChoices = 64 };
+      bool enable[kMaxChoices];
+      int count = spot->itemCount();
+      if (count > kMaxChoices) count = kMaxChoices;
+      unsigned long byDefault = spot->getDefaultValue();
+      for (int i = 1; i <= count; ++i) {
+        char const* keyword = spot->getNthKeyword(i);
+        enable[i - 1] = !separations || static_cast<unsigned long>(i) == byDefault ||
+                        (keyword && checkForBooleanValue(keyword, true));
+      }
+      EnableMenuItems(control, enable, count);
+    }
+  }
+}
+
 void UI_ExpertColor::show() {
   if (!mFeaturesSet || !mList) return;
   mList->saveSettings();
@@ -628,6 +894,7 @@ void UI_ExpertColor::show() {
                                          {kEventClassWindow, kEventWindowDeactivated}};
   if (!mHandler) installHandler(EventHandler, GetEventTypeCount(events), events);
   setStandardButtonTitles();
+  setShowStates();
   updateAllControls();
   initializeMediaDefinedProfiles(true);
   UI_PrismarDialogBase::show();
@@ -680,6 +947,15 @@ OSStatus UI_ExpertColor::EventHandler(EventHandlerCallRef, EventRef event, void*
   if (eventClass == kEventClassControl && kind == kEventControlClick) {
     ControlRef control = nullptr;
     GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
+    // A radio button carries its option's index, not an item: the group it
+    // belongs to is the control of the item.
+    ControlKind kind = {0, 0};
+    ControlRef group = nullptr;
+    if (control && GetControlKind(control, &kind) == noErr && kind.kind == kControlKindRadioButton &&
+        GetSuperControl(control, &group) == noErr && group) {
+      ControlKind groupKind = {0, 0};
+      if (GetControlKind(group, &groupKind) == noErr && groupKind.kind == kControlKindRadioGroup) control = group;
+    }
     dialog->mLastControl = control;
     dialog->mLastItem = ItemOfControl(control);
     return eventNotHandledErr;
@@ -690,6 +966,12 @@ OSStatus UI_ExpertColor::EventHandler(EventHandlerCallRef, EventRef event, void*
         noErr)
       return eventNotHandledErr;
     return dialog->HandleCommand(command.commandID);
+  }
+  if (eventClass == kEventClassWindow && (kind == kEventWindowActivated || kind == kEventWindowDeactivated)) {
+    // The diagram is drawn by the dialog, not by the toolbox: it follows the
+    // window's state. The standard handling goes on.
+    dialog->redrawLines();
+    return eventNotHandledErr;
   }
   return eventNotHandledErr;
 }
@@ -728,7 +1010,7 @@ OSStatus UI_ExpertColor::HandleCommand(UInt32 command) {
   long value = GetControl32BitValue(control);
   // The output-profile control lists the profiles only while the choice
   // group is in use.
-  if (item->getIndex() == kIdxOutProfile && mProfileChoiceInUse) value += 2;
+  if (item->getIndex() == kIdxOutProfile && mProfileChoiceInUse && !mBidi) value += 2;
   setPPDFromControl(control, item, value);
   return noErr;
 }

@@ -8,6 +8,7 @@
 #include "UI_PrismarDialogBase.h"
 
 class ExpertColorFeatures;
+class PPDXPopupControl;
 class PrismarItemList;
 class UI_CustomRGBDialog;
 class UI_PrismarControls;
@@ -66,6 +67,11 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   void setStandardButtonTitles() override;
   virtual void showmodal();
 
+  // The two-way output-profile choice kept for the process (0 before the
+  // first choice).
+  static SInt32 savedProfileChoice();
+  static void resetProfileChoice();
+
   void ShowCustomRGBDialog();
   // The value and title controls of the option of keyword index i.
   ControlRef valueControl(int index) const;
@@ -78,6 +84,8 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   // arrows.
   static void DrawLineProc(ControlRef control, SInt16 part);
   static void setDrawingPen(bool flow);
+  // Draws the visible ('Line', n) panes again.
+  void redrawLines();
   void ShowUIArrow(SInt32 n);
   void HideUIArrow(SInt32 n);
   // The bounds of ('Line', n) when the window was built (empty when none).
@@ -90,12 +98,19 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   void setWindowTexts();
   void initializeMediaDefinedProfiles(bool onShow);
   void onProfileChoice();
+  PPDXPopupControl* outputProfilePopup() const;
   void onRevert();
   void updateAllControls();
   void checkSpecialOptions();
   void CheckForDeviceLink(PrismarItem* item);
   PrismarItem* itemOfIndex(int index) const;
   ZKIPPD* model() const;
+  void findOptionKeywords();
+  void setShowStates();
+  bool separationsOn() const;
+  void setItemToKeyword(PrismarItem* item, char const* keyword);
+  void refreshValueControl(PrismarItem* item);
+  void restrictBlackOverprintControl(bool restrict);
 
   UI_CustomRGBDialog* mCustomRGB;  // owned
   IBNibRef mNib;
@@ -110,6 +125,25 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   bool mCustomMoved;
   void installLineProcs();
 
+  bool mBlkOvpRestricted;
+
+ public:
+  // The option keywords found in the PPD when the list is set (empty when
+  // the PPD has neither name).
+  enum OptionKeyword {
+    kSepOutput,
+    kSepSimulation,
+    kSpeedQuick,
+    kSpeedFullSource,
+    kSpeedFullOutput,
+    kOvpTextOnly,
+    kOvpTextGraphics,
+    kOptionKeywordCount
+  };
+  char const* optionKeyword(OptionKeyword which) const { return mOptionKeywords[which]; }
+
+ private:
+  char mOptionKeywords[kOptionKeywordCount][256];
   ControlRef mLastControl;
   PrismarItem* mLastItem;
   enum { kLineCount = 27 };  // ids 1 to 25, 101 and 102
