@@ -3,45 +3,19 @@
 // second dialog on the same settings file restores them.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "Commands.h"
 #include "glidex_support.h"
+#include "zki_pane_host_test.h"
 
 using namespace glidex_test;
 
 namespace {
 
-struct HostRun {
-  int status = -1;
-  nlohmann::json pane;
-  std::string errors;
-};
-
-HostRun PlayDialog(std::vector<std::string> args) {
-  args.insert(args.begin(), {"--ppd", std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd",
-                             GLIDEX_BUNDLE_DIR, "--json"});
-  std::ostringstream out, err;
-  HostRun run;
-  run.status = RunDialogCommand(args, out, err);
-  run.errors = err.str();
-  nlohmann::json doc = nlohmann::json::parse(out.str(), nullptr, false);
-  if (doc.is_array() && doc.size() == 1) run.pane = doc[0];
-  return run;
-}
-
-std::vector<std::string> FeatureLines(const nlohmann::json& pane) {
-  std::vector<std::string> lines;
-  for (const auto& f : pane["jobTicket"]["fragments"]) {
-    std::string data = f["data"];
-    lines.push_back(std::to_string((int)f["site"]) + " " + data.substr(0, data.find('\n')));
-  }
-  return lines;
-}
+HostRun PlayDialog(const std::vector<std::string>& args) { return PlayPaneDialog(GLIDEX_BUNDLE_DIR, args); }
 
 }  // namespace
 
@@ -63,7 +37,7 @@ TEST(GlidexHostRun, ScriptedChangesReachTheJobTicketAndComeBack) {
       "81 %%BeginFeature: *ZKImageFrontX 720",
       "81 %%BeginFeature: *ZKImageFrontY 0",
   };
-  EXPECT_EQ(want, FeatureLines(first.pane));
+  EXPECT_EQ(want, FragmentFirstLines(first.pane));
   std::string firstPath = first.pane["jobTicket"]["path"];
   unlink(firstPath.c_str());
   std::string stored = ReadFile(settings);
@@ -77,7 +51,7 @@ TEST(GlidexHostRun, ScriptedChangesReachTheJobTicketAndComeBack) {
             "expect Gldx 4201 value 1\n");
   HostRun second = PlayDialog({"--settings", settings, "--ui", script});
   ASSERT_EQ(0, second.status) << second.errors;
-  EXPECT_EQ(want, FeatureLines(second.pane));
+  EXPECT_EQ(want, FragmentFirstLines(second.pane));
   std::string secondPath = second.pane["jobTicket"]["path"];
   EXPECT_NE(firstPath, secondPath);
   unlink(secondPath.c_str());

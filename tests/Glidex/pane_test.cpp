@@ -15,6 +15,7 @@
 #include "UI_Panel.h"
 #include "glidex_support.h"
 #include "zki_pane_dialog_test.h"
+#include "zki_pane_entry_test.h"
 
 extern "C" void* GlidexPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -220,15 +221,10 @@ TEST_F(PaneFixture, OrientationPicksThePictures) {
 }
 
 TEST_F(PaneFixture, FactoryAndPrologueReportTheBundleIdentity) {
-  Owned<CFUUIDRef> type(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEPlugInTypeIDStr)));
-  IUnknownVTbl** instance = (IUnknownVTbl**)GlidexPluginFactory(kCFAllocatorDefault, type);
-  ASSERT_NE(nullptr, instance);
-  PDEPlugInInterface* pde = nullptr;
-  Owned<CFUUIDRef> iid(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEInterfaceIDStr)));
-  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(iid), (LPVOID*)&pde));
-  ASSERT_NE(nullptr, pde);
-  PDEPlugInTable* table = *(PDEPlugInTable**)pde;
-  EXPECT_EQ(noErr, table->header.Retain(pde));
+  PaneEntries entries;
+  ASSERT_NO_FATAL_FAILURE(OpenPaneEntries(GlidexPluginFactory, &entries));
+  PDEPlugInTable* table = entries.table;
+  EXPECT_EQ(noErr, table->header.Retain(entries.pde));
 
   PMPDEContext context = nullptr;
   OSType creator = 0;
@@ -247,9 +243,5 @@ TEST_F(PaneFixture, FactoryAndPrologueReportTheBundleIdentity) {
   EXPECT_EQ("ZKI.PSData." + id, Text(key));
   CFRelease(kind);
   EXPECT_EQ(noErr, table->Terminate(context));
-  PDEPlugInInterface* second = pde;
-  table->header.Release(&pde);
-  EXPECT_EQ(nullptr, pde);
-  table->header.Release(&second);
-  (*instance)->Release(instance);
+  ReleasePaneEntries(&entries);
 }

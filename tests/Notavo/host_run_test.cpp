@@ -6,46 +6,19 @@
 
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "Commands.h"
 #include "notavo_support.h"
+#include "zki_pane_host_test.h"
 
 using namespace notavo_test;
 
 namespace {
 
-struct HostRun {
-  int status = -1;
-  nlohmann::json pane;
-  std::string errors;
-};
-
-HostRun PlayDialog(std::vector<std::string> args) {
-  args.insert(args.begin(), {"--ppd", std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd",
-                             NOTAVO_BUNDLE_DIR, "--json"});
-  std::ostringstream out, err;
-  HostRun run;
-  run.status = RunDialogCommand(args, out, err);
-  run.errors = err.str();
-  nlohmann::json doc = nlohmann::json::parse(out.str(), nullptr, false);
-  if (doc.is_array() && doc.size() == 1) run.pane = doc[0];
-  return run;
-}
-
-// Each fragment as its site and first line.
-std::vector<std::string> FirstLines(nlohmann::json const& pane) {
-  std::vector<std::string> lines;
-  for (auto const& f : pane["jobTicket"]["fragments"]) {
-    std::string data = f["data"];
-    lines.push_back(std::to_string((int)f["site"]) + " " + data.substr(0, data.find('\n')));
-  }
-  return lines;
-}
+HostRun PlayDialog(const std::vector<std::string>& args) { return PlayPaneDialog(NOTAVO_BUNDLE_DIR, args); }
 
 }  // namespace
 
@@ -57,7 +30,7 @@ TEST(NotavoHostRun, TypedNotesReachTheJobTicketAndComeBack) {
   EXPECT_EQ(0, first.pane["initialize"]);
   EXPECT_EQ(0, first.pane["sync"]);
   EXPECT_FALSE(first.pane.contains("uiError")) << first.pane["uiError"];
-  std::vector<std::string> lines = FirstLines(first.pane);
+  std::vector<std::string> lines = FragmentFirstLines(first.pane);
   // (Range fields that other panes' options add to the sample come last.)
   ASSERT_GE(lines.size(), 10u) << ::testing::PrintToString(lines);
   for (size_t i = 10; i < lines.size(); ++i) EXPECT_EQ(0u, lines[i].rfind("20 ", 0)) << lines[i];
@@ -88,7 +61,7 @@ TEST(NotavoHostRun, TypedNotesReachTheJobTicketAndComeBack) {
   HostRun second = PlayDialog({"--settings", settings, "--ui", script});
   ASSERT_EQ(0, second.status) << second.errors;
   EXPECT_FALSE(second.pane.contains("uiError")) << second.pane["uiError"];
-  std::vector<std::string> again = FirstLines(second.pane);
+  std::vector<std::string> again = FragmentFirstLines(second.pane);
   ASSERT_GE(again.size(), 3u);
   EXPECT_EQ("30 %%ZKICustom1: Rush job", again[1]);
   if (second.pane["jobTicket"]["path"].is_string()) unlink(second.pane["jobTicket"]["path"].get<std::string>().c_str());

@@ -15,6 +15,7 @@
 #include "PrismarPDE.h"
 #include "UI_Panel.h"
 #include "zki_pane_dialog_test.h"
+#include "zki_pane_entry_test.h"
 
 extern "C" void* PrismarPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -53,14 +54,10 @@ class PrismarPaneTest : public PaneDialogTest<PrismarPDE> {
 }  // namespace
 
 TEST_F(PrismarPaneTest, FactoryAndEntriesReportTheBundleIdentity) {
-  Owned<CFUUIDRef> type(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEPlugInTypeIDStr)));
-  IUnknownVTbl** instance = (IUnknownVTbl**)PrismarPluginFactory(kCFAllocatorDefault, type);
-  ASSERT_NE(nullptr, instance);
-  PDEPlugInInterface* pde = nullptr;
-  Owned<CFUUIDRef> iid(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEInterfaceIDStr)));
-  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(iid), (LPVOID*)&pde));
-  PDEPlugInTable* table = *(PDEPlugInTable**)pde;
-  EXPECT_EQ(noErr, table->header.Retain(pde));
+  PaneEntries entries;
+  ASSERT_NO_FATAL_FAILURE(OpenPaneEntries(PrismarPluginFactory, &entries));
+  PDEPlugInTable* table = entries.table;
+  EXPECT_EQ(noErr, table->header.Retain(entries.pde));
 
   PMPDEContext context = nullptr;
   OSType creator = 0;
@@ -95,13 +92,7 @@ TEST_F(PrismarPaneTest, FactoryAndEntriesReportTheBundleIdentity) {
   EXPECT_EQ(nullptr, titles);
   EXPECT_EQ(nullptr, values);
   EXPECT_EQ(noErr, table->Terminate(context));
-  // Retain counted up: two releases free the interface object, and the
-  // first one already clears the caller's pointer.
-  PDEPlugInInterface* second = pde;
-  table->header.Release(&pde);
-  EXPECT_EQ(nullptr, pde);
-  table->header.Release(&second);
-  (*instance)->Release(instance);
+  ReleasePaneEntries(&entries);
 }
 
 TEST_F(PrismarPaneTest, SyncTowardsTheJobWritesKeywordsFirstThenCode) {

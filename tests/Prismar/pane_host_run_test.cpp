@@ -4,45 +4,19 @@
 // second dialog on the same settings file shows the choices again.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "Commands.h"
 #include "zki_pane_test_support.h"
+#include "zki_pane_host_test.h"
 
 using namespace zki_test;
 
 namespace {
 
-struct HostRun {
-  int status = -1;
-  nlohmann::json pane;
-  std::string errors;
-};
-
-HostRun PlayDialog(std::vector<std::string> args) {
-  args.insert(args.begin(), {"--ppd", std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd",
-                             PRISMAR_BUNDLE_DIR, "--json"});
-  std::ostringstream out, err;
-  HostRun run;
-  run.status = RunDialogCommand(args, out, err);
-  run.errors = err.str();
-  nlohmann::json doc = nlohmann::json::parse(out.str(), nullptr, false);
-  if (doc.is_array() && doc.size() == 1) run.pane = doc[0];
-  return run;
-}
-
-std::vector<std::string> FirstLines(const nlohmann::json& pane) {
-  std::vector<std::string> lines;
-  for (const auto& f : pane["jobTicket"]["fragments"]) {
-    std::string data = f["data"];
-    lines.push_back(std::to_string((int)f["site"]) + " " + data.substr(0, data.find('\n')));
-  }
-  return lines;
-}
+HostRun PlayDialog(const std::vector<std::string>& args) { return PlayPaneDialog(PRISMAR_BUNDLE_DIR, args); }
 
 bool Has(const std::vector<std::string>& lines, const std::string& line) {
   for (const std::string& l : lines)
@@ -68,7 +42,7 @@ TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
   ASSERT_EQ(0, first.status) << first.errors;
   EXPECT_EQ(0, first.pane["initialize"]);
   EXPECT_EQ(0, first.pane["sync"]);
-  std::vector<std::string> lines = FirstLines(first.pane);
+  std::vector<std::string> lines = FragmentFirstLines(first.pane);
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ("-9 *ZKColorMode", lines[0]);
   EXPECT_TRUE(Has(lines, "81 %%BeginFeature: *ZKColorMode CMYK"));
@@ -87,7 +61,7 @@ TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
             "expect Cntl 103 value 1\n");
   HostRun second = PlayDialog({"--settings", settings, "--ui", script});
   ASSERT_EQ(0, second.status) << second.errors;
-  std::vector<std::string> again = FirstLines(second.pane);
+  std::vector<std::string> again = FragmentFirstLines(second.pane);
   EXPECT_TRUE(Has(again, "81 %%BeginFeature: *ZKSimulation EURO"));
   EXPECT_TRUE(Has(again, "81 %%BeginFeature: *ZKBrightness Lighter"));
   std::string secondPath = second.pane["jobTicket"]["path"];

@@ -5,40 +5,29 @@
 // the same settings file restores the entries.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "Commands.h"
 #include "quilbo_support.h"
+#include "zki_pane_host_test.h"
 
 using namespace quilbo_test;
 
 namespace {
 
-struct HostRun {
-  int status = -1;
-  nlohmann::json pane;
-  std::string errors;
-};
-
-HostRun PlayDialog(const std::string& ppd, std::vector<std::string> args) {
-  args.insert(args.begin(), {"--ppd", ppd, QUILBO_BUNDLE_DIR, "--json"});
-  std::ostringstream out, err;
-  HostRun run;
-  run.status = RunDialogCommand(args, out, err);
-  run.errors = err.str() + out.str();
-  nlohmann::json doc = nlohmann::json::parse(out.str(), nullptr, false);
-  if (doc.is_array() && doc.size() == 1) run.pane = doc[0];
+// The run, with its output after its errors for the failure messages.
+HostRun PlayDialog(const std::string& ppd, const std::vector<std::string>& args) {
+  HostRun run = PlayPaneDialog(QUILBO_BUNDLE_DIR, args, ppd);
+  run.errors += run.output;
   return run;
 }
 
 // The sample printer's PPD with its media type in the paper-source
 // roll-down, declared ahead of it.
 std::string SamplePPD(const TempDir& dir) {
-  std::string text = ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd");
+  std::string text = ReadFile(SamplePPDPath());
   const std::string groupName = "*%ZKIGroupName TPPaperSource/Paper Source: \"True\"\n";
   const std::string parent = "*%ZKIParent TPPaperSource/MediaOptions: \"True|Rolldown\"\n";
   for (const std::string& line : {groupName, parent}) {

@@ -20,6 +20,7 @@
 #include "ZKIPPD.h"
 #include "quilbo_support.h"
 #include "zki_pane_dialog_test.h"
+#include "zki_pane_entry_test.h"
 
 extern "C" void* PDEProjectPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -294,13 +295,10 @@ TEST_F(PaneTest, OpenMovesTheDialogUpUnlessItIsASheet) {
 
 TEST_F(PaneTest, GlueAnswersThroughTheFactory) {
   MakeSession(FullPPD());
-  Owned<CFUUIDRef> type(CFUUIDCreateFromString(nullptr, CFSTR(kPDEPlugInTypeIDStr)));
-  IUnknownVTbl** instance = (IUnknownVTbl**)PDEProjectPluginFactory(nullptr, type);
-  ASSERT_NE(nullptr, instance);
-  PDEPlugInInterface* plugin = nullptr;
-  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(kPDEInterfaceID), (LPVOID*)&plugin));
-  PDEPlugInTable* table = *(PDEPlugInTable**)plugin;
-  ASSERT_EQ(noErr, table->header.Retain(plugin));
+  PaneEntries entries;
+  ASSERT_NO_FATAL_FAILURE(OpenPaneEntries(PDEProjectPluginFactory, &entries));
+  PDEPlugInTable* table = entries.table;
+  ASSERT_EQ(noErr, table->header.Retain(entries.pde));
   PMPDEContext context = nullptr;
   OSType creator = 0;
   CFStringRef kind = nullptr, title = nullptr;
@@ -322,8 +320,5 @@ TEST_F(PaneTest, GlueAnswersThroughTheFactory) {
   EXPECT_EQ(noErr, table->Terminate(context));
   EXPECT_EQ(kPDEErrNoPaneObject, table->Open(nullptr));
   // The query's reference and the Retain's.
-  PDEPlugInInterface* second = plugin;
-  table->header.Release(&plugin);
-  table->header.Release(&second);
-  (*instance)->Release(instance);
+  ReleasePaneEntries(&entries);
 }

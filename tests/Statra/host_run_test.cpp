@@ -3,35 +3,21 @@
 // summary lists toners and trays, and no job-ticket file is written.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "Commands.h"
 #include "statra_support.h"
+#include "zki_pane_host_test.h"
 
 using namespace statra_test;
 
 namespace {
 
-struct HostRun {
-  int status = -1;
-  nlohmann::json pane;
-  std::string errors;
-};
-
 HostRun PlayDialog(const std::string& script) {
-  std::vector<std::string> args = {"--ppd", std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd",
-                                   STATRA_BUNDLE_DIR, "--printer", "Tovak Test", "--json", "--ui", script};
-  std::ostringstream out, err;
-  HostRun run;
-  run.status = RunDialogCommand(args, out, err);
-  run.errors = err.str();
-  nlohmann::json doc = nlohmann::json::parse(out.str(), nullptr, false);
-  if (doc.is_array() && doc.size() == 1) run.pane = doc[0];
-  return run;
+  return RunHostDialog(
+      {"--ppd", SamplePPDPath(), STATRA_BUNDLE_DIR, "--printer", "Tovak Test", "--json", "--ui", script});
 }
 
 std::vector<std::string> SummaryLines(const nlohmann::json& pane) {

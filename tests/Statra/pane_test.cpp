@@ -9,6 +9,7 @@
 
 #include "PrintCore/PMPrintingDialogExtensions.h"
 #include "statra_support.h"
+#include "zki_pane_entry_test.h"
 
 extern "C" void* StatraPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -64,14 +65,10 @@ class StatraPaneTest : public PaneDialogTest<ProjectPDE> {
 }  // namespace
 
 TEST_F(StatraPaneTest, FactoryAndPrologueReportTheBundleIdentity) {
-  Owned<CFUUIDRef> type(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEPlugInTypeIDStr)));
-  IUnknownVTbl** instance = (IUnknownVTbl**)StatraPluginFactory(kCFAllocatorDefault, type);
-  ASSERT_NE(nullptr, instance);
-  PDEPlugInInterface* pde = nullptr;
-  Owned<CFUUIDRef> iid(CFUUIDCreateFromString(kCFAllocatorDefault, CFSTR(kPDEInterfaceIDStr)));
-  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(iid), (LPVOID*)&pde));
-  PDEPlugInTable* table = *(PDEPlugInTable**)pde;
-  EXPECT_EQ(noErr, table->header.Retain(pde));
+  PaneEntries entries;
+  ASSERT_NO_FATAL_FAILURE(OpenPaneEntries(StatraPluginFactory, &entries));
+  PDEPlugInTable* table = entries.table;
+  EXPECT_EQ(noErr, table->header.Retain(entries.pde));
   PMPDEContext context = nullptr;
   OSType creator = 0;
   CFStringRef kind = nullptr, title = nullptr;
@@ -91,10 +88,7 @@ TEST_F(StatraPaneTest, FactoryAndPrologueReportTheBundleIdentity) {
   // Sync without a session.
   EXPECT_EQ(1, table->Sync(context, nullptr, false));
   EXPECT_EQ(noErr, table->Terminate(context));
-  PDEPlugInInterface* second = pde;
-  table->header.Release(&pde);
-  table->header.Release(&second);
-  (*instance)->Release(instance);
+  ReleasePaneEntries(&entries);
 }
 
 TEST_F(StatraPaneTest, InitializeBuildsModelDataAndPanel) {
