@@ -14,7 +14,7 @@
 //
 // FSSpec: the packed 70-byte record (volume, parent directory id, Pascal
 // name of at most 63 bytes). A name may hold '/' and then is a path relative
-// to the directory (or absolute when it starts with '/'); the spec made from
+// to the directory (or absolute when it starts with '/'); the FSSpec made from
 // it names the last component in its own parent directory.
 //
 // FSRef: 80 opaque bytes holding a handle into a process-wide table of
@@ -153,7 +153,7 @@ typedef HParamBlockRec* HParmBlkPtr;
 ZKI_EXTERN_C_BEGIN
 
 // Makes a spec for (vRefNum, dirID, fileName). noErr when the item exists,
-// fnfErr when the directory exists but the item does not (the spec is still
+// fnfErr when the directory exists but the item does not (the FSSpec is still
 // filled and can be used to create the file), dirNFErr for an unknown or
 // missing directory, bdNamErr for a name whose last component is longer than
 // 63 bytes, nsvErr for an unknown volume. An empty or null name gives the

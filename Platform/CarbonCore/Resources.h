@@ -49,7 +49,7 @@ ZKI_EXPORT SInt16 CurResFile(void);
 ZKI_EXPORT void UseResFile(SInt16 refNum);
 ZKI_EXPORT void CloseResFile(SInt16 refNum);
 
-// Opens the file of the spec as a resource file; -1 on failure (ResError
+// Opens the file of the FSSpec as a resource file; -1 on failure (ResError
 // tells why). The permission is ignored: resource files are read-only here.
 ZKI_EXPORT SInt16 FSpOpenResFile(const FSSpec* spec, SInt8 permission);
 // The same for a POSIX path; -1 and ResError set on failure.
