@@ -285,9 +285,14 @@ bool ZKIJobTicket::Save(CFStringRef client) {
   CFRelease(xml);
   if (pathString) CFRelease(pathString);
   mLastError = result;
-  // A failed save stays dirty, so that a later save tries again instead of
-  // reporting success for a file that was never written.
-  if (result != noErr) return false;
+  if (result != noErr) {
+    // The print filter would otherwise read the file of an earlier sync,
+    // with options the user has since changed: no file is better than a
+    // stale one. A failed save also stays dirty, so that a later save tries
+    // again instead of reporting success for a file that was never written.
+    Invalidate(client);
+    return false;
+  }
   mDirty = false;
   return true;
 }

@@ -77,6 +77,8 @@ public:
   // Writes the fragments to a new job-ticket file and stores its path for
   // the client. Without fragments nothing is written and the stored path
   // stays; a second save without a new fragment writes nothing either.
+  // When the file cannot be written the stored path is removed (the print
+  // filter must not read an earlier sync's file) and the result is false.
   bool Save(CFStringRef client);
   // Stores the model's saved state under the key (the URL is not used).
   bool SavePPD(ZKIPPD* ppd, CFStringRef key, CFURLRef url);

@@ -234,6 +234,29 @@ TEST_F(SupportJobTicketSave, AFailedSaveLeavesNoFileAndStaysDirty) {
   EXPECT_FALSE(ticket.Save(nullptr));
 }
 
+TEST_F(SupportJobTicketSave, AFileThatCannotBeWrittenRemovesTheEarlierPath) {
+  {
+    ZKIJobTicket first(&settings, key);
+    first.Add(81, marker.c_str(), marker.size());
+    ASSERT_TRUE(first.Save(client));
+  }
+  ASSERT_NE(StoredPath(session.Settings(), key), nullptr);
+  ZKIJobTicket second(&settings, key);
+  second.Add(81, marker.c_str(), marker.size());
+  {
+    zki_test::FileSizeLimit full;
+    EXPECT_FALSE(second.Save(client));
+  }
+  EXPECT_NE(second.LastError(), noErr);
+  EXPECT_TRUE(second.Dirty());
+  // The print filter finds no path rather than the first sync's file.
+  EXPECT_EQ(StoredPath(session.Settings(), key), nullptr);
+  EXPECT_EQ(FilesHolding(marker.text).size(), 1u);
+  // Room again: the next save writes and stores a new file.
+  EXPECT_TRUE(second.Save(client));
+  EXPECT_EQ(FilesHolding(marker.text).size(), 2u);
+}
+
 TEST_F(SupportJobTicketSave, FragmentListOwnsWhatItHolds) {
   CFDataRef kept = nullptr;
   {

@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,6 +40,30 @@ class Owned {
 
  private:
   T mRef;
+};
+
+// While it lives, no regular file of this process can grow past limit bytes:
+// a write beyond it fails with EFBIG (the signal it would raise is ignored).
+// Shows how code copes with a full disk without touching the file system.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit = 0) {
+    getrlimit(RLIMIT_FSIZE, &mSaved);
+    mSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lowered = mSaved;
+    lowered.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &mSaved);
+    std::signal(SIGXFSZ, mSavedHandler);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit mSaved;
+  void (*mSavedHandler)(int);
 };
 
 // A new CF string of the UTF-8 text.
