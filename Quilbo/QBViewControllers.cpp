@@ -249,7 +249,14 @@ ControlRef QBViewController::createMenu(PPDXControl* option, Rect const& rect, C
   SInt32 count = menu ? CountMenuItems(menu) : 0;
   SetControl32BitMinimum(popup, count > 0 ? 1 : 0);
   SetControl32BitMaximum(popup, count);
-  SetControl32BitValue(popup, coverOption && count >= 2 ? 2 : 1);
+  // An option nobody touched stays at the document default and is not sent;
+  // the entry's own values, when it has any, are shown afterwards.
+  SInt32 initial = 1;
+  if (coverOption && count >= 2)
+    initial = 2;
+  else if (DefaultItem(popup))
+    initial = count;
+  SetControl32BitValue(popup, initial);
   if (pane) EmbedControl(popup, pane);
   return popup;
 }

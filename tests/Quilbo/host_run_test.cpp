@@ -1,8 +1,9 @@
 // The pane end to end in the host, driven by the demo's own steps: the
 // paper size changed, a page range on other paper added in the mixed-media
-// window, chapters and separate finishing; the presets reach the print
-// settings and the mixed-media text the job ticket, and a second dialog on
-// the same settings file restores the entries.
+// window (only its paper size chosen: the options left alone are not sent),
+// chapters and separate finishing; the presets reach the print settings and
+// the mixed-media text the job ticket, and a second dialog on the same
+// settings file restores the entries.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,9 +82,7 @@ TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
       "%%BeginFeature: *SubsetFinishing True\n%%EndFeature\n"
       "%%BeginFeature: *Chapters 5,9\n%%EndFeature\n"
       "%%BeginFeature: *RangeNum0 1,3-5\n%%EndFeature\n"
-      "%%BeginFeature: *RangeProp0_0 PageSize:A3\n%%EndFeature\n"
-      "%%BeginFeature: *RangeProp0_1 InputSlot:Auto\n%%EndFeature\n"
-      "%%BeginFeature: *RangeProp0_2 ZKQBPaperColor:White\n%%EndFeature\n";
+      "%%BeginFeature: *RangeProp0_0 PageSize:A3\n%%EndFeature\n";
   EXPECT_EQ(want, Fragment81(first.pane));
   ASSERT_TRUE(first.pane["jobTicket"]["path"].is_string()) << first.errors;
   std::string firstPath = first.pane["jobTicket"]["path"];

@@ -114,25 +114,31 @@ TEST_F(WindowsTest, PageRangeEditorAddsAndChangesEntries) {
   WindowRef editor = ZKIFindWindow("Page Range");
   ASSERT_NE(nullptr, editor);
   EXPECT_FALSE(IsControlEnabled(Control(editor, kQBRangeModifyButton)));
-  // One popup per option; the last item of each is the document default.
+  // One popup per option; the last item of each is the document default,
+  // where a new entry's popups start.
   ControlRef size = Control(editor, kQBFirstPopupID);
   ASSERT_NE(nullptr, size);
   EXPECT_EQ(4, GetControl32BitMaximum(size));
-  EXPECT_NE(nullptr, Control(editor, kQBFirstPopupID + 4));
+  for (SInt32 i = 0; i < 5; ++i) {
+    ControlRef popup = Control(editor, kQBFirstPopupID + i);
+    ASSERT_NE(nullptr, popup) << i;
+    EXPECT_EQ(GetControl32BitMaximum(popup), GetControl32BitValue(popup)) << i;
+  }
   // Only digits and the separators can be typed.
   ASSERT_EQ(noErr, ZKIType(Control(editor, kQBRangeField), "1,3-5x"));
   EXPECT_EQ("1,3-5", ZKIControlText(Control(editor, kQBRangeField)));
   ASSERT_EQ(noErr, ZKIChoosePopupItem(size, 3));
-  ASSERT_EQ(noErr, ZKIChoosePopupItem(Control(editor, kQBFirstPopupID + 1), 4));
   ASSERT_EQ(noErr, Click(editor, kQBRangeSaveButton));
   ASSERT_EQ(1, controller->GetQBArraySize());
   QBDataModel* entry = controller->GetNthRange(0);
   EXPECT_EQ("1,3-5", entry->GetPageRange());
-  EXPECT_EQ(3, entry->GetControlValue(0));
-  EXPECT_EQ(kQBDocumentDefault, entry->GetControlValue(1));
+  // Only the option chosen is sent.
+  EXPECT_EQ((std::vector<SInt32>{3, -1, -1, -1, -1}), entry->Values());
   EXPECT_EQ(2u, Rows(main));
   EXPECT_TRUE(IsControlEnabled(Control(editor, kQBRangeModifyButton)));
-  EXPECT_EQ(std::string::npos, controller->GetCompleteOutput().find("InputSlot"));
+  EXPECT_EQ(
+      "%%BeginFeature: *RangeNum0 1,3-5\n%%EndFeature\n%%BeginFeature: *RangeProp0_0 PageSize:A3\n%%EndFeature\n",
+      controller->GetOnePageRangeOuput(static_cast<QBPageRangeModel*>(entry), 0));
 
   // The editor closes through the main window.
   ASSERT_EQ(noErr, Click(editor, kQBRangeCloseButton));
@@ -185,7 +191,7 @@ TEST_F(WindowsTest, BlankEditorPagesAndPlaces) {
   ASSERT_EQ(1, controller->GetQBArraySize());
   QBBlankModel* blank = static_cast<QBBlankModel*>(controller->GetNthRange(0));
   EXPECT_EQ("^12", blank->GetOuputText());
-  EXPECT_EQ(2, blank->GetControlValue(2));
+  EXPECT_EQ((std::vector<SInt32>{-1, -1, 2}), blank->Values());
 
   struct Case {
     SInt32 which, where;
@@ -211,9 +217,11 @@ TEST_F(WindowsTest, CoverEditorSidesAndSameForBoth) {
   ControlRef backSize = Control(editor, kQBFirstBackPopupID);
   ControlRef frontCover = Control(editor, kQBFirstPopupID + 2);
   ASSERT_TRUE(frontSize && backSize && frontCover);
-  // The cover option has no document-default item and starts at its second.
+  // The cover option has no document-default item and starts at its second;
+  // the others start at the document default.
   EXPECT_EQ(2, GetControl32BitMaximum(frontCover));
   EXPECT_EQ(2, GetControl32BitValue(frontCover));
+  EXPECT_EQ(4, GetControl32BitValue(backSize));
   EXPECT_EQ(0, GetControl32BitValue(Control(editor, kQBCoverFrontCheck)));
   EXPECT_FALSE(IsControlEnabled(frontSize));
 
@@ -237,7 +245,7 @@ TEST_F(WindowsTest, CoverEditorSidesAndSameForBoth) {
   ASSERT_EQ(2, controller->GetQBArraySize());
   EXPECT_TRUE(static_cast<QBCoverModel*>(controller->GetNthRange(0))->isFrontCover());
   EXPECT_FALSE(static_cast<QBCoverModel*>(controller->GetNthRange(1))->isFrontCover());
-  EXPECT_EQ(2, controller->GetNthRange(1)->GetControlValue(0));
+  EXPECT_EQ((std::vector<SInt32>{2, -1, 2}), controller->GetNthRange(1)->Values());
   EXPECT_FALSE(IsControlEnabled(Control(main, kQBNewCoverButton)));
 
   // Editing one cover shows both sides, titled for a change.
