@@ -71,7 +71,10 @@ QBMainEntryController::QBMainEntryController()
       mConstraintData(nullptr),
       mFinishSeparately(0),
       mBundle(nullptr),
-      mChecking(nullptr) {
+      mChecking(nullptr),
+      mOlder(gTheMainController),
+      mNewer(nullptr) {
+  if (mOlder) mOlder->mNewer = this;
   gTheMainController = this;
 }
 
@@ -85,8 +88,13 @@ QBMainEntryController::QBMainEntryController(ZKIPPD* ppd, QBOutputFormat format,
 QBMainEntryController::~QBMainEntryController() {
   CloseUI();
   ClearEntries();
-  // Another pane's controller built later stays the one reached.
-  if (gTheMainController == this) gTheMainController = nullptr;
+  // The newest controller still alive stays the one reached: another pane's
+  // controller built later, or else the one built before this.
+  if (mNewer)
+    mNewer->mOlder = mOlder;
+  else
+    gTheMainController = mOlder;
+  if (mOlder) mOlder->mNewer = mNewer;
 }
 
 void QBMainEntryController::ClearEntries() {

@@ -129,8 +129,11 @@ class QBMainEntryController {
   CFBundleRef mBundle;
   std::vector<QBDataModel*> mEntries;
   QBViewController* mChecking;
+  // The controllers alive, in the order they were built.
+  QBMainEntryController* mOlder;
+  QBMainEntryController* mNewer;
 };
 
-// The controller the entries and windows reach: the last one built (and
-// not yet destroyed).
+// The controller the entries and windows reach: the last one built of those
+// not yet destroyed.
 extern QBMainEntryController* gTheMainController;

@@ -35,7 +35,7 @@ void ReplacePresets(CFMutableDictionaryRef presets) {
 }  // namespace
 
 QuilboData::QuilboData(ZKIPPD* model, PMPrintSession session, bool)
-    : mValid(false), mItems(nullptr), mPPD(model), mController(nullptr) {
+    : mValid(false), mItems(nullptr), mPPD(model), mController(nullptr), mCache(nullptr) {
   if (mPPD) mPPD->Retain();
   mItems = new QuilboPPDItemList(model, true, nullptr);
   mValid = mItems->isValid();
@@ -43,7 +43,6 @@ QuilboData::QuilboData(ZKIPPD* model, PMPrintSession session, bool)
   mController = new QBMainEntryController();
   mController->SetPPDManager(model);
   mController->SetBundle(PDEBundle::GetBundle());
-  EraseCachedQBSettings();
   ReplacePresets(nullptr);
   PrintSettingsTicket settings(session);
   RestoreQBPresets(&settings);
@@ -94,16 +93,28 @@ OSStatus QuilboData::RestoreQBPresets(PrintSettingsTicket* ticket) {
 }
 
 void QuilboData::CacheCurrentQBSettings() {
-  if (mController) mController->SaveSettings(QBSaveToDict, kQuilboCachePrefix);
+  EraseCachedQBSettings();
+  if (!mController) return;
+  // The first write makes the dictionary.
+  gCacheDict = nullptr;
+  mController->SaveSettings(QBSaveToDict, kQuilboCachePrefix);
+  mCache = gCacheDict;
+  gCacheDict = nullptr;
 }
 
-void QuilboData::ResetQBFromCache() {
-  if (mController) mController->RestoreSettings(QBReadFromDict, kQuilboCachePrefix);
+bool QuilboData::ResetQBFromCache() {
+  // Without a snapshot there is nothing to go back to: reading an empty one
+  // would throw every entry away.
+  if (!mController || !mCache) return false;
+  gCacheDict = mCache;
+  mController->RestoreSettings(QBReadFromDict, kQuilboCachePrefix);
+  gCacheDict = nullptr;
+  return true;
 }
 
 void QuilboData::EraseCachedQBSettings() {
-  if (gCacheDict) CFRelease(gCacheDict);
-  gCacheDict = nullptr;
+  if (mCache) CFRelease(mCache);
+  mCache = nullptr;
 }
 
 SInt16 QuilboData::QBSaveToDict(CFStringRef key, CFStringRef value) {

@@ -40,11 +40,16 @@ class QuilboData {
   // dictionary in the print settings.
   OSStatus SaveQBPresets(PrintSettingsTicket* ticket, CFStringRef client);
   OSStatus RestoreQBPresets(PrintSettingsTicket* ticket);
-  // The cache of the entries while the mixed-media window is open.
+  // The snapshot of the entries taken when the mixed-media window opens,
+  // put back when the window is cancelled. Each data object keeps its own.
   void CacheCurrentQBSettings();
-  void ResetQBFromCache();
-  static void EraseCachedQBSettings();
+  // Puts back the snapshot; without one the entries stay as they are (and
+  // the answer is false).
+  bool ResetQBFromCache();
+  void EraseCachedQBSettings();
+  bool HasCachedQBSettings() const { return mCache != nullptr; }
   void SaveQBSettings() {}
+  // The callbacks of the snapshot: they write and read gCacheDict.
   static SInt16 QBSaveToDict(CFStringRef key, CFStringRef value);
   static SInt16 QBReadFromDict(CFStringRef key, CFStringRef& value);
   static SInt16 SaveQuilboCallback(CFStringRef key, CFStringRef value);
@@ -71,10 +76,11 @@ class QuilboData {
   QuilboPPDItemList* mItems;
   ZKIPPD* mPPD;  // one reference, released on destruction
   QBMainEntryController* mController;
+  CFMutableDictionaryRef mCache;  // the snapshot, null when there is none
 };
 
-// The cache dictionary (null when empty), the preset number and the summary
-// counter.
+// The snapshot being taken or put back (null otherwise), the preset number
+// and the summary counter.
 extern CFMutableDictionaryRef gCacheDict;
 extern int gNumSaves;
 extern int gQuilboSummaryCount;

@@ -259,10 +259,15 @@ void UI_Panel::CloseQBUI() {
 }
 
 void UI_Panel::OpenEntries() {
-  if (!mData || !mData->Controller()) return;
-  QuilboData::EraseCachedQBSettings();
+  QBMainEntryController* controller = mData ? mData->Controller() : nullptr;
+  if (!controller) return;
+  // A second press while the window is open keeps the snapshot of the
+  // moment it opened, so that Cancel still goes back to it.
+  if (controller->MainView()) return;
   mData->CacheCurrentQBSettings();
-  mData->Controller()->OpenUI();
+  controller->OpenUI();
+  // No window, nothing to undo.
+  if (!controller->MainView()) mData->EraseCachedQBSettings();
 }
 
 void UI_Panel::CompletionCallback(void* userData, UInt8 result) {
@@ -272,7 +277,7 @@ void UI_Panel::CompletionCallback(void* userData, UInt8 result) {
     panel->mData->SaveQBSettings();
   } else {
     panel->mData->ResetQBFromCache();
-    QuilboData::EraseCachedQBSettings();
+    panel->mData->EraseCachedQBSettings();
   }
   panel->CloseQBUI();
 }

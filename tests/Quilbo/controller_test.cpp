@@ -172,6 +172,23 @@ TEST_F(ControllerTest, TableCellsShowTheEntrysOwnOptions) {
   EXPECT_EQ("", controller->GetCellString(2, 0));
 }
 
+// Entries and windows reach the newest controller still alive, whichever
+// of several goes first.
+TEST_F(ControllerTest, TheNewestLiveControllerIsTheOneReached) {
+  QBMainEntryController* first = controller.get();
+  std::unique_ptr<QBMainEntryController> second(new QBMainEntryController(model.get(), 1, QuilboBundle()));
+  std::unique_ptr<QBMainEntryController> third(new QBMainEntryController(model.get(), 1, QuilboBundle()));
+  EXPECT_EQ(third.get(), gTheMainController);
+  second.reset();
+  EXPECT_EQ(third.get(), gTheMainController);
+  third.reset();
+  ASSERT_EQ(first, gTheMainController);
+  // Texts are still looked up in the pane's table.
+  EXPECT_EQ("Finish Separately:", QBLocalized("Finish Seperately:"));
+  controller.reset();
+  EXPECT_EQ(nullptr, gTheMainController);
+}
+
 // The example of a mixed-media text: finishing, chapters, a page range with
 // its first option chosen and a blank page after page 7.
 TEST(QuilboOutput, FeatureBlocksByteForByte) {

@@ -204,11 +204,60 @@ TEST_F(PaneTest, CancellingTheWindowPutsBackTheEntries) {
   ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(main, kQBControlSignature, kQBNewBlankButton)));
   ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("Insert Blank"), kQBCommandSave));
   EXPECT_EQ(2, controller->GetNumRanges());
+  // "Define..." pressed again while the window is open changes nothing.
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kQuilboDefineCommand));
+  EXPECT_EQ(main, ZKIFindWindow("Quilbo"));
   ASSERT_EQ(noErr, ZKIPressCommand(main, kHICommandCancel));
   EXPECT_EQ(nullptr, ZKIFindWindow("Quilbo"));
   EXPECT_EQ(nullptr, ZKIFindWindow("Insert Blank"));
   EXPECT_EQ(before, controller->GetCompleteOutput());
-  EXPECT_EQ(nullptr, gCacheDict);
+  EXPECT_FALSE(pane->Data()->HasCachedQBSettings());
+  // A cancel with no snapshot to go back to leaves the entries alone.
+  UI_Panel::CompletionCallback(pane->Panel(), kQBResultCancel);
+  EXPECT_EQ(before, controller->GetCompleteOutput());
+}
+
+TEST_F(PaneTest, TwoPanesKeepTheirOwnEntries) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  AddRangeThroughWindow("4", 2, kHICommandOK);
+  QBMainEntryController* controller = pane->Data()->Controller();
+  std::string before = controller->GetCompleteOutput();
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kQuilboDefineCommand));
+  WindowRef main = ZKIFindWindow("Quilbo");
+  ASSERT_NE(nullptr, main);
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(main, kQBControlSignature, kQBNewBlankButton)));
+  ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("Insert Blank"), kQBCommandSave));
+
+  // Meanwhile a second pane comes, opens its own window, cancels it and
+  // goes.
+  WindowRef otherWindow = nullptr;
+  ControlRef otherPane = nullptr;
+  MakeDialogWindow({100, 100, 400, 700}, {10, 10, 110, 535}, &otherWindow, &otherPane);
+  {
+    ProjectPDE second;
+    unsigned long flags = 0;
+    ASSERT_EQ(noErr, second.Initialize(&flags, 0, otherPane, session->get()));
+    ASSERT_EQ(noErr, second.Open());
+    ASSERT_EQ(noErr, ZKIPressCommand(otherWindow, kQuilboDefineCommand));
+    WindowRef secondMain = nullptr;
+    for (WindowRef w : ZKIAllWindows())
+      if (w != main && ZKIWindowName(w) == "Quilbo") secondMain = w;
+    ASSERT_NE(nullptr, secondMain);
+    ASSERT_EQ(noErr, ZKIPressCommand(secondMain, kHICommandCancel));
+    EXPECT_EQ(2, controller->GetNumRanges());
+  }
+
+  // The first pane's cancel still goes back to its own entries, and its
+  // texts still come from its table.
+  ASSERT_EQ(noErr, ZKIPressCommand(main, kHICommandCancel));
+  EXPECT_EQ(before, controller->GetCompleteOutput());
+  CFArrayRef titles = nullptr, values = nullptr;
+  ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  ASSERT_NE(nullptr, titles);
+  Owned<CFArrayRef> t(titles), v(values);
+  EXPECT_EQ("Finish Separately:", Text((CFStringRef)CFArrayGetValueAtIndex(titles, CFArrayGetCount(titles) - 1)));
 }
 
 TEST_F(PaneTest, AFailedSyncLeavesThePaneUsable) {
