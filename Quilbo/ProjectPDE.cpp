@@ -107,6 +107,9 @@ void ProjectPDE::DeletePane() {
 
 OSStatus ProjectPDE::FailInitialize() {
   mReady = false;
+  // Nothing of an earlier initialize stays: no summary, controls or sync of
+  // a printer that is no longer the one chosen.
+  DeletePane();
   SetModel(nullptr);
   return 1;
 }
@@ -133,10 +136,7 @@ OSStatus ProjectPDE::Initialize(unsigned long* flags, long reference, ControlRef
   SaveRestoreResFile resFile;
   if (mResourceMap != -1) UseResFile(mResourceMap);
   PrinterInfoTicket printerInfo(session);
-  if (!session || !printerInfo.Valid()) {
-    mReady = false;
-    return 1;
-  }
+  if (!session || !printerInfo.Valid()) return FailInitialize();
   if (flags) *flags = 0;
   mSession = session;
   mFlags = static_cast<SInt32>(reference);
@@ -174,13 +174,11 @@ OSStatus ProjectPDE::Initialize(unsigned long* flags, long reference, ControlRef
   mData = new (std::nothrow) QuilboData(mPPD, session, false);
   if (!mData || !mData->Valid()) {
     if (!mData) mLastError = memFullErr;
-    DeletePane();
     return FailInitialize();
   }
   mPanel = new (std::nothrow) UI_Panel(mNib, parentControl, mData);
   if (!mPanel) {
     mLastError = memFullErr;
-    DeletePane();
     return FailInitialize();
   }
   jobTicket.Save(bundleID.GetID());
@@ -233,11 +231,13 @@ OSStatus ProjectPDE::Sync(PMPrintSession session, Boolean reinitialize) {
       if (url) CFRelease(url);
     }
   }
+  // A job-ticket file that cannot be written leaves the print filter
+  // nothing of this sync: a failure like any other.
+  if (result == noErr && !jobTicket.Save(bundleID.GetID())) result = 1;
   if (result != noErr) {
     SetModel(nullptr);
     return result;
   }
-  jobTicket.Save(bundleID.GetID());
   return noErr;
 }
 

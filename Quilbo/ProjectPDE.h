@@ -28,12 +28,13 @@ class ProjectPDE {
   static void PaneSize(unsigned long& width, unsigned long& height);
 
   // 0 when the pane is ready, 1 on any failure (the refusal of the printer
-  // included, which also removes the stored job-ticket path).
+  // included, which also removes the stored job-ticket path); a failure
+  // leaves no model, data object or panel.
   OSStatus Initialize(unsigned long* flags, long reference, ControlRef parentControl, PMPrintSession session);
-  // 1 for invalid tickets (no session included), -108 when the pane could
-  // not be rebuilt, the output's result when it failed, else 0. After a
-  // failure the pane has no model until the next initialize or sync
-  // towards the pane.
+  // 1 for invalid tickets (no session included) and for a job-ticket file
+  // that could not be written, -108 when the pane could not be rebuilt, the
+  // output's result when it failed, else 0. After a failure the pane has no
+  // model until the next initialize or sync towards the pane.
   OSStatus Sync(PMPrintSession session, Boolean reinitialize);
   OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
   // Moves the dialog up (unless it is a sheet) and shows the panel.

@@ -260,6 +260,58 @@ TEST_F(PaneTest, TwoPanesKeepTheirOwnEntries) {
   EXPECT_EQ("Finish Separately:", Text((CFStringRef)CFArrayGetValueAtIndex(titles, CFArrayGetCount(titles) - 1)));
 }
 
+TEST_F(PaneTest, AFailedInitializeLeavesNothingOfTheLastOne) {
+  struct Case {
+    const char* name;
+    std::string ppd;
+    bool compiled;
+    bool withSession;
+  } cases[] = {
+      {"printer not accepted", FullPPD("ZKOTHER1.PPD"), true, true},
+      {"no compiled PPD", FullPPD(), false, true},
+      {"no session", FullPPD(), true, false},
+  };
+  for (const Case& c : cases) {
+    MakeSession(FullPPD());
+    ASSERT_EQ(noErr, Initialize()) << c.name;
+    pane->Data()->Controller()->AddRange(new QBCoverModel(pane->Model()));
+    // The dialog moves to another printer, or loses its session.
+    MakeSession(c.ppd, c.compiled);
+    unsigned long flags = 0;
+    EXPECT_EQ(1, pane->Initialize(&flags, 0, userPane, c.withSession ? session->get() : nullptr)) << c.name;
+    EXPECT_EQ(nullptr, pane->Model()) << c.name;
+    EXPECT_EQ(nullptr, pane->Data()) << c.name;
+    EXPECT_EQ(nullptr, pane->Panel()) << c.name;
+    UInt16 count = 99;
+    CountSubControls(userPane, &count);
+    EXPECT_EQ(0, count) << c.name;
+    CFArrayRef titles = nullptr, values = nullptr;
+    EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+    EXPECT_EQ(nullptr, titles) << c.name;
+    EXPECT_EQ(noErr, pane->Sync(session->get(), false)) << c.name;
+    EXPECT_EQ("", JobTicketPath()) << c.name;
+  }
+}
+
+TEST_F(PaneTest, AJobTicketFileThatCannotBeWrittenFailsTheSync) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string earlier = JobTicketPath();
+  ASSERT_FALSE(earlier.empty());
+  {
+    FileSizeLimit full;
+    EXPECT_EQ(1, pane->Sync(session->get(), false));
+  }
+  unlink(earlier.c_str());
+  EXPECT_EQ(nullptr, pane->Model());
+  // The print filter does not find the earlier sync's file either.
+  EXPECT_EQ("", JobTicketPath());
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_EQ(kEmptyText, SyncedText());
+}
+
 TEST_F(PaneTest, AFailedSyncLeavesThePaneUsable) {
   MakeSession(FullPPD());
   ASSERT_EQ(noErr, Initialize());
