@@ -39,6 +39,15 @@ void AppendLine(CFMutableArrayRef titles, CFMutableArrayRef values, std::string 
   if (v) CFRelease(v);
 }
 
+// The highest value an option can take: its number of choices (a boolean's
+// 2 stands for True).
+SInt32 HighestValue(PPDXControl* control) {
+  if (!control) return 0;
+  if (control->Type() == kPopupControl) return static_cast<SInt32>(static_cast<PPDXPopupControl*>(control)->ItemCount());
+  if (control->Type() == kBooleanControl) return 2;
+  return 0;
+}
+
 // A text of the host application's own tables.
 std::string MainBundleText(char const* key) {
   CFStringRef cfKey = QBCreateCFString(key);
@@ -304,7 +313,11 @@ SInt16 QBDataModel::Restore(QBReadProc reader, std::string const& prefix) {
     SInt32 value = 0;
     bool found = false;
     result = QBReadInt(reader, prefix + ".ControlValue." + GetControlName(i, false), value, found);
-    mValues.push_back(found ? value : 0);
+    if (!found) value = 0;
+    // A value the option cannot take (damaged settings, or an option list
+    // that has since changed) leaves the option at the document default.
+    if (value < kQBDocumentDefault || value > HighestValue(GetPPDControl(i))) value = kQBDocumentDefault;
+    mValues.push_back(value);
   }
   std::string text;
   bool found = false;

@@ -413,7 +413,8 @@ std::string QBMainEntryController::GetFinishing() {
 std::string QBMainEntryController::GetChaptersOuput() { return Line("*Chapters", mChapters); }
 
 std::string QBMainEntryController::GetOnePageRangeOuput(QBPageRangeModel* model, SInt32 index) {
-  if (!model) return std::string();
+  // A range of no pages has nothing to print on its media.
+  if (!model || model->Pages().empty()) return std::string();
   std::string n = Decimal(index);
   std::string text = Line("*RangeNum" + n, model->GetOuputText());
   for (SInt32 k = 0; k < model->GetNumPPDControls(); ++k) {

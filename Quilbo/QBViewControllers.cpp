@@ -1,6 +1,7 @@
 #include "QBViewControllers.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,7 @@
 #include "PPDXBooleanControl.h"
 #include "PPDXPopupControl.h"
 #include "QBMainEntryController.h"
+#include "UI_ZKIAlert.h"
 #include "ZKIPPD.h"
 
 namespace {
@@ -27,6 +29,7 @@ const SInt16 kPopupRowHeight = 30;
 const SInt16 kPopupsPerColumn = 5;
 const size_t kChaptersFieldLimit = 498;
 const size_t kBlankPageLimit = 63;
+const size_t kPageListLimit = 4096;
 const CFIndex kMeasuredCharacters = 500;
 // The option whose popup has no document-default item and starts at its
 // second item.
@@ -824,9 +827,23 @@ OSStatus QBPageRangeViewController::ProcessCommand(UInt32 command) {
   }
 }
 
+bool QBPageRangeViewController::HasPages() const {
+  QBPageRangeModel* model = static_cast<QBPageRangeModel*>(mModel);
+  std::string text = FieldText(kQBRangeField, kPageListLimit);
+  if (text == mLastParsed) return model && !model->Pages().empty();
+  return !QBParsePageList(text).empty();
+}
+
 void QBPageRangeViewController::SaveCurrentRange(UInt32 command) {
   if (!mModel || !mController) return;
   if (command == kQBCommandModify && mNew) return;  // nothing in the list to change yet
+  // A range without pages would reach the job as a range of nothing; the
+  // entry stays as it was.
+  if (!HasPages()) {
+    UI_ZKIAlert::TellUser(mController->GetPluginLocalizedString(CFSTR("No Pages")), kAlertHideCancel, mWindow,
+                          nullptr);
+    return;
+  }
   if (command == kQBCommandSave && !mNew) {
     QBDataModel* copy = mModel->Duplicate();
     if (!copy) return;
@@ -847,24 +864,35 @@ void QBPageRangeViewController::SaveCurrentRange(UInt32 command) {
 void QBPageRangeViewController::SaveRangeInfo() {
   QBPageRangeModel* model = static_cast<QBPageRangeModel*>(mModel);
   if (!model) return;
-  std::string text = FieldText(kQBRangeField, 4096);
+  std::string text = FieldText(kQBRangeField, kPageListLimit);
   if (text == mLastParsed) return;
   model->ClearAllPages();
+  for (QBPageData const& page : QBParsePageList(text)) model->AppendPageRange(page.Start(), page.End());
+  mLastParsed = text;
+}
+
+std::vector<QBPageData> QBParsePageList(std::string const& text) {
+  std::vector<QBPageData> pages;
   size_t start = 0;
-  while (start <= text.size()) {
+  for (;;) {
     size_t comma = text.find(',', start);
     std::string piece = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-    size_t dash = piece.find('-', 1);
-    if (!piece.empty() && piece[0] != '-' && dash != std::string::npos) {
-      model->AppendPageRange(static_cast<SInt32>(atoi(piece.substr(0, dash).c_str())),
-                             static_cast<SInt32>(atoi(piece.substr(dash + 1).c_str())));
-    } else {
-      model->AppendPage(static_cast<SInt32>(atoi(piece.c_str())));
+    size_t first = piece.find_first_not_of(" \t");
+    size_t last = piece.find_last_not_of(" \t");
+    // ",," and a comma at either end leave nothing: no page 0.
+    if (first != std::string::npos) {
+      piece = piece.substr(first, last - first + 1);
+      size_t dash = piece.find('-', 1);
+      if (piece[0] != '-' && dash != std::string::npos)
+        pages.emplace_back(static_cast<SInt32>(atoi(piece.substr(0, dash).c_str())),
+                           static_cast<SInt32>(atoi(piece.substr(dash + 1).c_str())));
+      else
+        pages.emplace_back(static_cast<SInt32>(atoi(piece.c_str())), kQBSinglePage);
     }
     if (comma == std::string::npos) break;
     start = comma + 1;
   }
-  mLastParsed = text;
+  return pages;
 }
 
 // ---------------------------------------------------------------------------

@@ -223,6 +223,12 @@ class QBMainViewController : public QBViewController {
 ControlKeyFilterResult QBPageKeyFilter(ControlRef control, SInt16* keyCode, SInt16* charCode,
                                        EventModifiers* modifiers);
 
+// The pages of a page list: its pieces between commas, each a page or, with
+// a "-" after its first character, a range (start and end as numbers, 0
+// when a part holds none). Blanks around a piece and empty pieces are
+// skipped.
+std::vector<QBPageData> QBParsePageList(std::string const& text);
+
 class QBPageRangeViewController : public QBViewController {
  public:
   // A null model edits a new entry (owned by the editor until it is saved).
@@ -232,6 +238,7 @@ class QBPageRangeViewController : public QBViewController {
 
   OSStatus OpenUI() override;
   OSStatus ProcessControlHit(ControlRef control) override;
+  // Refused, with an alert, when the page field gives no page.
   virtual void SaveCurrentRange(UInt32 command);
   // Parses the page field into the entry unless the text was parsed last.
   virtual void SaveRangeInfo();
@@ -241,6 +248,9 @@ class QBPageRangeViewController : public QBViewController {
   OSStatus ProcessCommand(UInt32 command) override;
 
  private:
+  // Whether saving now would leave the entry with at least one page.
+  bool HasPages() const;
+
   ControlKeyFilterUPP mKeyFilter;
   bool mNew;
   std::string mLastParsed;

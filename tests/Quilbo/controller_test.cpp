@@ -234,13 +234,16 @@ TEST_F(ControllerTest, EntryNumbersAndProperties) {
   controller->AddRange(Range({{8, 9}}, {-1, -1, -1, -1, 2}));
   controller->AddRange(Blank("1", kQBBlankBefore, {-1, -1, -1}));
   controller->AddRange(Cover(false));
+  controller->AddRange(Range({}, {2}));  // no pages: nothing to send
+  controller->AddRange(Range({{3, -5}}));
   controller->RemoveRange(0);
   EXPECT_EQ(
       "*SubsetFinishing=False\n*Chapters=\n"
       "*RangeNum1=1\n*RangeProp1_2=InputSlot:Tray1\n*RangeProp1_3=ZKQBCover:Blank\n"
       "*RangeNum2=8-9\n*RangeProp2_4=ZKQBTabs:True\n"
       "*RangeNum3=^1\n*RangeProp3_0=ZKQBInsType:Blank\n"
-      "*RangeNum4=-1\n",
+      "*RangeNum4=-1\n"
+      "*RangeNum6=3\n",
       controller->GetCompleteOutput());
   // A line break typed into the chapters cannot start a line of its own.
   controller->SetChaptersString("3\n%%EndFeature\r*Evil x");

@@ -137,6 +137,10 @@ TEST_F(ModelTest, RestoreUnderAnotherPPDAndDamagedData) {
   Store::Pairs() = {{"P.ControlValue.*PageSize", "2"},
                     {"P.ControlValue.*InputSlot", "tray"},  // not a number
                     {"P.ControlValue.*Gone", "3"},
+                    // Values the options cannot take.
+                    {"P.ControlValue.*ZKStaple", "3"},
+                    {"P.ControlValue.*MediaColor", "-7"},
+                    {"P.ControlValue.*ZKQBTabs", "3"},
                     {"P.PageRangeArraySize", "2000000000"},
                     {"P.PageRangeStart.0", "7"},
                     {"P.PageRangeEnd.0", "-5"},
@@ -145,7 +149,12 @@ TEST_F(ModelTest, RestoreUnderAnotherPPDAndDamagedData) {
                     {"C.isFrontCover", "1"}};
   QBPageRangeModel range(model.get());
   range.Restore(Store::Read, "P");
-  EXPECT_EQ((std::vector<SInt32>{2, 0, 0, 0, 0}), range.Values());
+  // They count as left at the document default: shown so, and not sent.
+  EXPECT_EQ((std::vector<SInt32>{2, 0, -1, -1, -1}), range.Values());
+  EXPECT_EQ("Document Default", range.GetControlSelectionDisplayName(2));
+  controller->SetOutputFormat(3);
+  EXPECT_EQ("*RangeNum0=7\n*RangeProp0_0=PageSize:Letter\n*RangeProp0_1=InputSlot:Auto\n",
+            controller->GetOnePageRangeOuput(&range, 0));
   // The pages end where the saved ones do, whatever the count says.
   EXPECT_EQ("7", range.GetOuputText());
 

@@ -1,5 +1,6 @@
 // The mixed-media windows driven as a person does: the entry table, the
-// page-range, blank-page and cover editors, and the window's end.
+// page-range, blank-page and cover editors, the page list, and the
+// window's end.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +9,7 @@
 #include "HIToolbox/ZKITestDriver.h"
 #include "QBMainEntryController.h"
 #include "QBViewControllers.h"
+#include "UI_ZKIAlert.h"
 #include "quilbo_support.h"
 
 using namespace quilbo_test;
@@ -282,4 +284,67 @@ TEST_F(WindowsTest, EditorsGoWithTheirEntriesAndTheWindow) {
   EXPECT_FALSE(controller->MainView()->DeleteEditor(reinterpret_cast<QBViewController*>(range)));
   controller->CloseUI();
   EXPECT_EQ(nullptr, ZKIFindWindow("Quilbo"));
+}
+
+TEST(QuilboPageList, PiecesBetweenCommas) {
+  struct Case {
+    const char* text;
+    const char* pages;
+  } cases[] = {
+      {"1, 3-5,-2", "1,3-5,-2"},
+      // Empty pieces are no page 0.
+      {"1,,3", "1,3"},
+      {"1,3-5,", "1,3-5"},
+      {",4", "4"},
+      {" 6 , 7-8 ", "6,7-8"},
+      {"", ""},
+      {",,", ""},
+      {" ", ""},
+  };
+  for (const Case& c : cases) {
+    QBPageRangeModel range(nullptr);
+    for (const QBPageData& page : QBParsePageList(c.text)) range.AppendPageRange(page.Start(), page.End());
+    EXPECT_EQ(c.pages, range.GetOuputText()) << '"' << c.text << '"';
+  }
+}
+
+TEST_F(WindowsTest, ARangeWithoutPagesIsRefused) {
+  QBPageRangeModel* existing = new QBPageRangeModel(model.get());
+  existing->AppendPage(2);
+  controller->AddRange(existing);
+  WindowRef main = Open();
+  std::vector<std::string> alerts;
+  auto expectAlert = [&] {
+    ZKIModalAnswer answer;
+    answer.window = "One Line Sheet";
+    answer.steps = [&](WindowRef w) {
+      alerts.push_back(ZKIControlText(ZKIFindControl(w, kAlertTextSignature, 1)));
+      return OSStatus(noErr);
+    };
+    ZKIQueueModalAnswer(answer);
+  };
+
+  // An entry keeps its pages when its field is emptied.
+  SelectRow(main, 2);
+  ASSERT_EQ(noErr, Click(main, kQBEditButton));
+  WindowRef editor = ZKIFindWindow("Page Range");
+  ASSERT_NE(nullptr, editor);
+  expectAlert();
+  SetText(editor, kQBRangeField, "");
+  ASSERT_EQ(noErr, ZKIPressCommand(editor, kQBCommandModify));
+  EXPECT_EQ("2", existing->GetPageRange());
+  EXPECT_EQ((std::vector<std::string>{"Enter the pages to print on this media, for example 1,3-5."}), alerts);
+  ASSERT_EQ(noErr, ZKIPressCommand(editor, kQBCommandClose));
+  ZKIRunPendingEvents();
+
+  // A new entry whose field gives no page is not added.
+  ASSERT_EQ(noErr, Click(main, kQBNewRangeButton));
+  editor = ZKIFindWindow("Page Range");
+  ASSERT_NE(nullptr, editor);
+  expectAlert();
+  ASSERT_EQ(noErr, ZKIType(Control(editor, kQBRangeField), ","));
+  ASSERT_EQ(noErr, Click(editor, kQBRangeSaveButton));
+  EXPECT_EQ(1, controller->GetQBArraySize());
+  EXPECT_EQ(2u, alerts.size());
+  EXPECT_EQ(0u, ZKIPendingModalAnswers());
 }
