@@ -162,7 +162,8 @@ UI_Panel::UI_Panel(IBNibRef nib, ControlRef parentControl, QuilboData* data)
       mBuilt(false),
       mLastError(noErr),
       mBoxHandler(nullptr),
-      mBox(nullptr) {
+      mBox(nullptr),
+      mDefine(nullptr) {
   BuildUI(nib);
   mHandlerUPP = NewEventHandlerUPP(EventHandler);
   if (mWindow)
@@ -219,6 +220,7 @@ bool UI_Panel::MergeEmbedUI(WindowRef window, ControlRef parentControl, Rect& bo
     GetControlBounds(sub, &placed);
     UnionRect(&bounds, &placed, &bounds);
     mBox = FindControl(window, kQuilboBoxSignature, kQuilboOuterBoxID);
+    mDefine = FindControl(window, kQuilboControlSignature, kQuilboDefineID);
   }
   return mLastError == noErr;
 }
@@ -307,9 +309,9 @@ OSStatus UI_Panel::EventHandler(EventHandlerCallRef, EventRef event, void* userD
 }
 
 OSStatus UI_Panel::ProcessControlHit(ControlRef control, UI_Panel* panel) {
-  ControlID id = {0, 0};
-  if (!panel || !control || GetControlID(control, &id) != noErr) return eventNotHandledErr;
-  if (id.signature != kQuilboControlSignature || id.id != kQuilboDefineID) return eventNotHandledErr;
+  // The handler sits on the dialog's window, which every pane shares: only
+  // this panel's own button counts, not another pane's control of that id.
+  if (!panel || !control || control != panel->mDefine) return eventNotHandledErr;
   panel->OpenEntries();
   return noErr;
 }

@@ -114,4 +114,5 @@ class UI_Panel : public SubControlPlacement {
   OSStatus mLastError;
   EventHandlerRef mBoxHandler;
   ControlRef mBox;
+  ControlRef mDefine;  // the panel's own "DEFINE" button
 };

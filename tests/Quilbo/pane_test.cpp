@@ -293,6 +293,24 @@ TEST_F(PaneTest, AFailedInitializeLeavesNothingOfTheLastOne) {
   }
 }
 
+TEST_F(PaneTest, DefineIsThePanelsOwnButton) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ControlRef define = PaneControl(kQuilboControlSignature, kQuilboDefineID);
+  ASSERT_NE(nullptr, define);
+  // Another pane's button of the same id on the dialog's window.
+  ControlRef other = nullptr;
+  Rect bounds = {200, 10, 220, 100};
+  ASSERT_EQ(noErr, CreatePushButtonControl(window, &bounds, CFSTR("Other"), &other));
+  ControlID id = {kQuilboControlSignature, kQuilboDefineID};
+  SetControlID(other, &id);
+  ASSERT_EQ(noErr, ZKIClick(other));
+  EXPECT_EQ(nullptr, ZKIFindWindow("Quilbo"));
+  ASSERT_EQ(noErr, ZKIClick(define));
+  EXPECT_NE(nullptr, ZKIFindWindow("Quilbo"));
+}
+
 TEST_F(PaneTest, AJobTicketFileThatCannotBeWrittenFailsTheSync) {
   MakeSession(FullPPD());
   ASSERT_EQ(noErr, Initialize());
