@@ -249,3 +249,24 @@ TEST_F(ModelTest, SummaryLines) {
                                       "Media Type=Document Default", "Paper Color=White"}),
             lines);
 }
+
+TEST(QuilboText, UTF8CutNeverSplitsACharacter) {
+  struct Case {
+    std::string text;
+    size_t limit;
+    std::string cut;
+  } cases[] = {
+      {"abc", 3, "abc"},
+      {"abc", 2, "ab"},
+      {"a\xC3\xA9", 2, "a"},             // é is two bytes
+      {"a\xC3\xA9", 3, "a\xC3\xA9"},
+      {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},  // € is three
+      {"x\xF0\x9F\x93\x84", 4, "x"},     // a four-byte character
+      {"\xC3\xA9", 0, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.cut, QBLimit(c.text, c.limit)) << c.text << " " << c.limit;
+  // The same cut where typed or stored texts are limited.
+  QBMainEntryController controller;
+  controller.SetChaptersString(std::string(997, '1') + "\xC3\xA9");
+  EXPECT_EQ(std::string(997, '1'), controller.GetChaptersString());
+}

@@ -1,7 +1,8 @@
 // The mixed-media pane object through its entries: initialize against the
 // accepted printers, the paper-source popups, the mixed-media window opened
-// from the pane, sync in both directions with the presets and the job
-// ticket, failed syncs, the summary and the dialog's place on open.
+// from the pane and its undo, two panes in one process, sync in both
+// directions with the presets and the job ticket, failed initializes and
+// syncs, the handlers, the summary and the dialog's place on open.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -309,6 +310,75 @@ TEST_F(PaneTest, DefineIsThePanelsOwnButton) {
   EXPECT_EQ(nullptr, ZKIFindWindow("Quilbo"));
   ASSERT_EQ(noErr, ZKIClick(define));
   EXPECT_NE(nullptr, ZKIFindWindow("Quilbo"));
+}
+
+TEST_F(PaneTest, HandlersGoOnCloseAndWithThePane) {
+  MakeSession(FullPPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ControlRef define = PaneControl(kQuilboControlSignature, kQuilboDefineID);
+  ASSERT_EQ(noErr, pane->Close());
+  ASSERT_EQ(noErr, ZKIClick(define));
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kQuilboDefineCommand));
+  EXPECT_EQ(nullptr, ZKIFindWindow("Quilbo"));
+
+  ASSERT_EQ(noErr, pane->Open());
+  ASSERT_EQ(noErr, ZKIClick(define));
+  WindowRef main = ZKIFindWindow("Quilbo");
+  ASSERT_NE(nullptr, main);
+  ASSERT_EQ(noErr, ZKIPressCommand(main, kHICommandCancel));
+
+  pane.reset();
+  ZKIClearCommandLog();
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kQuilboDefineCommand));
+  EXPECT_EQ(nullptr, ZKIFindWindow("Quilbo"));
+  std::vector<ZKICommandRecord> log = ZKICommandLog();
+  ASSERT_EQ(1u, log.size());
+  EXPECT_EQ(eventNotHandledErr, log[0].result);
+}
+
+TEST_F(PaneTest, StoredPresetsOfOtherTypesAreMissingValues) {
+  MakeSession(FullPPD());
+  Owned<CFMutableDictionaryRef> presets(
+      CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks));
+  SInt32 one = 1;
+  Owned<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &one));
+  Owned<CFArrayRef> list(CFArrayCreate(nullptr, nullptr, 0, &kCFTypeArrayCallBacks));
+  Owned<CFDataRef> bytes(CFDataCreate(nullptr, (const UInt8*)"7", 1));
+  struct Pair {
+    const char* key;
+    CFTypeRef value;
+  } pairs[] = {
+      {"SaveNum0.NumDataModels", CFSTR("3")},
+      {"SaveNum0.0.Type", number.get()},
+      {"SaveNum0.1.Type", CFSTR("Blank")},
+      {"SaveNum0.1.ControlValue.*InputSlot", list.get()},
+      {"SaveNum0.1.BlankPageNumber", bytes.get()},
+      {"SaveNum0.1.blankWhere", CFSTR("1")},
+      {"SaveNum0.2.Type", CFSTR("Cover")},
+      {"SaveNum0.2.isFrontCover", kCFBooleanTrue},
+      {"SaveNum0.ChapterString", number.get()},
+      {"SaveNum0.FinishSeperately", number.get()},
+  };
+  for (const Pair& pair : pairs) {
+    Owned<CFStringRef> key(Str(pair.key));
+    CFDictionarySetValue(presets, key, pair.value);
+  }
+  Owned<CFMutableStringRef> key(CreateClientIdentifier(kQuilboPresetsKeySuffix));
+  PMTicketSetItem(Settings(), CFSTR("test"), key, presets, false);
+
+  ASSERT_EQ(noErr, Initialize());
+  QBMainEntryController* controller = pane->Data()->Controller();
+  ASSERT_EQ(2, controller->GetQBArraySize());
+  QBBlankModel* blank = static_cast<QBBlankModel*>(controller->GetNthRange(0));
+  ASSERT_EQ(kQBBlankModelType, blank->GetDataType());
+  EXPECT_EQ("^1", blank->GetOuputText());
+  EXPECT_EQ(0, blank->GetControlValue(0));
+  QBCoverModel* cover = static_cast<QBCoverModel*>(controller->GetNthRange(1));
+  ASSERT_EQ(kQBCoverModelType, cover->GetDataType());
+  EXPECT_FALSE(cover->isFrontCover());
+  EXPECT_EQ("", controller->GetChaptersString());
+  EXPECT_EQ(0, controller->GetFinishingSeperate());
 }
 
 TEST_F(PaneTest, AJobTicketFileThatCannotBeWrittenFailsTheSync) {
