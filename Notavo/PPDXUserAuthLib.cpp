@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "CarbonCore/MacMemory.h"
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFDictionary.h"
 #include "CoreFoundation/CFNumber.h"
@@ -61,7 +62,7 @@ void Wipe(void* p, size_t n) {
 // Twofish-ECB over length bytes (a multiple of 16) under the eight key
 // words; false unless every byte was processed.
 bool TwofishECB(UInt32 const* keyWords, unsigned char const* in, size_t length, unsigned char* out) {
-  keyInstance* key = static_cast<keyInstance*>(std::calloc(1, sizeof(keyInstance)));
+  keyInstance* key = reinterpret_cast<keyInstance*>(NewPtrClear((Size)sizeof(keyInstance)));
   if (key == nullptr) return false;
   bool ok = false;
   cipherInstance cipher;
@@ -73,8 +74,21 @@ bool TwofishECB(UInt32 const* keyWords, unsigned char const* in, size_t length, 
     }
   }
   Wipe(key, sizeof(keyInstance));
-  std::free(key);
+  DisposePtr(reinterpret_cast<Ptr>(key));
   return ok;
+}
+
+// Copies at most limit bytes of the UTF-8 text into out (limit + 1 bytes,
+// NUL-terminated). A cut never ends inside a character: the character the
+// limit would split is left out whole.
+void CopyUTF8Cut(char const* text, char* out, size_t limit) {
+  size_t n = std::strlen(text);
+  if (n > limit) {
+    n = limit;
+    while (n > 0 && ((unsigned char)text[n] & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(out, text, n);
+  out[n] = '\0';
 }
 
 }  // namespace
@@ -107,10 +121,9 @@ void UAL_MakeIdentifier(unsigned char const* mac, UInt32 seconds, UInt32 microse
   UInt32 t = seconds * 16u;
   t = (t & 0xF0FFFFFFu) | ((microseconds >> 8) & 0xFu) << 24;
   for (int i = 0; i < 4; ++i) id[6 + i] = (unsigned char)(t >> (8 * i));
-  // The whole microseconds as well: bits 8-11 alone repeat within 256
-  // microseconds and every second, and two tokens made close together
-  // must still carry different identifiers.
-  for (int i = 0; i < 3; ++i) id[10 + i] = (unsigned char)(microseconds >> (8 * i));
+  // Bytes 10-15 stay zero: the print server reads the identifier in this
+  // layout. Two tokens made close together may share an identifier; they
+  // still differ through their fresh session keys.
 }
 
 int CreateGUID(unsigned char* id) {
@@ -232,9 +245,11 @@ int UAL_PackAndEncrypt(char const* user, char const* password, char const* domai
   size_t const total = blen + 48;
   size_t const tokenLength = Base64Encoder::EncodedLength(total);
 
-  unsigned char* body = static_cast<unsigned char*>(std::calloc(1, blen));
-  unsigned char* inner = static_cast<unsigned char*>(std::calloc(1, total));
-  unsigned char* outer = static_cast<unsigned char*>(std::calloc(1, total));
+  // Working buffers from the Memory Manager; the token itself is the
+  // caller's to free().
+  unsigned char* body = reinterpret_cast<unsigned char*>(NewPtrClear((Size)blen));
+  unsigned char* inner = reinterpret_cast<unsigned char*>(NewPtrClear((Size)total));
+  unsigned char* outer = reinterpret_cast<unsigned char*>(NewPtrClear((Size)total));
   char* token = static_cast<char*>(std::malloc(tokenLength + 1));
   int result = -1;
   if (body != nullptr && inner != nullptr && outer != nullptr && token != nullptr) {
@@ -291,9 +306,9 @@ int UAL_PackAndEncrypt(char const* user, char const* password, char const* domai
   }
   if (body != nullptr) Wipe(body, blen);
   if (inner != nullptr) Wipe(inner, total);
-  std::free(body);
-  std::free(inner);
-  std::free(outer);
+  DisposePtr(reinterpret_cast<Ptr>(body));
+  DisposePtr(reinterpret_cast<Ptr>(inner));
+  DisposePtr(reinterpret_cast<Ptr>(outer));
   std::free(token);
   return result;
 }
@@ -311,7 +326,7 @@ int AUTH_packAndEncrypt(char const* user, char const* password, char const* doma
   std::memset(userCopy, 0, sizeof userCopy);
   std::memset(passwordCopy, 0, sizeof passwordCopy);
   if (type == kUALDomainTypeDefault && user != nullptr && password != nullptr && user[0] != '\0') {
-    std::strncpy(userCopy, user, kUALMaxUserField);
+    CopyUTF8Cut(user, userCopy, kUALMaxUserField);
     std::strncpy(passwordCopy, password, kUALMaxUserField);
   }
   int result = UAL_PackAndEncrypt(userCopy, passwordCopy, "", kUALDomainTypeDefault, identifier, out);

@@ -32,7 +32,8 @@ enum {
 // The pane's entry: -1 for a null out. Makes the identifier (all zero when
 // that fails). Only when type is kUALDomainTypeDefault, user and password
 // are not null and the user name is not empty, up to 255 bytes of each are
-// packed; otherwise both are packed empty. domain and the integer are not
+// packed (the user name, UTF-8, is cut before a character that would not
+// fit whole); otherwise both are packed empty. domain and the integer are not
 // used: the domain is always empty. Returns UAL_PackAndEncrypt's result.
 int AUTH_packAndEncrypt(char const* user, char const* password, char const* domain, UAL_DomainType type,
                         int unused, char** out);
@@ -47,14 +48,13 @@ int UAL_PackAndEncrypt(char const* user, char const* password, char const* domai
                        unsigned char const* identifier, char** out);
 
 // Fills 16 bytes: bytes 0-5 the primary Ethernet MAC address (zeros when
-// none), bytes 6-9 the time word (see UAL_MakeIdentifier), bytes 10-12 the
-// microseconds (little-endian, 20 bits), bytes 13-15 zero. 1, or 0 for a
-// null pointer.
+// none), bytes 6-9 the time word (see UAL_MakeIdentifier), bytes 10-15
+// zero. 1, or 0 for a null pointer.
 int CreateGUID(unsigned char* id);
 // The identifier for a MAC address (6 bytes; null gives zeros) and a time:
 // bytes 6-9 are (seconds * 16) mod 2^32 little-endian with the low four
 // bits of its most significant byte replaced by bits 8-11 of the
-// microseconds; bytes 10-12 the microseconds, little-endian.
+// microseconds; bytes 10-15 are zero.
 void UAL_MakeIdentifier(unsigned char const* mac, UInt32 seconds, UInt32 microseconds, unsigned char* id);
 
 // Looks up the primary Ethernet interface's MAC address in the I/O

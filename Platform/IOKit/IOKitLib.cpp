@@ -2,6 +2,7 @@
 #include "IOKit/IOKitLib.h"
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +25,7 @@ struct Interface {
   std::string name;
   UInt8 mac[6];
   bool primary;
+  bool physical;
 };
 
 enum class Kind { Iterator, Interface, Controller };
@@ -80,8 +82,17 @@ bool ParseMAC(std::string const& text, UInt8* mac) {
   return any;
 }
 
+// Whether the path names something (a file, folder or link).
+bool Exists(std::string const& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
 // The machine's interfaces with a hardware address, loopback excluded, in
-// name order; the first is the primary one.
+// name order. The primary one is the first physical Ethernet interface:
+// link type 1 and backed by a device. Bridges, veth pairs, tunnels and
+// other virtual interfaces have no device; they come and go with
+// containers and never count as primary.
 std::vector<Interface> ScanInterfaces(std::string const& root) {
   std::vector<Interface> found;
   DIR* dir = opendir(root.c_str());
@@ -91,17 +102,24 @@ std::vector<Interface> ScanInterfaces(std::string const& root) {
     if (name == "." || name == ".." || name == "lo") continue;
     std::string base = root + "/" + name;
     std::string type;
-    if (ReadLine(base + "/type", type) && type == "772") continue;  // loopback
+    bool haveType = ReadLine(base + "/type", type);
+    if (haveType && type == "772") continue;  // loopback
     std::string address;
     Interface item;
     if (!ReadLine(base + "/address", address) || !ParseMAC(address, item.mac)) continue;
     item.name = name;
     item.primary = false;
+    item.physical = (!haveType || type == "1") && Exists(base + "/device");
     found.push_back(item);
   }
   closedir(dir);
   std::sort(found.begin(), found.end(), [](Interface const& a, Interface const& b) { return a.name < b.name; });
-  if (!found.empty()) found[0].primary = true;
+  for (Interface& item : found) {
+    if (item.physical) {
+      item.primary = true;
+      break;
+    }
+  }
   return found;
 }
 

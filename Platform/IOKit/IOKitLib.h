@@ -4,10 +4,13 @@
 //
 // The interfaces are read from /sys/class/net: every interface that is not
 // the loopback and has a 6-byte hardware address other than all zeros, in
-// name order. The first of them is the primary interface (property
-// "IOPrimaryInterface" true). A machine without such an interface has no
-// services; lookups then find nothing (callers keep zeros for the
-// address).
+// name order. The primary interface (property "IOPrimaryInterface" true) is
+// the first physical Ethernet interface among them: link type 1 with a
+// "device" entry. Virtual interfaces (bridges, veth pairs, tunnels), which
+// have no device, are never primary, so the primary address does not
+// change when containers come and go. A machine without any such
+// interface has no primary one; lookups of it then find nothing (callers
+// keep zeros for the address).
 //
 // Objects are handles into a process-wide table (never raw pointers);
 // 0 is IO_OBJECT_NULL. Every object handed out is released with
@@ -76,8 +79,9 @@ ZKI_EXPORT kern_return_t IOObjectGetClass(io_object_t object, io_name_t classNam
 ZKI_EXPORT kern_return_t IOObjectRelease(io_object_t object);
 
 // Test hook: the folder read instead of /sys/class/net (null restores it).
-// Each interface is a subfolder holding "address" (aa:bb:cc:dd:ee:ff) and
-// optionally "type" (1 for Ethernet-like links, 772 for the loopback).
+// Each interface is a subfolder holding "address" (aa:bb:cc:dd:ee:ff),
+// optionally "type" (1 for Ethernet-like links, 772 for the loopback) and,
+// for a physical interface, an entry "device".
 ZKI_EXPORT void ZKIIOKitSetNetClassRoot(const char* path);
 
 ZKI_EXTERN_C_END

@@ -27,6 +27,17 @@ namespace {
 
 UInt32 GetBE(UInt8 const* p) { return (UInt32)p[0] << 24 | (UInt32)p[1] << 16 | (UInt32)p[2] << 8 | p[3]; }
 
+// The key shared with the print server, as the server holds it: 32 bytes,
+// which are the cipher's eight key words in little-endian order.
+void ServerFixedKey(UInt32* words) {
+  static UInt8 const kBytes[32] = {0x4e, 0x3c, 0x57, 0x14, 0x3b, 0x88, 0x66, 0x85, 0x2d, 0x21, 0x63,
+                                   0x75, 0x7b, 0x50, 0x39, 0x65, 0x1c, 0x10, 0x33, 0x23, 0x1e, 0x54,
+                                   0x42, 0x85, 0x5d, 0x56, 0x58, 0x14, 0x9a, 0x4e, 0x68, 0x72};
+  for (int i = 0; i < 8; ++i)
+    words[i] = (UInt32)kBytes[4 * i] | (UInt32)kBytes[4 * i + 1] << 8 | (UInt32)kBytes[4 * i + 2] << 16 |
+               (UInt32)kBytes[4 * i + 3] << 24;
+}
+
 std::vector<UInt8> TwofishDecrypt(UInt32 const* keyWords, std::vector<UInt8> const& in) {
   keyInstance key;
   cipherInstance cipher;
@@ -67,7 +78,7 @@ Unpacked Unpack(char const* token) {
   outer.resize((size_t)n);
   u.total = (size_t)n;
   UInt32 fixed[8];
-  UAL_GetFixedKey(fixed);
+  ServerFixedKey(fixed);
   std::vector<UInt8> inner = TwofishDecrypt(fixed, outer);
   EXPECT_EQ(GetBE(&inner[0]), 1u);
   u.blen = GetBE(&inner[4]);
@@ -117,12 +128,15 @@ class FakeNet {
     std::string cmd = "rm -rf '" + mRoot + "'";
     if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", mRoot.c_str());
   }
-  void Add(std::string const& name, std::string const& address, char const* type = "1") {
+  // physical: the interface is backed by a device (virtual ones are not).
+  void Add(std::string const& name, std::string const& address, char const* type = "1", bool physical = true) {
     std::string dir = mRoot + "/" + name;
     mkdir(dir.c_str(), 0755);
     Write(dir + "/address", address + "\n");
     if (type != nullptr) Write(dir + "/type", std::string(type) + "\n");
+    if (physical) mkdir((dir + "/device").c_str(), 0755);
   }
+  void AddVirtual(std::string const& name, std::string const& address) { Add(name, address, "1", false); }
   std::string const& root() const { return mRoot; }
 
  private:
@@ -146,7 +160,7 @@ void TestClock(UInt32* s, UInt32* us) {
 class CryptoUserAuth : public ::testing::Test {
  protected:
   void SetUp() override {
-    net_.Add("lo", "00:00:00:00:00:00", "772");
+    net_.Add("lo", "00:00:00:00:00:00", "772", false);
     net_.Add("eth1", "02:11:22:33:44:55");
     net_.Add("eth0", "02:aa:bb:cc:dd:ee");
   }
@@ -206,12 +220,24 @@ TEST_F(CryptoUserAuth, EmptyOrUnsupportedInputPacksNoCredentials) {
     EXPECT_EQ(u.password, "");
     EXPECT_EQ(u.type, 2u) << "the type packed is always 2";
   }
-  // Long credentials are cut at 255 bytes each.
-  std::string longUser(300, 'u'), longPassword(400, 'p');
-  Unpacked u = Unpack(Token(longUser.c_str(), longPassword.c_str()).c_str());
-  ASSERT_TRUE(u.ok);
-  EXPECT_EQ(u.user, std::string(255, 'u'));
-  EXPECT_EQ(u.password, std::string(255, 'p'));
+  // Long credentials are cut at 255 bytes each; the user name (UTF-8)
+  // never inside a character.
+  struct Cut {
+    std::string user, packed;
+  } const cuts[] = {
+      {std::string(300, 'u'), std::string(255, 'u')},
+      {std::string(253, 'u') + "\xC3\xA9x", std::string(253, 'u') + "\xC3\xA9"},  // e-acute ends at 255
+      {std::string(254, 'u') + "\xC3\xA9", std::string(254, 'u')},                 // it would end at 256
+      {std::string(253, 'u') + "\xE2\x82\xAC", std::string(253, 'u')},             // the euro sign likewise
+      {std::string(251, 'u') + "\xF0\x9F\x96\xA8x", std::string(251, 'u') + "\xF0\x9F\x96\xA8"},
+  };
+  std::string longPassword(400, 'p');
+  for (Cut const& c : cuts) {
+    Unpacked u = Unpack(Token(c.user.c_str(), longPassword.c_str()).c_str());
+    ASSERT_TRUE(u.ok);
+    EXPECT_EQ(u.user, c.packed) << c.user.size();
+    EXPECT_EQ(u.password, std::string(255, 'p'));
+  }
 
   char* out = (char*)"untouched";
   EXPECT_EQ(AUTH_packAndEncrypt("u", "p", nullptr, kUALDomainTypeDefault, 0, nullptr), -1);
@@ -249,26 +275,32 @@ TEST_F(CryptoUserAuth, SessionKeyWordsAndFreshKeyPerToken) {
   EXPECT_NE(std::vector<UInt32>(a.sessionKey, a.sessionKey + 8), std::vector<UInt32>(b.sessionKey, b.sessionKey + 8));
 }
 
-TEST_F(CryptoUserAuth, IdentifierCarriesPrimaryMacAndTime) {
-  unsigned char id[16];
-  unsigned char const mac[6] = {1, 2, 3, 4, 5, 6};
-  // seconds * 16 = 0x12345670; microseconds 0xABCDE: bits 8-11 are 0xC.
-  UAL_MakeIdentifier(mac, 0x01234567u, 0xABCDEu, id);
-  std::vector<UInt8> const expected = {1, 2, 3, 4, 5, 6, 0x70, 0x56, 0x34, 0x1C, 0xDE, 0xBC, 0x0A, 0, 0, 0};
-  EXPECT_EQ(std::vector<UInt8>(id, id + 16), expected);
-  UAL_MakeIdentifier(nullptr, 0, 0, id);
-  EXPECT_EQ(std::vector<UInt8>(id, id + 16), std::vector<UInt8>(16, 0));
-
+TEST_F(CryptoUserAuth, TokenIdentifierIsMacTimeWordAndZeros) {
+  struct Case {
+    UInt32 seconds, microseconds;
+    std::vector<UInt8> time;  // bytes 6-9
+  } const cases[] = {
+      // seconds * 16 = 0x12345670; bits 8-11 of 0xABCDE are 0xC.
+      {0x01234567u, 0xABCDEu, {0x70, 0x56, 0x34, 0x1C}},
+      // seconds * 16 wraps; bits 8-11 of 0xFFFFF are 0xF.
+      {0xFFFFFFFFu, 0xFFFFFu, {0xF0, 0xFF, 0xFF, 0xFF}},
+      {1, 0xFFu, {0x10, 0, 0, 0}},
+  };
   UAL_SetClock(TestClock);
-  gClockSeconds = 0x01234567u;
-  gClockMicroseconds = 0xABCDEu;
-  Unpacked u = Unpack(Token("name", "pw").c_str());
-  ASSERT_TRUE(u.ok);
-  std::vector<UInt8> const fromToken = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0x70, 0x56, 0x34, 0x1C, 0xDE, 0xBC, 0x0A, 0, 0, 0};
-  EXPECT_EQ(u.identifier, fromToken) << "eth0 comes first by name and is the primary interface";
+  for (Case const& c : cases) {
+    gClockSeconds = c.seconds;
+    gClockMicroseconds = c.microseconds;
+    UAL_SetClock(TestClock);  // forgets the last reading
+    Unpacked u = Unpack(Token("name", "pw").c_str());
+    ASSERT_TRUE(u.ok);
+    std::vector<UInt8> want = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};  // eth0, first by name
+    want.insert(want.end(), c.time.begin(), c.time.end());
+    want.insert(want.end(), 6, 0);
+    EXPECT_EQ(u.identifier, want) << std::hex << c.seconds << " " << c.microseconds;
+  }
 }
 
-TEST_F(CryptoUserAuth, TokensOfTheSameMicrosecondHaveDifferentIdentifiers) {
+TEST_F(CryptoUserAuth, TokensOfOneClockReadingDifferByTheirSessionKeys) {
   UAL_SetClock(TestClock);
   gClockSeconds = 1000;
   gClockMicroseconds = 999999;
@@ -282,10 +314,12 @@ TEST_F(CryptoUserAuth, TokensOfTheSameMicrosecondHaveDifferentIdentifiers) {
 
   gClockSeconds = 2000;
   gClockMicroseconds = 300;
-  unsigned char first[16], second[16];
-  ASSERT_EQ(CreateGUID(first), 1);
-  ASSERT_EQ(CreateGUID(second), 1);
-  EXPECT_NE(std::vector<UInt8>(first, first + 16), std::vector<UInt8>(second, second + 16));
+  std::string first = Token("name", "pw"), second = Token("name", "pw");
+  EXPECT_NE(first, second);
+  Unpacked a = Unpack(first.c_str()), b = Unpack(second.c_str());
+  ASSERT_TRUE(a.ok && b.ok);
+  EXPECT_EQ(a.identifier, b.identifier) << "300 and 301 microseconds share bits 8-11";
+  EXPECT_NE(std::vector<UInt32>(a.sessionKey, a.sessionKey + 8), std::vector<UInt32>(b.sessionKey, b.sessionKey + 8));
   EXPECT_EQ(CreateGUID(nullptr), 0);
 }
 
@@ -296,11 +330,29 @@ TEST_F(CryptoUserAuth, MacLookupFindsThePrimaryInterfaceOrLeavesZeros) {
   EXPECT_EQ(std::vector<UInt8>(mac, mac + 6), (std::vector<UInt8>{0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE}));
   EXPECT_EQ(goGetMACAddress(nullptr), -1);
 
-  FakeNet empty;  // only a loopback and an interface without an address
-  empty.Add("lo", "00:00:00:00:00:00", "772");
-  empty.Add("tun0", "00:00:00:00:00:00", "65534");
+  {
+    // A host with containers: bridges and veth pairs, named before the
+    // physical interface, are never the primary one.
+    FakeNet host;
+    host.Add("lo", "00:00:00:00:00:00", "772", false);
+    host.AddVirtual("br-3f2a", "02:42:0a:00:00:01");
+    host.AddVirtual("docker0", "02:42:ac:11:00:01");
+    host.AddVirtual("veth1c2d", "6a:1b:2c:3d:4e:5f");
+    host.Add("wg0", "5a:00:00:00:00:01", "65534");  // a device, but no Ethernet link
+    host.Add("enp3s0", "00:1b:21:aa:bb:cc");
+    host.Add("enp4s0", "00:1b:21:dd:ee:ff");
+    mac = nullptr;
+    EXPECT_EQ(goGetMACAddress(&mac), 0);
+    ASSERT_NE(mac, nullptr);
+    EXPECT_EQ(std::vector<UInt8>(mac, mac + 6), (std::vector<UInt8>{0x00, 0x1B, 0x21, 0xAA, 0xBB, 0xCC}));
+  }
+
+  FakeNet empty;  // a loopback, an interface without an address, a container's veth
+  empty.Add("lo", "00:00:00:00:00:00", "772", false);
+  empty.Add("tun0", "00:00:00:00:00:00", "65534", false);
+  empty.AddVirtual("eth0", "02:42:ac:11:00:02");
   mac = nullptr;
-  EXPECT_EQ(goGetMACAddress(&mac), 5) << "no service";
+  EXPECT_EQ(goGetMACAddress(&mac), 5) << "no primary interface";
   ASSERT_NE(mac, nullptr);
   EXPECT_EQ(std::vector<UInt8>(mac, mac + 6), std::vector<UInt8>(6, 0));
 
