@@ -272,7 +272,9 @@ OSStatus ZKIJobNoteList::outInjectionData(ZKIJobTicket* ticket, PMPrintSession s
         text[kJobNoteTextLimit] = '\0';
       }
 
-      if (!empty && encrypt && row != kJobNoteRowUserPassword) {
+      // The user rows go into the token (their code is still encrypted);
+      // any other encrypted note is written as its cipher text.
+      if (!empty && encrypt && row != kJobNoteRowUserName && row != kJobNoteRowUserPassword) {
         char hex[ZKIJobNoteCrypt::kFieldSize];
         if (wrapper->encryptNote(model, gKeywordMap.keyString, text, hex)) {
           line += hex;

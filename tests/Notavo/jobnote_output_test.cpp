@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CarbonCore/MacMemory.h"
 #include "CarbonCore/Misc.h"
 #include "Crypto/AES256CBC.h"
 #include "PPDXControls.h"
@@ -316,6 +317,55 @@ TEST_F(OutputTest, UserAuthenticationToken) {
   EXPECT_EQ(0, gUserAuthNameWasInited);
   ASSERT_EQ(noErr, Output());
   token(LoginFullName().size(), 6);
+}
+
+TEST_F(OutputTest, EncryptedUserNameGoesIntoTheTokenAndItsCodeIsEncrypted) {
+  Load(Note("*ZKUserAuthName", "User", "32|Encrypt", "(<*ZKUserAuthName>) ZKUser") +
+       Note("*ZKUserAuthPwd", "Password", "32|Password", "(<*ZKUserAuthPwd>) ZKPwd") +
+       Special("*ZKIAuthenticateWithLDAP", "True") + Special("*CopierUserAuth", "True"));
+  Find("*ZKUserAuthName")->SetNotes("ann");
+  Find("*ZKUserAuthPwd")->SetNotes("secret");
+  ASSERT_EQ(noErr, Output());
+  // No bare cipher line at the note site: only the token.
+  std::vector<Fragment> lines = AtSite(30);
+  ASSERT_EQ(1u, lines.size());
+  EXPECT_EQ(0u, lines[0].bytes.rfind("%%ZKIUATag: ", 0)) << lines[0].bytes;
+  EXPECT_EQ(12 + TokenLength(3, 6) + 1, lines[0].bytes.size()) << "the name is in the token";
+  // The name's code carries its cipher text, like any encrypted note's.
+  std::vector<Fragment> codes = AtSite(81);
+  ASSERT_EQ(2u, codes.size());
+  std::string const begin = "%%BeginFeature: *ZKUserAuthName ";
+  ASSERT_EQ(0u, codes[0].bytes.rfind(begin, 0)) << codes[0].bytes;
+  std::string hex = codes[0].bytes.substr(begin.size(), codes[0].bytes.find('\n') - begin.size());
+  EXPECT_EQ(16u, hex.size());
+  EXPECT_TRUE(IsUpperHex(hex)) << hex;
+  EXPECT_EQ(std::string::npos, codes[0].bytes.find("ann"));
+  EXPECT_STREQ("ann", Find("*ZKUserAuthName")->GetNotes());
+}
+
+TEST_F(OutputTest, NoTokenMeansNoClearPasswordLine) {
+  std::string notes = Note("*ZKUserAuthName", "User", "32", "(<*ZKUserAuthName>) ZKUser") +
+                      Note("*ZKUserAuthPwd", "Password", "32|Password", "(<*ZKUserAuthPwd>) ZKPwd") +
+                      Special("*ZKIAuthenticateWithLDAP", "True");
+  for (char const* copier : {"False", "True"}) {
+    Load(notes + Special("*CopierUserAuth", copier));
+    Find("*ZKUserAuthName")->SetNotes("ann");
+    Find("*ZKUserAuthPwd")->SetNotes("secret");
+    // The token's buffers cannot be had.
+    ZKISetFailAllocationsOfSize(64);
+    OSStatus result = Output();
+    ZKISetFailAllocationsOfSize(0);
+    EXPECT_EQ(noErr, result) << copier;
+    EXPECT_TRUE(AtSite(30).empty()) << copier << ": no tag line, and no password in its place";
+    std::vector<Fragment> codes = AtSite(81);
+    if (std::string(copier) == "True") {
+      // The printer reads the password from its code: that stays.
+      ASSERT_EQ(2u, codes.size());
+      EXPECT_EQ(0u, codes[1].bytes.rfind("%%BeginFeature: *ZKUserAuthPwd secret\n", 0)) << codes[1].bytes;
+    } else {
+      for (Fragment const& f : fragments) EXPECT_EQ(std::string::npos, f.bytes.find("secret")) << f.bytes;
+    }
+  }
 }
 
 TEST_F(OutputTest, SpecialOptionsComeFromTheNotesOwnModel) {
