@@ -74,7 +74,7 @@ OSStatus UI_DataBrowser::InitializeOurCustomBrowserCallbacks(DataBrowserCustomCa
 void UI_DataBrowser::ItemStartEditing(DataBrowserItemID) {}
 void UI_DataBrowser::ItemStopEditing(DataBrowserItemID) {}
 void UI_DataBrowser::ItemIsSelected(bool) { draw(); }
-void UI_DataBrowser::ItemAskedSelectable(DataBrowserItemID) {}
+bool UI_DataBrowser::ItemAskedSelectable(DataBrowserItemID) { return true; }
 
 OSStatus UI_DataBrowser::ItemDataCallback(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
                                           DataBrowserItemDataRef data, Boolean setValue) {
@@ -82,8 +82,7 @@ OSStatus UI_DataBrowser::ItemDataCallback(ControlRef browser, DataBrowserItemID 
   if (!self) return errDataBrowserPropertyNotSupported;
   switch (property) {
     case kDataBrowserItemIsSelectableProperty:
-      self->ItemAskedSelectable(item);
-      return SetDataBrowserItemDataBooleanValue(data, true);
+      return SetDataBrowserItemDataBooleanValue(data, self->ItemAskedSelectable(item));
     case kDataBrowserItemIsEditableProperty:
       return SetDataBrowserItemDataBooleanValue(data, self->ItemIsEditable(item, property, data));
     default: {

@@ -46,8 +46,9 @@ class UI_DataBrowser {
                                    DataBrowserItemDataRef data, Boolean setValue);
   static void ItemNotificationCallback(ControlRef browser, DataBrowserItemID item,
                                        DataBrowserItemNotification message);
-  // Called for the platform's is-selectable question (answered true).
-  virtual void ItemAskedSelectable(DataBrowserItemID item);
+  // Called for the platform's is-selectable question; the answer (true
+  // unless a derived table refuses the row) goes back to the platform.
+  virtual bool ItemAskedSelectable(DataBrowserItemID item);
 
   Rect mBounds;
   ControlRef mBrowser;

@@ -17,6 +17,7 @@
 #include "UI_EditControl.h"
 #include "UI_MessageBox.h"
 #include "ZKIJobNote.h"
+#include "ZKIJobNoteCrypt.h"
 #include "ZKIRange.h"
 
 namespace {
@@ -49,12 +50,26 @@ std::string Format(std::string const& format, Args... args) {
 bool IsLetter(UniChar key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
 bool IsDigit(UniChar key) { return key >= '0' && key <= '9'; }
 
-// The longest text a note field takes: its MaxLength, none (the text limit
-// of the output) when that is 0 or below.
-UInt32 NoteGlyphLimit(PPDXJobNote* note) {
+// The longest text a note field takes: its MaxLength, the text limit of
+// the output when that is 0 or below (or more). An encrypted note takes no
+// more than its cipher can encrypt: a longer text could not be sent.
+UInt32 NoteGlyphLimit(PPDXJobNote* note, ZKIPPD* model) {
   SInt32 max = note ? note->MaxLength() : 0;
-  if (max <= 0 || max > kJobNoteTextLimit) return kJobNoteTextLimit;
-  return (UInt32)max;
+  UInt32 limit = (max <= 0 || max > kJobNoteTextLimit) ? (UInt32)kJobNoteTextLimit : (UInt32)max;
+  if (note && note->IsEncrypt()) {
+    UInt32 cipherLimit = (UInt32)ZKIJobNoteCrypt::MaxTextLength(model);
+    if (limit > cipherLimit) limit = cipherLimit;
+  }
+  return limit;
+}
+
+// The limit a warning names: the note's MaxLength, or the cipher's limit
+// when that is what holds the field.
+SInt32 NoteShownLimit(PPDXJobNote* note, ZKIPPD* model) {
+  SInt32 max = note ? note->MaxLength() : 0;
+  if (note && note->IsEncrypt() && (max <= 0 || (UInt32)max > NoteGlyphLimit(note, model)))
+    return (SInt32)NoteGlyphLimit(note, model);
+  return max;
 }
 
 // A range field's text: digits with at most a leading '-', not empty.
@@ -102,6 +117,7 @@ UI_JobNotesBrowser::UI_JobNotesBrowser(WindowRef window, ControlRef parent, Rect
       mCheckBoxColumn(checkBoxColumn),
       mInClick(false),
       mClickedItem(0),
+      mClickRefused(false),
       mWindowSwallowed(false) {
   if (!notes) return;
   if (InitializeDataBrowser(window, parent, bounds, visible, draw) == noErr) mReady = true;
@@ -137,6 +153,7 @@ OSStatus UI_JobNotesBrowser::InitializeBrowserSettings() {
   SetControlReference(mBrowser, (SRefCon)this);
   ControlID id = {kNotavoTableSignature, 1};
   SetControlID(mBrowser, &id);
+  if (mWindow) AdvanceKeyboardFocus(mWindow);
   SetDataBrowserHasScrollBars(mBrowser, false, true);
   SetDataBrowserSortOrder(mBrowser, kDataBrowserOrderIncreasing);
   SetDataBrowserSelectionFlags(mBrowser, kDataBrowserSelectOnlyOne);
@@ -475,8 +492,17 @@ void UI_JobNotesBrowser::draw() {
   gDrawingJobNotesTable = false;
 }
 
-void UI_JobNotesBrowser::ItemAskedSelectable(DataBrowserItemID item) {
-  if (mInClick) mClickedItem = item;
+bool UI_JobNotesBrowser::ItemAskedSelectable(DataBrowserItemID item) {
+  if (!mInClick) return true;
+  mClickedItem = item;
+  // The row of another field is taken only when the field being edited can
+  // be left (its warning is posted); otherwise the click is swallowed.
+  UI_EditControl* clicked = FieldOf(item);
+  if (clicked && mCurrent && clicked != mCurrent && !setCurrentEditControl(clicked, true)) {
+    mClickRefused = true;
+    return false;
+  }
+  return true;
 }
 
 // ---- Fields ----------------------------------------------------------------------------
@@ -487,6 +513,8 @@ UI_EditControl* UI_JobNotesBrowser::FieldOf(DataBrowserItemID item) const {
     if ((DataBrowserItemID)e == item) return static_cast<UI_EditControl*>(e);
   return nullptr;
 }
+
+ZKIPPD* UI_JobNotesBrowser::NotesModel() const { return mNotes && mNotes->model() ? mNotes->model() : gZKIPPD; }
 
 UInt32 UI_JobNotesBrowser::RowOf(UI_EditControl* field) const {
   if (!mFields) return 0;
@@ -651,8 +679,9 @@ bool UI_JobNotesBrowser::checkRequiredJobNote(UI_EditControl* field, std::string
       *message = Format(std::string("%s: %s"), title.c_str(), text.c_str());
       return false;
     }
-    if (maxLength > 0 && (SInt32)length > maxLength) {
-      *message = Format(Localized("LimitChars"), title.c_str(), (int)maxLength);
+    SInt32 limit = NoteShownLimit(note, NotesModel());
+    if (limit > 0 && (SInt32)length > limit) {
+      *message = Format(Localized("LimitChars"), title.c_str(), (int)limit);
       return false;
     }
     if (glyphs >= 1 && (SInt32)glyphs < minLength) {
@@ -742,11 +771,12 @@ std::string UI_JobNotesBrowser::keyboardWarningErrors(UI_EditControl* field, Uni
       message += Format(Localized("MaxCharsLimit"), title.c_str(), (int)maxLength);
     else if (!(note->IsNumeric() && !IsDigit(key)))
       message += Format(Localized("FixedLength"), (int)maxLength);
-  } else if (maxLength != 0 && field->getGlyphCount() >= NoteGlyphLimit(note)) {
+  } else if (SInt32 limit = NoteShownLimit(note, NotesModel());
+             limit != 0 && field->getGlyphCount() >= NoteGlyphLimit(note, NotesModel())) {
     if (message.empty())
-      message += Format(Localized("LimitChars"), title.c_str(), (int)maxLength);
+      message += Format(Localized("LimitChars"), title.c_str(), (int)limit);
     else
-      message += Format(Localized("MaxChars"), (int)maxLength);
+      message += Format(Localized("MaxChars"), (int)limit);
   }
   return message;
 }
@@ -800,9 +830,15 @@ OSStatus UI_JobNotesBrowser::HandleFieldEvent(UI_EditControl* field, EventHandle
   }
   if (GetEventClass(event) != kEventClassTextInput) return eventNotHandledErr;
   if (!mFields || !mFields->first()) return eventNotHandledErr;
-  // Keys reach the field being edited; one that gets keys while no field
-  // is current becomes current.
-  if (!mCurrent && !setCurrentEditControl(field, false)) return noErr;
+  // A key while no field is being edited starts the editing in the first
+  // row, and goes there.
+  if (!mCurrent) {
+    if (!setCurrentEditControl(FieldAtRow(1), false) || !mCurrent) return noErr;
+    if (mCurrent != field) {
+      if (mCurrent->control()) SendEventToEventTarget(event, GetControlEventTarget(mCurrent->control()));
+      return noErr;
+    }
+  }
   mKeyRefused = false;
   ClearMessage();
 
@@ -852,7 +888,7 @@ OSStatus UI_JobNotesBrowser::HandleFieldEvent(UI_EditControl* field, EventHandle
   if (ZKIJobNote* wrapper = field->note()) {
     PPDXJobNote* note = wrapper->note();
     bool valid = IsValidKey(note, key);
-    bool full = !selection && field->getGlyphCount() >= NoteGlyphLimit(note);
+    bool full = !selection && field->getGlyphCount() >= NoteGlyphLimit(note, NotesModel());
     passes = valid && !full;
     if (!passes) warning = keyboardWarningErrors(field, key);
   } else if (ZKIRange* range = field->range()) {
@@ -879,6 +915,7 @@ OSStatus UI_JobNotesBrowser::TableEventHandler(EventHandlerCallRef callRef, Even
 OSStatus UI_JobNotesBrowser::HandleTableClick(EventHandlerCallRef callRef, EventRef event) {
   ClearMessage();
   mClickedItem = 0;
+  mClickRefused = false;
   mWindowSwallowed = false;
   mInClick = true;
   // The rest of the chain: the window's checks, then the click itself,
@@ -886,6 +923,12 @@ OSStatus UI_JobNotesBrowser::HandleTableClick(EventHandlerCallRef callRef, Event
   OSStatus result = CallNextEventHandler(callRef, event);
   mInClick = false;
   UI_EditControl* clicked = FieldOf(mClickedItem);
+  if (mClickRefused) {
+    // Swallowed: the field being edited stays.
+    mClickRefused = false;
+    mWindowSwallowed = false;
+    return noErr;
+  }
   if (clicked) {
     if (clicked != mCurrent) setCurrentEditControl(clicked, false);
   } else if (!mWindowSwallowed && mCurrent) {

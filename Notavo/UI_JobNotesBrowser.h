@@ -17,6 +17,7 @@ class UI_EditControl;
 class UI_MessageBox;
 class ZKIJobNote;
 class ZKIJobNoteList;
+class ZKIPPD;
 class ZKIRange;
 class ZKIRangeList;
 
@@ -128,7 +129,7 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   static OSStatus EditFieldEventHandler(EventHandlerCallRef callRef, EventRef event, void* userData);
 
  protected:
-  void ItemAskedSelectable(DataBrowserItemID item) override;
+  bool ItemAskedSelectable(DataBrowserItemID item) override;
 
  private:
   static OSStatus TableEventHandler(EventHandlerCallRef callRef, EventRef event, void* userData);
@@ -137,6 +138,8 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
                                DataBrowserItemState state, const Rect* rect, SInt16 depth, Boolean colorDevice);
 
   OSStatus HandleFieldEvent(UI_EditControl* field, EventHandlerCallRef callRef, EventRef event);
+  // The model of the notes (its special options choose the cipher).
+  ZKIPPD* NotesModel() const;
   OSStatus HandleTableClick(EventHandlerCallRef callRef, EventRef event);
   OSStatus HandleWindowEvent(EventHandlerCallRef callRef, EventRef event);
   void PlaceEditControl(UI_EditControl* field, Rect const& cell);
@@ -175,8 +178,11 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   bool mReady;
   bool mKeyRefused;
   bool mCheckBoxColumn;
-  // A click on the table is being handled: the row asked about is noted.
+  // A click on the table is being handled: the row asked about is noted,
+  // and whether the row was refused because the field being edited cannot
+  // be left.
   bool mInClick;
   DataBrowserItemID mClickedItem;
+  bool mClickRefused;
   bool mWindowSwallowed;
 };

@@ -19,6 +19,7 @@
 #include "UI_Panel.h"
 #include "ZKIControl.h"
 #include "ZKIJobNote.h"
+#include "ZKIJobNoteCrypt.h"
 #include "ZKIRange.h"
 #include "notavo_support.h"
 
@@ -127,6 +128,64 @@ TEST_F(TableTest, PanelLayoutAndRows) {
   EXPECT_EQ("50", FieldText(3));
   EXPECT_FALSE(IsControlActive(Field(1))) << "no field is being edited yet";
   EXPECT_EQ(nullptr, table()->CurrentField());
+  ControlRef focus = nullptr;
+  GetKeyboardFocus(window, &focus);
+  EXPECT_EQ(Browser(), focus) << "the table took the keyboard focus when it was set up";
+}
+
+TEST_F(TableTest, KeyWhileNoFieldIsEditedStartsInTheFirstRow) {
+  Build(Note("*Notes1", "Notes", "32") + Note("*Notes2", "Second", "32") + Note("*Instruct", "Instructions", "64"));
+  ASSERT_EQ(nullptr, table()->CurrentField());
+  // A key reaching a field that is not being edited (the driver types only
+  // into active fields, so it is sent as the platform would).
+  UniChar key = 'R';
+  EventRef event = nullptr;
+  ASSERT_EQ(noErr, CreateEvent(nullptr, kEventClassTextInput, kEventTextInputUnicodeForKeyEvent, 0,
+                               kEventAttributeUserEvent, &event));
+  SetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, sizeof key, &key);
+  SendEventToEventTarget(event, GetControlEventTarget(Field(3)));
+  ReleaseEvent(event);
+  ZKIRunPendingEvents();
+  ASSERT_NE(nullptr, table()->CurrentField());
+  EXPECT_EQ(Field(1), table()->CurrentField()->control());
+  EXPECT_EQ("R", FieldText(1));
+  EXPECT_EQ("", FieldText(3));
+  // The following keys go to the field being edited.
+  ASSERT_EQ(noErr, ZKIType(Field(1), "ush"));
+  EXPECT_EQ("Rush", FieldText(1));
+}
+
+TEST_F(TableTest, EncryptedNoteTakesNoMoreThanItsCipherCanSend) {
+  struct Case {
+    std::string options;
+    std::string limits;
+    size_t limit;
+  };
+  std::vector<Case> cases = {
+      {"", "200|Member|Encrypt", ZKIJobNoteCrypt::kMaxDESTextLength},
+      {Special("*UseSpecialAlgorithm", "2"), "200|Member|Encrypt", ZKIJobNoteCrypt::kMaxAESTextLength},
+      {Special("*UseSpecialAlgorithm", "2"), "0|Encrypt", ZKIJobNoteCrypt::kMaxAESTextLength},
+      {"", "8|Member|Encrypt", 8},
+      {"", "200|Member", 200},
+  };
+  for (Case const& c : cases) {
+    Build(c.options + Note("*DeptPassword", "Department", c.limits) + Note("*Notes1", "Notes", "32"));
+    TypeInRow(1, std::string(c.limit, '7'));
+    ZKIResetSysBeepCount();
+    ZKIKey(Field(1), '7');
+    EXPECT_EQ(std::string(c.limit, '7'), FieldText(1)) << c.limits;
+    EXPECT_EQ(1u, ZKIGetSysBeepCount()) << c.limits;
+    EXPECT_EQ(Fmt(Localized("LimitChars"), "Department", (int)c.limit), Message()) << c.limits;
+    // What an encrypted field holds can be sent.
+    ASSERT_EQ(noErr, ClickRow(2));
+    char out[ZKIJobNoteCrypt::kFieldSize];
+    if (c.limits.find("Encrypt") != std::string::npos) {
+      EXPECT_EQ(1, ZKIJobNoteCrypt::encryptNote(model->get(), nullptr, Find("*DeptPassword")->GetNotes(), out))
+          << c.limits;
+    }
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(TableTest, KeysAreFilteredByTheNoteAttributes) {
@@ -266,6 +325,38 @@ TEST_F(TableTest, RequiredNoteKeepsTheUser) {
   ZKIClick(printButton);
   ASSERT_EQ(1u, ZKICommandLog().size());
   EXPECT_EQ((UInt32)kHICommandOK, ZKICommandLog()[0].commandID);
+}
+
+TEST_F(TableTest, ClickOnAnotherRowIsSwallowedWhileTheFieldCannotBeLeft) {
+  Build(Note("*Notes1", "Account", "10|Required") + Note("*Notes2", "Other", "10") +
+        Range("*ZKPos", "Positive", "0;100;5;50", "<</P <*ZKPos>>> setpagedevice"));
+  struct Case {
+    UInt32 current;
+    char const* text;  // typed after clearing the field
+    std::string warning;
+  };
+  std::vector<Case> cases = {
+      {1, "", Fmt(Localized("NotBlank"), "Account")},
+      {3, "7", RangeWarning("Positive", 0, 100, 5)},
+  };
+  for (Case const& c : cases) {
+    ASSERT_EQ(noErr, ClickRow(c.current == 1 ? 1 : 1));
+    if (c.current != 1) {
+      ZKIType(Field(1), "42");  // row 1 can be left now
+      ASSERT_EQ(noErr, ClickRow(c.current));
+      ZKIKey(Field((SInt32)c.current), kBackspaceCharCode);
+      ZKIType(Field((SInt32)c.current), c.text);
+    }
+    ASSERT_EQ(Field((SInt32)c.current), table()->CurrentField()->control());
+    DataBrowserItemID currentItem = ZKIGetDataBrowserItemAtRow(Browser(), c.current);
+    DataBrowserItemID other = ZKIGetDataBrowserItemAtRow(Browser(), 2);
+    ASSERT_TRUE(IsDataBrowserItemSelected(Browser(), currentItem)) << c.current;
+    ASSERT_EQ(noErr, ClickRow(2));
+    EXPECT_EQ(Field((SInt32)c.current), table()->CurrentField()->control()) << c.current;
+    EXPECT_TRUE(IsDataBrowserItemSelected(Browser(), currentItem)) << c.current << ": the click did not reach the table";
+    EXPECT_FALSE(IsDataBrowserItemSelected(Browser(), other)) << c.current;
+    EXPECT_EQ(c.warning, Message()) << c.current;
+  }
 }
 
 TEST_F(TableTest, LengthChecksWhenLeaving) {
