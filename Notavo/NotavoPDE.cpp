@@ -138,8 +138,10 @@ void NotavoPDE::DropAll() {
   DropModel();
 }
 
-bool NotavoPDE::TakeModel(PMPrintSession session, ZKIJobTicket& jobTicket, bool share, bool& fresh) {
+bool NotavoPDE::TakeModel(PMPrintSession session, ZKIJobTicket& jobTicket, bool share, bool& fresh,
+                          bool& restored) {
   fresh = false;
+  restored = false;
   CFURLRef url = nullptr;
   FSRef ref;
   GetPPDFile(session, url, ref);
@@ -162,6 +164,7 @@ bool NotavoPDE::TakeModel(PMPrintSession session, ZKIJobTicket& jobTicket, bool 
   Bundle bundleID(mBundleID);
   if (!bundleID.GetID()) return false;
   ZKIPPD* model = jobTicket.RestorePPD(bundleID.GetID(), url);
+  restored = model != nullptr;
   if (!model) {
     model = ::SetupPPD(session, bundleID.GetID());
     fresh = model != nullptr;
@@ -176,6 +179,16 @@ bool NotavoPDE::TakeModel(PMPrintSession session, ZKIJobTicket& jobTicket, bool 
   model->Retain();
   SetModel(model, false);
   return true;
+}
+
+bool NotavoPDE::MakeLists(bool fresh, bool restored) {
+  mNotes = new (std::nothrow) ZKIJobNoteList(mModel, fresh);
+  if (!mNotes || !mNotes->isValid()) return false;
+  // Secrets are never saved with the model; settings saved before that
+  // was so may still hold some, and nobody typed them in this dialog.
+  if (restored) mNotes->resetProtectedNotes();
+  mRanges = new (std::nothrow) ZKIRangeList(*mModel);
+  return mRanges != nullptr;
 }
 
 OSStatus NotavoPDE::Initialize(unsigned long* flags, long reference, ControlRef parentUserPane,
@@ -226,12 +239,9 @@ OSStatus NotavoPDE::Initialize(unsigned long* flags, long reference, ControlRef 
     mRanges = nullptr;
     DropModel();
 
-    bool fresh = false;
-    if (!TakeModel(session, jobTicket, true, fresh)) break;
-    mNotes = new (std::nothrow) ZKIJobNoteList(mModel, fresh);
-    if (!mNotes || !mNotes->isValid()) break;
-    mRanges = new (std::nothrow) ZKIRangeList(*mModel);
-    if (!mRanges) break;
+    bool fresh = false, restored = false;
+    if (!TakeModel(session, jobTicket, true, fresh, restored)) break;
+    if (!MakeLists(fresh, restored)) break;
     if (mPanel) {
       mPanel->SyncUI(mNotes, mRanges);
     } else {
@@ -268,20 +278,15 @@ OSStatus NotavoPDE::Sync(PMPrintSession session, Boolean reinitialize) {
   if (reinitialize) {
     // The table lets go of the old fields before the lists and the model go.
     DropAll();
-    bool fresh = false;
-    if (!TakeModel(session, jobTicket, false, fresh)) {
+    bool fresh = false, restored = false;
+    if (!TakeModel(session, jobTicket, false, fresh, restored)) {
       DropAll();
       return noErr;
     }
-    mNotes = new (std::nothrow) ZKIJobNoteList(mModel, fresh);
-    if (!mNotes || !mNotes->isValid()) {
+    if (!MakeLists(fresh, restored)) {
+      bool noMemory = mNotes && mNotes->isValid();
       DropAll();
-      return noErr;
-    }
-    mRanges = new (std::nothrow) ZKIRangeList(*mModel);
-    if (!mRanges) {
-      DropAll();
-      return memFullErr;
+      return noMemory ? memFullErr : noErr;
     }
     result = mPanel ? mPanel->SyncUI(mNotes, mRanges) : noErr;
     if (result != noErr) DropAll();
@@ -303,8 +308,17 @@ OSStatus NotavoPDE::Sync(PMPrintSession session, Boolean reinitialize) {
   FSRef ref;
   GetPPDFile(session, url, ref);
   CFReleaser urlReleaser(url);
-  jobTicket.SavePPD(mModel, bundleID.GetID(), url);
-  jobTicket.Save(bundleID.GetID());
+  {
+    // The saved model keeps no secret: protected notes are saved without
+    // their text, which stays in the model for the open dialog.
+    StProtectedNotesHidden hidden(mNotes);
+    jobTicket.SavePPD(mModel, bundleID.GetID(), url);
+  }
+  // A job-ticket file that could not be written reaches no print filter.
+  if (!jobTicket.Save(bundleID.GetID())) {
+    DropAll();
+    return 1;
+  }
   return noErr;
 }
 

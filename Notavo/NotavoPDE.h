@@ -56,9 +56,12 @@ class NotavoPDE {
   NotavoPDE& operator=(NotavoPDE const&) = delete;
 
   // Takes a model for the session's printer: a share of the shared list
-  // when it holds this printer's model, else restored or parsed (fresh).
-  // Installs a model it made in the shared list when allowed.
-  bool TakeModel(PMPrintSession session, ZKIJobTicket& jobTicket, bool share, bool& fresh);
+  // when it holds this printer's model, else restored (restored) or parsed
+  // (fresh). Installs a model it made in the shared list when allowed.
+  bool TakeModel(PMPrintSession session, ZKIJobTicket& jobTicket, bool share, bool& fresh, bool& restored);
+  // Builds the note and range lists on the model; false when the note list
+  // is not valid or there is no memory.
+  bool MakeLists(bool fresh, bool restored);
   void SetModel(ZKIPPD* model, bool shared);
   // Gives the model back (its share of the shared list, or the pane's own
   // reference).

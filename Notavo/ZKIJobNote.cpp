@@ -181,6 +181,15 @@ bool ZKIJobNote::checkRangeValues(char const* text) const {
   return validateRangeValues(text, 2);
 }
 
+bool ZKIJobNote::isProtected() const {
+  if (!mNote) return false;
+  if (mNote->IsPassword() || mNote->IsMember() || mNote->Resume() || mNote->IsEncrypt()) return true;
+  short row = (short)kJobNoteNoRow;
+  if (!specialKeyword(&row)) return false;
+  return row == kJobNoteRowResume || row == kJobNoteRowDeptPassword || row == kJobNoteRowUserName ||
+         row == kJobNoteRowUserPassword;
+}
+
 int ZKIJobNote::encryptNote(ZKIPPD* model, char const* keyString, char const* text, char* out) const {
   return ZKIJobNoteCrypt::encryptNote(model, keyString, text, out);
 }
@@ -204,6 +213,19 @@ ZKIJobNoteList::ZKIJobNoteList(ZKIPPD* model, bool fresh) : PtrLinkList(), mErro
 }
 
 ZKIJobNoteList::~ZKIJobNoteList() {}
+
+void ZKIJobNoteList::resetProtectedNotes() {
+  bool userName = false;
+  for (LinkElement_Dual* e = first(); e; e = e->getNext()) {
+    ZKIJobNote* wrapper = static_cast<ZKIJobNote*>(e);
+    if (!wrapper->note() || !wrapper->isProtected()) continue;
+    wrapper->note()->ResetToDefaultValue();
+    short row = (short)kJobNoteNoRow;
+    if (wrapper->specialKeyword(&row) && row == kJobNoteRowUserName) userName = true;
+  }
+  // The name was not kept, so an empty one is not one the user cleared.
+  if (userName) gUserAuthNameWasInited = 0;
+}
 
 OSStatus ZKIJobNoteList::outInjectionData(ZKIJobTicket* ticket, PMPrintSession session) {
   if (!ticket || !ticket->Valid()) return paramErr;
@@ -339,6 +361,27 @@ OSStatus ZKIJobNoteList::outInjectionData(ZKIJobTicket* ticket, PMPrintSession s
 
   gUserAuthNameWasInited = 0;
   return result;
+}
+
+// ---- Protected notes while the model is saved ------------------------------------
+
+StProtectedNotesHidden::StProtectedNotesHidden(ZKIJobNoteList* notes) {
+  if (!notes) return;
+  for (LinkElement_Dual* e = notes->first(); e; e = e->getNext()) {
+    ZKIJobNote* wrapper = static_cast<ZKIJobNote*>(e);
+    PPDXJobNote* note = wrapper->note();
+    if (!note || !wrapper->isProtected() || !note->GetNotes()) continue;
+    mHidden.push_back(Hidden{note, note->GetNotes()});
+    note->SetNotes(nullptr);
+  }
+}
+
+StProtectedNotesHidden::~StProtectedNotesHidden() {
+  for (Hidden& hidden : mHidden) {
+    hidden.note->SetNotes(hidden.text.c_str());
+    volatile char* p = &hidden.text[0];
+    for (size_t i = 0; i < hidden.text.size(); ++i) p[i] = 0;
+  }
 }
 
 // ---- Text helpers ---------------------------------------------------------------

@@ -5,6 +5,9 @@
 // each note's own feature code (site 81).
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "CarbonCore/MacTypes.h"
 #include "PtrLinkList.h"
 #include "PrintCore/PrintCore.h"
@@ -80,6 +83,11 @@ class ZKIJobNote : public LinkElement_Dual {
   // False for a TwoCharField note whose text holds a run of more than two
   // digits.
   bool checkRangeValues(char const* text) const;
+  // Whether the note's text is a secret or names the user: passwords,
+  // member and resume notes, encrypted notes, the personal and department
+  // password rows and the user-authentication rows. Their text lives only
+  // in the open dialog and is never saved with the model.
+  bool isProtected() const;
   // Encrypts the text into out (256 bytes) as upper-case hexadecimal with
   // the algorithm and key the model's special options choose. 1 when it
   // wrote a result; 0 (out empty) without model or for a text too long to
@@ -107,6 +115,11 @@ class ZKIJobNoteList : public PtrLinkList {
   bool isValid() const { return mValid != 0; }
   OSErr error() const { return mError; }
 
+  // Sets every protected note back to its default text from the PPD (none
+  // when it has none): what a restored model holds for them was never the
+  // user's to keep. An empty user name then takes the login name again.
+  void resetProtectedNotes();
+
   // Adds the job-header comments, the note comments and the notes' feature
   // code to the ticket. 0, -50 without a valid ticket, -108 without memory
   // for a feature-code buffer, or the error of a page-format or
@@ -117,6 +130,25 @@ class ZKIJobNoteList : public PtrLinkList {
   OSErr mError;
   ZKIPPD* mModel;  // not owned
   UInt8 mValid;
+};
+
+// While it lives, the protected notes of the list hold no text of the
+// user's (their default text from the PPD stays), so that a model saved
+// meanwhile carries no secret; the texts are put back when it goes.
+class StProtectedNotesHidden {
+ public:
+  explicit StProtectedNotesHidden(ZKIJobNoteList* notes);
+  ~StProtectedNotesHidden();
+
+ private:
+  StProtectedNotesHidden(StProtectedNotesHidden const&) = delete;
+  StProtectedNotesHidden& operator=(StProtectedNotesHidden const&) = delete;
+
+  struct Hidden {
+    PPDXJobNote* note;
+    std::string text;
+  };
+  std::vector<Hidden> mHidden;
 };
 
 // The user name rewritten with '/' escapes: the first '/' followed by ':'

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "CarbonCore/Gestalt.h"
+#include "CarbonCore/Misc.h"
 #include "NotavoIdentity.h"
 #include "NotavoPDE.h"
 #include "PDEUtils.h"
@@ -31,6 +32,94 @@ std::string const kNotes = Note("*Notes1", "Notes", "64", "(<*Notes1>) ZKNote1")
                            Note("*DeptPassword", "Department", "8|Numeric|Password|Member") +
                            Note("*Instruct", "Instructions", "64") +
                            Range("*ZKSetCopies", "Copies", "1;99;1;1", "<</ZKSetCopies <*ZKSetCopies>>> setpagedevice");
+
+// The standard Base64 text of the bytes ('=' padded).
+std::string Base64(std::string const& bytes) {
+  static char const kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    UInt32 v = (UInt32)(UInt8)bytes[i] << 16;
+    if (i + 1 < bytes.size()) v |= (UInt32)(UInt8)bytes[i + 1] << 8;
+    if (i + 2 < bytes.size()) v |= (UInt8)bytes[i + 2];
+    out += kDigits[v >> 18];
+    out += kDigits[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kDigits[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kDigits[v & 63] : '=';
+  }
+  return out;
+}
+
+// The bytes of a Base64 text; other characters (blanks, line ends) are
+// skipped.
+std::string FromBase64(std::string const& text) {
+  std::string out;
+  UInt32 v = 0;
+  int bits = 0;
+  for (char c : text) {
+    int d = c >= 'A' && c <= 'Z' ? c - 'A' : c >= 'a' && c <= 'z' ? c - 'a' + 26 : c >= '0' && c <= '9' ? c - '0' + 52
+          : c == '+' ? 62 : c == '/' ? 63 : -1;
+    if (d < 0) continue;
+    v = (v << 6) | (UInt32)d;
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out += (char)((v >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+std::string Hex(std::string const& bytes, char const* digits) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+// Where in the bytes the secret is found, in any text encoding, as
+// hexadecimal or as Base64 (at any alignment); also inside every Base64
+// data block of a property list. Empty when it is nowhere.
+std::string FindSecret(std::string const& haystack, std::string const& secretUTF8) {
+  Owned<CFStringRef> secret(Str(secretUTF8));
+  std::vector<std::pair<std::string, std::string>> forms;
+  struct {
+    CFStringEncoding encoding;
+    char const* name;
+  } const encodings[] = {{kCFStringEncodingUTF8, "UTF-8"},           {kCFStringEncodingMacRoman, "Mac Roman"},
+                         {kCFStringEncodingISOLatin1, "Latin-1"},    {kCFStringEncodingWindowsLatin1, "Windows Latin-1"},
+                         {kCFStringEncodingUTF16BE, "UTF-16BE"},     {kCFStringEncodingUTF16LE, "UTF-16LE"},
+                         {kCFStringEncodingNonLossyASCII, "escaped ASCII"}};
+  for (auto const& e : encodings) {
+    std::vector<UInt8> buffer((size_t)CFStringGetLength(secret) * 8 + 8);
+    CFIndex used = 0;
+    CFIndex n = CFStringGetBytes(secret, CFRangeMake(0, CFStringGetLength(secret)), e.encoding, 0, false,
+                                 buffer.data(), (CFIndex)buffer.size(), &used);
+    if (n != CFStringGetLength(secret) || used == 0) continue;
+    std::string bytes((char const*)buffer.data(), (size_t)used);
+    forms.push_back({e.name, bytes});
+    forms.push_back({std::string(e.name) + " in hex", Hex(bytes, "0123456789ABCDEF")});
+    forms.push_back({std::string(e.name) + " in hex", Hex(bytes, "0123456789abcdef")});
+    // Base64 at each of the three alignments, without the partial ends.
+    for (size_t shift = 0; shift < 3; ++shift) {
+      std::string b64 = Base64(std::string(shift, '\0') + bytes);
+      size_t from = (shift * 4 + 2) / 3 + 1, to = b64.size() - 4;
+      if (to > from) forms.push_back({std::string(e.name) + " in Base64", b64.substr(from, to - from)});
+    }
+  }
+  std::vector<std::string> places = {haystack};
+  for (size_t at = 0; (at = haystack.find("<data>", at)) != std::string::npos;) {
+    size_t end = haystack.find("</data>", at);
+    if (end == std::string::npos) break;
+    places.push_back(FromBase64(haystack.substr(at + 6, end - at - 6)));
+    at = end;
+  }
+  for (std::string const& place : places)
+    for (auto const& form : forms)
+      if (place.find(form.second) != std::string::npos) return form.first;
+  return std::string();
+}
 
 class PaneTest : public ::testing::Test {
  protected:
@@ -208,6 +297,116 @@ TEST_F(PaneTest, SyncTowardsTheJobWritesTheJobTicket) {
   ASSERT_EQ(noErr, Initialize(again, session));
   EXPECT_STREQ("Rush", Find(again, "*Notes1")->GetNotes());
   EXPECT_EQ(1, gUserAuthNameWasInited) << "restored, not parsed";
+}
+
+TEST_F(PaneTest, SecretsAreNotKeptInTheSavedSettings) {
+  std::string const notes =
+      Note("*Notes1", "Notes", "32") + Note("*DeptPassword", "Department", "16|Member") +
+      Note("*Resume", "Personal", "16|Resume") + Note("*Notes3", "Locker", "16|Encrypt") +
+      Note("*Remarks", "PIN", "16|Password") + Note("*ZKUserAuthName", "User", "32") +
+      Note("*ZKUserAuthPwd", "Password", "32|Password") + Special("*ZKIAuthenticateWithLDAP", "True");
+  struct Typed {
+    UInt32 row;
+    char const* keyword;
+    std::string text;
+  };
+  std::vector<Typed> const secrets = {
+      {2, "*DeptPassword", "Dq7mexwinter"}, {3, "*Resume", "Kennw\u00F6rtZ9"}, {4, "*Notes3", "Lk4rbrass"},
+      {5, "*Remarks", "Pn8vquill"},         {6, "*ZKUserAuthName", "Hedda Quorx"},  {7, "*ZKUserAuthPwd", "Zu5jtoffee"},
+  };
+  PrinterSession* session = NewSession(PPDText(notes));
+  NotavoPDE* pane = NewPane();
+  ASSERT_EQ(noErr, Initialize(pane, session));
+  ControlRef browser = ZKIFindControl(window, kNotavoTableSignature, 1);
+  ZKIRunPendingEvents();
+  ASSERT_EQ(noErr, ZKIClickDataBrowserRow(browser, 1, kJobNotesValueColumn));
+  ASSERT_EQ(noErr, ZKIType(ZKIFindControl(window, kNotavoEditSignature, 1), "Plainly kept"));
+  for (Typed const& t : secrets) {
+    ASSERT_EQ(noErr, ZKIClickDataBrowserRow(browser, t.row, kJobNotesValueColumn)) << t.keyword;
+    ASSERT_EQ(noErr, ZKIType(ZKIFindControl(window, kNotavoEditSignature, (SInt32)t.row), t.text)) << t.keyword;
+  }
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  JobTicketPath(session);
+  // The open dialog still has them.
+  for (Typed const& t : secrets) EXPECT_NE(nullptr, Find(pane, t.keyword)->GetNotes()) << t.keyword;
+
+  // The print settings as they are written to disk.
+  std::string file = dir / "settings.plist";
+  PMPrintSession out = nullptr;
+  ASSERT_EQ(noErr, PMCreateSession(&out));
+  ASSERT_EQ(noErr, ZKIPMSessionSetTicket(out, kZKIPMPrintSettingsTicketKey, session->Settings()));
+  ASSERT_EQ(noErr, ZKIPMSessionWriteTicketsToFile(out, file.c_str()));
+  PMRelease(out);
+  std::string saved = ReadFile(file);
+  ASSERT_NE(std::string::npos, saved.find("<data>")) << "the model is saved";
+  EXPECT_EQ("UTF-8 in Base64", FindSecret(saved, "Plainly kept")) << "the search finds a saved note";
+  for (Typed const& t : secrets) EXPECT_EQ("", FindSecret(saved, t.text)) << t.keyword;
+
+  // A second dialog on these settings sends no secret nobody typed in it;
+  // the user name is the login name again.
+  panes.clear();
+  NotavoPDE* again = NewPane();
+  ASSERT_EQ(noErr, Initialize(again, session));
+  EXPECT_STREQ("Plainly kept", Find(again, "*Notes1")->GetNotes());
+  for (Typed const& t : secrets) EXPECT_EQ(nullptr, Find(again, t.keyword)->GetNotes()) << t.keyword;
+  ZKIRunPendingEvents();
+  ASSERT_EQ(noErr, ZKIClickDataBrowserRow(ZKIFindControl(window, kNotavoTableSignature, 1), 6, kJobNotesValueColumn));
+  Owned<CFStringRef> login(CSCopyUserName(false));
+  EXPECT_EQ(Text(login), ZKIControlText(ZKIFindControl(window, kNotavoEditSignature, 6)));
+}
+
+TEST_F(PaneTest, SecretsOfSettingsSavedEarlierAreNotSent) {
+  std::string const notes = Note("*Notes1", "Notes", "32") + Note("*DeptPassword", "Department", "16|Member") +
+                            Note("*ZKUserAuthPwd", "Password", "32|Password");
+  PrinterSession* session = NewSession(PPDText(notes));
+  {
+    // Settings holding the printer's model with its passwords, as saved
+    // before.
+    Owned<CFURLRef> url(FileURL(dir / "printer0.ppd"));
+    ZKIPPD* old = new ZKIPPD(url.get(), kParseAll, nullptr);
+    old->Retain();
+    old->GetControls()->FindJobNote("*Notes1", true)->SetNotes("kept");
+    old->GetControls()->FindJobNote("*DeptPassword", true)->SetNotes("4711");
+    old->GetControls()->FindJobNote("*ZKUserAuthPwd", true)->SetNotes("stored");
+    PrintSettingsTicket settings(session->get());
+    ZKIJobTicket ticket(&settings, kNotavoPSDataFileKey);
+    EXPECT_TRUE(ticket.SavePPD(old, kNotavoBundleID, url));
+    old->Release();
+  }
+  NotavoPDE* pane = NewPane();
+  ASSERT_EQ(noErr, Initialize(pane, session));
+  EXPECT_STREQ("kept", Find(pane, "*Notes1")->GetNotes()) << "the model was restored";
+  EXPECT_EQ(nullptr, Find(pane, "*DeptPassword")->GetNotes());
+  EXPECT_EQ(nullptr, Find(pane, "*ZKUserAuthPwd")->GetNotes());
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  for (Fragment const& f : JobTicketFileFragments(JobTicketPath(session))) {
+    EXPECT_EQ(std::string::npos, f.bytes.find("4711")) << f.bytes;
+    EXPECT_EQ(std::string::npos, f.bytes.find("stored")) << f.bytes;
+  }
+}
+
+TEST_F(PaneTest, JobTicketThatCannotBeWrittenFailsTheSync) {
+  PrinterSession* session = NewSession(PPDText(kNotes));
+  NotavoPDE* pane = NewPane();
+  ASSERT_EQ(noErr, Initialize(pane, session));
+  Find(pane, "*Notes1")->SetNotes("Rush");
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  ASSERT_NE("", JobTicketPath(session));
+  OSStatus result;
+  {
+    zki_test::FileSizeLimit full;
+    result = pane->Sync(session->get(), false);
+  }
+  EXPECT_EQ(1, result);
+  EXPECT_EQ("", JobTicketPath(session)) << "no path to the earlier sync's file";
+  EXPECT_EQ(nullptr, pane->Model());
+  EXPECT_EQ(nullptr, pane->Notes());
+  EXPECT_EQ(nullptr, gZKIPPD);
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_NE(nullptr, pane->Model());
+  EXPECT_STREQ("Rush", Find(pane, "*Notes1")->GetNotes()) << "the model was saved before the file";
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_NE("", JobTicketPath(session));
 }
 
 TEST_F(PaneTest, SyncTowardsThePaneRebuildsFromTheTickets) {
