@@ -23,9 +23,9 @@ namespace {
 
 struct Interface {
   std::string name;
-  UInt8 mac[6];
-  bool primary;
-  bool physical;
+  UInt8 mac[6] = {0, 0, 0, 0, 0, 0};
+  bool primary = false;
+  bool physical = false;
 };
 
 enum class Kind { Iterator, Interface, Controller };
@@ -108,7 +108,6 @@ std::vector<Interface> ScanInterfaces(std::string const& root) {
     Interface item;
     if (!ReadLine(base + "/address", address) || !ParseMAC(address, item.mac)) continue;
     item.name = name;
-    item.primary = false;
     item.physical = (!haveType || type == "1") && Exists(base + "/device");
     found.push_back(item);
   }

@@ -278,7 +278,7 @@ TEST_F(CryptoUserAuth, SessionKeyWordsAndFreshKeyPerToken) {
 TEST_F(CryptoUserAuth, TokenIdentifierIsMacTimeWordAndZeros) {
   struct Case {
     UInt32 seconds, microseconds;
-    std::vector<UInt8> time;  // bytes 6-9
+    UInt8 time[4];  // bytes 6-9
   } const cases[] = {
       // seconds * 16 = 0x12345670; bits 8-11 of 0xABCDE are 0xC.
       {0x01234567u, 0xABCDEu, {0x70, 0x56, 0x34, 0x1C}},
@@ -293,9 +293,9 @@ TEST_F(CryptoUserAuth, TokenIdentifierIsMacTimeWordAndZeros) {
     UAL_SetClock(TestClock);  // forgets the last reading
     Unpacked u = Unpack(Token("name", "pw").c_str());
     ASSERT_TRUE(u.ok);
-    std::vector<UInt8> want = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE};  // eth0, first by name
-    want.insert(want.end(), c.time.begin(), c.time.end());
-    want.insert(want.end(), 6, 0);
+    // eth0 (first by name), the time word, six zeros.
+    std::vector<UInt8> const want = {0x02, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, c.time[0], c.time[1],
+                                     c.time[2], c.time[3], 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(u.identifier, want) << std::hex << c.seconds << " " << c.microseconds;
   }
 }
