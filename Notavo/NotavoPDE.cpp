@@ -276,6 +276,10 @@ OSStatus NotavoPDE::Sync(PMPrintSession session, Boolean reinitialize) {
 
   OSStatus result = noErr;
   if (reinitialize) {
+    // What the user typed into protected notes is not in the saved model:
+    // it outlives the rebuild, as long as the dialog is open.
+    ProtectedNoteTexts typed;
+    typed.Take(mNotes);
     // The table lets go of the old fields before the lists and the model go.
     DropAll();
     bool fresh = false, restored = false;
@@ -288,6 +292,7 @@ OSStatus NotavoPDE::Sync(PMPrintSession session, Boolean reinitialize) {
       DropAll();
       return noMemory ? memFullErr : noErr;
     }
+    typed.GiveTo(mNotes);
     result = mPanel ? mPanel->SyncUI(mNotes, mRanges) : noErr;
     if (result != noErr) DropAll();
     return result;

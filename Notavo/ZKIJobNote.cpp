@@ -363,6 +363,12 @@ OSStatus ZKIJobNoteList::outInjectionData(ZKIJobTicket* ticket, PMPrintSession s
   return result;
 }
 
+// Clears a copy of a secret before its memory goes back to the heap.
+static void Wipe(std::string& text) {
+  volatile char* p = text.empty() ? nullptr : &text[0];
+  for (size_t i = 0; i < text.size(); ++i) p[i] = 0;
+}
+
 // ---- Protected notes while the model is saved ------------------------------------
 
 StProtectedNotesHidden::StProtectedNotesHidden(ZKIJobNoteList* notes) {
@@ -379,8 +385,38 @@ StProtectedNotesHidden::StProtectedNotesHidden(ZKIJobNoteList* notes) {
 StProtectedNotesHidden::~StProtectedNotesHidden() {
   for (Hidden& hidden : mHidden) {
     hidden.note->SetNotes(hidden.text.c_str());
-    volatile char* p = &hidden.text[0];
-    for (size_t i = 0; i < hidden.text.size(); ++i) p[i] = 0;
+    Wipe(hidden.text);
+  }
+}
+
+// ---- Protected notes while the model is rebuilt -------------------------------
+
+ProtectedNoteTexts::~ProtectedNoteTexts() {
+  for (Kept& kept : mKept) Wipe(kept.text);
+}
+
+void ProtectedNoteTexts::Take(ZKIJobNoteList* notes) {
+  if (!notes) return;
+  for (LinkElement_Dual* e = notes->first(); e; e = e->getNext()) {
+    ZKIJobNote* wrapper = static_cast<ZKIJobNote*>(e);
+    PPDXJobNote* note = wrapper->note();
+    if (!note || !wrapper->isProtected() || !note->GetNotes() || !note->Keyword()) continue;
+    mKept.push_back(Kept{note->Keyword(), note->GetNotes()});
+  }
+}
+
+void ProtectedNoteTexts::GiveTo(ZKIJobNoteList* notes) const {
+  if (!notes) return;
+  for (LinkElement_Dual* e = notes->first(); e; e = e->getNext()) {
+    ZKIJobNote* wrapper = static_cast<ZKIJobNote*>(e);
+    PPDXJobNote* note = wrapper->note();
+    if (!note || !wrapper->isProtected() || !note->Keyword()) continue;
+    for (Kept const& kept : mKept) {
+      if (kept.keyword == note->Keyword()) {
+        note->SetNotes(kept.text.c_str());
+        break;
+      }
+    }
   }
 }
 

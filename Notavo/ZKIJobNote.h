@@ -151,6 +151,31 @@ class StProtectedNotesHidden {
   std::vector<Hidden> mHidden;
 };
 
+// The texts the user typed into protected notes, kept by note keyword
+// while the pane rebuilds its model and lists (a sync towards the pane): the
+// saved model holds none, and the user's secrets live as long as the open
+// dialog. The copies are wiped when the object goes.
+class ProtectedNoteTexts {
+ public:
+  ProtectedNoteTexts() = default;
+  ~ProtectedNoteTexts();
+
+  // Copies the text of every protected note of the list that has one.
+  void Take(ZKIJobNoteList* notes);
+  // Gives each kept text to the protected note of the same keyword.
+  void GiveTo(ZKIJobNoteList* notes) const;
+
+ private:
+  ProtectedNoteTexts(ProtectedNoteTexts const&) = delete;
+  ProtectedNoteTexts& operator=(ProtectedNoteTexts const&) = delete;
+
+  struct Kept {
+    std::string keyword;
+    std::string text;
+  };
+  std::vector<Kept> mKept;
+};
+
 // The user name rewritten with '/' escapes: the first '/' followed by ':'
 // gets another '/' in front of it; from the first '/' followed by ':' or '/'
 // on, the rest is copied unchanged. Cut to fit size bytes with the NUL.

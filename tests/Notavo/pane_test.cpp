@@ -385,6 +385,30 @@ TEST_F(PaneTest, SecretsOfSettingsSavedEarlierAreNotSent) {
   }
 }
 
+TEST_F(PaneTest, SecretsTypedInTheOpenDialogOutliveASyncTowardsThePane) {
+  std::string const notes = Note("*Notes1", "Notes", "32") + Note("*DeptPassword", "Department", "16|Member") +
+                            Note("*ZKUserAuthPwd", "Password", "32|Password");
+  PrinterSession* session = NewSession(PPDText(notes));
+  NotavoPDE* pane = NewPane();
+  ASSERT_EQ(noErr, Initialize(pane, session));
+  Find(pane, "*Notes1")->SetNotes("plain");
+  Find(pane, "*DeptPassword")->SetNotes("4711");
+  Find(pane, "*ZKUserAuthPwd")->SetNotes("typed");
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  // The dialog shows the pane again: the model is rebuilt from the saved
+  // settings, which hold no secret, but the user typed them in this dialog.
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  EXPECT_STREQ("plain", Find(pane, "*Notes1")->GetNotes());
+  EXPECT_STREQ("4711", Find(pane, "*DeptPassword")->GetNotes());
+  EXPECT_STREQ("typed", Find(pane, "*ZKUserAuthPwd")->GetNotes());
+  // Another dialog on the same settings has none of them.
+  panes.clear();
+  NotavoPDE* again = NewPane();
+  ASSERT_EQ(noErr, Initialize(again, session));
+  EXPECT_EQ(nullptr, Find(again, "*DeptPassword")->GetNotes());
+  EXPECT_EQ(nullptr, Find(again, "*ZKUserAuthPwd")->GetNotes());
+}
+
 TEST_F(PaneTest, JobTicketThatCannotBeWrittenFailsTheSync) {
   PrinterSession* session = NewSession(PPDText(kNotes));
   NotavoPDE* pane = NewPane();
