@@ -200,7 +200,12 @@ int GetTonerLevel(int level, int max) {
   if (max == -2) return level == 1 ? 25 : 100;
   if (max == -3) return 5;
   if (max == 0) return -2;
-  if (max > 0 && level > 0) return static_cast<int>(static_cast<float>(level) * 100.0f / static_cast<float>(max));
+  if (max > 0 && level > 0) {
+    // Computed in double, which holds level * 100 for every int; a supply
+    // reported above its capacity counts as full.
+    double percent = static_cast<double>(level) * 100.0 / static_cast<double>(max);
+    return percent >= 100.0 ? 100 : static_cast<int>(percent);
+  }
   return 100;
 }
 

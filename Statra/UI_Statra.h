@@ -87,6 +87,8 @@ struct PDE_TonerInfo {
 };
 
 // Level and name rules.
+// The percent of a toner, or the supply codes -2 (unknown) and 5 (some
+// left); a level above the capacity gives 100.
 int GetTonerLevel(int level, int max);
 // The percent of a tray: level / maximum * 100, 0 for a maximum of 0 or a
 // negative value, at most 100, rounded halves away from zero.

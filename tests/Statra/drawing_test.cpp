@@ -98,6 +98,44 @@ TEST_F(StatraDrawingTest, TonerBarsShareTheBaseLineAndShowTheirLevels) {
   EXPECT_FALSE(IsControlVisible(Control(0, 204)));
 }
 
+TEST_F(StatraDrawingTest, TonerLowUpToTenAndFullAboveTheCapacity) {
+  // C 10 and M 11 of 100; Y 2147483647 of 1 and K 150 of 100, both above
+  // their capacity.
+  ShowServer("tovak-edge");
+  panel->Statra()->DrawToner();
+  Rect area = Bounds(kStatraTonerSignature, kStatraAreaID);
+  int base = area.bottom - 5, first = area.left + 2;
+  struct Case {
+    const char* label;
+    bool low;
+    int fillTop;
+    SInt32 color;
+  } cases[] = {
+      {"10", true, (int)((base - 1) - 10 / 100.0f * 75.0f), cyanColor},
+      {"11", false, (int)((base - 1) - 11 / 100.0f * 75.0f), magentaColor},
+      {"100", false, base - 1 - 75, yellowColor},
+      {"100", false, base - 1 - 75, blackColor},
+  };
+  for (int i = 0; i < 4; ++i) {
+    const Case& c = cases[i];
+    int x = first + 25 * i;
+    const ZKIDrawOp* background = FindOp(ZKI_FOURCC('p', 'a', 'i', 'n'), R(base - 77, x + 1, base - 1, x + 14));
+    ASSERT_TRUE(background) << i;
+    if (c.low)
+      EXPECT_EQ(redColor, background->foreColorIndex) << i;
+    else
+      EXPECT_EQ(0xC000, background->fore.red) << i;
+    const ZKIDrawOp* fill = FindOp(ZKI_FOURCC('p', 'a', 'i', 'n'), R(c.fillTop, x + 2, base - 2, x + 13));
+    ASSERT_TRUE(fill) << i;
+    EXPECT_EQ(c.color, fill->foreColorIndex) << i;
+    EXPECT_EQ(c.label, LabelText(200 + i)) << i;
+    EXPECT_EQ(c.low, IsRed(Style(0, 200 + i))) << i;
+  }
+  Owned<CFMutableStringRef> title(CFStringCreateMutable(nullptr, 0)), value(CFStringCreateMutable(nullptr, 0));
+  ASSERT_TRUE(panel->Statra()->PrepareSummary(title, value, 0));
+  EXPECT_EQ("C 10%, M 11%, Y 100%, K 100%", Text(value));
+}
+
 TEST_F(StatraDrawingTest, TrayGaugesTabsNumbersAndLabels) {
   ShowServer("tovak-status");
   testing::internal::CaptureStderr();

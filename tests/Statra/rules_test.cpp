@@ -10,7 +10,10 @@ TEST(StatraRules, TonerLevel) {
     int level, max, want;
   } cases[] = {
       {50, 200, 25}, {1, -2, 25},  {7, -2, 100}, {-3, 100, 5}, {10, 0, -2}, {0, -3, 0},
-      {-1, 100, 100}, {-2, 100, -2}, {3, -3, 5},  {1, 3, 33},   {0, 0, 0},   {200, 100, 200},
+      {-1, 100, 100}, {-2, 100, -2}, {3, -3, 5},  {1, 3, 33},   {0, 0, 0},
+      // Above the capacity: full, also where level * 100 leaves the int range.
+      {200, 100, 100}, {100, 100, 100}, {99, 100, 99}, {2147483647, 1, 100}, {2147483647, 2147483647, 100},
+      {1, 2147483647, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(c.want, GetTonerLevel(c.level, c.max)) << c.level << "/" << c.max;
 }
