@@ -9,5 +9,5 @@
 #define kStatraBundleID CFSTR("com.zki.print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra")
 #define kStatraPSDataFileKey \
   CFSTR("ZKI.PSData.com.zki.print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra")
-#define kStatraNibName CFSTR("Statra")
+#define kStatraNibName CFSTR("PDEProject")
 enum : unsigned long { kStatraCreator = ZKI_FOURCC('Z', 'K', 'I', '2') };

@@ -84,6 +84,8 @@ TEST_F(StatraPaneTest, FactoryAndPrologueReportTheBundleIdentity) {
   EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
   Owned<CFStringRef> key(CreatePostscriptDataFileKey());
   EXPECT_EQ("ZKI.PSData." + id, Text(key));
+  Owned<CFStringRef> nibName(CreateNIBFileName());
+  EXPECT_EQ("PDEProject", Text(nibName));
   CFRelease(kind);
   // Sync without a session.
   EXPECT_EQ(1, table->Sync(context, nullptr, false));
