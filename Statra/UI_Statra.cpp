@@ -622,8 +622,13 @@ void UI_Statra::DrawTrays() {
   if (!area) return;
   PortSaver port(fWindow);
   PenSize(1, 1);
-  if (fBinPaperLevel)
+  if (fBinPaperLevel) {
+    // The gauges move right to make room for the wider level texts; the
+    // area keeps its right edge, which is the pane's.
     MoveControl(area, static_cast<SInt16>(sTrayLevelGUI.left + 53), static_cast<SInt16>(sTrayLevelGUI.top));
+    SizeControl(area, static_cast<SInt16>(sTrayLevelGUI.right - sTrayLevelGUI.left - 53),
+                static_cast<SInt16>(sTrayLevelGUI.bottom - sTrayLevelGUI.top));
+  }
   Rect bounds;
   GetControlBounds(area, &bounds);
   EraseRect(&bounds);

@@ -224,6 +224,15 @@ TEST_F(StatraDrawingTest, BinPaperLevelShowsLoadedOrEmptyFurtherRight) {
   Rect name = Bounds(0, 130);
   EXPECT_EQ(plainName.left + 53, name.left);
   EXPECT_EQ(plainName.right, name.right);
+  // The area, and what is erased of it, stays inside the pane.
+  Rect pane = Bounds(kStatraUserPaneSignature, kStatraUserPaneID);
+  EXPECT_EQ(plainArea.right, area.right);
+  EXPECT_EQ(plainArea.bottom, area.bottom);
+  ZKIClearAllDrawOps();
+  panel->Statra()->DrawTrays();
+  std::vector<ZKIDrawOp> erased = Ops(ZKI_FOURCC('e', 'r', 'a', 's'));
+  ASSERT_FALSE(erased.empty());
+  for (const ZKIDrawOp& op : erased) EXPECT_LE(op.rect.right, pane.right);
 }
 
 TEST_F(StatraDrawingTest, HiddenTonerShowsTheTextInsteadOfBars) {
