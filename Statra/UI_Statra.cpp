@@ -432,8 +432,9 @@ void UI_Statra::AdjustFontForHeaders() {
 
 void UI_Statra::DumpStatus(char const* message1, char const* message2) {
   if (!message1 || !message2) return;
-  CFStringRef text1 = NewString(message1);
-  CFStringRef text2 = NewString(message2);
+  // The messages are the server's texts.
+  CFStringRef text1 = CreateServerString(message1);
+  CFStringRef text2 = CreateServerString(message2);
   if (text1 && text2) {
     PortSaver port(fWindow);
     ControlRef control = getControlByID(kStatraStatusSignature, kStatraMessageID);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <vector>
 
-#include "CarbonCore/TextEncodingConverter.h"
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFString.h"
 #include "Marlin.h"
@@ -20,13 +19,39 @@ bool CopyField(char* field, char const* text) {
   return true;
 }
 
-CFStringRef ApplicationString(char const* text) {
-  return text ? CFStringCreateWithCString(kCFAllocatorDefault, text,
-                                          static_cast<CFStringEncoding>(GetApplicationTextEncoding()))
-              : nullptr;
+// The length of the UTF-8 sequence a lead byte starts; 0 for a byte that
+// starts none.
+size_t SequenceLength(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
 }
 
 }  // namespace
+
+CFStringRef CreateServerString(char const* text) {
+  if (!text) return nullptr;
+  CFStringRef result = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
+  if (!result) result = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman);
+  return result;
+}
+
+void CopyServerText(char* out, size_t size, char const* text) {
+  if (!out || size == 0) return;
+  size_t n = text ? strnlen(text, size - 1) : 0;
+  if (n > 0 && text[n] != '\0') {
+    // Cut inside the text: step back over the continuation bytes of a
+    // character that would not fit whole.
+    size_t lead = n;
+    while (lead > 0 && n - lead < 3 && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80) --lead;
+    size_t length = SequenceLength(static_cast<unsigned char>(text[lead]));
+    if (lead < n && length > 1 && lead + length > n) n = lead;
+  }
+  if (n) memcpy(out, text, n);
+  out[n] = '\0';
+}
 
 void Localization::Releaser(CFAllocatorRef, const void* value) {
   if (value) CFRelease(value);
@@ -123,14 +148,14 @@ CFStringRef Localization::GetKeywordString(char* key, char const* context) {
     status = LOCL_getStringWithContext(&mSession, nullptr, key, &text, 0);
   }
   if (status != kTesselNoErr) return nullptr;
-  return ApplicationString(text);
+  return CreateServerString(text);
 }
 
 CFStringRef Localization::GetOptionString(char const* keyword, char const* option) {
   char* text = nullptr;
   if (LOCL_getStringWithContext(&mSession, keyword, option, &text, 0) != kTesselNoErr)
     return nullptr;
-  return ApplicationString(text);
+  return CreateServerString(text);
 }
 
 CFArrayRef Localization::FetchList(DefaultCall defaultCall, ListCall listCall, char* field) {
@@ -138,7 +163,7 @@ CFArrayRef Localization::FetchList(DefaultCall defaultCall, ListCall listCall, c
   char* fallback = nullptr;
   if (defaultCall(Handle(), &fallback, 0) == kTesselNoErr && fallback) {
     if (field[0] == '\0') CopyField(field, fallback);
-    CFStringRef entry = CFStringCreateWithCString(kCFAllocatorDefault, fallback, kCFStringEncodingMacRoman);
+    CFStringRef entry = CreateServerString(fallback);
     if (entry) entries.push_back(entry);
   }
   char** texts = nullptr;
@@ -146,7 +171,7 @@ CFArrayRef Localization::FetchList(DefaultCall defaultCall, ListCall listCall, c
   if (listCall(Handle(), &texts, &count, 0) == kTesselNoErr && count > 0 && texts) {
     for (SInt32 i = 0; i < count && entries.size() < kMaxLocaleListEntries; ++i) {
       if (!texts[i]) continue;
-      CFStringRef entry = CFStringCreateWithCString(kCFAllocatorDefault, texts[i], kCFStringEncodingMacRoman);
+      CFStringRef entry = CreateServerString(texts[i]);
       if (entry) entries.push_back(entry);
     }
   }

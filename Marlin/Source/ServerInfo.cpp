@@ -35,13 +35,6 @@ CFStringRef NonEmptyText(Attributes& attributes, char const* format, int k, int 
   return s;
 }
 
-// Copies at most size - 1 bytes of text and a NUL.
-void CopyBounded(char* out, size_t size, char const* text) {
-  size_t n = text ? strnlen(text, size - 1) : 0;
-  if (n) memcpy(out, text, n);
-  out[n] = '\0';
-}
-
 }  // namespace
 
 // ------------------------------------------------------------- Attributes
@@ -96,8 +89,7 @@ CFStringRef Attributes::GetAttributeSingleAsCFString(char const* name, int devic
       Localization* localization = mConnection->GetLocalizationObject();
       if (localization) result = localization->GetKeywordString(values[0], name);
     }
-    if (!result)
-      result = CFStringCreateWithCString(kCFAllocatorDefault, values[0], ApplicationEncoding());
+    if (!result) result = CreateServerString(values[0]);
   }
   tessel_free(values);
   tessel_free(syntaxes);
@@ -183,8 +175,8 @@ SInt16 ServerDevice::GetMessages(char* message1, char* message2) {
   TesselHandle handle = mConnection ? mConnection->GetServerHandle() : nullptr;
   TesselStatus status = DEV_getMessages(handle, mIndex, &m1, &m2, 0);
   if (status == kTesselNoErr) {
-    if (message1) CopyBounded(message1, kDeviceMessageSize, m1);
-    if (message2) CopyBounded(message2, kDeviceMessageSize, m2);
+    if (message1) CopyServerText(message1, kDeviceMessageSize, m1);
+    if (message2) CopyServerText(message2, kDeviceMessageSize, m2);
   }
   tessel_free(m1);
   tessel_free(m2);
@@ -224,8 +216,7 @@ void ServerDevice::FetchTrayInfo() {
       TesselTrayRecord* record = k - 1 < recordCount ? records[k - 1] : nullptr;
       char const* recordMedia =
           record && record->mediaStrings && record->mediaStrings[0] ? record->mediaStrings[0] : nullptr;
-      media = CFStringCreateWithCString(kCFAllocatorDefault, recordMedia ? recordMedia : "unknown",
-                                        kCFStringEncodingMacRoman);
+      media = CreateServerString(recordMedia ? recordMedia : "unknown");
     }
     CFStringRef type = NonEmptyText(*mAttributes, "vidInput%dMediaType", k, mIndex);
     if (!type) type = CFStringCreateWithCString(kCFAllocatorDefault, "unknown", ApplicationEncoding());

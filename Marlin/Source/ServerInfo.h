@@ -101,9 +101,9 @@ class ServerDevice {
   // colorants.
   virtual ~ServerDevice();
 
-  // The two status messages into buffers of kDeviceMessageSize bytes (an
-  // empty text for a missing one, longer ones cut); on failure the SDK status
-  // and the buffers as they were.
+  // The two status messages (UTF-8) into buffers of kDeviceMessageSize
+  // bytes (an empty text for a missing one, longer ones cut after a whole
+  // character); on failure the SDK status and the buffers as they were.
   SInt16 GetMessages(char* message1, char* message2);
   // Lists the colorants, once.
   void FetchColorInfo();

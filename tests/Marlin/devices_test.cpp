@@ -1,6 +1,8 @@
 // Devices, trays, colorants, features and localization of a connection.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -271,6 +273,79 @@ TEST_F(DevicesTest, LocaleListsStartWithTheServersDefault) {
   ASSERT_NE(locales, nullptr);
   ASSERT_EQ(CFArrayGetCount(locales), 1);
   EXPECT_EQ(Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(locales, 0))), "en_US");
+}
+
+// The server's texts are UTF-8: names, media, types, translations,
+// colorant names, locale names and messages keep their characters, and a
+// message cut to its buffer keeps only whole characters.
+TEST_F(DevicesTest, ServerTextsAreReadAsUTF8) {
+  setenv("ZKI_TESSEL_SERVERS", marlin_test::DataPath("texts.plist").c_str(), 1);
+  Connect("tovak-texts");
+  ServerDevice* device = mMarlin->GetServerInfoObject()->FetchDeviceInfo(0);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(Trays(device), (std::vector<TrayRow>{
+                               {"Tray 1", "B\u00fcttenpapier", "Gl\u00e4nzend", 100, 50},
+                               {"Tray \u00bd", "\u00c9tiquettes", "unknown", 100, 50},  // the SDK's record
+                           }));
+  ASSERT_EQ(device->GetColorCount(), 1);
+  EXPECT_EQ(Text(device->GetColorInfo(0)->GetColorName()), "Schwarz \u2713");
+
+  char m1[kDeviceMessageSize], m2[kDeviceMessageSize];
+  ASSERT_EQ(device->GetMessages(m1, m2), 0);
+  EXPECT_EQ(std::string(m1), std::string(254, 'x'));  // the two bytes of the e-acute do not fit
+  EXPECT_STREQ(m2, "Papierstau \u2013 Fach 2 \u00f6ffnen");
+
+  Localization* localization = mMarlin->GetLocalizationObject();
+  ASSERT_EQ(localization->OpenSession(0), 0);
+  char key[] = "Tray 1";
+  CFStringRef translated = localization->GetKeywordString(key, "vidInput1Name");
+  EXPECT_EQ(Text(translated), "Fach 1 (gro\u00df)");
+  if (translated) CFRelease(translated);
+  CFArrayRef locales = mMarlin->GetLanguages();
+  ASSERT_NE(locales, nullptr);
+  ASSERT_EQ(CFArrayGetCount(locales), 3);
+  EXPECT_EQ(Text(static_cast<CFStringRef>(CFArrayGetValueAtIndex(locales, 2))), "fran\u00e7ais");
+}
+
+// Bytes that are not UTF-8 are read as Mac Roman; a cut never leaves part
+// of a character, and takes every byte of a text that is not UTF-8.
+TEST(ServerTexts, DecodingAndCutting) {
+  struct Decode {
+    const char* bytes;
+    const char* text;
+  } decodes[] = {
+      {"Gr\xC3\xBC\xC3\x9F", "Gr\u00fc\u00df"},  // UTF-8
+      {"Gr\x9F\xA7", "Gr\u00fc\u00df"},            // Mac Roman
+      {"caf\xC3", "caf\u221a"},  // a UTF-8 text cut inside its last character
+      {"", ""},
+  };
+  for (const Decode& d : decodes) {
+    CFStringRef s = CreateServerString(d.bytes);
+    EXPECT_EQ(Text(s), d.text) << d.bytes;
+    if (s) CFRelease(s);
+  }
+  EXPECT_EQ(CreateServerString(nullptr), nullptr);
+
+  struct Cut {
+    const char* text;
+    size_t size;
+    const char* kept;
+  } cuts[] = {
+      {"ab\xC3\xA9", 4, "ab"},                // two-byte character at the cut
+      {"ab\xC3\xA9", 5, "ab\xC3\xA9"},        // fits
+      {"a\xE2\x80\x93z", 4, "a"},            // three-byte character
+      {"a\xE2\x80\x93z", 5, "a\xE2\x80\x93"},
+      {"\xF0\x9F\x96\xA8!", 4, ""},           // four-byte character
+      {"ab\x8A\x9F\xA7", 4, "ab\x8A"},         // not UTF-8: cut at the size
+      {"abcdef", 4, "abc"},
+      {nullptr, 4, ""},
+  };
+  for (const Cut& c : cuts) {
+    char buffer[8];
+    memset(buffer, '#', sizeof buffer);
+    CopyServerText(buffer, c.size, c.text);
+    EXPECT_STREQ(buffer, c.kept) << (c.text ? c.text : "(null)") << " in " << c.size;
+  }
 }
 
 TEST_F(DevicesTest, TheScopeDumpWritesEveryAttribute) {

@@ -271,6 +271,12 @@ TEST_F(StatraDrawingTest, StatusLineFollowsTheMessages) {
   EXPECT_EQ(13, Style(kStatraStatusSignature, kStatraHeaderTonerID).size);
 }
 
+TEST_F(StatraDrawingTest, ServerTextsKeepTheirCharacters) {
+  ShowServer("tovak-intl");
+  EXPECT_EQ("Papierstau \u2013 Fach 2 \u00f6ffnen", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+  EXPECT_EQ("Fach 1 (B\u00fcttenpapier)", LabelText(130));
+}
+
 TEST_F(StatraDrawingTest, RefreshButtonStartsANewQuery) {
   ShowServer("tovak-status");
   ZKIClearCommandLog();
