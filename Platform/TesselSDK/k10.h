@@ -7,7 +7,8 @@
 // freeing the array frees its strings. Data "owned by the SDK" stays valid
 // until the session (or, for the connection's data, the connection) goes, or
 // until the same call is made again on it. The trailing 32-bit argument of
-// most calls is reserved and passed as 0.
+// most calls is reserved and passed as 0. Every text the SDK hands out is
+// UTF-8.
 //
 // A request started with a ticket runs on its own: NB_checkTicket tells its
 // progress, NB_block waits for it. The outputs of such a request are written
