@@ -58,3 +58,16 @@ TEST(StatraHostRun, PrinterWithoutAddressShowsNothing) {
   EXPECT_EQ(0, run.pane["initialize"]);
   EXPECT_TRUE(SummaryLines(run.pane).empty());
 }
+
+TEST(StatraHostRun, DemoScriptWaitsOutTheConnectTimeOut) {
+  // The demo's own steps, against a server that never answers, with the
+  // SDK's own time-out: the query ends only after the 5-second connect.
+  StatraEnvironment env;
+  unsetenv("ZKI_TESSEL_TIMEOUT_MS");
+  StorePrinterAddress("Tovak Test", "tovak-down");
+  HostRun run = PlayDialog(std::string(ZKI_TEST_DATA_DIR) + "/../samples/demo.ui");
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "100", 1);
+  ASSERT_EQ(0, run.status) << run.errors;
+  EXPECT_EQ(0, run.pane["initialize"]);
+  EXPECT_TRUE(SummaryLines(run.pane).empty());
+}
