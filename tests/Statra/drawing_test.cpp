@@ -4,7 +4,9 @@
 // layouts.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "UI_IPAddressPanel.h"
 #include "statra_support.h"
@@ -235,6 +237,26 @@ TEST_F(StatraDrawingTest, BinPaperLevelShowsLoadedOrEmptyFurtherRight) {
   for (const ZKIDrawOp& op : erased) EXPECT_LE(op.rect.right, pane.right);
 }
 
+TEST_F(StatraDrawingTest, LocalizedLevelTextsShowAsTheyStand) {
+  // A localization whose level texts hold percent signs.
+  std::string bundle = dir / "Statra.plugin";
+  std::filesystem::copy(STATRA_BUNDLE_DIR, bundle, std::filesystem::copy_options::recursive);
+  std::string strings = bundle + "/Contents/Resources/English.lproj/Localizable.strings";
+  std::string text = ReadFile(strings);
+  for (auto [from, to] : {std::pair<std::string, std::string>{"<string>Paper Loaded</string>", "<string>Loaded %d%%</string>"},
+                          {"<string>Tray Empty</string>", "<string>0% (empty)</string>"}}) {
+    std::string::size_type at = text.find(from);
+    ASSERT_NE(std::string::npos, at) << from;
+    text.replace(at, from.size(), to);
+  }
+  WriteFile(strings, text);
+  PaneBundle(bundle);
+  Build(StatraPPD(kBinPaperLevel), "tovak-status");
+  ShowAndWait();
+  EXPECT_EQ("Loaded %d%%", LabelText(150));
+  EXPECT_EQ("0% (empty)", LabelText(151));
+}
+
 TEST_F(StatraDrawingTest, HiddenTonerShowsTheTextInsteadOfBars) {
   ShowServer("tovak-status", kHideToner);
   ASSERT_TRUE(data->HideToner());
@@ -285,6 +307,31 @@ TEST_F(StatraDrawingTest, RefreshButtonStartsANewQuery) {
   ASSERT_TRUE(WaitForFetches(1));
   EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
   EXPECT_EQ(4, panel->Statra()->TrayCount());
+}
+
+TEST_F(StatraDrawingTest, EachPanelDrawsItsOwnRecords) {
+  ShowServer("tovak-status");
+  // A second dialog with its own panel, built later and not shown.
+  WindowRef window2 = nullptr;
+  ControlRef userPane2 = nullptr;
+  MakeDialogWindow(Rect{100, 100, 400, 700}, Rect{10, 20, 210, 545}, &window2, &userPane2);
+  PDEData data2(session->get(), model->get(), nullptr);
+  ASSERT_TRUE(data2.Valid());
+  {
+    UI_Panel panel2(nib, userPane2, &data2);
+    ASSERT_TRUE(panel2.Statra());
+    ZKIClearAllDrawOps();
+    Draw1Control(Control(kStatraUserPaneSignature, kStatraUserPaneID));
+    // The first pane's trays and toners, in the first pane's window.
+    EXPECT_EQ(4u + 4u, Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).size());
+    EXPECT_TRUE(ZKIGetDrawOps(GetWindowPort(window2), ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+    // The second pane has nothing to draw yet.
+    ZKIClearAllDrawOps();
+    Draw1Control(ZKIFindControl(window2, kStatraUserPaneSignature, kStatraUserPaneID));
+    EXPECT_TRUE(ZKIGetDrawOps(GetWindowPort(window2), ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+    EXPECT_TRUE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+  }
+  DisposeWindow(window2);
 }
 
 TEST_F(StatraDrawingTest, NothingIsDrawnWhileAQueryRuns) {

@@ -203,6 +203,14 @@ TEST_F(StatraPaneTest, SummaryIsTheTonerLineThenOneLinePerTray) {
   // A second summary gives the same lines.
   Summary again = Summarize();
   EXPECT_EQ(titles, again.titles);
+  // So does one after a walk that stopped after the toner line (the line
+  // counter is shared by the process).
+  Owned<CFMutableStringRef> title(CFStringCreateMutable(nullptr, 0)), value(CFStringCreateMutable(nullptr, 0));
+  bool show = false;
+  ASSERT_TRUE(pane->Data()->GetSummaryLine(title, value, show));
+  Summary afterStop = Summarize();
+  EXPECT_EQ(titles, afterStop.titles);
+  EXPECT_EQ(values, afterStop.values);
 }
 
 TEST_F(StatraPaneTest, SummaryWithoutTonerRecordsHasNoLines) {
