@@ -203,11 +203,16 @@ class RangePaneCycle {
       if (!fPanel) return FailInitialize();
     }
 
-    jobTicket.Save(bundleID.GetID());
+    // A job ticket that cannot be saved fails the pane like any other step.
+    if (!jobTicket.Save(bundleID.GetID())) return FailInitialize();
     fInitialized = true;
     return result;
   }
 
+  // 0 when done; 1 without a valid session or job ticket and when the
+  // job ticket cannot be saved; -108 when no data object can be made; the
+  // status of a failed settings or output step. Every failure deletes the
+  // model.
   OSStatus Sync(PMPrintSession session, Boolean reinitialize) {
     JobTicket sessionTicket(session);
     if (!sessionTicket.Valid()) return 1;
@@ -243,7 +248,7 @@ class RangePaneCycle {
             fPanel->ResetUI(fData);
             if (fParentUserPane && IsControlVisible(fParentUserPane)) fPanel->Show();
           }
-          jobTicket.Save(bundleID.GetID());
+          if (!jobTicket.Save(bundleID.GetID()) && result == noErr) result = 1;
           if (result != noErr) SetModel(nullptr);
           return result;
         }
@@ -259,13 +264,16 @@ class RangePaneCycle {
           GetPPDFile(session, url, ref);
           jobTicket.SavePPD(fPPD, bundleID.GetID(), url);
           if (url) CFRelease(url);
-          jobTicket.Save(bundleID.GetID());
-          return noErr;
+          // A job-ticket file that cannot be written has taken the earlier
+          // sync's path with it: the print filter finds none, and the sync
+          // reports the failure instead of a success.
+          if (jobTicket.Save(bundleID.GetID())) return noErr;
+          result = 1;
         }
       }
     }
-    // Failure: nothing is saved and the model goes; the data object, and the
-    // panel bound to it, keep their own reference of it.
+    // Failure: the model goes (nothing more is saved); the data object, and
+    // the panel bound to it, keep their own reference of it.
     SetModel(nullptr);
     return result;
   }
