@@ -17,8 +17,8 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 
-// Diagnostics of the support library; they print nothing.
-static void SupportDebug(char const*, ...) {}
+// Diagnostics of the support library go to standard error.
+static void SupportDebug(char const* message) { fputs(message, stderr); }
 
 namespace {
 

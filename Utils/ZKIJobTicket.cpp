@@ -21,8 +21,8 @@
 #include "Settings.h"
 #include "ZKIPPD.h"
 
-// Diagnostics of the support library; they print nothing.
-static void SupportDebug(char const*, ...) {}
+// Diagnostics of the support library go to standard error.
+static void SupportDebug(char const* message) { fputs(message, stderr); }
 
 // ---- CFDataStream ----------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <climits>
 #include <cstring>
 #include <set>
 
@@ -320,6 +321,22 @@ TEST_F(SupportJobTicketSave, ControlPostScriptOfAnySizeIsAddedWhole) {
   EXPECT_EQ(ticket.FragmentCount(), 4u);
   EXPECT_FALSE(ticket.Add(81, static_cast<PPDXControl*>(nullptr)));
 }
+
+// PostScript too large for any buffer: nothing is added, and the reason is
+// told on standard error. (The sanitizers stop a program at such a request
+// instead of failing it.)
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+TEST_F(SupportJobTicketSave, PostScriptWithoutRoomIsRefusedAndTold) {
+  ZKIJobTicket ticket(&settings, key);
+  SizedControl huge(LONG_MAX);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(ticket.Add(81, &huge));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "PrismarData::OutPostscriptData() could NOT allocate a buffer large enough to hold the Postscript\n");
+  EXPECT_EQ(ticket.LastError(), memFullErr);
+  EXPECT_EQ(ticket.FragmentCount(), 0u);
+}
+#endif
 
 // ---- Saved model -----------------------------------------------------------
 

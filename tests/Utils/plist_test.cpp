@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 
+#include <cstring>
+
 #include "PrinterUtils.h"
 #include "PropertyListFile.h"
 #include "support_test_util.h"
@@ -75,6 +77,15 @@ class SupportUserPrinters : public ::testing::Test {
   }
   std::string PrefsFolder() const { return home / "Library/Preferences"; }
   std::string PrefsFile() const { return PrefsFolder() + "/ZKI.TesselPrinter.plist"; }
+  // The number of files in the preferences folder.
+  int PrefsFolderEntries() const {
+    int entries = 0;
+    DIR* d = opendir(PrefsFolder().c_str());
+    while (dirent* e = d ? readdir(d) : nullptr)
+      if (e->d_name[0] != '.' || strlen(e->d_name) > 2) ++entries;
+    if (d) closedir(d);
+    return entries;
+  }
   void WritePrefs(const std::string& body) {
     mkdir((home / "Library").c_str(), 0700);
     mkdir(PrefsFolder().c_str(), 0700);
@@ -180,14 +191,49 @@ TEST_F(SupportUserPrinters, SaveReplacesTheFileWhole) {
   ASSERT_EQ(stat(PrefsFile().c_str(), &after), 0);
   EXPECT_NE(before.st_ino, after.st_ino);  // a new file renamed over the old one
   // Nothing but the list itself is left in the folder.
-  int entries = 0;
-  DIR* d = opendir(PrefsFolder().c_str());
-  while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.' || strlen(e->d_name) > 2) ++entries;
-  closedir(d);
-  EXPECT_EQ(entries, 1);
+  EXPECT_EQ(PrefsFolderEntries(), 1);
   ZKITesselPrinterPList again;
   EXPECT_EQ(CFArrayGetCount(again.GetList()), 6);
+}
+
+// A write that fails (a full disk) is reported, and the file the list was
+// read from stays as it was: no part of the new text replaces it.
+TEST_F(SupportUserPrinters, AListThatCannotBeWrittenIsReportedAndTheOldFileKept) {
+  WritePrefs("<array><string>Old</string><string>1.1.1.1</string><false/></array>");
+  std::string before = ReadFile(PrefsFile());
+  ZKITesselPrinterPList list;
+  list.Add(CFSTR("New"), CFSTR("2.2.2.2"), true);
+  {
+    FileSizeLimit full;
+    EXPECT_FALSE(list.Save());
+  }
+  EXPECT_NE(list.LastError(), noErr);
+  EXPECT_TRUE(list.Changed());
+  EXPECT_EQ(ReadFile(PrefsFile()), before);
+  EXPECT_EQ(PrefsFolderEntries(), 1);  // no temporary file left behind
+
+  ASSERT_TRUE(list.Save());
+  ZKITesselPrinterPList again;
+  EXPECT_EQ(Text(again.Find(CFSTR("New"))), "2.2.2.2");
+}
+
+// What went wrong is told on standard error.
+TEST_F(SupportUserPrinters, FailuresAreToldOnStandardError) {
+  setenv("HOME", "/tmp/\xff\xfe", 1);  // no UTF-8 text
+  testing::internal::CaptureStderr();
+  {
+    ZKITesselPrinterPList list;
+    EXPECT_EQ(list.URL(), nullptr);
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "PropertyListFile::PropertyListFile(): CFStringCreateWithCString resulted in a NULL string\n");
+
+  Owned<CFURLRef> url(FileURL(home / "a.plist"));
+  PropertyListFile file(url, false, kCFPropertyListImmutable);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(file.Save(nullptr));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "PropertyListFile::Save:  XML Creation Failed, NULL XML Data\n");
+  EXPECT_EQ(file.LastError(), memFullErr);
 }
 
 TEST_F(SupportUserPrinters, HomeWithUTF8NameIsUsedAsItIs) {
