@@ -63,16 +63,15 @@ class PortTextScope {
   Style mFace;
 };
 
+// Titles are measured in the small system font when the control's font
+// size is 11, in the system font otherwise (whatever font it names).
 bool UsesSmallFont(ControlRef control) {
   ControlFontStyleRec style = {};
   Size actual = 0;
   if (GetControlData(control, kControlEntireControl, kControlFontStyleTag, sizeof(style), &style,
                      &actual) != noErr)
     return false;
-  if ((style.flags & kControlUseSizeMask) && style.size == kSmallFontSize) return true;
-  return (style.flags & kControlUseFontMask) &&
-         (style.font == kControlFontSmallSystemFont ||
-          style.font == kControlFontSmallBoldSystemFont);
+  return (style.flags & kControlUseSizeMask) && style.size == kSmallFontSize;
 }
 
 // The title (or, for static text, the text) of the control; the caller

@@ -68,34 +68,42 @@ class ControlsTest : public UISupportTest {
 
 // ------------------------------------------------------------ sizing
 
-// System font: 8 pixels a character; small system font (size 11): 7.
+// System font: 8 pixels a character; small system font (size 11): 7. The
+// size alone chooses the font a title is measured in.
 TEST_F(ControlsTest, SizeControlFitsEachKindToItsTitle) {
   struct Case {
     const char* what;
     OSType kind;
     std::string title;
-    bool small;
+    SInt16 font;  // of the control's font record; 0: none set
+    SInt16 size;  // 0: none set
     bool growRight;
     Rect before;
     Rect after;
   };
   const std::string need260(29, 'x');  // 232 + 28
   const std::vector<Case> cases = {
-      {"push button that fits", kControlKindPushButton, "OK", false, true, {10, 100, 30, 160},
+      {"push button that fits", kControlKindPushButton, "OK", 0, 0, true, {10, 100, 30, 160},
        {10, 100, 30, 160}},
-      {"push button needing 260, right", kControlKindPushButton, need260, false, true,
+      {"push button needing 260, right", kControlKindPushButton, need260, 0, 0, true,
        {10, 100, 30, 160}, {10, 100, 30, 328}},
-      {"push button needing 108, left", kControlKindPushButton, "Abandon me", false, false,
+      {"push button needing 108, left", kControlKindPushButton, "Abandon me", 0, 0, false,
        {10, 100, 30, 160}, {10, 24, 30, 160}},
-      {"push button in size 11", kControlKindPushButton, "Abandon me", true, true,
+      {"push button in size 11", kControlKindPushButton, "Abandon me", 0, 11, true,
        {10, 100, 30, 160}, {10, 100, 30, 226}},
-      {"check box, right", kControlKindCheckBox, "Use two-way", false, true, {10, 100, 30, 400},
+      {"push button in the small font, no size", kControlKindPushButton, "Abandon me",
+       kControlFontSmallSystemFont, 0, true, {10, 100, 30, 160}, {10, 100, 30, 236}},
+      {"push button in the small bold font, size 13", kControlKindPushButton, "Abandon me",
+       kControlFontSmallBoldSystemFont, 13, true, {10, 100, 30, 160}, {10, 100, 30, 236}},
+      {"check box in size 11", kControlKindCheckBox, "Use two-way", 0, 11, true, {10, 100, 30, 400},
+       {10, 100, 30, 197}},
+      {"check box, right", kControlKindCheckBox, "Use two-way", 0, 0, true, {10, 100, 30, 400},
        {10, 100, 30, 208}},
-      {"check box, left", kControlKindCheckBox, "Use two-way", false, false, {10, 100, 30, 400},
+      {"check box, left", kControlKindCheckBox, "Use two-way", 0, 0, false, {10, 100, 30, 400},
        {10, 292, 30, 400}},
-      {"static text", kControlKindStaticText, "Address", false, false, {10, 100, 26, 400},
+      {"static text", kControlKindStaticText, "Address", 0, 0, false, {10, 100, 26, 400},
        {10, 100, 26, 184}},
-      {"user pane (left alone)", kControlKindUserPane, "", false, true, {10, 100, 30, 160},
+      {"user pane (left alone)", kControlKindUserPane, "", 0, 0, true, {10, 100, 30, 160},
        {10, 100, 30, 160}},
   };
   for (const Case& c : cases) {
@@ -117,7 +125,13 @@ TEST_F(ControlsTest, SizeControlFitsEachKindToItsTitle) {
     }
     CFRelease(title);
     ASSERT_NE(control, nullptr);
-    if (c.small) ControlUtils::setControlFontInfo(control, -1, 11, -1, -1);
+    if (c.font != 0 || c.size != 0) {
+      ControlFontStyleRec style = {};
+      style.flags = (c.font != 0 ? kControlUseFontMask : 0) | (c.size != 0 ? kControlUseSizeMask : 0);
+      style.font = c.font;
+      style.size = c.size;
+      ASSERT_EQ(SetControlFontStyle(control, &style), noErr);
+    }
     ControlUtils::SizeControl(control, window_, c.growRight);
     EXPECT_EQ(RectText(BoundsOf(control)), RectText(c.after));
   }
