@@ -8,7 +8,15 @@ JobManagement::~JobManagement() {
   if (mOpen) CloseSession();
 }
 
-SInt16 JobManagement::OpenSession() { return OpenSynchronously(); }
+SInt16 JobManagement::OpenSession() {
+  // Unlike the other sessions, no ticket to wait on is no failure here.
+  AsyncTicket* ticket = OpenSessionAsync();
+  if (!ticket) return 0;
+  ticket->BlockUntilDone();
+  SInt16 result = ticket->GetLastResult();
+  delete ticket;
+  return result;
+}
 
 AsyncTicket* JobManagement::OpenSessionAsync() {
   AsyncTicket* ticket = new AsyncTicket(this);

@@ -9,7 +9,7 @@ class JobManagement : public SessionBasedClass {
   // Closes the session when it is open.
   ~JobManagement() override;
 
-  // -1 when no ticket could be made, else the open's result.
+  // The open's result, waited for; 0 when no ticket could be made.
   SInt16 OpenSession() override;
   AsyncTicket* OpenSessionAsync() override;
   SInt16 CloseSession() override;

@@ -182,6 +182,25 @@ TEST_F(DevicesTest, OnlyTheValueOneOfTheFirstEntryMeansSupported) {
   }
 }
 
+// The job queue's session opens synchronously; when no ticket comes to
+// wait on, the open answers 0 (the other sessions answer -1).
+TEST_F(DevicesTest, TheJobSessionOpensAndCountsAndAMissingTicketIsNoError) {
+  Connect("tovak-a");
+  {
+    JobManagement jobs(mMarlin.get());
+    EXPECT_EQ(jobs.OpenSession(), 0);
+    EXPECT_TRUE(jobs.IsOpen());
+    EXPECT_EQ(jobs.GetJobCount(), 3);
+  }
+  struct NoTicket : JobManagement {
+    using JobManagement::JobManagement;
+    AsyncTicket* OpenSessionAsync() override { return nullptr; }
+  };
+  NoTicket jobs(mMarlin.get());
+  EXPECT_EQ(jobs.OpenSession(), 0);
+  EXPECT_FALSE(jobs.IsOpen());
+}
+
 TEST_F(DevicesTest, TheLocaleComesFromTheBundleOrIsEnglish) {
   struct Case {
     const char* what;
