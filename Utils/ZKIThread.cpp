@@ -57,6 +57,10 @@ void ZKIThread::teardown(bool cancelling) {
 }
 
 void ZKIThread::joinWorker() {
+  // The worker cannot wait for its own end: a join from the worker itself
+  // (its threadDone ending it) leaves it started, for its owner's join,
+  // which alone tells when the object may go.
+  if (mStarted.load() && pthread_equal(mThread, pthread_self())) return;
   if (!mStarted.exchange(false)) return;
   if (mGateHeld) {
     // Never run: the worker would wait at the gate for ever. Let it through
@@ -64,8 +68,7 @@ void ZKIThread::joinWorker() {
     mAbandoned.store(true);
     run();
   }
-  if (pthread_equal(mThread, pthread_self())) pthread_detach(mThread);
-  else pthread_join(mThread, nullptr);
+  pthread_join(mThread, nullptr);
 }
 
 ZKIThread::~ZKIThread() {

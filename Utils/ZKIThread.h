@@ -41,6 +41,8 @@ class ZKIThread {
   virtual void cancel();
   virtual void threadDone(void* arg) = 0;
   // Waits for the worker's end when started; then both flags are cleared.
+  // Called on the worker itself it returns at once and leaves the worker
+  // started: only its owner's join waits for it.
   virtual void join(void* result);
   // Nothing when not started; when cancelling and isRunning() is false,
   // cancelProc(); then join(0).

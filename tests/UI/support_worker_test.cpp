@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -50,6 +51,33 @@ TEST(WorkerMutex, FlagFollowsLockAndUnlockOfTheHolderOnly) {
   EXPECT_EQ(mutex.trylock(), 0);
   EXPECT_FALSE(mutex.islocked());
   EXPECT_EQ(mutex.unlock(), 0);
+}
+
+// A holder that locks again is told so (EDEADLK) instead of waiting for
+// itself for ever; the mutex stays its, held once.
+TEST(WorkerMutex, ASecondLockByTheHolderAnswersEDEADLK) {
+  // On a thread of its own, so that a lock that blocks fails the test
+  // instead of hanging it (the mutex is then left to the stuck thread).
+  ZKIMutex* mutex = new ZKIMutex;
+  std::promise<std::vector<int>> results;
+  std::future<std::vector<int>> answer = results.get_future();
+  std::thread holder([mutex, &results] {
+    std::vector<int> r;
+    r.push_back(mutex->lock());
+    r.push_back(mutex->lock());
+    r.push_back(mutex->islocked());
+    r.push_back(mutex->unlock());
+    r.push_back(mutex->islocked());
+    r.push_back(mutex->unlock());
+    results.set_value(r);
+  });
+  if (answer.wait_for(5s) != std::future_status::ready) {
+    holder.detach();
+    FAIL() << "a second lock by the holder blocked";
+  }
+  holder.join();
+  EXPECT_EQ(answer.get(), (std::vector<int>{0, EDEADLK, 1, 0, 0, EPERM}));
+  delete mutex;
 }
 
 // --------------------------------------------------------------- thread
@@ -175,6 +203,47 @@ TEST(WorkerThread, CancelNeverForcesAWorkerThatDoesNotLookAtTheMark) {
   thread.cancel();
   EXPECT_EQ(log.steps, 40);
   EXPECT_EQ(log.doneCalls, 1);
+}
+
+// A worker that ends itself from its threadDone (a join or a cancel of its
+// own) cannot wait for its own end: the call returns, and the owner's join
+// is what still waits for the worker to finish, so that the object never
+// goes while its worker runs.
+class SelfEndingThread : public ZKIThread {
+ public:
+  SelfEndingThread(bool cancelIt) : ZKIThread(nullptr, false), mCancel(cancelIt) {}
+  ~SelfEndingThread() override { cancel(); }
+  void* threadProc(void*) override { return nullptr; }
+  void cancelProc() override {}
+  void threadDone(void*) override {
+    if (mCancel)
+      cancel();
+    else
+      join(nullptr);
+    returned = true;
+    startedAfterwards = isStarted();
+    std::this_thread::sleep_for(30ms);
+    finished = true;
+  }
+  std::atomic<bool> returned{false};
+  std::atomic<bool> startedAfterwards{false};
+  std::atomic<bool> finished{false};
+
+ private:
+  bool mCancel;
+};
+
+TEST(WorkerThread, AWorkerEndingItselfLeavesTheJoinToItsOwner) {
+  for (bool cancelIt : {false, true}) {
+    SCOPED_TRACE(cancelIt ? "cancel" : "join");
+    SelfEndingThread thread(cancelIt);
+    thread.run();
+    while (!thread.returned) std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(thread.startedAfterwards);
+    thread.cancel();
+    EXPECT_TRUE(thread.finished);
+    EXPECT_FALSE(thread.isStarted());
+  }
 }
 
 TEST(WorkerThread, ManyShortLivedThreadsStartAndEndCleanly) {
