@@ -7,6 +7,8 @@
 #include "CarbonCore/Resources.h"
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFURL.h"
+#include "HIToolbox/Controls.h"
+#include "HIToolbox/MacWindows.h"
 #include "PDEBundle.h"
 #include "PointerList.h"
 #include "PropertyListFile.h"
@@ -129,4 +131,54 @@ void ReleasePPDManager() {
       ++it;
   }
   if (list->Empty() && DeleteGestaltValue(kZKISharedPPDSelector) == noErr) delete list;
+}
+
+// ---- Pane helpers ----------------------------------------------------------
+
+OSStatus MyEmbedControl(ControlRef parent, ControlRef control) {
+  if (!parent || !control) return paramErr;
+  Rect outer = {0, 0, 0, 0};
+  Rect inner = {0, 0, 0, 0};
+  GetControlBounds(parent, &outer);
+  GetControlBounds(control, &inner);
+  OSStatus status = EmbedControl(control, parent);
+  if (status != noErr) return status;
+  int width = inner.right - inner.left;
+  int height = inner.bottom - inner.top;
+  Rect centred;
+  centred.left = static_cast<SInt16>(outer.left + (outer.right - outer.left - width) / 2);
+  centred.top = static_cast<SInt16>(outer.top + (outer.bottom - outer.top - height) / 2);
+  centred.right = static_cast<SInt16>(centred.left + width);
+  centred.bottom = static_cast<SInt16>(centred.top + height);
+  SetControlBounds(control, &centred);
+  return noErr;
+}
+
+static OSStatus MyHelpEventHandler(EventHandlerCallRef, EventRef event, void*) {
+  HICommand command = {};
+  if (GetEventParameter(event, kEventParamDirectObject, typeHICommand, nullptr, sizeof(command), nullptr,
+                        &command) == noErr &&
+      command.commandID == kPDEHelpCommand)
+    MyDebugMessage("MyHelpEventHandler: help command", eventNotHandledErr);
+  return eventNotHandledErr;
+}
+
+OSStatus MyInstallHelpEventHandler(WindowRef window, EventHandlerRef* handler, EventHandlerUPP* handlerUPP) {
+  if (!window || !handler || !handlerUPP) return paramErr;
+  *handler = nullptr;
+  if (!*handlerUPP) *handlerUPP = NewEventHandlerUPP(&MyHelpEventHandler);
+  if (!*handlerUPP) return memFullErr;
+  static const EventTypeSpec kEvents[] = {{kEventClassCommand, kEventCommandProcess}};
+  return InstallWindowEventHandler(window, *handlerUPP, GetEventTypeCount(kEvents), kEvents, nullptr, handler);
+}
+
+void MyRemoveHelpEventHandler(EventHandlerRef* handler, EventHandlerUPP* handlerUPP) {
+  if (handler) {
+    if (*handler) RemoveEventHandler(*handler);
+    *handler = nullptr;
+  }
+  if (handlerUPP) {
+    if (*handlerUPP) DisposeEventHandlerUPP(*handlerUPP);
+    *handlerUPP = nullptr;
+  }
 }

@@ -1,11 +1,14 @@
 // Helpers of a pane's initialize and sync: the current printer's PPD, the
-// parse of a new model, the guard of the current resource file and the
-// process-wide list through which panes of one process share a model.
+// parse of a new model, the guard of the current resource file, the
+// process-wide list through which panes of one process share a model, and
+// the placing of a control in the dialog's pane and a watch for help.
 #pragma once
 
 #include "CarbonCore/Files.h"
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
+#include "HIToolbox/CarbonEvents.h"
+#include "HIToolbox/HIToolboxTypes.h"
 #include "PrintCore/PrintCore.h"
 
 class ZKIPPD;
@@ -45,3 +48,19 @@ ZKIPPD* GetSharedPPDManager();
 // Releases every entry once; entries whose release deletes them leave the
 // list, and an emptied list is unregistered and deleted.
 void ReleasePPDManager();
+
+// Centres the control inside the parent control (both bounds in the
+// parent's window) and embeds it there. The result of the embedding; a
+// control that cannot be embedded is left where it was.
+OSStatus MyEmbedControl(ControlRef parent, ControlRef control);
+
+// The command of the dialog's help button.
+enum { kPDEHelpCommand = ZKI_FOURCC('a', 'h', 'l', 'p') };
+// Installs on the window a handler of command events that handles none of
+// them (-9874: the window's other handlers still get them) and, for the
+// help command, says so on standard error when the environment variable
+// "PDEDebug" is set. The routine is made into *handlerUPP when that is
+// null; *handler receives the installed handler.
+OSStatus MyInstallHelpEventHandler(WindowRef window, EventHandlerRef* handler, EventHandlerUPP* handlerUPP);
+// Removes the handler and disposes of the routine; both become null.
+void MyRemoveHelpEventHandler(EventHandlerRef* handler, EventHandlerUPP* handlerUPP);

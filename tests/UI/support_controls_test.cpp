@@ -1,8 +1,10 @@
 // Control helpers: fonts, titles, radio buttons, fitting controls to their
-// titles, images of the bundle, progress arrows, sub-control placement and
-// the menus filled from PPD popups.
+// titles, images of the bundle, progress arrows, sub-control placement, the
+// menus filled from PPD popups, and the pane helpers that embed a control
+// and watch for help.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "CString.h"
 #include "CarbonCore/Resources.h"
 #include "ControlUtils.h"
+#include "PDEUtils.h"
 #include "PPDMenuUtils.h"
 #include "PPDXPopupControl.h"
 #include "PPDXProperties.h"
@@ -467,6 +470,86 @@ MenuRef MenuWith(std::vector<const char*> items) {
     CFRelease(t);
   }
   return menu;
+}
+
+TEST_F(ControlsTest, EmbedControlCentresTheControlInItsParent) {
+  struct Case {
+    const char* what;
+    SInt16 top, left, height, width;  // where the control starts
+    Rect after;
+  };
+  // The parent: 100 high, 500 wide at 10, 10.
+  const Case cases[] = {
+      {"smaller", 0, 0, 20, 100, {50, 210, 70, 310}},
+      {"odd room truncates", 300, 300, 21, 101, {49, 209, 70, 310}},
+      {"larger", 0, 0, 200, 600, {-40, -40, 160, 560}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rect paneBounds = {10, 10, 110, 510};
+    ControlRef pane = nullptr, control = nullptr;
+    ASSERT_EQ(CreateUserPaneControl(window_, &paneBounds, kControlSupportsEmbedding, &pane), noErr);
+    Rect bounds = {c.top, c.left, static_cast<SInt16>(c.top + c.height), static_cast<SInt16>(c.left + c.width)};
+    ASSERT_EQ(CreateUserPaneControl(window_, &bounds, 0, &control), noErr);
+    EXPECT_EQ(MyEmbedControl(pane, control), noErr);
+    EXPECT_EQ(RectText(BoundsOf(control)), RectText(c.after));
+    ControlRef super = nullptr;
+    GetSuperControl(control, &super);
+    EXPECT_EQ(super, pane);
+  }
+  // A parent that embeds nothing: the control stays as and where it was.
+  Rect plain = {10, 10, 110, 510}, small = {0, 0, 20, 100};
+  ControlRef notAnEmbedder = nullptr, control = nullptr;
+  CreateUserPaneControl(window_, &plain, 0, &notAnEmbedder);
+  CreateUserPaneControl(window_, &small, 0, &control);
+  EXPECT_NE(MyEmbedControl(notAnEmbedder, control), noErr);
+  EXPECT_EQ(RectText(BoundsOf(control)), "0,0,20,100");
+  EXPECT_EQ(MyEmbedControl(nullptr, control), paramErr);
+}
+
+OSStatus CountCommand(EventHandlerCallRef, EventRef, void* count) {
+  ++*static_cast<int*>(count);
+  return eventNotHandledErr;
+}
+
+// The help handler handles nothing: the window's other handlers still get
+// the command. With "PDEDebug" set it tells of the help command.
+TEST_F(ControlsTest, HelpHandlerLetsCommandsThroughAndTellsOfHelpOnlyWhenAsked) {
+  int seen = 0;
+  const EventTypeSpec commands[] = {{kEventClassCommand, kEventCommandProcess}};
+  ASSERT_EQ(InstallWindowEventHandler(window_, NewEventHandlerUPP(CountCommand), 1, commands, &seen, nullptr),
+            noErr);
+  EventHandlerRef handler = nullptr;
+  EventHandlerUPP upp = nullptr;
+  ASSERT_EQ(MyInstallHelpEventHandler(window_, &handler, &upp), noErr);
+  ASSERT_NE(handler, nullptr);
+  ASSERT_NE(upp, nullptr);
+
+  auto send = [&](UInt32 commandID) {
+    EventRef event = nullptr;
+    CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeUserEvent, &event);
+    HICommand command = {0, commandID, {nullptr, 0}};
+    SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof(command), &command);
+    testing::internal::CaptureStderr();
+    OSStatus status = SendEventToEventTarget(event, GetWindowEventTarget(window_));
+    ReleaseEvent(event);
+    EXPECT_EQ(status, eventNotHandledErr);
+    return testing::internal::GetCapturedStderr();
+  };
+  unsetenv("PDEDebug");
+  EXPECT_EQ(send(kPDEHelpCommand), "");
+  setenv("PDEDebug", "1", 1);
+  EXPECT_EQ(send(kPDEHelpCommand), "MyHelpEventHandler: help command (-9874)\n");
+  EXPECT_EQ(send(kHICommandOK), "");
+  EXPECT_EQ(seen, 3);
+
+  MyRemoveHelpEventHandler(&handler, &upp);
+  EXPECT_EQ(handler, nullptr);
+  EXPECT_EQ(upp, nullptr);
+  EXPECT_EQ(send(kPDEHelpCommand), "");
+  EXPECT_EQ(seen, 4);
+  unsetenv("PDEDebug");
+  EXPECT_EQ(MyInstallHelpEventHandler(nullptr, &handler, &upp), paramErr);
 }
 
 TEST_F(ControlsTest, SetupMenuFromPPDControlRetitlesThenAppendsAndKeepsExtraItems) {
