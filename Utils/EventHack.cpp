@@ -2,11 +2,6 @@
 
 #include "HIToolbox/CarbonEvents.h"
 
-namespace {
-// Built when the plug-in is loaded, gone when it is unloaded.
-EventHack gEventHack;
-}  // namespace
-
 void TkMacOSXRunLoopSourcePeform(void*) {}
 
 EventHack::EventHack() : mInstalled(false), mRunLoop(nullptr), mSource(nullptr) {}
@@ -19,7 +14,13 @@ EventHack::~EventHack() {
   CFRelease(source);
 }
 
-EventHack& EventHack::shared() { return gEventHack; }
+EventHack& EventHack::shared() {
+  // Made on first use, which the glue makes the loading of the plug-in
+  // (whatever the order in which the plug-in's globals are built); gone when
+  // the plug-in is unloaded.
+  static EventHack hack;
+  return hack;
+}
 
 OSStatus EventHack::testHack() {
   if (mInstalled) return -1;
@@ -36,7 +37,7 @@ OSStatus EventHack::testHack() {
 }
 
 void EventHack::wakeHack() {
-  CFRunLoopSourceRef source = gEventHack.mSource.load();
+  CFRunLoopSourceRef source = shared().mSource.load();
   if (source == nullptr) return;
   CFRunLoopSourceSignal(source);
   CFRunLoopWakeUp(static_cast<CFRunLoopRef>(

@@ -3,7 +3,8 @@
 //
 // testHack() installs, once per loaded plug-in, a run-loop source with an
 // empty perform routine on the current run loop; wakeHack() (any thread)
-// signals that source and wakes the main event loop's run loop. The source
+// signals that source and wakes the main event loop's run loop. The plug-in
+// entry glue installs it when the plug-in is loaded (PDEGlue.h). The source
 // is taken off the run loop when the plug-in goes, since its perform
 // routine lives in the plug-in's code.
 #pragma once
@@ -27,8 +28,10 @@ class EventHack {
   // Signals the source (when installed) and wakes the main run loop.
   static void wakeHack();
 
-  // The object built when the plug-in is loaded.
+  // The plug-in's one object.
   static EventHack& shared();
+  // Whether testHack() has installed the source.
+  bool isInstalled() const { return mInstalled; }
 
  private:
   bool mInstalled;

@@ -34,6 +34,7 @@
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "CoreFoundation/CFPlugInCOM.h"
+#include "EventHack.h"
 #include "HIToolbox/HIToolboxTypes.h"
 #include "PDEBundle.h"
 #include "PrintCore/PrintCore.h"
@@ -295,8 +296,18 @@ class PDEGlue {
   static inline IBNibRef gPluginNIB = nullptr;
 };
 
-// Defines the bundle's exported factory for the pane class.
+// Work done once when the plug-in is loaded (the bundle's globals are
+// built): the worker wake-up of the main run loop is installed, so that the
+// events a pane's worker posts are handled while the dialog's loop waits.
+class PDEGlueLoad {
+ public:
+  PDEGlueLoad() { EventHack::shared().testHack(); }
+};
+
+// Defines the bundle's exported factory for the pane class, and the work
+// done when the bundle is loaded.
 #define ZKI_PDE_GLUE(FactoryName, PaneClass)                                                   \
+  static PDEGlueLoad gPDEGlueLoad_##FactoryName;                                               \
   extern "C" __attribute__((visibility("default"))) void* FactoryName(CFAllocatorRef allocator, \
                                                                       CFUUIDRef typeID);        \
   extern "C" __attribute__((visibility("default"))) void* FactoryName(CFAllocatorRef allocator, \

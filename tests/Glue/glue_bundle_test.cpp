@@ -113,6 +113,9 @@ TEST_F(GlueBundle, PrologueAndTheEntries) {
   EXPECT_EQ(p.width, 525u);
   EXPECT_EQ(p.height, 200u);
   EXPECT_EQ(Summary(table, p.context)["Pane objects"], "1");
+  // Loading the bundle installed its wake-up of the main run loop, which
+  // its workers' events rely on.
+  EXPECT_EQ(Summary(table, p.context)["Worker wake-up"], "installed");
 
   // Null out-pointers are refused before anything is made.
   PMPDEContext context = reinterpret_cast<PMPDEContext>(1);

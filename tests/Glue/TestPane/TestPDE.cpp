@@ -6,6 +6,7 @@
 
 #include "CarbonCore/MacMemory.h"
 #include "CarbonCore/Resources.h"
+#include "EventHack.h"
 #include "JobTicket.h"
 #include "PDEBundle.h"
 #include "PDEGlue.h"
@@ -246,6 +247,7 @@ OSStatus TestPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
   snprintf(number, sizeof number, "%d", gPaneObjects);
   AddLine(t, v, "Pane objects", number);
   AddLine(t, v, "Plug-in nib", PDEGlue<TestPDE>::PluginNibOpen() ? "open" : "closed");
+  AddLine(t, v, "Worker wake-up", EventHack::shared().isInstalled() ? "installed" : "none");
   AddLine(t, v, "Open", mOpen ? "yes" : "no");
   AddLine(t, v, "Model", mModel == nullptr ? "none" : mRestored ? "restored" : "parsed");
   AddLine(t, v, "Printer", mModel ? mModel->ModelName() : "");
