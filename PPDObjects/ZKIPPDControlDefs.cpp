@@ -622,6 +622,9 @@ void ZKIPPD::SetupControl(PPDXGroup* group, PPDXControl* control, bool report) {
     fControls->Add(control);
     return;
   }
-  if (report) AddError(Error(29, control->Keyword(), false));
+  // A group of another kind holds no controls: the control ends as an
+  // orphan. A popup made at run time (no parse under way) reports that only
+  // when orphans are parsed, as one without any group.
+  if (report && (CurrentStream() || ParseOrphans())) AddError(Error(29, control->Keyword(), false));
   fControls->Add(control);
 }

@@ -246,6 +246,33 @@ TEST(DefinitionsTest, OrphansFollowTheParseOptions) {
   EXPECT_EQ(Strings({"21:*Collate"}), DefinitionErrors(refused.get()));
 }
 
+TEST(DefinitionsTest, RunTimePopupOutsideARollDownReportsOnlyWhenOrphansAreParsed) {
+  // The parse makes "Plain" a plain group (and reports its control there).
+  std::string text = Head() + "*%ZKIFlags *Collate: X\n*%ZKIGroup *Collate: Plain\n" + kCollateBlock;
+  for (_PARSE_OPTIONS_ options : {kParseAll, kParseHidden}) {
+    SCOPED_TRACE(options);
+    Inline model(text, options);
+    ASSERT_NE(nullptr, model->GetGroups()->Find("Plain", true));
+    Strings parsed = DefinitionErrors(model.get());
+    EXPECT_EQ(Strings({"29:*Collate"}), parsed);
+    for (const char* group : {"Plain", "NoSuchGroup"}) {
+      SCOPED_TRACE(group);
+      PointerList items;
+      _PopupItem* item = new _PopupItem;
+      item->keyword = new CString("A");
+      items.PushBack(item);
+      std::string keyword = std::string("*Run") + group;
+      PPDXPopupControl* popup = model->PPDCreatePopupMenu(group, keyword.c_str(), "Run", items, new CString("A"));
+      ASSERT_NE(nullptr, popup);
+      EXPECT_EQ(nullptr, popup->GetParent());
+      Strings now = DefinitionErrors(model.get());
+      Strings added(now.begin() + (long)parsed.size(), now.end());
+      EXPECT_EQ(options == kParseAll ? Strings{"29:" + keyword} : Strings{}, added);
+      parsed = now;
+    }
+  }
+}
+
 TEST(DefinitionsTest, JobNoteMinimumLengths) {
   struct Case {
     const char* word;
