@@ -10,6 +10,7 @@
 #include "CString.h"
 #include "Localization.h"
 #include "Marlin.h"
+#include "PPDXControls.h"
 #include "PointerList.h"
 #include "TesselSDK/kzki_color.h"
 #include "ZKIPPD.h"
@@ -209,14 +210,35 @@ void DropDefinition(PopupDefinition& d) {
   d.defaultKeyword = nullptr;
 }
 
+// Whether the model has a control of the keyword (orphans and hidden ones
+// included); walked directly, as this runs on the color pane's worker.
+bool ModelHasControl(ZKIPPD* model, char const* keyword) {
+  PPDXControls* controls = model->GetControls();
+  if (!controls) return false;
+  PointerList& all = controls->AllControls();
+  for (PointerListItr it = all.Begin(); it != all.End(); ++it) {
+    PPDXControl* control = static_cast<PPDXControl*>(*it);
+    if (control && control->Keyword() && std::strcmp(control->Keyword(), keyword) == 0) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-StPrismarToPPDManager::StPrismarToPPDManager(PrismarSession* session, ZKIPPD* model) : mCreated(0) {
+StPrismarToPPDManager::StPrismarToPPDManager(PrismarSession* session, ZKIPPD* model, char const* group)
+    : mCreated(0) {
   if (!session || !model) return;
+  if (!group) group = "TPPrismar";
   for (auto it = session->KeywordObjectBegin(); it != session->KeywordObjectEnd(); ++it) {
     PopupDefinition d;
     BuildDefinition(it->second, d);
-    if (model->PPDCreatePopupMenu("TPPrismar", d.keyword, d.name, d.items, d.defaultKeyword))
+    // A second popup of the same keyword would only grow the model: the
+    // existing one is reconciled below.
+    if (ModelHasControl(model, d.keyword)) {
+      DropDefinition(d);
+      continue;
+    }
+    if (model->PPDCreatePopupMenu(group, d.keyword, d.name, d.items, d.defaultKeyword))
       ++mCreated;
     else
       DropDefinition(d);

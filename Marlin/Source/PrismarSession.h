@@ -95,11 +95,12 @@ class PrismarSession : public SessionBasedClass {
   std::map<std::string, KeywordContainer*> mKeywords;  // owned containers
 };
 
-// Creates a popup in the model's group "TPPrismar" for every keyword of the
-// session (keyword + "Bidi"), then reconciles them all.
+// Creates a popup in the model's group (the color group, "TPPrismar" unless
+// the caller names another) for every keyword of the session (keyword +
+// "Bidi") that the model does not have yet, then reconciles them all.
 class StPrismarToPPDManager {
  public:
-  StPrismarToPPDManager(PrismarSession* session, ZKIPPD* model);
+  StPrismarToPPDManager(PrismarSession* session, ZKIPPD* model, char const* group = "TPPrismar");
   ~StPrismarToPPDManager() {}
   // Options created (for the tests and the diagnostics).
   int Created() const { return mCreated; }

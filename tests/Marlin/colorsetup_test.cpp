@@ -191,6 +191,13 @@ TEST_F(ColorSetupTest, CopiesTheSetupIntoTheModelAsBidiPopups) {
   EXPECT_EQ(rgb->GetValue(), 1);  // the default, AdobeRGB
   EXPECT_STREQ(rgb->UserName(), "RGB-Quelle");
   EXPECT_EQ(model->GetControls()->FindPopup("XJEmptyBidi", true)->ItemCount(), 0u);
+  // A second copy makes no second popup of a keyword.
+  UInt32 controls = model->GetControls()->Size();
+  {
+    StPrismarToPPDManager again(session, model);
+    EXPECT_EQ(again.Created(), 0);
+  }
+  EXPECT_EQ(model->GetControls()->Size(), controls);
 
   // The user's choice survives a resync that still offers it.
   rgb->SetValue(3);

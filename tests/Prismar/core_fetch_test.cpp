@@ -12,6 +12,8 @@
 #include "ExpertColorFeatures.h"
 #include "JobTicket.h"
 #include "PPDXControls.h"
+#include "PPDXGroups.h"
+#include "PPDXRollDown.h"
 #include "PrismarBIDIItem.h"
 #include "PrismarData.h"
 #include "PrismarIdentity.h"
@@ -136,6 +138,29 @@ TEST_F(PrismarFetchTest, TwoWayListAddsTheServersOptionsAndWritesTheirBlocks) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(FeatureKeywords(again).size(), 5u);
   EXPECT_EQ(model->GetControls()->FindPopup("*ZKSimSpeedBidi", true)->GetValue(), 1);
+}
+
+TEST_F(PrismarFetchTest, TwoWayOptionsGoIntoTheColorGroupThePPDHas) {
+  TestModel model(ColorHead("TPColor") +
+                  Popup("ZKColorMode", "Print Mode", {"CMYK/Standard Color", "GRAY/Grayscale"}, "TPColor") +
+                  Popup("ZKSimulation", "CMYK Simulation", {"SWOP/SWOP Coated", "NONE/None"}, "TPColor"));
+  ExpertColorFeatures features(model.get(), true, "127.0.0.9", true, false, nullptr);
+  ASSERT_TRUE(features.isValid()) << features.getPrismarErr();
+  EXPECT_EQ(FeatureKeywords(features.getExpertColorFeatures()).size(), 5u);
+  PPDXRollDown* group = dynamic_cast<PPDXRollDown*>(model->GetGroups()->Find("TPColor", true));
+  ASSERT_NE(group, nullptr);
+  PPDXPopupControl* simulation = model->GetControls()->FindPopup("*ZKSimulationBidi", true);
+  ASSERT_NE(simulation, nullptr);
+  EXPECT_EQ(simulation->GetParent(), group);
+
+  // Every later fetch finds them there and reconciles them: the model does
+  // not grow.
+  UInt32 controls = model->GetControls()->Size();
+  for (int fetch = 0; fetch < 2; ++fetch) {
+    ASSERT_NE(features.refreshFeatures(nullptr), nullptr);
+    EXPECT_EQ(model->GetControls()->Size(), controls);
+    EXPECT_EQ(FeatureKeywords(features.getExpertColorFeatures()).size(), 5u);
+  }
 }
 
 TEST_F(PrismarFetchTest, ServerWithoutPrismarGivesErrorSix) {

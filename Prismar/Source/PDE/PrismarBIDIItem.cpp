@@ -12,6 +12,7 @@
 #include "Localization.h"
 #include "Marlin.h"
 #include "PPDXControls.h"
+#include "PPDXRollDown.h"
 #include "PrismarSession.h"
 #include "ServerFeatures.h"
 #include "ServerInfo.h"
@@ -336,7 +337,10 @@ unsigned long PrismarBIDIItemList::verifyPrismarKeywords(ZKIPPD* model, bool& ex
   PrismarSession* session = mMarlin ? mMarlin->GetPrismarObject(mDeviceName) : nullptr;
   if (!session || !model) return 0;
   if (!twoWay) {
-    StPrismarToPPDManager add(session, model);
+    // Into the color group the PPD has ("TPPrismar", else "TPColor"): there
+    // the items and the next fetch find them.
+    PPDXRollDown* group = getColorGroup();
+    StPrismarToPPDManager add(session, model, group && group->Keyword() ? group->Keyword() : "TPPrismar");
   } else {
     StResyncPrismarToPPDManager resync(session, model);
   }

@@ -135,7 +135,7 @@ PrismarPPDItemList::PrismarPPDItemList(ZKIPPD* model, bool build, ProgressHandle
 
 PrismarPPDItemList::~PrismarPPDItemList() {}
 
-PPDXControls* PrismarPPDItemList::getPPDControlList() {
+PPDXRollDown* PrismarPPDItemList::getColorGroup() {
   mError = 0;
   if (!mModel) {
     mError = kPrismarPPDInitErr;
@@ -155,7 +155,12 @@ PPDXControls* PrismarPPDItemList::getPPDControlList() {
     mError = kPrismarNotSupportedErr;
     return nullptr;
   }
-  return rollDown->Controls();
+  return rollDown;
+}
+
+PPDXControls* PrismarPPDItemList::getPPDControlList() {
+  PPDXRollDown* group = getColorGroup();
+  return group ? group->Controls() : nullptr;
 }
 
 bool PrismarPPDItemList::initialize() {

@@ -13,6 +13,7 @@ class PrismarItem;
 class PrismarItemList;
 class ZKIPPD;
 class PPDXControls;
+class PPDXRollDown;
 class ProgressHandler;
 
 enum { kPrismarSettingsCount = 19 };
@@ -105,6 +106,8 @@ class PrismarPPDItemList : public PrismarItemList {
   // The color group's ("TPPrismar", else "TPColor") controls; null with the
   // error set (2 no model, 16 no groups, 6 no such roll-down).
   PPDXControls* getPPDControlList();
+  // The color group itself, with the same errors.
+  PPDXRollDown* getColorGroup();
   bool hasItems() const { return mHasItems; }
   ProgressHandler* getProgressHandler() const { return mHandler; }
 
