@@ -464,3 +464,38 @@ TEST_F(ExpertTwoWayProfileTest, ChoiceIsKeptBetweenDialogsAndWrittenToThePPD) {
   EXPECT_EQ(3, PPDProfile());
   EXPECT_EQ(3, GetControl32BitValue(Profile()));
 }
+
+TEST_F(ExpertTwoWayProfileTest, MediaAndServerDefaultChoicesWriteThePPDsOwnCode) {
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWay());
+  struct Case {
+    SInt32 button;
+    const char* profile;  // chosen in the profile control, or none
+    std::string block;    // in the output-profile fragment
+    bool dynamic;
+  };
+  std::vector<Case> const cases = {
+      {1, nullptr, "%%BeginFeature: *ZKOutProfile DEFAULT_MEDIA\n<</ZKOutProfile (DEFAULT_MEDIA)>> setpagedevice", false},
+      {2, nullptr, "%%BeginFeature: *ZKOutProfile ZKOutProfileDEF\n<</ZKOutProfile (ZKOutProfileDEF)>> setpagedevice",
+       false},
+      {3, "MATTE", "{ pop (*ZKOutProfile) (MATTE) XJXsetDynamicOption } if", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_NO_FATAL_FAILURE(ShowExpert());
+    ASSERT_EQ(noErr, ZKISetValueAsUser(Group(), c.button));
+    if (c.profile) {
+      ASSERT_EQ(noErr, ZKIChoosePopupItemText(Profile(), c.profile));
+    }
+    ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("PrismarUI"), kExpertOKCommand));
+    ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+    std::string path = JobTicketPath();
+    ASSERT_NE("", path);
+    std::vector<std::string> profiles;
+    for (const Fragment& f : JobTicketFragments(path))
+      if (f.site == 81 && f.bytes.find("*ZKOutProfile") != std::string::npos) profiles.push_back(f.bytes);
+    unlink(path.c_str());
+    ASSERT_EQ(1u, profiles.size());
+    EXPECT_NE(std::string::npos, profiles[0].find(c.block)) << profiles[0];
+    EXPECT_EQ(c.dynamic, profiles[0].find("XJXsetDynamicOption") != std::string::npos) << profiles[0];
+  }
+}

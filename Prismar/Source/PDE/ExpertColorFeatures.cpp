@@ -449,13 +449,18 @@ long ExpertColorFeatures::twoWayPostScript(PrismarItem* item, unsigned char* buf
   }
 
   if (index == kPrismarOutProfileIdx && list) {
+    // The media-defined profile and the server's default are choices of the
+    // PPD's own popup (the server's list has neither): when one of them is
+    // chosen there, that popup's code goes out instead of the server's
+    // profile.
     PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(list->getIndexPPDControl(index));
-    char const* chosen = bidi->getValueKeyword();
-    if (popup && chosen && popup->GetKeywordPSData("DEFAULT_MEDIA", nullptr) != 0 &&
-        popup->GetKeywordPSData("ZKOutProfileDEF", nullptr) != 0 &&
-        (std::strcmp(chosen, "DEFAULT_MEDIA") == 0 || std::strcmp(chosen, "ZKOutProfileDEF") == 0)) {
-      handled = true;
-      return PopupOptionCode(popup, chosen, buffer, length);
+    if (popup && popup->GetKeywordPSData("DEFAULT_MEDIA", nullptr) != 0 &&
+        popup->GetKeywordPSData("ZKOutProfileDEF", nullptr) != 0) {
+      for (char const* choice : {"DEFAULT_MEDIA", "ZKOutProfileDEF"}) {
+        if (!popup->IsKeywordSelected(choice)) continue;
+        handled = true;
+        return PopupOptionCode(popup, choice, buffer, length);
+      }
     }
   }
   return 0;
