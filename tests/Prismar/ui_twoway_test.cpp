@@ -4,6 +4,7 @@
 // ticket hands to the printer as dynamic options.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -82,6 +83,16 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
 
 std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
 
+size_t UnreachableAlerts() {
+  size_t n = 0;
+  for (const ZKIModalRecord& r : ZKIModalLog()) n += r.text.find("could not be reached") != std::string::npos;
+  return n;
+}
+
+long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
 }  // namespace
 
 TEST_F(PrismarTwoWayTest, ListedServerTurnsThePaneToTheServersOptions) {
@@ -123,4 +134,61 @@ TEST_F(PrismarTwoWayTest, UnreachableServerIsReportedAndTwoWayGoesOff) {
   bool shown = false;
   for (const ZKIModalRecord& r : ZKIModalLog()) shown |= r.text.find("could not be reached") != std::string::npos;
   EXPECT_TRUE(shown);
+}
+
+TEST_F(PrismarTwoWayTest, StoredTwoWaySettingConnectsOnceWithoutHoldingTheDialog) {
+  // A connect that fails only after its time-out: nothing may wait for it.
+  const long timeout = 1000;
+  setenv("ZKI_TESSEL_TIMEOUT_MS", std::to_string(timeout).c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.77", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  auto settled = [&] { return pane->Panel()->CanHandle() && !pane->Panel()->AddressStrip()->isBidiMode(); };
+
+  // Open switches the strip on (its command follows) and asks for the
+  // server's options; then a sync towards the pane rebuilds everything on
+  // the same stored setting.
+  for (const char* step : {"open", "sync towards the pane"}) {
+    SCOPED_TRACE(step);
+    TesselSimResetCallCounts();
+    ZKIClearModalLog();
+    auto start = std::chrono::steady_clock::now();
+    if (step[0] == 'o') {
+      ASSERT_EQ(noErr, pane->Open());
+    } else {
+      ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+    }
+    ZKIRunPendingEvents();
+    EXPECT_LT(MillisecondsSince(start), timeout / 2);
+    ASSERT_TRUE(ZKIRunEventsUntil(settled, 10000));
+    // Long enough for a second fetch to fail as well.
+    long rest = 2 * timeout - MillisecondsSince(start);
+    if (rest > 0) ZKIRunEventsUntil([] { return false; }, (UInt32)rest);
+    EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
+    EXPECT_EQ(1u, UnreachableAlerts());
+  }
+}
+
+TEST_F(PrismarTwoWayTest, SyncTowardsThePaneKeepsTheStoredTwoWayFlag) {
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", false));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return pane->Panel()->CanHandle(); }, 5000));
+  EXPECT_FALSE(pane->Panel()->AddressStrip()->isBidiMode());
+
+  TesselSimResetCallCounts();
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return pane->Panel()->CanHandle(); }, 5000));
+  EXPECT_FALSE(pane->Panel()->AddressStrip()->isBidiMode());
+  EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
+  PrismarItemList* list = pane->Data()->GetExpertColorFeaturesList();
+  ASSERT_NE(nullptr, list);
+  EXPECT_EQ(nullptr, dynamic_cast<PrismarBIDIItemList*>(list));
+
+  // Switched on and stored: the rebuild keeps it on.
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+  EXPECT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
 }

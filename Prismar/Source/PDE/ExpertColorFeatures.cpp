@@ -180,7 +180,7 @@ ExpertColorFeatures::ExpertColorFeatures(ZKIPPD* model, bool twoWay, char const*
                                          bool async, PrismarProgressHandler* handler)
     : mExpertList(nullptr), mPaneList(nullptr), mServerName(nullptr), mModel(nullptr),
       mExpertCursor(nullptr), mPaneCursor(nullptr), mWorker(nullptr), mHandler(handler), mError(0),
-      mAsync(async), mDeviceLinkAvailable(false) {
+      mAsync(async), mDeviceLinkAvailable(false), mPending(false), mPendingServerName(nullptr) {
   if (!model) {
     mError.store(kPrismarPPDInitErr);
     return;
@@ -195,8 +195,7 @@ ExpertColorFeatures::ExpertColorFeatures(ZKIPPD* model, bool twoWay, char const*
 }
 
 ExpertColorFeatures::~ExpertColorFeatures() {
-  delete mWorker;
-  mWorker = nullptr;
+  cancelExpertColorFeaturesAsync();
   delete mPaneList;
   delete mExpertList;
   delete[] mServerName;
@@ -210,20 +209,83 @@ unsigned long ExpertColorFeatures::verifyExpertColor(ZKIPPD* model) {
 
 void ExpertColorFeatures::updatePrismarSettings(ZKIPPD* model, bool twoWay, char const* serverName, bool refresh) {
   if (model) setPPD(model);
-  if (serverName && twoWay)
-    setServerName(serverName);
-  else
-    setServerName(nullptr);
-  if (refresh) {
-    if (mAsync)
-      getExpertColorFeaturesAsync(nullptr);
-    else
-      refreshFeatures(nullptr);
+  char const* name = serverName && twoWay ? serverName : nullptr;
+  if (refresh && mAsync) {
+    requestFetch(name);
+    return;
   }
+  setServerName(name);
+  if (refresh) refreshFeatures(nullptr);
+}
+
+namespace {
+bool SameServer(char const* a, char const* b) {
+  if (!a || !b) return a == b;
+  return std::strcmp(a, b) == 0;
+}
+}  // namespace
+
+void ExpertColorFeatures::requestFetch(char const* name) {
+  if (mWorker && mWorker->stillRunning()) {
+    if (mWorker->reports()) {
+      // The fetch under way is the waiting request when there is one.
+      if (SameServer(mPending ? mPendingServerName : mServerName, name)) return;
+      char* copy = nullptr;
+      if (name) {
+        copy = new (std::nothrow) char[std::strlen(name) + 1];
+        if (!copy) {
+          mError.store(kPrismarMemoryErr);
+          return;
+        }
+        std::strcpy(copy, name);
+      }
+      delete[] mPendingServerName;
+      mPendingServerName = copy;
+      mPending = true;
+      // Only marked: the worker stops at its next progress step, and its end
+      // starts this request (resumePendingFetch).
+      mWorker->cancelProc();
+      return;
+    }
+    // A worker without a progress handler can neither be stopped nor be
+    // heard from when it ends: it is waited for (the pane's own is the quick
+    // fetch of the PPD's list).
+    mWorker->join(nullptr);
+  }
+  dropPendingFetch();
+  replaceServerName(name);
+  getExpertColorFeaturesAsync(nullptr);
+}
+
+bool ExpertColorFeatures::resumePendingFetch() {
+  if (mWorker && mWorker->stillRunning()) return true;
+  if (!mPending) return false;
+  char* name = mPendingServerName;
+  mPendingServerName = nullptr;
+  mPending = false;
+  replaceServerName(name);
+  delete[] name;
+  getExpertColorFeaturesAsync(nullptr);
+  return fetchIsRunning();
+}
+
+bool ExpertColorFeatures::collectFinishedWorker() {
+  if (!mWorker || mWorker->stillRunning()) return false;
+  delete mWorker;
+  mWorker = nullptr;
+  return true;
+}
+
+void ExpertColorFeatures::dropPendingFetch() {
+  delete[] mPendingServerName;
+  mPendingServerName = nullptr;
+  mPending = false;
 }
 
 void ExpertColorFeatures::setPPD(ZKIPPD* model) {
-  // The list and the model belong to a running worker until it ends.
+  // The list and the model belong to a running worker until it ends; a
+  // request for the old model is void.
+  dropPendingFetch();
   waitForFetch();
   mModel = model;
   resetFeatures();
@@ -242,7 +304,12 @@ void ExpertColorFeatures::setPPD(ZKIPPD* model) {
 }
 
 void ExpertColorFeatures::setServerName(char const* name) {
+  dropPendingFetch();
   waitForFetch();
+  replaceServerName(name);
+}
+
+void ExpertColorFeatures::replaceServerName(char const* name) {
   char* copy = nullptr;
   if (name) {
     copy = new (std::nothrow) char[std::strlen(name) + 1];
@@ -278,10 +345,12 @@ PrismarItemList* ExpertColorFeatures::refreshFeatures(PrismarProgressHandler* ha
   return list;
 }
 
-bool ExpertColorFeatures::fetchIsRunning() const { return mWorker && mWorker->stillRunning(); }
+bool ExpertColorFeatures::fetchIsRunning() const { return mPending || (mWorker && mWorker->stillRunning()); }
 
 void ExpertColorFeatures::waitForFetch() {
-  if (mWorker && mWorker->isStarted()) mWorker->join(nullptr);
+  do {
+    if (mWorker && mWorker->isStarted()) mWorker->join(nullptr);
+  } while (resumePendingFetch());
 }
 
 int ExpertColorFeatures::getExpertColorFeaturesAsync(PrismarProgressHandler* handler) {
@@ -306,6 +375,7 @@ int ExpertColorFeatures::getExpertColorFeaturesAsync(PrismarProgressHandler* han
 }
 
 void ExpertColorFeatures::cancelExpertColorFeaturesAsync() {
+  dropPendingFetch();
   delete mWorker;
   mWorker = nullptr;
 }

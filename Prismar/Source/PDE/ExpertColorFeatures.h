@@ -11,6 +11,12 @@
 // for the worker's end before it uses the model (PrismarData does so in
 // every operation that reads the model; the pane object calls
 // PrismarData::WaitForBackgroundFetch() before it saves or replaces it).
+//
+// One fetch at a time, and a request never waits for a running one: a
+// request with the settings of the fetch under way does nothing; a request
+// with other settings marks the running fetch cancelled and is kept until
+// that worker has ended (its end command reaches the panel, which calls
+// resumePendingFetch()).
 #pragma once
 
 #include <atomic>
@@ -91,6 +97,9 @@ class ExpertColorFeaturesThread : public ZKIThread {
 
   // Still fetching (set at creation, cleared when the fetch is over).
   bool stillRunning() const { return mRunningFlag.load(); }
+  // The worker reports to a progress handler: it can be told to stop, and
+  // its end is posted to the pane's window.
+  bool reports() const { return mHandler != nullptr; }
 
  private:
   std::atomic<bool> mRunningFlag;
@@ -117,12 +126,24 @@ class ExpertColorFeatures {
   PrismarItemList* refreshFeatures(PrismarProgressHandler* handler);
   // Starts a worker (none while one runs); 0.
   int getExpertColorFeaturesAsync(PrismarProgressHandler* handler);
-  // Deletes the worker: cancels it and waits for its end.
+  // Deletes the worker (cancels it and waits for its end) and drops a
+  // request that waited for it.
   void cancelExpertColorFeaturesAsync();
-  // Waits until a running worker has finished (without cancelling it).
+  // Waits until the fetch under way has finished (without cancelling it),
+  // a request that waited for it included.
   void waitForFetch();
-  // A worker exists and is still fetching.
+  // A fetch is under way: a worker still fetching, or a request waiting
+  // for the end of a cancelled one.
   bool fetchIsRunning() const;
+  // After a worker's end: starts the request that waited for it. True while
+  // a fetch is under way (the worker that ended was an earlier one, or the
+  // waiting request runs now).
+  bool resumePendingFetch();
+  // Deletes a worker that has finished; false when there is none (the end
+  // of that fetch was taken care of already).
+  bool collectFinishedWorker();
+  // A request waits for the end of the running worker.
+  bool fetchIsPending() const { return mPending; }
 
   // The expert list, or null while a worker runs.
   PrismarItemList* getExpertColorFeatures();
@@ -172,6 +193,11 @@ class ExpertColorFeatures {
  private:
   static bool summaryLine(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value);
   long twoWayPostScript(PrismarItem* item, unsigned char* buffer, int length, bool& handled);
+  // An asynchronous fetch for the server name (null: the PPD's list) that
+  // never waits for a worker that can be told to stop.
+  void requestFetch(char const* name);
+  void replaceServerName(char const* name);
+  void dropPendingFetch();
 
   PrismarItemList* mExpertList;  // owned
   PrismarPaneItemList* mPaneList;  // owned
@@ -184,6 +210,8 @@ class ExpertColorFeatures {
   std::atomic<UInt32> mError;  // the worker's end sets it
   bool mAsync;
   bool mDeviceLinkAvailable;
+  bool mPending;  // a request waits for the running worker's end
+  char* mPendingServerName;  // new[]'d; its server name, null for the PPD's list
 };
 
 // Localized texts of the pane's error codes.

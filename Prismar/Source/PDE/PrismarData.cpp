@@ -185,7 +185,8 @@ void PrismarData::SetColorMode(ColorModeValues mode) {
       return;
   }
   if (!mColorMode || !choice) return;
-  WaitForBackgroundFetch();
+  // No wait for a running fetch: it never touches the color-mode popup, and
+  // a click must not hang on a server that does not answer.
   std::vector<long> matches;
   long index = 1;
   for (_PopupItem* item = mColorMode->FirstItem(); item; item = mColorMode->NextItem(), ++index)

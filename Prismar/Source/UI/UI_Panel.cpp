@@ -386,17 +386,16 @@ void UI_Panel::StopFetch() {
 }
 
 void UI_Panel::OnFetchDone() {
-  EnableExpertSettings(true);
-  if (mData && mData->GetExpertColorFeatures()) {
-    ExpertColorFeatures* features = mData->GetExpertColorFeatures();
-    // The end of a fetch that a rebuild already replaced can arrive while
-    // the new fetch runs: that one is waited for, not cancelled, since the
-    // progress handler it reports to goes below.
-    features->waitForFetch();
-    // The worker has finished: deleting it only joins it.
-    features->cancelExpertColorFeaturesAsync();
+  if (ExpertColorFeatures* features = mData ? mData->GetExpertColorFeatures() : nullptr) {
+    // The end of a fetch that a newer request cancelled starts that request;
+    // the end of a fetch that a rebuild or a new request already replaced
+    // changes nothing while the newer one runs.
+    if (features->resumePendingFetch()) return;
+    // The end of a fetch whose worker is gone already was taken care of.
+    if (!features->collectFinishedWorker()) return;
     features->setProgressHandler(nullptr);
   }
+  EnableExpertSettings(true);
   delete mProgress;
   mProgress = nullptr;
   UpdateExpertColorUI();
@@ -430,8 +429,14 @@ OSStatus UI_Panel::ResetUI(PrismarData* data) {
   mPaneControls = new (std::nothrow) UI_PrismarControls(mPaneList);
   mExpert = new (std::nothrow) UI_ExpertColor(mWindow, mPaneControls);
   if (!mPaneControls || !mExpert) return memFullErr;
+  // The option controls are bound to the new items first: the color mode
+  // set up below applies its rules to them.
+  mPaneControls->RefreshUIControls(mWindow, mPaneList);
   SetupColorMode();
-  bool linkOn = true;
+  // The printer's stored two-way flag decides, as when the panel was built
+  // and shown: a rebuild does not switch the link on by itself.
+  bool linkOn = false;
+  mData->GetTesselPrinterAddress(mPrinterName, &linkOn);
   mAddress = new (std::nothrow) UI_IPAddressPanel(mWindow, mParent, mAddressBounds, mServerAddress.c_str(),
                                                   mPrinterName, linkOn, true, true);
   if (!mAddress) return memFullErr;
@@ -441,7 +446,6 @@ OSStatus UI_Panel::ResetUI(PrismarData* data) {
     RemoveHandlers();
     InstallHandlers();
   }
-  mPaneControls->RefreshUIControls(mWindow, mPaneList);
   SettingsChanged();
   return noErr;
 }
