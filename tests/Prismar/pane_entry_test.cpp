@@ -220,3 +220,25 @@ TEST_F(PrismarPaneTest, SummaryStartsWithThePrintMode) {
   Owned<CFArrayRef> t2(titles2), v2(values2);
   EXPECT_EQ(CFArrayGetCount(titles), CFArrayGetCount(titles2));
 }
+
+TEST_F(PrismarPaneTest, SyncReportsAJobTicketFileThatCannotBeWritten) {
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  FinishFetch();
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string earlier = JobTicketPath();
+  ASSERT_NE("", earlier);
+  unlink(earlier.c_str());
+  {
+    FileSizeLimit full;
+    EXPECT_EQ(1, pane->Sync(session->get(), false));
+  }
+  EXPECT_EQ("", JobTicketPath());
+  // The model stays: the next sync writes the file.
+  ASSERT_NE(nullptr, pane->Model());
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string path = JobTicketPath();
+  EXPECT_NE("", path);
+  unlink(path.c_str());
+}

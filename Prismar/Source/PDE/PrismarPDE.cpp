@@ -228,10 +228,13 @@ OSStatus PrismarPDE::Sync(PMPrintSession session, unsigned char reinitialize) {
       ticket.SavePPD(mPPD, bundleID.GetID(), url);
     }
   }
-  if (status == noErr) {
-    ticket.Save(bundleID.GetID());
-  } else {
+  if (status != noErr) {
     DeleteDataAndModel();
+  } else if (!ticket.Save(bundleID.GetID())) {
+    // The job-ticket file could not be written (the job ticket has dropped
+    // the earlier sync's path): the job would go out without the pane's
+    // settings. The model stays; a later sync tries again.
+    status = 1;
   }
   return status;
 }
