@@ -266,3 +266,77 @@ TEST_F(PrismarPanelTest, ExpertDiagramDrawsLinesAndArrows) {
   EXPECT_EQ(bounds.top, bands[0].rect.top);
   EXPECT_EQ(1u, ZKIGetDrawOps(GetWindowPort(expert), ZKI_FOURCC('p', 'l', 'p', 'a')).size());
 }
+
+TEST_F(PrismarPanelTest, StoredColorModeComesBackWithItsSummaryAndRules) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  ASSERT_EQ(noErr, ZKIClick(Radio(kPrismarGrayRadioID)));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  unlink(JobTicketPath().c_str());
+
+  // Rebuilt from the print settings by a sync towards the pane, and by a new
+  // dialog on them.
+  for (const char* how : {"sync towards the pane", "new dialog"}) {
+    SCOPED_TRACE(how);
+    if (how[0] == 's') {
+      ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+    } else {
+      pane.reset();
+      DisposeWindow(window);
+      ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 560, 700}, {10, 10, 350, 535}, &window, &userPane));
+      ShowWindow(window);
+      ASSERT_EQ(noErr, Initialize());
+      ASSERT_EQ(noErr, pane->Open());
+    }
+    EXPECT_EQ(1, GetControl32BitValue(Radio(kPrismarGrayRadioID)));
+    EXPECT_EQ("Composite Overprint", ZKIControlTitle(Pane(306)));
+    EXPECT_EQ(0, GetControl32BitValue(Pane(306)));
+    EXPECT_FALSE(ZKIIsControlClickable(Pane(306)));
+    CFArrayRef titles = nullptr, values = nullptr;
+    ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+    Owned<CFArrayRef> t(titles), v(values);
+    ASSERT_NE(nullptr, titles);
+    EXPECT_EQ("Print Mode", Text((CFStringRef)CFArrayGetValueAtIndex(titles, 0)));
+    EXPECT_EQ("Grayscale", Text((CFStringRef)CFArrayGetValueAtIndex(values, 0)));
+  }
+}
+
+TEST_F(PrismarPanelTest, OptionPopupHelpersAndReportsFollowTheDataModel) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD(), false));
+  UI_Panel* panel = pane->Panel();
+  PrismarData* data = pane->Data();
+  Popup("*ZKBrightness")->SetValue(3);
+  struct Case {
+    const char* what;
+    bool (UI_Panel::*setup)(ControlRef);
+    bool (PrismarData::*report)(CFMutableStringRef, CFMutableStringRef);
+    SInt32 slot;
+    std::string title;  // empty: no such popup option
+    SInt32 value, maximum;
+    std::string line;
+  };
+  std::vector<Case> const cases = {
+      {"brightness", &UI_Panel::SetupBrightness, &PrismarData::ReportColorBrightness, 107, "Brightness: ", 3, 3,
+       "Brightness=Darker"},
+      {"smoothing", &UI_Panel::SetupImageSmoothing, &PrismarData::ReportImageSmoothing, 109, "Image Smoothing: ", 1, 2,
+       "Image Smoothing=Off"},
+      {"separation, a check box here", &UI_Panel::SetupColorSeparation, &PrismarData::ReportColorSeparation, 105, "",
+       0, 0, ""},
+      {"substitute colors, none", &UI_Panel::SetupSubstColor, &PrismarData::ReportColorSubst, 106, "", 0, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlRef popup = Pane(c.slot);
+    ASSERT_NE(nullptr, popup);
+    bool has = !c.title.empty();
+    EXPECT_EQ(has, (panel->*c.setup)(popup));
+    EXPECT_EQ(c.title, ZKIControlTitle(popup));
+    EXPECT_EQ(has, ZKIIsControlClickable(popup));
+    if (has) {
+      EXPECT_EQ(c.value, GetControl32BitValue(popup));
+      EXPECT_EQ(c.maximum, GetControl32BitMaximum(popup));
+    }
+    Owned<CFMutableStringRef> title(CFStringCreateMutable(nullptr, 0)), value(CFStringCreateMutable(nullptr, 0));
+    EXPECT_EQ(has, (data->*c.report)(title.get(), value.get()));
+    EXPECT_EQ(c.line, has ? Text(title.get()) + "=" + Text(value.get()) : "");
+  }
+}

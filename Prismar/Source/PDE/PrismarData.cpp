@@ -316,6 +316,51 @@ bool PrismarData::ReportColorMode(CFMutableStringRef title, CFMutableStringRef v
   return mPrintModeTitle && mColorModeValueString;
 }
 
+namespace {
+
+// The popup's name and its chosen option's name; false without popup or
+// choice.
+bool ReportPopup(PPDXPopupControl* popup, CFMutableStringRef title, CFMutableStringRef value) {
+  if (!popup) return false;
+  long chosen = popup->GetValue();
+  long index = 1;
+  _PopupItem* item = popup->FirstItem();
+  for (; item && index < chosen; item = popup->NextItem()) ++index;
+  char const* name = popup->UserName();
+  char const* option = chosen > 0 && item ? item->displayName() : nullptr;
+  if (!name || !option) return false;
+  CFStringRef nameText =
+      CFStringCreateWithCString(nullptr, name, static_cast<CFStringEncoding>(GetApplicationTextEncoding()));
+  CFStringRef optionText =
+      CFStringCreateWithCString(nullptr, option, static_cast<CFStringEncoding>(GetApplicationTextEncoding()));
+  bool ok = nameText && optionText;
+  if (ok) {
+    if (title) CFStringReplaceAll(title, nameText);
+    if (value) CFStringReplaceAll(value, optionText);
+  }
+  if (nameText) CFRelease(nameText);
+  if (optionText) CFRelease(optionText);
+  return ok;
+}
+
+}  // namespace
+
+bool PrismarData::ReportColorSeparation(CFMutableStringRef title, CFMutableStringRef value) {
+  return ReportPopup(mSeparation, title, value);
+}
+
+bool PrismarData::ReportColorBrightness(CFMutableStringRef title, CFMutableStringRef value) {
+  return ReportPopup(mBrightness, title, value);
+}
+
+bool PrismarData::ReportImageSmoothing(CFMutableStringRef title, CFMutableStringRef value) {
+  return ReportPopup(mImageSmoothing, title, value);
+}
+
+bool PrismarData::ReportColorSubst(CFMutableStringRef title, CFMutableStringRef value) {
+  return ReportPopup(mSubstColors, title, value);
+}
+
 void PrismarData::SetPrintModeTitle(CFStringRef title) {
   if (title) CFRetain(title);
   ReleaseAndClear(mPrintModeTitle);

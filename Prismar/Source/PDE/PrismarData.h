@@ -67,6 +67,12 @@ class PrismarData {
   // 1 while it produced a line, 0 at the end.
   int GetSummaryLine(CFMutableStringRef title, CFMutableStringRef value, bool& more);
   bool ReportColorMode(CFMutableStringRef title, CFMutableStringRef value);
+  // The option's name and its chosen option's name; false without the
+  // option (or a choice).
+  bool ReportColorSeparation(CFMutableStringRef title, CFMutableStringRef value);
+  bool ReportColorBrightness(CFMutableStringRef title, CFMutableStringRef value);
+  bool ReportImageSmoothing(CFMutableStringRef title, CFMutableStringRef value);
+  bool ReportColorSubst(CFMutableStringRef title, CFMutableStringRef value);
 
   void SetPrintModeTitle(CFStringRef title);
   CFStringRef GetPrintModeTitle() const { return mPrintModeTitle; }

@@ -10,6 +10,7 @@
 #include "ExpertColorFeatures.h"
 #include "HIToolbox/HIToolbox.h"
 #include "PDEBundle.h"
+#include "PPDMenuUtils.h"
 #include "PPDXPopupControl.h"
 #include "PrismarData.h"
 #include "PrismarItemList.h"
@@ -229,7 +230,9 @@ void UI_Panel::SetupColorModeValue() {
   if (!mData) return;
   int value = mData->GetColorModeValue();
   if (value >= 1 && value <= 3) {
-    SetColorModeButton(value);
+    // A mode kept in the print settings: as if its button were clicked, so
+    // that the summary names it and the option controls follow its rules.
+    DoSetColorModeEvent(value);
     return;
   }
   // Unset: the color-mode popup's chosen option decides, by its keyword.
@@ -244,6 +247,57 @@ void UI_Panel::SetupColorModeValue() {
     else if (expert && *expert && popup->IsKeywordSelected(expert)) button = 2;
   }
   SetColorModeButton(button);
+}
+
+void UI_Panel::DoSetColorModeEvent(int button) {
+  UInt32 command = kPrismarStandardCommand;
+  if (button == 2) command = kPrismarExpertCommand;
+  else if (button == 3) command = kPrismarGrayCommand;
+  HandleColorModeRadioButtonCommand(command);
+}
+
+namespace {
+
+// A popup of the pane bound to one of the data model's option popups:
+// titled with the option's name and ": ", its menu built from the option,
+// showing value; disabled and untitled without the option.
+bool SetupOptionPopup(ControlRef control, PPDXPopupControl* option, long value) {
+  if (!control) return false;
+  if (!option) {
+    ControlUtils::SetControlTitle(control, "");
+    DisableControl(control);
+    return false;
+  }
+  char title[256];
+  PrepForPopup(option->UserName(), title);
+  ControlUtils::SetControlTitle(control, title);
+  if (MenuRef menu = GetControlPopupMenuHandle(control)) SetupMenuFromPPDControl(*option, menu);
+  SetControl32BitMaximum(control, static_cast<SInt32>(option->ItemCount()));
+  SetControl32BitValue(control, static_cast<SInt32>(value));
+  EnableControl(control);
+  return true;
+}
+
+}  // namespace
+
+bool UI_Panel::SetupColorSeparation(ControlRef control) {
+  return SetupOptionPopup(control, mData ? mData->GetColorSeparationPPDControl() : nullptr,
+                          mData ? mData->GetSeparation() : 0);
+}
+
+bool UI_Panel::SetupBrightness(ControlRef control) {
+  return SetupOptionPopup(control, mData ? mData->GetBrightnessPPDControl() : nullptr,
+                          mData ? mData->GetBrightNess() : 0);
+}
+
+bool UI_Panel::SetupImageSmoothing(ControlRef control) {
+  return SetupOptionPopup(control, mData ? mData->GetImageSmoothingPPDControl() : nullptr,
+                          mData ? mData->GetImageSmoothing() : 0);
+}
+
+bool UI_Panel::SetupSubstColor(ControlRef control) {
+  return SetupOptionPopup(control, mData ? mData->GetColorSubstPPDControl() : nullptr,
+                          mData ? mData->GetSubstColor() : 0);
 }
 
 void UI_Panel::SetColorModeButton(int button) {

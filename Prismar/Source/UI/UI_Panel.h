@@ -69,6 +69,16 @@ class UI_Panel {
 
   // 0/1 standard, 2 expert, 3 grayscale.
   void SetColorModeButton(int button);
+  // Sets the color mode of the button (1 standard, 2 expert, 3 grayscale)
+  // as a click on it does.
+  void DoSetColorModeEvent(int button);
+  // A popup for the data model's separation, brightness, image-smoothing
+  // or substitute-colors option: titled, filled from the option and showing
+  // its value; disabled and untitled (false) without the option.
+  bool SetupColorSeparation(ControlRef popup);
+  bool SetupBrightness(ControlRef popup);
+  bool SetupImageSmoothing(ControlRef popup);
+  bool SetupSubstColor(ControlRef popup);
   // The color-mode table; -9874 for the commands it handles (the dialog
   // goes on processing them), else 0.
   OSStatus HandleColorModeRadioButtonCommand(UInt32 command);
