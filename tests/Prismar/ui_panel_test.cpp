@@ -77,9 +77,11 @@ TEST_F(PrismarPanelTest, OptionSlotsFollowThePaneItems) {
   EXPECT_EQ("Image Smoothing: ", ZKIControlTitle(Pane(104)));
   EXPECT_EQ("Combine Separations", ZKIControlTitle(Pane(305)));
   EXPECT_EQ("Composite Overprint", ZKIControlTitle(Pane(306)));
-  // Slots without an item stay disabled and untitled; 108 is the Settings
-  // button, not an option.
-  for (SInt32 id : {107, 109, 307, 309}) {
+  // Controls of the slots that show no option stay in place, disabled and
+  // untitled; 108 is the Settings button, not an option.
+  for (SInt32 id : {105, 106, 107, 109, 303, 304, 307, 308, 309}) {
+    ASSERT_NE(nullptr, Pane(id)) << id;
+    EXPECT_TRUE(IsControlVisible(Pane(id))) << id;
     EXPECT_FALSE(ZKIIsControlClickable(Pane(id))) << id;
     EXPECT_EQ("", ZKIControlTitle(Pane(id))) << id;
   }

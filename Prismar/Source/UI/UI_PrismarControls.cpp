@@ -65,17 +65,13 @@ void UI_PrismarControls::bind(WindowRef window, ControlRef parent, Rect* rect) {
   for (SInt32 n = kPrismarFirstSlotID; n <= kPrismarLastSlotID; ++n) {
     Slot& slot = mSlots[n - kPrismarFirstSlotID];
     ControlRef check = findControl(window, n + kPrismarCheckBoxOffset);
-    if (n == kPrismarSettingsButtonID) {
-      // The Settings button has this id: the slot is not used for options.
-      if (check) {
-        DisableControl(check);
-        SetControlVisibility(check, false, false);
-      }
-      continue;
-    }
-    ControlRef popup = findControl(window, n);
-    PrismarPPDItem* popupItem = item ? dynamic_cast<PrismarPPDItem*>(item) : nullptr;
-    PrismarBooleanItem* booleanItem = item ? dynamic_cast<PrismarBooleanItem*>(item) : nullptr;
+    // The Settings button has the popup's id of its slot: only the slot's
+    // check box is left, and no option is put there.
+    bool settingsSlot = n == kPrismarSettingsButtonID;
+    ControlRef popup = settingsSlot ? nullptr : findControl(window, n);
+    PrismarItem* slotItem = settingsSlot ? nullptr : item;
+    PrismarPPDItem* popupItem = slotItem ? dynamic_cast<PrismarPPDItem*>(slotItem) : nullptr;
+    PrismarBooleanItem* booleanItem = slotItem ? dynamic_cast<PrismarBooleanItem*>(slotItem) : nullptr;
     ControlRef used = nullptr;
     ControlRef unused[2] = {popup, check};
     if (popupItem && popupItem->getPopupControl() && popup) {
@@ -94,32 +90,35 @@ void UI_PrismarControls::bind(WindowRef window, ControlRef parent, Rect* rect) {
       ControlUtils::SetControlTitle(check, booleanItem->getFeatureDisplayName());
       SetControl32BitValue(check, static_cast<SInt32>(booleanItem->getValue()));
     }
-    // Controls of the slot that show nothing: disabled and untitled.
+    // Controls of the slot that show no option stay in place, disabled and
+    // untitled.
     for (ControlRef c : unused) {
       if (!c) continue;
-      // Embedded all the same, so that a later rebind can use it.
-      if (parent) EmbedControl(c, parent);
+      SetControlReference(c, 0);
       ControlUtils::SetControlTitle(c, "");
       DisableControl(c);
-      SetControlVisibility(c, false, false);
+      place(c, parent, rect);
     }
     if (used) {
       SetControlReference(used, 0);
       slot.item = item;
       slot.control = used;
-      if (parent) {
-        Center(used, parent);
-        EmbedControl(used, parent);
-      }
       EnableControl(used);
       SetControlVisibility(used, true, true);
-      if (rect) {
-        Rect bounds;
-        GetControlBounds(used, &bounds);
-        UnionRect(rect, &bounds, rect);
-      }
+      place(used, parent, rect);
     }
-    if (item) item = PrismarItemList::nextItem(item);
+    if (item && !settingsSlot) item = PrismarItemList::nextItem(item);
+  }
+}
+
+void UI_PrismarControls::place(ControlRef control, ControlRef parent, Rect* rect) {
+  if (!parent) return;
+  Center(control, parent);
+  EmbedControl(control, parent);
+  if (rect) {
+    Rect bounds;
+    GetControlBounds(control, &bounds);
+    UnionRect(rect, &bounds, rect);
   }
 }
 

@@ -57,6 +57,9 @@ class UI_PrismarControls {
     ControlRef control;
   };
   void bind(WindowRef window, ControlRef parent, Rect* rect);
+  // Moves the control into parent (centred in its column) and adds its
+  // bounds to rect; nothing without a parent.
+  static void place(ControlRef control, ControlRef parent, Rect* rect);
   static ControlRef findControl(WindowRef window, SInt32 id);
 
   PrismarPaneItemList* mList;  // not owned
