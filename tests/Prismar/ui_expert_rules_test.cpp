@@ -241,6 +241,33 @@ TEST_F(ExpertRulesTest, CombinedSeparationsRestrictTheBlackOverprintControl) {
   EXPECT_EQ((std::vector<bool>{true, true, true}), EnabledItems(ExpertControl(7)));
 }
 
+TEST_F(ExpertRulesTest, BlackOverprintOnLocksCombinedSeparationsAsItsControlDoes) {
+  ASSERT_NO_FATAL_FAILURE(OpenExpert(RulesPPD() + Choice("ZKBlkOverprint", "Black Overprint", {"OFF/Off", "ON/On"})));
+  ControlRef separations = pane->Panel()->PaneControls()->ControlForKeyword("*ZKSeparations");
+  ASSERT_NE(nullptr, separations);
+  EXPECT_TRUE(IsControlEnabled(separations));
+  struct Case {
+    SInt32 index;
+    std::string choice;  // check box: "on" / "off"
+    bool locked;
+  };
+  std::vector<Case> const cases = {
+      {10, "on", true},         {10, "off", false},          {12, "Text Only", true},
+      {12, "Off", false},       {12, "Text and Graphics", true}, {12, "Printer Default", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.index) + " " + c.choice);
+    ControlRef control = ExpertControl(c.index);
+    if (c.index == 10) {
+      ASSERT_EQ(noErr, ZKISetValueAsUser(control, c.choice == "on" ? 1 : 0));
+      EXPECT_EQ(c.choice == "on", IsOn("*ZKBlkOverprint"));
+    } else {
+      ASSERT_EQ(noErr, ZKIChoosePopupItemText(control, c.choice));
+    }
+    EXPECT_EQ(!c.locked, IsControlEnabled(separations));
+  }
+}
+
 TEST_F(ExpertRulesTest, GrayAsBlackControlsOnlyForThePPDsPopups) {
   ASSERT_NO_FATAL_FAILURE(OpenExpert(RulesPPD()));
   EXPECT_TRUE(IsControlVisible(ExpertControl(17)));

@@ -188,6 +188,45 @@ TEST_F(PrismarPanelTest, CustomRGBCancelRestoresGammaAndOKMarksChanged) {
   EXPECT_EQ("G18", Chosen("*ZKRGBOtherGamma"));
   EXPECT_TRUE(dialog->isChanged());
   EXPECT_EQ(0u, ZKIPendingModalAnswers());
+  // The expert dialog's own gamma control follows.
+  EXPECT_EQ(1, GetControl32BitValue(ExpertControl(14)));
+  EXPECT_EQ(2, GetControl32BitValue(ExpertControl(15)));
+}
+
+TEST_F(PrismarPanelTest, CustomRGBShowsOnlyThePairsOfThePPDsOptions) {
+  struct Case {
+    const char* removed;  // option left out of the PPD
+    bool gamma, whitePoint;
+  };
+  std::vector<Case> const cases = {{"", true, true}, {"ZKRGBOtherWtPt", true, false}, {"ZKRGBOtherGamma", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    std::string ppd = SamplePPD();
+    if (*c.removed) {
+      std::string open = std::string("*%ZKIFlags *") + c.removed + ":", close = std::string("*CloseUI: *") + c.removed + "\n";
+      size_t at = ppd.find(open);
+      ASSERT_NE(std::string::npos, at);
+      ppd.erase(at, ppd.find(close, at) + close.size() - at);
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenPane(ppd));
+    ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+    ASSERT_EQ(noErr, ZKIChoosePopupItemText(ExpertControl(1), "Other"));
+    std::vector<bool> shown;
+    ZKIModalAnswer look;
+    look.window = "RGBCustomSetup";
+    look.steps = [&](WindowRef w) {
+      for (SInt32 id : {kCustomRGBGammaTitleID, kCustomRGBGammaValueID, kCustomRGBWhitePointTitleID,
+                        kCustomRGBWhitePointValueID})
+        shown.push_back(IsControlVisible(ZKIFindControl(w, kCustomRGBSignature, id)));
+      return noErr;
+    };
+    look.command = kHICommandCancel;
+    ZKIQueueModalAnswer(look);
+    ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(Expert(), kExpertCustomSignature, 0)));
+    EXPECT_EQ((std::vector<bool>{c.gamma, c.gamma, c.whitePoint, c.whitePoint}), shown);
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(PrismarPanelTest, FreshDialogShowsTheGrayOptionOfThePPD) {

@@ -192,3 +192,76 @@ TEST_F(PrismarTwoWayTest, SyncTowardsThePaneKeepsTheStoredTwoWayFlag) {
   ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
   EXPECT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
 }
+
+TEST_F(PrismarTwoWayTest, DeviceLinkLabelsStandForTheControlsTheyHide) {
+  const char servers[] =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>"
+      "<dict><key>Names</key><array><string>127.0.0.9</string></array>"
+      "<key>Features</key><array><dict><key>Name</key><string>Prismar</string><key>Value</key><string>1</string>"
+      "</dict></array><key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
+      "<key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array>"
+      "<dict><key>Key</key><string>*ZKRGBOverride</string><key>Default</key><string>SRGB</string>"
+      "<key>Values</key><array><string>SRGB</string><string>ADOBE</string></array></dict>"
+      "<dict><key>Key</key><string>*ZKSimulation</string><key>Default</key><string>SWOP</string>"
+      "<key>Values</key><array><string>NONE</string><string>SWOP</string><string>EURO</string></array></dict>"
+      "<dict><key>Key</key><string>*ZKSimSpeed</string><key>Default</key><string>FAST</string>"
+      "<key>Values</key><array><string>FAST</string><string>BETR</string></array></dict>"
+      "<dict><key>Key</key><string>*ZKOutProfile</string><key>Default</key><string>PLAIN</string>"
+      "<key>Values</key><array><string>PLAIN</string><string>GLOSS</string></array></dict>"
+      "</array><key>Profiles</key><dict><key>SRGB</key><string>p-srgb</string><key>ADOBE</key><string>p-adobe</string>"
+      "<key>SWOP</key><string>p-swop</string><key>EURO</key><string>p-euro</string>"
+      "<key>PLAIN</key><string>p-plain</string><key>GLOSS</key><string>p-gloss</string></dict>"
+      "<key>DeviceLinks</key><array>"
+      "<dict><key>Source</key><string>p-srgb</string><key>Destination</key><string>p-plain</string>"
+      "<key>Name</key><string>RGB Plain</string></dict>"
+      "<dict><key>Source</key><string>p-swop</string><key>Destination</key><string>p-plain</string>"
+      "<key>Name</key><string>SWOP Plain</string></dict>"
+      "</array></dict></array></dict></array></dict></plist>";
+  WriteFile(mDir / "links.plist", servers);
+  setenv("ZKI_TESSEL_SERVERS", (mDir / "links.plist").c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
+  MakeSession(SamplePPD() + "*%ZKISpecialOption *DeviceLink: True\n");
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
+  WindowRef expert = ZKIFindWindow("PrismarUI");
+  ASSERT_NE(nullptr, expert);
+  UI_ExpertColor* dialog = pane->Panel()->ExpertDialog();
+  ControlRef rgbLabel = ZKIFindControl(expert, kExpertDeviceLinkRGBSignature, 0);
+  ControlRef cmykLabel = ZKIFindControl(expert, kExpertDeviceLinkCMYKSignature, 0);
+  ControlRef custom = ZKIFindControl(expert, kExpertCustomSignature, 0);
+  ControlRef speed = dialog->valueControl(6);
+  ASSERT_TRUE(rgbLabel && cmykLabel && custom && speed);
+  // A link's label is shown with its name while the controls it replaces
+  // are hidden; without a link the label goes and they come back.
+  auto expectLinks = [&](const char* rgb, const char* cmyk) {
+    EXPECT_EQ(rgb != nullptr, IsControlVisible(rgbLabel));
+    EXPECT_EQ(rgb ? std::string("Device link in use: ") + rgb : std::string(), ZKIControlText(rgbLabel));
+    EXPECT_EQ(rgb == nullptr, IsControlVisible(custom));
+    EXPECT_EQ(cmyk != nullptr, IsControlVisible(cmykLabel));
+    EXPECT_EQ(cmyk ? std::string("Device link in use: ") + cmyk : std::string(), ZKIControlText(cmykLabel));
+    EXPECT_EQ(cmyk == nullptr, IsControlVisible(speed));
+  };
+  {
+    SCOPED_TRACE("first open");
+    expectLinks("RGB Plain", "SWOP Plain");
+  }
+  struct Step {
+    SInt32 index;
+    const char* option;
+    const char* rgb;
+    const char* cmyk;
+  } const steps[] = {
+      {3, "EURO", "RGB Plain", nullptr},
+      {3, "SWOP", "RGB Plain", "SWOP Plain"},
+      {1, "ADOBE", nullptr, "SWOP Plain"},
+      {1, "SRGB", "RGB Plain", "SWOP Plain"},
+      {4, "GLOSS", nullptr, nullptr},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.option);
+    ASSERT_EQ(noErr, ZKIChoosePopupItemText(dialog->valueControl(s.index), s.option));
+    expectLinks(s.rgb, s.cmyk);
+  }
+}

@@ -604,8 +604,12 @@ void UI_ExpertColor::updateUIControl(PrismarItem* item, ControlRef control, int 
     case kIdxBlkOvpCtrl: {
       bool on = (mBidi && item->getIndex() == kIdxBlkOverprint) ? item->getValue() == 1 : !IsOffValue(option);
       Enable(valueControl(kIdxBlkOvpStyle), on);
-      if (mPaneControls && item->getIndex() == kIdxBlkOvpCtrl) {
-        bool plain = !option || strcmp(option, "ZKBlkOvpCtrlDEF") == 0 || strcmp(option, "OFF") == 0;
+      // Black overprint, switched on or chosen for text or graphics, cannot
+      // go with combined separations.
+      if (mPaneControls) {
+        bool plain = item->getIndex() == kIdxBlkOvpCtrl
+                         ? !option || strcmp(option, "ZKBlkOvpCtrlDEF") == 0 || strcmp(option, "OFF") == 0
+                         : !on;
         mPaneControls->DisablePrismarControl("*ZKSeparations", !plain);
       }
       break;
@@ -633,7 +637,7 @@ void UI_ExpertColor::CheckForDeviceLink(PrismarItem* item) {
   PrismarItem* out = itemOfIndex(kIdxOutProfile);
   PrismarItem* sim = itemOfIndex(kIdxSimulation);
   PrismarItem* rgb = itemOfIndex(kIdxRGBOverride);
-  int index = item ? item->getIndex() : 0;
+  (void)item;
   auto show = [&](ControlRef label, char const* name, std::initializer_list<int> replaced) {
     if (label && name) {
       CFStringRef format = Localized(CFSTR("DevLinkInUse"));
@@ -657,16 +661,14 @@ void UI_ExpertColor::CheckForDeviceLink(PrismarItem* item) {
       if (ControlRef t = titleControl(i)) SetControlVisibility(t, name == nullptr && itemOfIndex(i), true);
     }
   };
-  if (index == kIdxRGBOverride || index == kIdxOutProfile) {
-    char const* name = mFeatures->RGBSeparationDeviceLinkExists(rgb, out);
-    show(rgbLabel, name, {kIdxRGBSep, 2, kIdxKOnlyGrayRGB});
-    if (ControlRef custom = getControlByID(kExpertCustomSignature, 0))
-      SetControlVisibility(custom, name == nullptr && !mCustomHidden, true);
-  }
-  if (index == kIdxSimulation || index == kIdxOutProfile) {
-    char const* name = mFeatures->CYMKSimulationDeviceLinkExists(sim, out);
-    show(cmykLabel, name, {kIdxSimSpeed, kIdxKOnlyGrayCMYK, kIdxPaperSim});
-  }
+  // Both links are looked at whatever changed: both labels were cleared
+  // above, and a label left empty would stand for controls kept hidden.
+  char const* rgbLink = mFeatures->RGBSeparationDeviceLinkExists(rgb, out);
+  show(rgbLabel, rgbLink, {kIdxRGBSep, 2, kIdxKOnlyGrayRGB});
+  if (ControlRef custom = getControlByID(kExpertCustomSignature, 0))
+    SetControlVisibility(custom, rgbLink == nullptr && !mCustomHidden, true);
+  char const* cmykLink = mFeatures->CYMKSimulationDeviceLinkExists(sim, out);
+  show(cmykLabel, cmykLink, {kIdxSimSpeed, kIdxKOnlyGrayCMYK, kIdxPaperSim});
   redrawLines();
 }
 
@@ -923,7 +925,12 @@ void UI_ExpertColor::ShowCustomRGBDialog() {
   if (!mCustomRGB) mCustomRGB = new (std::nothrow) UI_CustomRGBDialog(mNib, this, mWindow);
   if (!mCustomRGB || !mCustomRGB->isInitialized()) return;
   mCustomRGB->show();
-  if (mCustomRGB->getResult() == 1) mChanged = true;
+  if (mCustomRGB->getResult() == 1) {
+    mChanged = true;
+    // This dialog's own gamma and white-point controls show the new choice.
+    refreshValueControl(mCustomRGB->gammaItem());
+    refreshValueControl(mCustomRGB->whitePointItem());
+  }
 }
 
 int UI_ExpertColor::handlePrismarError(unsigned long code) {
