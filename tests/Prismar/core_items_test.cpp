@@ -19,6 +19,7 @@
 #include "PrismarBIDIItem.h"
 #include "PrismarItem.h"
 #include "PrismarItemList.h"
+#include "UI_PrismarDialogBase.h"
 #include "core_support.h"
 
 using namespace prismar_core_test;
@@ -140,6 +141,25 @@ TEST_F(PrismarItemsTest, PopupItemValuesNamesAndKeywords) {
   sim->SetRefCon(12, 9);
   EXPECT_EQ(sim->GetRefCon(11), 7u);
   EXPECT_EQ(sim->GetRefCon(12), 0u);
+}
+
+TEST_F(PrismarItemsTest, IndexedOptionKeywordAndItsLength) {
+  PrismarPPDItemList expert(model.get(), true, nullptr);
+  PrismarItem* sim = expert.findByKeyword("*ZKSimulation");
+  ASSERT_NE(sim, nullptr);
+  struct Case {
+    int n;
+    const char* keyword;
+  } const cases[] = {{1, "SWOP"}, {2, "NONE"}, {3, "EURO"}, {0, ""}, {4, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.n);
+    char buffer[256] = "stale";
+    EXPECT_EQ(static_cast<int>(std::strlen(c.keyword)), UI_PrismarDialogBase::getIndKeyword(sim, buffer, c.n));
+    EXPECT_STREQ(c.keyword, buffer);
+  }
+  char buffer[256] = "stale";
+  EXPECT_EQ(0, UI_PrismarDialogBase::getIndKeyword(nullptr, buffer, 1));
+  EXPECT_STREQ("", buffer);
 }
 
 TEST_F(PrismarItemsTest, BooleanItemHasTwoNamesFalseFirst) {

@@ -18,6 +18,7 @@
 #include "UI_ExpertColor.h"
 #include "UI_Panel.h"
 #include "UI_PrismarControls.h"
+#include "UI_ProgressDialog.h"
 #include "ZKIPPD.h"
 #include "zki_pane_dialog_test.h"
 
@@ -380,4 +381,26 @@ TEST_F(PrismarPanelTest, OptionPopupHelpersAndReportsFollowTheDataModel) {
     EXPECT_EQ(has, (data->*c.report)(title.get(), value.get()));
     EXPECT_EQ(c.line, has ? Text(title.get()) + "=" + Text(value.get()) : "");
   }
+}
+
+TEST_F(PrismarPanelTest, ProgressDialogShowsItsCaption) {
+  {
+    UI_ProgressDialog dialog(window, CFSTR("Contacting server ..."));
+    ASSERT_TRUE(dialog.isValid());
+    WindowRef progress = ZKIFindWindow("Progress Dialog");
+    ASSERT_EQ(dialog.getWindow(), progress);
+    ControlRef caption = ZKIFindControl(progress, kProgressCaptionSignature, kProgressCaptionID);
+    EXPECT_EQ("Contacting server ...", ZKIControlText(caption));
+    dialog.show();
+    EXPECT_TRUE(IsWindowVisible(progress));
+    dialog.setCaption(CFSTR("Getting features..."));
+    EXPECT_EQ("Getting features...", ZKIControlText(caption));
+    dialog.setCaption(nullptr);
+    EXPECT_EQ("", ZKIControlText(caption));
+    // Run modally, its Cancel button ends it.
+    ZKIAnswerNextModal("Progress Dialog", kHICommandCancel);
+    EXPECT_EQ(noErr, dialog.waitForUser());
+    EXPECT_EQ((UInt32)kDialogResultCancel, dialog.getResult());
+  }
+  EXPECT_EQ(nullptr, ZKIFindWindow("Progress Dialog"));
 }

@@ -133,6 +133,19 @@ bool UI_PrismarDialogBase::setPPDControlOnOff(PrismarItem* item, bool on) {
   return setByValueKeyword(item, on ? "ON" : "OFF") || setByValueKeyword(item, on ? "True" : "False");
 }
 
+int UI_PrismarDialogBase::getIndKeyword(PrismarItem* item, char* buffer, int n) {
+  if (buffer) buffer[0] = 0;
+  char const* keyword = item ? item->getNthKeyword(n) : nullptr;
+  if (!keyword) return 0;
+  size_t length = strlen(keyword);
+  if (length > 255) length = 255;
+  if (buffer) {
+    memcpy(buffer, keyword, length);
+    buffer[length] = 0;
+  }
+  return static_cast<int>(length);
+}
+
 void UI_PrismarDialogBase::setPPDFromCheckBox(ControlRef control, PrismarItem* item) {
   if (!control || !item) return;
   setPPDControlOnOff(item, GetControl32BitValue(control) != 0);

@@ -42,6 +42,9 @@ class UI_PrismarDialogBase {
   void setPPDFromControl(ControlRef control, PrismarItem* item, long value);
   static bool checkForBooleanValue(char const* keyword, bool on);
   bool setPPDControlOnOff(PrismarItem* item, bool on);
+  // The n-th (from 1) option keyword of the item copied into buffer (256
+  // bytes); its length, 0 when there is none.
+  static int getIndKeyword(PrismarItem* item, char* buffer, int n);
   ControlRef getControlByID(OSType signature, SInt32 id) const;
   static PrismarItem* ItemOfControl(ControlRef control);
 
