@@ -268,6 +268,46 @@ TEST_F(ExpertRulesTest, BlackOverprintOnLocksCombinedSeparationsAsItsControlDoes
   }
 }
 
+TEST_F(ExpertRulesTest, OptionTitlesAreSmallAndFitTheirText) {
+  ASSERT_NO_FATAL_FAILURE(OpenExpert(RulesPPD()));
+  for (SInt32 index : {1, 3, 6, 8, 12}) {
+    SCOPED_TRACE(index);
+    ControlRef title = ZKIFindControl(Expert(), kExpertValueSignature, index + 100);
+    ASSERT_NE(nullptr, title);
+    ControlFontStyleRec style = {};
+    ASSERT_EQ(noErr, GetControlData(title, kControlEntireControl, kControlFontStyleTag, sizeof style, &style, nullptr));
+    EXPECT_TRUE(style.flags & kControlUseSizeMask);
+    EXPECT_EQ(11, style.size);
+    // Narrower than the nib's 320 pixels: fitted to the text.
+    Rect bounds;
+    GetControlBounds(title, &bounds);
+    EXPECT_GT(bounds.right - bounds.left, 28);
+    EXPECT_LT(bounds.right - bounds.left, 320);
+  }
+  EXPECT_EQ("CMYK Simulation:", ZKIControlText(ZKIFindControl(Expert(), kExpertValueSignature, 103)));
+}
+
+TEST_F(ExpertRulesTest, OutputProfileTitleHeadsTheProfileChoice) {
+  ASSERT_NO_FATAL_FAILURE(OpenExpert(
+      RulesPPD() + Choice("ZKOutProfile", "Output Profile",
+                          {"DEFAULT_MEDIA/Media Default", "ZKOutProfileDEF/Server Default", "PROF1/Profile 1"})));
+  ControlRef group = ZKIFindControl(Expert(), kExpertProfileChoiceSignature, kExpertProfileChoiceID);
+  ControlRef title = ZKIFindControl(Expert(), kExpertValueSignature, 104);
+  ASSERT_TRUE(group && title);
+  EXPECT_TRUE(IsControlVisible(group));
+  EXPECT_EQ("Output Profile:", ZKIControlText(title));
+  for (int show = 0; show < 2; ++show) {
+    SCOPED_TRACE(show);
+    Rect g, t;
+    GetControlBounds(group, &g);
+    GetControlBounds(title, &t);
+    EXPECT_EQ(g.top - 18, t.top);
+    EXPECT_EQ(16, t.bottom - t.top);
+    ASSERT_EQ(noErr, ZKIPressCommand(Expert(), kExpertOKCommand));
+    ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, 108)));
+  }
+}
+
 TEST_F(ExpertRulesTest, GrayAsBlackControlsOnlyForThePPDsPopups) {
   ASSERT_NO_FATAL_FAILURE(OpenExpert(RulesPPD()));
   EXPECT_TRUE(IsControlVisible(ExpertControl(17)));

@@ -404,3 +404,24 @@ TEST_F(PrismarPanelTest, ProgressDialogShowsItsCaption) {
   }
   EXPECT_EQ(nullptr, ZKIFindWindow("Progress Dialog"));
 }
+
+TEST_F(PrismarPanelTest, NoRGBSourceDrawsThePathAroundIt) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  ASSERT_EQ(noErr, ZKIClick(Pane(108)));
+  ASSERT_NE(nullptr, Expert());
+  auto shown = [&](std::initializer_list<SInt32> lines) {
+    std::vector<bool> out;
+    for (SInt32 n : lines) out.push_back(IsControlVisible(ZKIFindControl(Expert(), kExpertLineSignature, n)));
+    return out;
+  };
+  std::vector<bool> const all(5, true), none(5, false);
+  for (const char* source : {"sRGB", "None", "Adobe RGB"}) {
+    SCOPED_TRACE(source);
+    if (std::string(source) != "sRGB") {
+      ASSERT_EQ(noErr, ZKIChoosePopupItemText(ExpertControl(1), source));
+    }
+    bool without = std::string(source) == "None";
+    EXPECT_EQ(without ? none : all, shown({1, 2, 3, 4, 23}));
+    EXPECT_EQ(without ? all : none, shown({5, 6, 7, 101, 102}));
+  }
+}

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "HIToolbox/ZKITestDriver.h"
+#include "PPDXControls.h"
+#include "PPDXPopupControl.h"
 #include "PrismarBIDIItem.h"
 #include "PrismarData.h"
 #include "PrismarIdentity.h"
@@ -264,4 +266,64 @@ TEST_F(PrismarTwoWayTest, DeviceLinkLabelsStandForTheControlsTheyHide) {
     ASSERT_EQ(noErr, ZKIChoosePopupItemText(dialog->valueControl(s.index), s.option));
     expectLinks(s.rgb, s.cmyk);
   }
+}
+
+TEST_F(PrismarTwoWayTest, ServerOptionsUseTheDialogsTwoWayControls) {
+  auto key = [](const char* keyword, const char* value, std::initializer_list<const char*> values) {
+    std::string t = std::string("<dict><key>Key</key><string>") + keyword + "</string><key>Default</key><string>" +
+                    value + "</string><key>Values</key><array>";
+    for (const char* v : values) t += std::string("<string>") + v + "</string>";
+    return t + "</array></dict>";
+  };
+  std::string servers =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>"
+      "<dict><key>Names</key><array><string>127.0.0.9</string></array>"
+      "<key>Features</key><array><dict><key>Name</key><string>Prismar</string><key>Value</key><string>1</string>"
+      "</dict></array><key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
+      "<key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array>" +
+      key("*ZKSimSpeed", "FAST", {"FAST", "BETR", "S4X4"}) + key("*ZKSpotColors", "OFF", {"OFF", "ON"}) +
+      key("*ZKPureBlack", "BLACKOFF", {"BLACKOFF", "BLACKRICHON"}) + key("*ZKBlkOverprint", "OFF", {"OFF", "ON"}) +
+      key("*ZKBlkOvpCtrl", "OFF", {"OFF", "TEXTONLY"}) + "</array></dict></array></dict></array></dict></plist>";
+  WriteFile(mDir / "bidi.plist", servers);
+  setenv("ZKI_TESSEL_SERVERS", (mDir / "bidi.plist").c_str(), 1);
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
+  WindowRef expert = ZKIFindWindow("PrismarUI");
+  ASSERT_NE(nullptr, expert);
+  auto chosen = [&](const char* keyword) {
+    PPDXPopupControl* popup = pane->Model()->GetControls()->FindPopup(keyword, true);
+    for (const char* k : {"FAST", "BETR", "S4X4", "OFF", "ON", "BLACKOFF", "BLACKRICHON", "TEXTONLY"})
+      if (popup && popup->IsKeywordSelected(k)) return std::string(k);
+    return std::string("<none>");
+  };
+  struct Case {
+    SInt32 index;
+    const char* keyword;
+    SInt32 value;  // given as a user does
+    const char* option;
+  } const cases[] = {
+      {6, "*ZKSimSpeedBidi", 3, "S4X4"},         {7, "*ZKSpotColorsBidi", 1, "ON"},
+      {10, "*ZKBlkOverprintBidi", 1, "ON"},      {12, "*ZKBlkOvpCtrlBidi", 2, "TEXTONLY"},
+      {8, "*ZKPureBlackBidi", 2, "BLACKRICHON"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keyword);
+    ControlRef control = ZKIFindControl(expert, kExpertBidiSignature, c.index + 200);
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ(control, pane->Panel()->ExpertDialog()->valueControl(c.index));
+    EXPECT_TRUE(ZKIIsControlClickable(control));
+    EXPECT_FALSE(IsControlVisible(ZKIFindControl(expert, kExpertValueSignature, c.index + 200)));
+    ASSERT_EQ(noErr, ZKISetValueAsUser(control, c.value));
+    EXPECT_EQ(c.option, chosen(c.keyword));
+  }
+  // The speed buttons carry the server's options; pure black keeps its own
+  // title above its popup.
+  ControlRef button = nullptr;
+  ASSERT_EQ(noErr, GetIndexedSubControl(ZKIFindControl(expert, kExpertBidiSignature, 206), 2, &button));
+  EXPECT_EQ("BETR", ZKIControlTitle(button));
+  EXPECT_TRUE(IsControlVisible(ZKIFindControl(expert, kExpertValueSignature, 108)));
 }

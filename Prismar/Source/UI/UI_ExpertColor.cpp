@@ -399,8 +399,10 @@ unsigned long UI_ExpertColor::InitializeUIFromPPD() {
       size_t length = strlen(text);
       if (kind.kind == kControlKindPopupButton && length > 0 && text[length - 1] != ':' && length + 1 < sizeof text)
         strcat(text, ":");
+      ControlUtils::setControlFontInfo(title, -1, 11, -1, -1);
       ControlUtils::SetControlTitle(title, text);
       SetControlVisibility(title, true, true);
+      ControlUtils::SizeControl(title, mWindow, true);
     }
     if (!value) continue;
     SetControlReference(value, reinterpret_cast<SRefCon>(item));
@@ -532,6 +534,17 @@ void UI_ExpertColor::updateUIControl(PrismarItem* item, ControlRef control, int 
   switch (item->getIndex()) {
     case kIdxRGBOverride: {
       bool other = option && strcmp(option, "OTHER") == 0;
+      bool none = option && strcmp(option, "NONE") == 0;
+      // Without an RGB source the diagram shows the path around it instead
+      // of the RGB output path.
+      for (SInt32 n : {1, 2, 3, 4, 23}) {
+        if (none) HideUIArrow(n);
+        else ShowUIArrow(n);
+      }
+      for (SInt32 n : {5, 6, 7, 101, 102}) {
+        if (none) ShowUIArrow(n);
+        else HideUIArrow(n);
+      }
       Enable(getControlByID(kExpertCustomSignature, 0), other);
       for (int i = kIdxRGBOtherGamma; i <= kIdxRGBOtherPhos; ++i) {
         if (PrismarItem* custom = itemOfIndex(i)) {
@@ -729,6 +742,15 @@ void UI_ExpertColor::initializeMediaDefinedProfiles(bool onShow) {
     for (UInt16 i = 1; i <= 3; ++i) {
       ControlRef button = nullptr;
       if (GetIndexedSubControl(group, i, &button) == noErr && button) SetTitleFromKey(button, titles[i - 1]);
+    }
+    // The option's title heads the group, 18 pixels above it.
+    ControlRef title = titleControl(kIdxOutProfile);
+    if (title && title != control) {
+      Rect groupBounds, titleBounds;
+      GetControlBounds(group, &groupBounds);
+      GetControlBounds(title, &titleBounds);
+      OffsetRect(&titleBounds, 0, static_cast<SInt16>(groupBounds.top - 18 - titleBounds.top));
+      SetControlBounds(title, &titleBounds);
     }
   }
   if (mBidi) {
