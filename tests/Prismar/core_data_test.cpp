@@ -149,9 +149,13 @@ TEST_F(PrismarDataTest, KeywordsFirstThenFeatureCode) {
   EXPECT_EQ(blocks[5], "%%BeginFeature: *ZKRGBOverride SRGB");
   EXPECT_EQ(blocks[8], "%%BeginFeature: *ZKOutProfile DEFAULT_MEDIA");
 
-  // A second output starts again at the first expert item.
+  // A second output starts again at the first expert item, also after a
+  // walk left half-way.
+  data->GetExpertColorFeatures()->getCurrentExpertColorItem();
+  data->GetExpertColorFeatures()->getCurrentExpertColorItem();
   std::vector<Fragment> again = Output(*data, session);
-  EXPECT_EQ(again.size(), out.size());
+  ASSERT_EQ(again.size(), out.size());
+  for (size_t k = 0; k < out.size(); ++k) EXPECT_EQ(again[k].bytes, out[k].bytes) << k;
 }
 
 TEST_F(PrismarDataTest, LongExpertCodeGoesThroughABufferOfItsLength) {
@@ -202,6 +206,9 @@ TEST_F(PrismarDataTest, SummaryLines) {
   EXPECT_EQ(PrismarData::SummaryPhase(), 0);
 
   data->SetPrintModeTitle(CFSTR("Print Mode"));
+  // Walks left half-way do not shorten the summary.
+  data->GetExpertColorFeatures()->getCurrentExpertColorItem();
+  data->GetExpertColorFeatures()->getCurrentPrismarItem();
   std::vector<std::string> lines;
   while (data->GetSummaryLine(title.get(), value.get(), more) == 1) {
     lines.push_back(Text(title.get()) + "=" + Text(value.get()));

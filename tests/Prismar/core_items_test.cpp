@@ -2,6 +2,7 @@
 // model's run-time popups.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -289,12 +290,24 @@ TEST_F(PrismarItemsTest, SpecialTwoWayItemWritesTheDynamicOptionBlock) {
   EXPECT_EQ(item.getFeaturePostScript(bytes, static_cast<int>(expected.size())), -size);
   EXPECT_EQ(buffer, expected);
 
-  // Not one of the four special options: the popup's own code (none here).
+  // Not one of the four special options: the popup's own feature block.
   PointerList plain = Items({{"FAST", "Quick"}});
+  _PopupItem* fast = static_cast<_PopupItem*>(*plain.Begin());
+  const std::string code = "<</ZKSimSpeed 0>> setpagedevice";
+  fast->code = static_cast<unsigned char*>(malloc(code.size()));
+  std::memcpy(fast->code, code.data(), code.size());
+  fast->codeLength = static_cast<SInt32>(code.size());
   PPDXPopupControl* speed = model->PPDCreatePopupMenu("TPPrismar", "*ZKSimSpeedBidi", "Speed", plain, new CString("FAST"));
   PrismarBIDIItem speedItem(speed);
   EXPECT_FALSE(speedItem.isSpecialBidiKeyword());
-  EXPECT_EQ(speedItem.getFeaturePostScript(nullptr, 0), speed->PostScript(nullptr) ? -speed->PostScript(nullptr) : 0);
+  long own = speedItem.getFeaturePostScript(nullptr, 0);
+  ASSERT_LT(own, 0);
+  std::string block(static_cast<size_t>(-own), '#');
+  EXPECT_EQ(speedItem.getFeaturePostScript(reinterpret_cast<unsigned char*>(&block[0]), static_cast<int>(-own)), -own);
+  EXPECT_EQ(0u, block.find("%%BeginFeature: *ZKSimSpeedBidi FAST"));
+  EXPECT_NE(std::string::npos, block.find(code));
+  EXPECT_EQ(std::string::npos, block.find("XJXsetDynamicOption"));
+  EXPECT_EQ(block.size() - std::strlen("%%EndFeature\n"), block.rfind("%%EndFeature\n"));
 }
 
 TEST(PrismarBidiList, KeywordDropsTheSuffix) {

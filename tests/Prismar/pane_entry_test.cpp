@@ -172,16 +172,20 @@ TEST_F(PrismarPaneTest, SyncWithoutSessionFails) {
 TEST_F(PrismarPaneTest, SyncTowardsThePaneRebindsThePanel) {
   MakeSession(SamplePPD());
   ASSERT_EQ(noErr, Initialize());
-  PrismarData* first = pane->Data();
-  // Hidden pane: rebuilt, not shown.
+  // Hidden pane: rebuilt, not shown (it does not take the dialog's events
+  // until it is opened).
   HideControl(userPane);
   ASSERT_EQ(noErr, pane->Sync(session->get(), true));
   ASSERT_NE(nullptr, pane->Data());
   EXPECT_EQ(pane->Data(), pane->Panel()->Data());
-  (void)first;
   ShowControl(userPane);
+  ControlRef gray = ZKIFindControl(window, kPrismarRadioSignature, kPrismarGrayRadioID);
+  ASSERT_EQ(noErr, ZKIClick(gray));
+  EXPECT_EQ(-1, pane->Data()->GetColorModeValue());
   ASSERT_EQ(noErr, pane->Open());
   FinishFetch();
+  ASSERT_EQ(noErr, ZKIClick(gray));
+  EXPECT_EQ(3, pane->Data()->GetColorModeValue());
 
   // A rebuild that finds no PPD any more: the panel must not keep the
   // deleted data model.
@@ -200,6 +204,13 @@ TEST_F(PrismarPaneTest, SummaryStartsWithThePrintMode) {
   ASSERT_EQ(noErr, Initialize());
   ASSERT_EQ(noErr, pane->Open());
   CFArrayRef titles = nullptr, values = nullptr;
+  // With a data model, both outputs are needed.
+  values = reinterpret_cast<CFArrayRef>(1);
+  EXPECT_EQ(-9530, pane->GetSummaryText(nullptr, &values));
+  EXPECT_EQ(nullptr, values);
+  titles = reinterpret_cast<CFArrayRef>(1);
+  EXPECT_EQ(-9530, pane->GetSummaryText(&titles, nullptr));
+  EXPECT_EQ(nullptr, titles);
   // No radio button chosen: no color-mode value string, no summary.
   EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
   EXPECT_EQ(nullptr, titles);

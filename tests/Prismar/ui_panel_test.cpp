@@ -425,3 +425,21 @@ TEST_F(PrismarPanelTest, NoRGBSourceDrawsThePathAroundIt) {
     EXPECT_EQ(without ? all : none, shown({5, 6, 7, 101, 102}));
   }
 }
+
+TEST_F(PrismarPanelTest, ClosedPaneLeavesTheDialogsEventsAlone) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  ASSERT_EQ(noErr, pane->Close());
+  ASSERT_EQ(noErr, ZKIClick(Radio(kPrismarGrayRadioID)));
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(Pane(103), "Lighter"));
+  ASSERT_EQ(noErr, ZKIToggle(Pane(306)));
+  EXPECT_EQ(-1, pane->Data()->GetColorModeValue());
+  EXPECT_EQ("CMYK", Chosen("*ZKColorMode"));
+  EXPECT_TRUE(Popup("*ZKBrightness")->IsKeywordSelected("Normal"));
+  EXPECT_FALSE(pane->Model()->GetControls()->FindBoolean("*ZKCompOverprint", true)->IsTrue());
+  // Opened again, it acts on them.
+  ASSERT_EQ(noErr, pane->Open());
+  ASSERT_EQ(noErr, ZKIClick(Radio(kPrismarGrayRadioID)));
+  EXPECT_EQ(3, pane->Data()->GetColorModeValue());
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(Pane(103), "Darker"));
+  EXPECT_TRUE(Popup("*ZKBrightness")->IsKeywordSelected("Darker"));
+}
