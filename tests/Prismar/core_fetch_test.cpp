@@ -192,6 +192,43 @@ TEST_F(PrismarFetchTest, BackgroundFetchHidesTheListWhileItRuns) {
   EXPECT_EQ(FeatureKeywords(features.getExpertColorFeatures()).size(), 5u);
 }
 
+TEST_F(PrismarFetchTest, RequestsNeverWaitAndOtherSettingsFollowTheRunningFetch) {
+  TestModel model(StandardPPD());
+  PrismarProgressHandler handler(nullptr, nullptr);
+  ExpertColorFeatures features(model.get(), true, "127.0.0.11", false, true, &handler);
+  TesselSimResetCallCounts();
+  auto start = std::chrono::steady_clock::now();
+  // The slow server (its connect takes 0.3 s), the same again, then another.
+  features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
+  features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
+  EXPECT_TRUE(features.fetchIsRunning());
+  EXPECT_FALSE(features.fetchIsPending());
+  EXPECT_FALSE(handler.isCancelled());
+  features.updatePrismarSettings(nullptr, true, "127.0.0.9", true);
+  EXPECT_TRUE(features.fetchIsPending());
+  EXPECT_TRUE(handler.isCancelled());
+  // Back to the first and on to the second: still one request waiting.
+  features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
+  features.updatePrismarSettings(nullptr, true, "127.0.0.9", true);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(features.getExpertColorFeatures(), nullptr);
+
+  // The waiting request runs once the cancelled fetch has ended.
+  features.waitForFetch();
+  EXPECT_FALSE(features.fetchIsRunning());
+  EXPECT_FALSE(features.fetchIsPending());
+  ASSERT_TRUE(features.isValid()) << features.getPrismarErr();
+  EXPECT_STREQ(features.getServerName(), "127.0.0.9");
+  // The cancelled fetch may not have reached its connect.
+  UInt32 connects = TesselSimCallCount("INIT_connect");
+  EXPECT_GE(connects, 1u);
+  EXPECT_LE(connects, 2u);
+  // A request with the settings of a finished fetch fetches again.
+  features.updatePrismarSettings(nullptr, true, "127.0.0.9", true);
+  features.waitForFetch();
+  EXPECT_EQ(TesselSimCallCount("INIT_connect"), connects + 1);
+}
+
 TEST_F(PrismarFetchTest, DeletingTheFeaturesCancelsAndJoinsTheFetch) {
   TestModel model(StandardPPD());
   PrismarProgressHandler handler(nullptr, nullptr);
