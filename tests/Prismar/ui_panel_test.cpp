@@ -11,6 +11,7 @@
 #include "PPDXBooleanControl.h"
 #include "PPDXControls.h"
 #include "PPDXPopupControl.h"
+#include "ExpertColorFeatures.h"
 #include "PrismarData.h"
 #include "PrismarIdentity.h"
 #include "PrismarPDE.h"
@@ -442,4 +443,25 @@ TEST_F(PrismarPanelTest, ClosedPaneLeavesTheDialogsEventsAlone) {
   EXPECT_EQ(3, pane->Data()->GetColorModeValue());
   ASSERT_EQ(noErr, ZKIChoosePopupItemText(Pane(103), "Darker"));
   EXPECT_TRUE(Popup("*ZKBrightness")->IsKeywordSelected("Darker"));
+}
+
+TEST_F(PrismarPanelTest, ErrorEventArrivingLateIsNotTheErrorOfANewerFetch) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  // A fetch reported error 4 and ended; a newer one has started (its error
+  // cleared) before the first one's event is handled.
+  PrismarProgressHandler handler(window, nullptr);
+  ASSERT_NE(nullptr, handler.getArrows());
+  handler.reset();
+  HICommand command = {0, 0, {nullptr, 0}};
+  command.commandID = kPrismarProgressCommand;
+  command.attributes = kProgressErrorCode;
+  EventRef event = nullptr;
+  ASSERT_EQ(noErr, CreateEvent(nullptr, kPrismarEventClass, kPrismarEventKind, 0, 0, &event));
+  UInt32 step = 2, code = 4;
+  SetEventParameter(event, kEventParamDirectObject, typeHICommand, sizeof command, &command);
+  SetEventParameter(event, kPrismarEventParamCode, typeUInt32, sizeof step, &step);
+  SetEventParameter(event, kPrismarEventParamError, typeUInt32, sizeof code, &code);
+  EXPECT_EQ(noErr, handler.HandleProgressEvent(event));
+  ReleaseEvent(event);
+  EXPECT_EQ(0u, handler.getError());
 }

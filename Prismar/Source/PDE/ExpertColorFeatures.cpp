@@ -71,14 +71,12 @@ OSStatus PrismarProgressHandler::HandleProgressEvent(EventRef event) {
     case kProgressUpdateCode:
       mArrows->setCaption(text ? text : CFSTR("Getting features..."), true);
       break;
-    case kProgressErrorCode: {
+    case kProgressErrorCode:
+      // The error itself was kept when the worker reported it (errorImp):
+      // the event may arrive after a newer fetch has started, whose error it
+      // must not become.
       mArrows->hide();
-      UInt32 code = 0;
-      if (GetEventParameter(event, kPrismarEventParamError, typeUInt32, nullptr, sizeof(code), nullptr,
-                            &code) == noErr)
-        mError.store(code);
       break;
-    }
     default:
       break;
   }
