@@ -19,26 +19,6 @@ namespace {
 const size_t kPageRangeTextLimit = 499;
 const size_t kCoverTextLimit = 99;
 
-std::string Decimal(long value) {
-  char text[32];
-  snprintf(text, sizeof text, "%ld", value);
-  return text;
-}
-
-// Appends the pair when both texts are there.
-void AppendLine(CFMutableArrayRef titles, CFMutableArrayRef values, std::string const& title,
-                std::string const& value) {
-  if (!titles || !values || title.empty() || value.empty()) return;
-  CFStringRef t = QBCreateCFString(title);
-  CFStringRef v = QBCreateCFString(value);
-  if (t && v) {
-    CFArrayAppendValue(titles, t);
-    CFArrayAppendValue(values, v);
-  }
-  if (t) CFRelease(t);
-  if (v) CFRelease(v);
-}
-
 // The highest value an option can take: its number of choices (a boolean's
 // 2 stands for True).
 SInt32 HighestValue(PPDXControl* control) {
@@ -46,22 +26,6 @@ SInt32 HighestValue(PPDXControl* control) {
   if (control->Type() == kPopupControl) return static_cast<SInt32>(static_cast<PPDXPopupControl*>(control)->ItemCount());
   if (control->Type() == kBooleanControl) return 2;
   return 0;
-}
-
-// A text of the host application's own tables.
-std::string MainBundleText(char const* key) {
-  CFStringRef cfKey = QBCreateCFString(key);
-  if (!cfKey) return key;
-  std::string text = key;
-  if (CFBundleRef main = CFBundleGetMainBundle()) {
-    CFStringRef localized = CFBundleCopyLocalizedString(main, cfKey, cfKey, nullptr);
-    if (localized) {
-      text = QBLimit(QBUTF8(localized), 255);
-      CFRelease(localized);
-    }
-  }
-  CFRelease(cfKey);
-  return text;
 }
 
 }  // namespace
@@ -113,8 +77,56 @@ std::string QBLocalized(char const* key, size_t limit) {
   return QBLimit(text, limit);
 }
 
+std::string QBMainBundleText(char const* key, size_t limit) {
+  CFStringRef cfKey = QBCreateCFString(key);
+  if (!cfKey) return key;
+  std::string text = key;
+  if (CFBundleRef main = CFBundleGetMainBundle()) {
+    CFStringRef localized = CFBundleCopyLocalizedString(main, cfKey, cfKey, nullptr);
+    if (localized) {
+      text = QBLimit(QBUTF8(localized), limit);
+      CFRelease(localized);
+    }
+  }
+  CFRelease(cfKey);
+  return text;
+}
+
+std::string QBDecimal(long value) {
+  char text[32];
+  snprintf(text, sizeof text, "%ld", value);
+  return text;
+}
+
+void QBAppendSummaryLine(CFMutableArrayRef titles, CFMutableArrayRef values, CFStringRef title, CFStringRef value) {
+  if (!titles || !values || !title || !value) return;
+  CFArrayAppendValue(titles, title);
+  CFArrayAppendValue(values, value);
+}
+
+void QBAppendSummaryLine(CFMutableArrayRef titles, CFMutableArrayRef values, std::string const& title,
+                         std::string const& value) {
+  if (!titles || !values || title.empty() || value.empty()) return;
+  CFStringRef t = QBCreateCFString(title);
+  CFStringRef v = QBCreateCFString(value);
+  QBAppendSummaryLine(titles, values, t, v);
+  if (t) CFRelease(t);
+  if (v) CFRelease(v);
+}
+
+std::string QBSelectionKeyword(PPDXControl* option, SInt32 value) {
+  if (!option || value < 0) return std::string();
+  if (option->Type() == kPopupControl) {
+    QuilboPPDItem item(option);
+    char const* keyword = item.getNthKeyword(QBOptionPosition(value));
+    return keyword ? keyword : std::string();
+  }
+  if (option->Type() == kBooleanControl) return value == 2 ? "True" : "False";
+  return std::string();
+}
+
 SInt16 QBWriteInt(QBWriteProc writer, std::string const& key, long value) {
-  return QBWriteText(writer, key, Decimal(value));
+  return QBWriteText(writer, key, QBDecimal(value));
 }
 
 SInt16 QBWriteText(QBWriteProc writer, std::string const& key, std::string const& value) {
@@ -224,17 +236,7 @@ std::string QBDataModel::GetControlName(SInt32 index, bool strip) const {
 }
 
 std::string QBDataModel::GetControlSelection(SInt32 index) const {
-  PPDXControl* control = GetPPDControl(index);
-  SInt32 value = GetControlValue(index);
-  if (!control || value < 0) return std::string();
-  if (control->Type() == kPopupControl) {
-    // A value of 0 (restored from missing data) stands for the first option.
-    QuilboPPDItem item(control);
-    char const* option = item.getNthKeyword(value < 1 ? 1 : value);
-    return option ? option : std::string();
-  }
-  if (control->Type() == kBooleanControl) return value == 2 ? "True" : "False";
-  return std::string();
+  return QBSelectionKeyword(GetPPDControl(index), GetControlValue(index));
 }
 
 std::string QBDataModel::GetControlSelectionDisplayName(SInt32 index) const {
@@ -249,7 +251,7 @@ std::string QBDataModel::GetControlSelectionDisplayName(SInt32 index) const {
   if (control->Type() == kPopupControl) {
     PPDXPopupControl* popup = static_cast<PPDXPopupControl*>(control);
     QuilboPPDItem item(control);
-    SInt32 position = value < 1 ? 1 : value;
+    SInt32 position = QBOptionPosition(value);
     char const* option = item.getNthKeyword(position);
     if (!option) return std::string();
     if (CFStringRef name = popup->GetKeywordCFLocalName(option)) return QBUTF8(name);
@@ -329,7 +331,7 @@ SInt16 QBDataModel::Restore(QBReadProc reader, std::string const& prefix) {
 SInt16 QBDataModel::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
   for (SInt32 i = 0; i < GetNumPPDControls(); ++i) {
     PPDXControl* control = GetPPDControl(i);
-    AppendLine(titles, values, QBUTF8(control->CFStringUserName()), GetControlSelectionDisplayName(i));
+    QBAppendSummaryLine(titles, values, QBUTF8(control->CFStringUserName()), GetControlSelectionDisplayName(i));
   }
   return 0;
 }
@@ -401,8 +403,8 @@ std::string QBPageRangeModel::GetOuputText() const {
   std::string text;
   for (size_t i = 0; i < mPages.size(); ++i) {
     if (i) text += ",";
-    text += Decimal(mPages[i]->Start());
-    if (!mPages[i]->isRangeSpecifier()) text += "-" + Decimal(mPages[i]->End());
+    text += QBDecimal(mPages[i]->Start());
+    if (!mPages[i]->isRangeSpecifier()) text += "-" + QBDecimal(mPages[i]->End());
   }
   return text;
 }
@@ -412,7 +414,7 @@ SInt16 QBPageRangeModel::Serialize(QBWriteProc writer, std::string const& prefix
   if (result != 0) return result;
   result = QBWriteInt(writer, prefix + ".PageRangeArraySize", static_cast<long>(mPages.size()));
   for (size_t i = 0; i < mPages.size() && result == 0; ++i) {
-    std::string n = Decimal(static_cast<long>(i));
+    std::string n = QBDecimal(static_cast<long>(i));
     result = QBWriteInt(writer, prefix + ".PageRangeStart." + n, mPages[i]->Start());
     if (result == 0) result = QBWriteInt(writer, prefix + ".PageRangeEnd." + n, mPages[i]->End());
   }
@@ -428,7 +430,7 @@ SInt16 QBPageRangeModel::Restore(QBReadProc reader, std::string const& prefix) {
   // The pages end at the first one whose start or end is missing, so that
   // a damaged count cannot make up pages.
   for (SInt32 i = 0; i < count && result == 0; ++i) {
-    std::string n = Decimal(i);
+    std::string n = QBDecimal(i);
     SInt32 start = 0, end = 0;
     bool haveStart = false, haveEnd = false;
     result = QBReadInt(reader, prefix + ".PageRangeStart." + n, start, haveStart);
@@ -440,11 +442,11 @@ SInt16 QBPageRangeModel::Restore(QBReadProc reader, std::string const& prefix) {
 }
 
 SInt16 QBPageRangeModel::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
-  std::string begin = MainBundleText("Beginning of Range:");
-  std::string end = MainBundleText("End of Range:");
+  std::string begin = QBMainBundleText("Beginning of Range:");
+  std::string end = QBMainBundleText("End of Range:");
   for (QBPageData* page : mPages) {
-    AppendLine(titles, values, begin, Decimal(page->Start()));
-    AppendLine(titles, values, end, Decimal(page->End()));
+    QBAppendSummaryLine(titles, values, begin, QBDecimal(page->Start()));
+    QBAppendSummaryLine(titles, values, end, QBDecimal(page->End()));
   }
   return QBDataModel::GetSummaryText(titles, values);
 }
@@ -474,22 +476,23 @@ void QBBlankModel::SetWhereBlankPage(QBBlankWhere where) {
   if (where >= 0 && where <= 2) mWhere = where;
 }
 
-std::string QBBlankModel::GetOuputText() const {
-  if (mWhere == kQBBlankBefore) return "^" + mPageNum;
-  if (mWhere == kQBBlankAfter) return mPageNum + "^";
-  return mPageNum;
-}
+bool QBBlankModel::HasPage() const { return mPageNum.find_first_not_of(" \t") != std::string::npos; }
 
-std::string QBBlankModel::GetPageRange() {
-  std::string page = mPageNum;
-  if (page == "-1")
-    page = QBLocalized("Last Page");
-  else if (page == "1")
-    page = QBLocalized("First Page");
+std::string QBBlankModel::Placed(std::string const& page) const {
   if (mWhere == kQBBlankBefore) return "^" + page;
   if (mWhere == kQBBlankAfter) return page + "^";
   return page;
 }
+
+std::string QBBlankModel::ShownPageNum() const {
+  if (mPageNum == "1") return QBLocalized("First Page");
+  if (mPageNum == "-1") return QBLocalized("Last Page");
+  return mPageNum;
+}
+
+std::string QBBlankModel::GetOuputText() const { return Placed(mPageNum); }
+
+std::string QBBlankModel::GetPageRange() { return Placed(ShownPageNum()); }
 
 SInt16 QBBlankModel::Serialize(QBWriteProc writer, std::string const& prefix) {
   SInt16 result = QBDataModel::Serialize(writer, prefix);
@@ -511,13 +514,9 @@ SInt16 QBBlankModel::Restore(QBReadProc reader, std::string const& prefix) {
 }
 
 SInt16 QBBlankModel::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
-  AppendLine(titles, values, QBLocalized("Blank Location:"), QBLocalized(mWhere == kQBBlankBefore ? "Before" : "After"));
-  std::string page = mPageNum;
-  if (page == "1")
-    page = QBLocalized("First Page");
-  else if (page == "-1")
-    page = QBLocalized("Last Page");
-  AppendLine(titles, values, QBLocalized("Page Number:"), page);
+  QBAppendSummaryLine(titles, values, QBLocalized("Blank Location:"),
+                      QBLocalized(mWhere == kQBBlankBefore ? "Before" : "After"));
+  QBAppendSummaryLine(titles, values, QBLocalized("Page Number:"), ShownPageNum());
   return QBDataModel::GetSummaryText(titles, values);
 }
 
@@ -568,6 +567,6 @@ SInt16 QBCoverModel::Restore(QBReadProc reader, std::string const& prefix) {
 }
 
 SInt16 QBCoverModel::GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values) {
-  AppendLine(titles, values, QBLocalized("Cover Location:"), QBLocalized(mFront ? "Front" : "Back"));
+  QBAppendSummaryLine(titles, values, QBLocalized("Cover Location:"), QBLocalized(mFront ? "Front" : "Back"));
   return QBDataModel::GetSummaryText(titles, values);
 }

@@ -65,6 +65,26 @@ std::string QBPPDText(char const* text);
 // The localized string of the pane's table through the main controller, as
 // UTF-8 cut to `limit` bytes; the key itself without a controller.
 std::string QBLocalized(char const* key, size_t limit = 255);
+// A text of the host application's own tables (not the pane's), as UTF-8
+// cut to `limit` bytes; the key itself when there is none.
+std::string QBMainBundleText(char const* key, size_t limit = 255);
+// A number as "%d" writes it.
+std::string QBDecimal(long value);
+
+// Summary lines: appends the title and the value to the two arrays, as a
+// pair, when both are there (for the texts: when neither is empty).
+void QBAppendSummaryLine(CFMutableArrayRef titles, CFMutableArrayRef values, CFStringRef title, CFStringRef value);
+void QBAppendSummaryLine(CFMutableArrayRef titles, CFMutableArrayRef values, std::string const& title,
+                         std::string const& value);
+
+// The position in a popup's option list that a stored value stands for: a
+// value of 0 (restored from missing data) stands for the first option.
+inline SInt32 QBOptionPosition(SInt32 value) { return value < 1 ? 1 : value; }
+// The option keyword a value chooses for a popup or boolean option: the
+// popup's option at QBOptionPosition(value), "True" for a boolean's 2 and
+// "False" otherwise; the empty text for a value below 0 (document default),
+// a missing option or another kind of control.
+std::string QBSelectionKeyword(PPDXControl* option, SInt32 value);
 
 class QBDataModel {
  public:
@@ -101,14 +121,12 @@ class QBDataModel {
   virtual void SetPageRange(std::string const& text);
   virtual QBDataModelType GetDataType() const;
   virtual void SetControlValue(std::vector<QBField> const& fields);
-  // True for an option whose value is not document default.
+  // True for an option with a stored value other than document default.
   virtual bool ShouldSaveValue(SInt32 index) const;
   virtual SInt16 Serialize(QBWriteProc writer, std::string const& prefix);
   virtual SInt16 GetSummaryText(CFMutableArrayRef titles, CFMutableArrayRef values);
   virtual SInt16 Restore(QBReadProc reader, std::string const& prefix);
 
-  ZKIPPD* GetPPD() const { return mPPD; }
-  char const* FlagGroupName() const { return mFlagGroup; }
   std::vector<SInt32> const& Values() const { return mValues; }
 
  protected:
@@ -192,8 +210,17 @@ class QBBlankModel : public QBDataModel {
   void SetWhereBlankPage(QBBlankWhere where);
   std::string BlankPageNum() const { return mPageNum; }
   QBBlankWhere BlankPageLocation() const { return mWhere; }
+  // Whether the entry names a page at all: a page text of nothing (or of
+  // blanks only) says nowhere to insert the blank page.
+  bool HasPage() const;
 
  private:
+  // The page with "^" on the side the blank page goes to.
+  std::string Placed(std::string const& page) const;
+  // The page as the user reads it: "1" and "-1" as the localized first and
+  // last page.
+  std::string ShownPageNum() const;
+
   std::string mPageNum;
   QBBlankWhere mWhere;
 };

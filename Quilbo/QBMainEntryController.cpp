@@ -1,6 +1,5 @@
 #include "QBMainEntryController.h"
 
-#include <cstdio>
 #include <new>
 
 #include "CoreFoundation/CFArray.h"
@@ -18,12 +17,6 @@ namespace {
 // Saved entry counts beyond this are taken as damaged and cut.
 const SInt32 kMaxSavedEntries = 1000;
 const size_t kChapterTextLimit = 998;
-
-std::string Decimal(long value) {
-  char text[32];
-  snprintf(text, sizeof text, "%ld", value);
-  return text;
-}
 
 // Line breaks in a value would end the line early and let the rest pass as
 // lines of their own: they become blanks.
@@ -287,7 +280,7 @@ SInt16 QBMainEntryController::SaveSettings(QBWriteProc writer, std::string const
   long k = 0;
   for (QBDataModel* model : mEntries) {
     if (!model) continue;
-    std::string entry = prefix + "." + Decimal(k);
+    std::string entry = prefix + "." + QBDecimal(k);
     switch (model->GetDataType()) {
       case kQBPageRangeModelType:
         result = SerializeOnePageRange(model, writer, entry);
@@ -308,6 +301,13 @@ SInt16 QBMainEntryController::SaveSettings(QBWriteProc writer, std::string const
   return result;
 }
 
+QBDataModel* QBMainEntryController::NewEntryOfType(std::string const& type) const {
+  if (type == "PageRangeModel") return new QBPageRangeModel(mPPD);
+  if (type == "Blank") return new QBBlankModel(mPPD);
+  if (type == "Cover") return new QBCoverModel(mPPD);
+  return nullptr;
+}
+
 SInt16 QBMainEntryController::RestoreSettings(QBReadProc reader, std::string const& prefix) {
   if (mMainView) {
     // Editors refer to the entries that go now.
@@ -322,17 +322,10 @@ SInt16 QBMainEntryController::RestoreSettings(QBReadProc reader, std::string con
   if (!found || count < 0) count = 0;
   if (count > kMaxSavedEntries) count = kMaxSavedEntries;
   for (SInt32 k = 0; k < count; ++k) {
-    std::string entry = prefix + "." + Decimal(k);
+    std::string entry = prefix + "." + QBDecimal(k);
     std::string type;
     result = QBReadText(reader, entry + ".Type", type, found);
-    if (!found) continue;
-    QBDataModel* model = nullptr;
-    if (type == "PageRangeModel")
-      model = new QBPageRangeModel(mPPD);
-    else if (type == "Blank")
-      model = new QBBlankModel(mPPD);
-    else if (type == "Cover")
-      model = new QBCoverModel(mPPD);
+    QBDataModel* model = found ? NewEntryOfType(type) : nullptr;
     if (!model) continue;
     result = model->Restore(reader, entry);
     mEntries.push_back(model);
@@ -362,28 +355,15 @@ SInt16 QBMainEntryController::GetSummaryText(CFMutableArrayRef titles, CFMutable
     CFStringRef title =
         number ? CFStringCreateWithFormat(kCFAllocatorDefault, nullptr, CFSTR(" %@ %d"), number, int(i + 1)) : nullptr;
     CFStringRef value = QBCreateCFString(QBLocalized(kind));
-    if (title && value) {
-      CFArrayAppendValue(titles, title);
-      CFArrayAppendValue(values, value);
-    }
+    QBAppendSummaryLine(titles, values, title, value);
     if (number) CFRelease(number);
     if (title) CFRelease(title);
     if (value) CFRelease(value);
     result = model->GetSummaryText(titles, values);
   }
-  auto append = [&](std::string const& t, std::string const& v) {
-    if (t.empty() || v.empty()) return;
-    CFStringRef title = QBCreateCFString(t);
-    CFStringRef value = QBCreateCFString(v);
-    if (title && value) {
-      CFArrayAppendValue(titles, title);
-      CFArrayAppendValue(values, value);
-    }
-    if (title) CFRelease(title);
-    if (value) CFRelease(value);
-  };
-  append(QBLocalized("Chapter Starts:"), mChapters);
-  append(QBLocalized("Finish Seperately:"), QBLocalized(mFinishSeparately == 1 ? "Yes" : "No"));
+  QBAppendSummaryLine(titles, values, QBLocalized("Chapter Starts:"), mChapters);
+  QBAppendSummaryLine(titles, values, QBLocalized("Finish Seperately:"),
+                      QBLocalized(mFinishSeparately == 1 ? "Yes" : "No"));
   return result;
 }
 
@@ -412,44 +392,34 @@ std::string QBMainEntryController::GetFinishing() {
 
 std::string QBMainEntryController::GetChaptersOuput() { return Line("*Chapters", mChapters); }
 
+std::string QBMainEntryController::PropertyLines(QBDataModel* model, std::string const& n, SInt32 first) const {
+  std::string text;
+  for (SInt32 k = 0; k < model->GetNumPPDControls(); ++k) {
+    if (!model->ShouldSaveValue(k)) continue;
+    text += Line("*RangeProp" + n + "_" + QBDecimal(first + k),
+                 model->GetControlName(k, true) + ":" + model->GetControlSelection(k));
+  }
+  return text;
+}
+
 std::string QBMainEntryController::GetOnePageRangeOuput(QBPageRangeModel* model, SInt32 index) {
   // A range of no pages has nothing to print on its media.
   if (!model || model->Pages().empty()) return std::string();
-  std::string n = Decimal(index);
-  std::string text = Line("*RangeNum" + n, model->GetOuputText());
-  for (SInt32 k = 0; k < model->GetNumPPDControls(); ++k) {
-    if (!model->ShouldSaveValue(k)) continue;
-    text += Line("*RangeProp" + n + "_" + Decimal(k), model->GetControlName(k, true) + ":" + model->GetControlSelection(k));
-  }
-  return text;
+  std::string n = QBDecimal(index);
+  return Line("*RangeNum" + n, model->GetOuputText()) + PropertyLines(model, n, 0);
 }
 
 std::string QBMainEntryController::GetOneBlanksOutput(QBBlankModel* model, SInt32 index) {
   if (!model) return std::string();
-  std::string n = Decimal(index);
-  std::string page = model->BlankPageNum();
-  if (model->BlankPageLocation() == kQBBlankBefore) page = "^" + page;
-  if (model->BlankPageLocation() == kQBBlankAfter) page += "^";
-  std::string text = Line("*RangeNum" + n, page);
-  text += Line("*RangeProp" + n + "_0", "ZKQBInsType:Blank");
-  for (SInt32 k = 0; k < model->GetNumPPDControls(); ++k) {
-    if (!model->ShouldSaveValue(k)) continue;
-    text +=
-        Line("*RangeProp" + n + "_" + Decimal(k + 1), model->GetControlName(k, true) + ":" + model->GetControlSelection(k));
-  }
-  return text;
+  std::string n = QBDecimal(index);
+  return Line("*RangeNum" + n, model->GetOuputText()) + Line("*RangeProp" + n + "_0", "ZKQBInsType:Blank") +
+         PropertyLines(model, n, 1);
 }
 
 std::string QBMainEntryController::GetOneCoversOutput(QBCoverModel* model, SInt32 index) {
   if (!model) return std::string();
-  std::string n = Decimal(index);
-  std::string text = Line("*RangeNum" + n, model->isFrontCover() ? "1" : "-1");
-  for (SInt32 k = 0; k < model->GetNumPPDControls(); ++k) {
-    if (!model->ShouldSaveValue(k)) continue;
-    text +=
-        Line("*RangeProp" + n + "_" + Decimal(k + 1), model->GetControlName(k, true) + ":" + model->GetControlSelection(k));
-  }
-  return text;
+  std::string n = QBDecimal(index);
+  return Line("*RangeNum" + n, model->isFrontCover() ? "1" : "-1") + PropertyLines(model, n, 1);
 }
 
 std::string QBMainEntryController::GetCompleteOutput() {

@@ -62,7 +62,8 @@ class QBMainEntryController {
   virtual void SetFinishingSeperate(UInt8 flag) { mFinishSeparately = flag; }
   // Set only when it equals 1.
   virtual UInt8 GetFinishingSeperate() const { return mFinishSeparately; }
-  // Opens the mixed-media window with the entries; 0.
+  // Opens the mixed-media window with the entries (nothing when it is open
+  // already); 0, or -108 when its controller cannot be made.
   virtual OSStatus OpenUI();
   virtual void CloseUI();
   virtual SInt32 GetItemIndex(QBDataModel* model) const;
@@ -114,6 +115,11 @@ class QBMainEntryController {
  private:
   // One output line: START key SEPARATOR value "\n" END.
   std::string Line(std::string const& key, std::string const& value) const;
+  // The *RangeProp lines of entry n: one per option not left at the
+  // document default, numbered by the option's position from `first`.
+  std::string PropertyLines(QBDataModel* model, std::string const& n, SInt32 first) const;
+  // A new entry of the saved type name, null for an unknown one.
+  QBDataModel* NewEntryOfType(std::string const& type) const;
   void ClearEntries();
 
   QBOutputFormat mOutputFormat;
