@@ -46,14 +46,7 @@ QBField FieldOf(PPDXControl* option, SInt32 value) {
   QBField field;
   if (!option) return field;
   field.key = option->Keyword() ? option->Keyword() : "";
-  if (value < 0) return field;
-  if (option->Type() == kPopupControl) {
-    QuilboPPDItem item(option);
-    char const* keyword = item.getNthKeyword(value);
-    field.value = keyword ? keyword : "";
-  } else if (option->Type() == kBooleanControl) {
-    field.value = value == 2 ? "True" : "False";
-  }
+  field.value = QBSelectionKeyword(option, value);
   return field;
 }
 
@@ -110,8 +103,8 @@ void QBViewController::DisposePopups(std::vector<ControlRef>& popups) {
 }
 
 OSStatus QBViewController::OpenNibWindow(CFStringRef nibName, CFStringRef windowName, EventTypeSpec const* events,
-                                         ItemCount count) {
-  CFBundleRef bundle = mController ? mController->GetBundleRef() : nullptr;
+                                         ItemCount count, CFBundleRef bundle) {
+  if (!bundle && mController) bundle = mController->GetBundleRef();
   if (!bundle) return paramErr;
   OSStatus status = CreateNibReferenceWithCFBundle(bundle, nibName, &mNib);
   if (status != noErr) return status;
@@ -147,6 +140,20 @@ void QBViewController::SetFieldText(SInt32 id, std::string const& text) {
 MenuItemIndex QBViewController::DefaultItem(ControlRef popup) {
   if (!popup || GetControlReference(popup) != kHasDefaultItem) return 0;
   return static_cast<MenuItemIndex>(GetControl32BitMaximum(popup));
+}
+
+SInt32 QBViewController::PopupValue(ControlRef popup) {
+  SInt32 item = GetControl32BitValue(popup);
+  MenuItemIndex byDefault = DefaultItem(popup);
+  return (byDefault && item == byDefault) ? kQBDocumentDefault : item;
+}
+
+void QBViewController::ShowValue(ControlRef popup, SInt32 value) {
+  if (value == kQBDocumentDefault)
+    value = GetControl32BitMaximum(popup);
+  else
+    value = QBOptionPosition(value);
+  SetControl32BitValue(popup, value);
 }
 
 void QBViewController::populateControlsPane(ControlRef pane) {
@@ -210,6 +217,26 @@ SInt16 QBViewController::populateControlsPaneWithModel(ControlRef pane, QBDataMo
   return delta;
 }
 
+std::string QBViewController::DocumentDefaultText() const {
+  if (mController && mController->GetOutputFormat() == kQBOutputPreserve)
+    return QBMainBundleText("Preserve Document Setting", std::string::npos);
+  return QBLocalized("Document Default");
+}
+
+void QBViewController::AppendOptionItems(MenuRef menu, PPDXControl* option) {
+  if (!menu || !option) return;
+  if (option->Type() == kPopupControl) {
+    SetupMenuFromPPDControl(*static_cast<PPDXPopupControl*>(option), menu);
+  } else if (option->Type() == kBooleanControl) {
+    PPDXBooleanControl* boolean = static_cast<PPDXBooleanControl*>(option);
+    for (char const* text : {boolean->FalseDisplayText(), boolean->TrueDisplayText()}) {
+      CFStringRef item = CF(QBPPDText(text));
+      AppendMenuItemTextWithCFString(menu, item ? item : CFSTR(""), 0, 0, nullptr);
+      if (item) CFRelease(item);
+    }
+  }
+}
+
 ControlRef QBViewController::createMenu(PPDXControl* option, Rect const& rect, ControlRef pane) {
   if (!option || !mWindow) return nullptr;
   ControlRef popup = nullptr;
@@ -218,33 +245,10 @@ ControlRef QBViewController::createMenu(PPDXControl* option, Rect const& rect, C
       !popup)
     return nullptr;
   MenuRef menu = GetControlPopupMenuHandle(popup);
-  if (option->Type() == kPopupControl) {
-    if (menu) SetupMenuFromPPDControl(*static_cast<PPDXPopupControl*>(option), menu);
-  } else if (option->Type() == kBooleanControl && menu) {
-    PPDXBooleanControl* boolean = static_cast<PPDXBooleanControl*>(option);
-    for (char const* text : {boolean->FalseDisplayText(), boolean->TrueDisplayText()}) {
-      CFStringRef item = CF(QBPPDText(text));
-      AppendMenuItemTextWithCFString(menu, item ? item : CFSTR(""), 0, 0, nullptr);
-      if (item) CFRelease(item);
-    }
-  }
+  AppendOptionItems(menu, option);
   bool coverOption = option->Keyword() && strcmp(option->Keyword(), kCoverOptionKeyword) == 0;
   if (menu && !coverOption) {
-    std::string text;
-    if (mController && mController->GetOutputFormat() == kQBOutputPreserve) {
-      text = "Preserve Document Setting";
-      if (CFBundleRef main = CFBundleGetMainBundle()) {
-        CFStringRef localized = CFBundleCopyLocalizedString(main, CFSTR("Preserve Document Setting"),
-                                                            CFSTR("Preserve Document Setting"), nullptr);
-        if (localized) {
-          text = QBUTF8(localized);
-          CFRelease(localized);
-        }
-      }
-    } else {
-      text = QBLocalized("Document Default");
-    }
-    CFStringRef item = CF(text);
+    CFStringRef item = CF(DocumentDefaultText());
     AppendMenuItemTextWithCFString(menu, item, 0, 0, nullptr);
     if (item) CFRelease(item);
     SetControlReference(popup, kHasDefaultItem);
@@ -270,13 +274,7 @@ void QBViewController::updateMenuSettings(QBDataModel* model, std::vector<Contro
     ControlRef popup = popups[i];
     if (!popup) continue;
     SInt32 value = model->GetControlValue(static_cast<SInt32>(i));
-    if (value == kQBNoValue) continue;
-    if (value == kQBDocumentDefault) {
-      value = GetControl32BitMaximum(popup);
-    } else if (value < 1) {
-      value = 1;  // restored from missing data: the first option
-    }
-    SetControl32BitValue(popup, value);
+    if (value != kQBNoValue) ShowValue(popup, value);
   }
 }
 
@@ -292,25 +290,24 @@ void QBViewController::ReadPopups(QBDataModel* model, std::vector<ControlRef>& p
   if (!model) return;
   for (size_t i = 0; i < popups.size(); ++i) {
     ControlRef popup = popups[i];
-    if (!popup) continue;
-    SInt32 item = GetControl32BitValue(popup);
-    MenuItemIndex byDefault = DefaultItem(popup);
-    model->SetControlValue(static_cast<SInt32>(i), (byDefault && item == byDefault) ? kQBDocumentDefault : item);
+    if (popup) model->SetControlValue(static_cast<SInt32>(i), PopupValue(popup));
   }
 }
 
 OSStatus QBViewController::ProcessMenuHit(ControlRef popup) {
+  std::vector<ControlRef>* popups = GetControlArrayForModel(mModel);
+  return popups ? CheckPopupChoice(mModel, *popups, popup) : OSStatus(eventNotHandledErr);
+}
+
+OSStatus QBViewController::CheckPopupChoice(QBDataModel* model, std::vector<ControlRef> const& popups,
+                                            ControlRef popup) {
   // The value reaches the entry when the editor saves it, so that an entry
   // closed without saving, or saved as a copy, stays as it was.
-  std::vector<ControlRef>* popups = GetControlArrayForModel(mModel);
-  if (!popups || !mModel) return eventNotHandledErr;
-  auto it = std::find(popups->begin(), popups->end(), popup);
-  if (it == popups->end()) return eventNotHandledErr;
-  SInt32 index = static_cast<SInt32>(it - popups->begin());
-  SInt32 item = GetControl32BitValue(popup);
-  MenuItemIndex byDefault = DefaultItem(popup);
-  SInt32 value = (byDefault && item == byDefault) ? kQBDocumentDefault : item;
-  if (mController) mController->CheckPPDChoice({FieldOf(mModel->GetPPDControl(index), value)}, this);
+  if (!model) return eventNotHandledErr;
+  auto it = std::find(popups.begin(), popups.end(), popup);
+  if (it == popups.end()) return eventNotHandledErr;
+  SInt32 index = static_cast<SInt32>(it - popups.begin());
+  if (mController) mController->CheckPPDChoice({FieldOf(model->GetPPDControl(index), PopupValue(popup))}, this);
   return noErr;
 }
 
@@ -411,7 +408,7 @@ OSStatus QBMainViewController::OpenUI() {
   static const EventTypeSpec events[] = {{kEventClassCommand, kEventCommandProcess},
                                          {kEventClassControl, kEventControlHit},
                                          {kQBEventClassEditor, kQBEventEditorClosed}};
-  OSStatus status = OpenNibWindow(CFSTR("QBMainWindow"), CFSTR("Quilbo"), events, GetEventTypeCount(events));
+  OSStatus status = OpenNibWindow(CFSTR("QBMainWindow"), CFSTR("Quilbo"), events, GetEventTypeCount(events), mBundle);
   if (status != noErr) return status;
 
   mBrowser = Find(kQBEntryTable);
@@ -767,16 +764,14 @@ OSStatus QBMainViewController::ProcessControlHit(ControlRef control) {
 }
 
 // ---------------------------------------------------------------------------
-// QBPageRangeViewController
+// QBEntryEditor
 
-QBPageRangeViewController::QBPageRangeViewController(QBMainEntryController* controller, QBMainViewController* parent,
-                                                     QBPageRangeModel* model)
+QBEntryEditor::QBEntryEditor(QBMainEntryController* controller, QBMainViewController* parent, QBDataModel* model)
     : QBViewController(controller, parent), mKeyFilter(nullptr), mNew(model == nullptr) {
   mModel = model;
-  if (!mModel && controller) mModel = new QBPageRangeModel(controller->GetPPDManager());
 }
 
-QBPageRangeViewController::~QBPageRangeViewController() {
+QBEntryEditor::~QBEntryEditor() {
   if (mKeyFilter) DisposeControlKeyFilterUPP(mKeyFilter);
   if (mNew) {
     // Never handed to the controller: the editor's own.
@@ -786,17 +781,66 @@ QBPageRangeViewController::~QBPageRangeViewController() {
   }
 }
 
-OSStatus QBPageRangeViewController::OpenUI() {
+OSStatus QBEntryEditor::OpenEditorWindow(CFStringRef nibName, CFStringRef windowName, SInt32 pageField) {
   static const EventTypeSpec events[] = {{kEventClassCommand, kEventCommandProcess},
                                          {kEventClassControl, kEventControlHit}};
-  OSStatus status = OpenNibWindow(CFSTR("QBPageRange"), CFSTR("Page Range"), events, GetEventTypeCount(events));
+  OSStatus status = OpenNibWindow(nibName, windowName, events, GetEventTypeCount(events));
   if (status != noErr) return status;
   if (mController) mController->CreateNewConstraintSet(mModel);
-  setPopupOffset(50);
-  if (ControlRef field = Find(kQBRangeField)) {
+  if (ControlRef field = Find(pageField)) {
     mKeyFilter = NewControlKeyFilterUPP(QBPageKeyFilter);
     SetControlData(field, kControlEditTextPart, kControlEditTextKeyFilterTag, sizeof mKeyFilter, &mKeyFilter);
   }
+  return noErr;
+}
+
+OSStatus QBEntryEditor::ProcessCommand(UInt32 command) {
+  switch (command) {
+    case kQBCommandSave:
+    case kQBCommandModify:
+      SaveEdits(command);
+      return noErr;
+    case kQBCommandClose:
+    case kHICommandCancel:
+      sendParentCloseEvent();
+      return noErr;
+    default:
+      return eventNotHandledErr;
+  }
+}
+
+bool QBEntryEditor::BeginSave(UInt32 command, bool complete, CFStringRef missingKey) {
+  if (!mModel || !mController) return false;
+  if (command == kQBCommandModify && mNew) return false;  // nothing in the list to change yet
+  // An entry the job could not place stays as it was.
+  if (!complete) {
+    UI_ZKIAlert::TellUser(mController->GetPluginLocalizedString(missingKey), kAlertHideCancel, mWindow, nullptr);
+    return false;
+  }
+  if (command == kQBCommandSave && !mNew) {
+    QBDataModel* copy = mModel->Duplicate();
+    if (!copy) return false;
+    mModel = copy;
+    mNew = true;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// QBPageRangeViewController
+
+QBPageRangeViewController::QBPageRangeViewController(QBMainEntryController* controller, QBMainViewController* parent,
+                                                     QBPageRangeModel* model)
+    : QBEntryEditor(controller, parent, model) {
+  if (!mModel && controller) mModel = new QBPageRangeModel(controller->GetPPDManager());
+}
+
+QBPageRangeViewController::~QBPageRangeViewController() {}
+
+OSStatus QBPageRangeViewController::OpenUI() {
+  OSStatus status = OpenEditorWindow(CFSTR("QBPageRange"), CFSTR("Page Range"), kQBRangeField);
+  if (status != noErr) return status;
+  setPopupOffset(50);
   if (mNew) {
     if (ControlRef modify = Find(kQBRangeModifyButton)) DisableControl(modify);
   } else if (QBPageRangeModel* model = static_cast<QBPageRangeModel*>(mModel)) {
@@ -808,25 +852,6 @@ OSStatus QBPageRangeViewController::OpenUI() {
   return noErr;
 }
 
-OSStatus QBPageRangeViewController::ProcessControlHit(ControlRef control) {
-  return QBViewController::ProcessControlHit(control);
-}
-
-OSStatus QBPageRangeViewController::ProcessCommand(UInt32 command) {
-  switch (command) {
-    case kQBCommandSave:
-    case kQBCommandModify:
-      SaveCurrentRange(command);
-      return noErr;
-    case kQBCommandClose:
-    case kHICommandCancel:
-      sendParentCloseEvent();
-      return noErr;
-    default:
-      return eventNotHandledErr;
-  }
-}
-
 bool QBPageRangeViewController::HasPages() const {
   QBPageRangeModel* model = static_cast<QBPageRangeModel*>(mModel);
   std::string text = FieldText(kQBRangeField, kPageListLimit);
@@ -835,21 +860,8 @@ bool QBPageRangeViewController::HasPages() const {
 }
 
 void QBPageRangeViewController::SaveCurrentRange(UInt32 command) {
-  if (!mModel || !mController) return;
-  if (command == kQBCommandModify && mNew) return;  // nothing in the list to change yet
-  // A range without pages would reach the job as a range of nothing; the
-  // entry stays as it was.
-  if (!HasPages()) {
-    UI_ZKIAlert::TellUser(mController->GetPluginLocalizedString(CFSTR("No Pages")), kAlertHideCancel, mWindow,
-                          nullptr);
-    return;
-  }
-  if (command == kQBCommandSave && !mNew) {
-    QBDataModel* copy = mModel->Duplicate();
-    if (!copy) return;
-    mModel = copy;
-    mNew = true;
-  }
+  // A range without pages would reach the job as a range of nothing.
+  if (!BeginSave(command, HasPages(), CFSTR("No Pages"))) return;
   ReadPopups(mModel, mPopups);
   SaveRangeInfo();
   if (ControlRef modify = Find(kQBRangeModifyButton)) EnableControl(modify);
@@ -900,31 +912,16 @@ std::vector<QBPageData> QBParsePageList(std::string const& text) {
 
 QBBlankViewController::QBBlankViewController(QBMainEntryController* controller, QBMainViewController* parent,
                                              QBBlankModel* model)
-    : QBViewController(controller, parent), mKeyFilter(nullptr), mNew(model == nullptr) {
-  mModel = model;
+    : QBEntryEditor(controller, parent, model) {
   if (!mModel && controller) mModel = new QBBlankModel(controller->GetPPDManager());
 }
 
-QBBlankViewController::~QBBlankViewController() {
-  if (mKeyFilter) DisposeControlKeyFilterUPP(mKeyFilter);
-  if (mNew) {
-    if (mController) mController->DeleteConstraintSet(mModel);
-    delete mModel;
-    mModel = nullptr;
-  }
-}
+QBBlankViewController::~QBBlankViewController() {}
 
 OSStatus QBBlankViewController::OpenUI() {
-  static const EventTypeSpec events[] = {{kEventClassCommand, kEventCommandProcess},
-                                         {kEventClassControl, kEventControlHit}};
-  OSStatus status = OpenNibWindow(CFSTR("QBBlank"), CFSTR("Insert Blank"), events, GetEventTypeCount(events));
+  OSStatus status = OpenEditorWindow(CFSTR("QBBlank"), CFSTR("Insert Blank"), kQBBlankPageField);
   if (status != noErr) return status;
-  if (mController) mController->CreateNewConstraintSet(mModel);
   QBBlankModel* model = static_cast<QBBlankModel*>(mModel);
-  if (ControlRef field = Find(kQBBlankPageField)) {
-    mKeyFilter = NewControlKeyFilterUPP(QBPageKeyFilter);
-    SetControlData(field, kControlEditTextPart, kControlEditTextKeyFilterTag, sizeof mKeyFilter, &mKeyFilter);
-  }
   SInt32 which = kQBWhichTyped;
   SInt32 where = kQBBlankBefore;
   if (mNew) {
@@ -964,35 +961,14 @@ OSStatus QBBlankViewController::ProcessControlHit(ControlRef control) {
   return QBViewController::ProcessControlHit(control);
 }
 
-OSStatus QBBlankViewController::ProcessCommand(UInt32 command) {
-  switch (command) {
-    case kQBCommandSave:
-    case kQBCommandModify:
-      SaveCurrentBlank(command);
-      return noErr;
-    case kQBCommandClose:
-    case kHICommandCancel:
-      sendParentCloseEvent();
-      return noErr;
-    default:
-      return eventNotHandledErr;
-  }
-}
-
 void QBBlankViewController::SaveCurrentBlank(UInt32 command) {
-  if (!mModel || !mController) return;
-  if (command == kQBCommandModify && mNew) return;
-  if (command == kQBCommandSave && !mNew) {
-    QBDataModel* copy = mModel->Duplicate();
-    if (!copy) return;
-    mModel = copy;
-    mNew = true;
-  }
-  QBBlankModel* model = static_cast<QBBlankModel*>(mModel);
   ControlRef which = Find(kQBBlankWhichGroup);
   SInt32 choice = which ? GetControl32BitValue(which) : kQBWhichTyped;
+  std::string typed = FieldText(kQBBlankPageField, kBlankPageLimit);
+  if (!BeginSave(command, true, nullptr)) return;
+  QBBlankModel* model = static_cast<QBBlankModel*>(mModel);
   if (choice == kQBWhichTyped)
-    model->SetBlankPageNum(FieldText(kQBBlankPageField, kBlankPageLimit));
+    model->SetBlankPageNum(typed);
   else if (choice == kQBWhichLast)
     model->SetBlankPageNum("-1");
   else
@@ -1128,39 +1104,36 @@ void QBCoverViewController::MakeOtherCoverControlMatch(ControlRef popup) {
   }
 }
 
-OSStatus QBCoverViewController::ProcessControlHit(ControlRef control) {
+bool QBCoverViewController::ProcessCheckBoxHit(ControlRef control, bool same) {
   ControlID id = {0, 0};
+  if (!control || GetControlID(control, &id) != noErr || id.signature != kQBControlSignature) return false;
+  if (id.id == kQBCoverFrontCheck || id.id == kQBCoverBackCheck) {
+    if (same) {
+      ControlRef other = Find(id.id == kQBCoverFrontCheck ? kQBCoverBackCheck : kQBCoverFrontCheck);
+      if (other) SetControl32BitValue(other, GetControl32BitValue(control));
+    }
+    ActivateCoverControls();
+    return true;
+  }
+  if (id.id == kQBCoverSameCheck) {
+    if (same) {
+      AlignFrontBackControls();
+      if (ControlRef f = Find(kQBCoverFrontCheck)) SetControl32BitValue(f, 1);
+      if (ControlRef b = Find(kQBCoverBackCheck)) SetControl32BitValue(b, 1);
+      ActivateCoverControls();
+    }
+    return true;
+  }
+  return false;
+}
+
+OSStatus QBCoverViewController::ProcessControlHit(ControlRef control) {
   bool same = false;
   if (ControlRef sameCheck = Find(kQBCoverSameCheck)) same = GetControl32BitValue(sameCheck) != 0;
-  if (control && GetControlID(control, &id) == noErr && id.signature == kQBControlSignature) {
-    if (id.id == kQBCoverFrontCheck || id.id == kQBCoverBackCheck) {
-      if (same) {
-        ControlRef other = Find(id.id == kQBCoverFrontCheck ? kQBCoverBackCheck : kQBCoverFrontCheck);
-        if (other) SetControl32BitValue(other, GetControl32BitValue(control));
-      }
-      ActivateCoverControls();
-      return noErr;
-    }
-    if (id.id == kQBCoverSameCheck) {
-      if (same) {
-        AlignFrontBackControls();
-        if (ControlRef f = Find(kQBCoverFrontCheck)) SetControl32BitValue(f, 1);
-        if (ControlRef b = Find(kQBCoverBackCheck)) SetControl32BitValue(b, 1);
-        ActivateCoverControls();
-      }
-      return noErr;
-    }
-  }
-  bool front = std::find(mFrontPopups.begin(), mFrontPopups.end(), control) != mFrontPopups.end();
-  bool back = std::find(mBackPopups.begin(), mBackPopups.end(), control) != mBackPopups.end();
-  if (!front && !back) return eventNotHandledErr;
-  QBCoverModel* model = front ? mFront : mBack;
-  std::vector<ControlRef>& popups = front ? mFrontPopups : mBackPopups;
-  SInt32 index = static_cast<SInt32>(std::find(popups.begin(), popups.end(), control) - popups.begin());
-  SInt32 item = GetControl32BitValue(control);
-  MenuItemIndex byDefault = DefaultItem(control);
-  SInt32 value = (byDefault && item == byDefault) ? kQBDocumentDefault : item;
-  if (mController) mController->CheckPPDChoice({FieldOf(model->GetPPDControl(index), value)}, this);
+  if (ProcessCheckBoxHit(control, same)) return noErr;
+  if (CheckPopupChoice(mFront, mFrontPopups, control) != noErr &&
+      CheckPopupChoice(mBack, mBackPopups, control) != noErr)
+    return eventNotHandledErr;
   if (same) MakeOtherCoverControlMatch(control);
   return noErr;
 }

@@ -126,11 +126,28 @@ class QBViewController {
   std::vector<ControlRef> const& Popups() const { return mPopups; }
 
  protected:
-  // Creates the nib window and installs the handler for the events.
-  OSStatus OpenNibWindow(CFStringRef nibName, CFStringRef windowName, EventTypeSpec const* events, ItemCount count);
+  // Creates the nib window from the bundle (the controller's when none is
+  // given) and installs the handler for the events.
+  OSStatus OpenNibWindow(CFStringRef nibName, CFStringRef windowName, EventTypeSpec const* events, ItemCount count,
+                         CFBundleRef bundle = nullptr);
   ControlRef Find(SInt32 id) const;
+  // The text of a popup's last item: the host's "Preserve Document Setting"
+  // in output format 2, else the pane's "Document Default".
+  std::string DocumentDefaultText() const;
+  // A popup option's items in order, or a boolean's False and True texts.
+  static void AppendOptionItems(MenuRef menu, PPDXControl* option);
   // The document-default item of a popup, 0 when it has none.
   static MenuItemIndex DefaultItem(ControlRef popup);
+  // The value a popup's current item stands for: -1 for the
+  // document-default item, else the item's number.
+  static SInt32 PopupValue(ControlRef popup);
+  // Selects the item that stands for an entry's value: the last one
+  // (document default) for -1, the first option for 0.
+  static void ShowValue(ControlRef popup, SInt32 value);
+  // A popup of the model's list changed: its choice goes to the
+  // controller's constraint check. Not handled for a control outside the
+  // list.
+  OSStatus CheckPopupChoice(QBDataModel* model, std::vector<ControlRef> const& popups, ControlRef popup);
   // Moves every control below `below` down by delta and grows the window.
   void GrowBelow(SInt16 below, SInt16 delta, std::vector<ControlRef> const& keep);
   void DisposePopups(std::vector<ControlRef>& popups);
@@ -189,7 +206,6 @@ class QBMainViewController : public QBViewController {
   // Deletes the editor when it is one of this window's.
   bool DeleteEditor(QBViewController* editor);
   std::vector<QBViewController*> const& Editors() const { return mEditors; }
-  ControlRef Browser() const { return mBrowser; }
   std::vector<std::string> const& FirstRowTexts() const { return mFirstRow; }
   // The text of a cell as it is drawn.
   std::string CellText(DataBrowserItemID item, DataBrowserPropertyID property) const;
@@ -229,7 +245,36 @@ ControlKeyFilterResult QBPageKeyFilter(ControlRef control, SInt16* keyCode, SInt
 // skipped.
 std::vector<QBPageData> QBParsePageList(std::string const& text);
 
-class QBPageRangeViewController : public QBViewController {
+// What the page-range and blank-page editors share: one entry (a new one
+// is the editor's own until it is saved), the page field with the shared
+// key filter, and the commands: 'save' stores the edits as a new entry,
+// 'mod ' applies them to the entry being edited, 'clos' closes the editor.
+class QBEntryEditor : public QBViewController {
+ public:
+  bool IsNew() const { return mNew; }
+
+ protected:
+  // A null model edits a new entry, which the derived editor makes.
+  QBEntryEditor(QBMainEntryController* controller, QBMainViewController* parent, QBDataModel* model);
+  ~QBEntryEditor() override;
+
+  // Opens the editor's nib window with its handler and the key filter on
+  // the page field.
+  OSStatus OpenEditorWindow(CFStringRef nibName, CFStringRef windowName, SInt32 pageField);
+  OSStatus ProcessCommand(UInt32 command) override;
+  // 'save' or 'mod ': the editor's own save.
+  virtual void SaveEdits(UInt32 command) = 0;
+  // Whether the save may go on: not for 'mod ' on an entry not yet in the
+  // list, and not for an entry that is not complete (the user is told with
+  // the localized text of missingKey). 'save' on an entry in the list goes
+  // on with a copy of it as the edited entry.
+  bool BeginSave(UInt32 command, bool complete, CFStringRef missingKey);
+
+  ControlKeyFilterUPP mKeyFilter;
+  bool mNew;
+};
+
+class QBPageRangeViewController : public QBEntryEditor {
  public:
   // A null model edits a new entry (owned by the editor until it is saved).
   QBPageRangeViewController(QBMainEntryController* controller, QBMainViewController* parent,
@@ -237,26 +282,22 @@ class QBPageRangeViewController : public QBViewController {
   ~QBPageRangeViewController() override;
 
   OSStatus OpenUI() override;
-  OSStatus ProcessControlHit(ControlRef control) override;
   // Refused, with an alert, when the page field gives no page.
   virtual void SaveCurrentRange(UInt32 command);
   // Parses the page field into the entry unless the text was parsed last.
   virtual void SaveRangeInfo();
-  bool IsNew() const { return mNew; }
 
  protected:
-  OSStatus ProcessCommand(UInt32 command) override;
+  void SaveEdits(UInt32 command) override { SaveCurrentRange(command); }
 
  private:
   // Whether saving now would leave the entry with at least one page.
   bool HasPages() const;
 
-  ControlKeyFilterUPP mKeyFilter;
-  bool mNew;
   std::string mLastParsed;
 };
 
-class QBBlankViewController : public QBViewController {
+class QBBlankViewController : public QBEntryEditor {
  public:
   QBBlankViewController(QBMainEntryController* controller, QBMainViewController* parent, QBBlankModel* model);
   ~QBBlankViewController() override;
@@ -264,15 +305,12 @@ class QBBlankViewController : public QBViewController {
   OSStatus OpenUI() override;
   OSStatus ProcessControlHit(ControlRef control) override;
   virtual void SaveCurrentBlank(UInt32 command);
-  bool IsNew() const { return mNew; }
 
  protected:
-  OSStatus ProcessCommand(UInt32 command) override;
+  void SaveEdits(UInt32 command) override { SaveCurrentBlank(command); }
 
  private:
   void UpdatePageField();
-  ControlKeyFilterUPP mKeyFilter;
-  bool mNew;
 };
 
 class QBCoverViewController : public QBViewController {
@@ -302,6 +340,11 @@ class QBCoverViewController : public QBViewController {
   OSStatus ProcessCommand(UInt32 command) override;
 
  private:
+  // The three check boxes: a side switched on or off (the other follows
+  // while "same for both" is on), or "same for both" switched on. False for
+  // any other control.
+  bool ProcessCheckBoxHit(ControlRef control, bool same);
+
   QBCoverModel* mFront;
   QBCoverModel* mBack;
   bool mFrontNew;
