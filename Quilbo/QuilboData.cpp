@@ -32,6 +32,19 @@ void ReplacePresets(CFMutableDictionaryRef presets) {
   QuilboData::mPresetsDict = presets;
 }
 
+// The reader of the entries' callbacks over a dictionary: the value under
+// the key, retained for the caller, or null; -1 without a dictionary.
+SInt16 ReadFrom(CFDictionaryRef dictionary, CFStringRef key, CFStringRef& value) {
+  value = nullptr;
+  if (!dictionary) return -1;
+  CFTypeRef found = key ? CFDictionaryGetValue(dictionary, key) : nullptr;
+  if (found) {
+    CFRetain(found);
+    value = static_cast<CFStringRef>(found);
+  }
+  return 0;
+}
+
 }  // namespace
 
 QuilboData::QuilboData(ZKIPPD* model, PMPrintSession session, bool)
@@ -127,16 +140,7 @@ SInt16 QuilboData::QBSaveToDict(CFStringRef key, CFStringRef value) {
   return 0;
 }
 
-SInt16 QuilboData::QBReadFromDict(CFStringRef key, CFStringRef& value) {
-  value = nullptr;
-  if (!gCacheDict) return -1;
-  CFTypeRef found = key ? CFDictionaryGetValue(gCacheDict, key) : nullptr;
-  if (found) {
-    CFRetain(found);
-    value = static_cast<CFStringRef>(found);
-  }
-  return 0;
-}
+SInt16 QuilboData::QBReadFromDict(CFStringRef key, CFStringRef& value) { return ReadFrom(gCacheDict, key, value); }
 
 SInt16 QuilboData::SaveQuilboCallback(CFStringRef key, CFStringRef value) {
   if (!mPresetsDict || !key || !value) return -1;
@@ -145,14 +149,7 @@ SInt16 QuilboData::SaveQuilboCallback(CFStringRef key, CFStringRef value) {
 }
 
 SInt16 QuilboData::RestoreQuilboCallback(CFStringRef key, CFStringRef& value) {
-  value = nullptr;
-  if (!mPresetsDict) return -1;
-  CFTypeRef found = key ? CFDictionaryGetValue(mPresetsDict, key) : nullptr;
-  if (found) {
-    CFRetain(found);
-    value = static_cast<CFStringRef>(found);
-  }
-  return 0;
+  return ReadFrom(mPresetsDict, key, value);
 }
 
 bool QuilboData::GetSummaryLine(CFMutableStringRef title, CFMutableStringRef value, bool& show) {

@@ -66,7 +66,12 @@ void UI_QuilboControls::MergeEmbedUI(WindowRef window, ControlRef parent, Rect& 
   SetLocalizedTitle(window, kQuilboBoxSignature, kQuilboOuterBoxID, CFSTR("QUILBO"));
   SetLocalizedTitle(window, kQuilboBoxSignature, kQuilboInnerBoxID, CFSTR("ALL_PAGES"));
   SetLocalizedTitle(window, kQuilboControlSignature, kQuilboDefineID, CFSTR("DEFINE"));
+  if (!MergeNamedPopups(window)) return;
+  MergeExtraPopups(window, parent, bounds);
+  mMerged = true;
+}
 
+bool UI_QuilboControls::MergeNamedPopups(WindowRef window) {
   struct Slot {
     SInt32 id;
     PPDItem* item;
@@ -75,7 +80,7 @@ void UI_QuilboControls::MergeEmbedUI(WindowRef window, ControlRef parent, Rect& 
                {kQuilboMediaTypeID, mItems->mediaTypeItem()}};
   for (Slot const& slot : named) {
     ControlRef popup = FindControl(window, kQuilboControlSignature, slot.id);
-    if (!popup) return;
+    if (!popup) return false;
     if (ControlRef label = FindControl(window, kQuilboTitleSignature, slot.id)) {
       CFStringRef name = nullptr;
       if (slot.item->getFeatureDisplayName(name) && name) ControlUtils::SetControlTitle(label, name);
@@ -83,8 +88,10 @@ void UI_QuilboControls::MergeEmbedUI(WindowRef window, ControlRef parent, Rect& 
     }
     FillPopup(popup, slot.item);
   }
+  return true;
+}
 
-  // Further popup items of the list go into the free slots.
+void UI_QuilboControls::MergeExtraPopups(WindowRef window, ControlRef parent, Rect& bounds) {
   SInt32 next = kQuilboFirstExtraID;
   Rect source = {0, 0, 0, 0};
   GetWindowPortBounds(window, &source);
@@ -116,7 +123,6 @@ void UI_QuilboControls::MergeEmbedUI(WindowRef window, ControlRef parent, Rect& 
     FillPopup(popup, item);
     SetControlVisibility(popup, true, true);
   }
-  mMerged = true;
 }
 
 bool UI_QuilboControls::HandleQuilboControl(ControlRef control) {

@@ -45,8 +45,9 @@ class UI_QuilboControls : public SubControlPlacement {
   virtual ~UI_QuilboControls();
 
   // Titles the boxes and the button, binds the three named items to their
-  // popups and fills the popups' menus from the PPD. Nothing happens without
-  // all three items; a missing popup ends the merge unfinished.
+  // popups, places further popup items of the list in the free slots and
+  // fills the popups' menus from the PPD. Nothing happens without all three
+  // items; a missing named popup ends the merge unfinished.
   void MergeEmbedUI(WindowRef window, ControlRef parent, Rect& bounds, bool hasEntries);
   // A click on a popup: keeps the popup and its item for the command that
   // follows. False, with nothing kept, when no item is bound to it.
@@ -60,6 +61,12 @@ class UI_QuilboControls : public SubControlPlacement {
 
  private:
   void FillPopup(ControlRef popup, PPDItem* item);
+  // The three named items bound to their popups and labels; false at the
+  // first popup missing.
+  bool MergeNamedPopups(WindowRef window);
+  // Further popup items of the list go into the free slots 104 to 108,
+  // moved into the parent control.
+  void MergeExtraPopups(WindowRef window, ControlRef parent, Rect& bounds);
 
   QuilboPPDItemList* mItems;  // not owned
   bool mMerged;
@@ -98,7 +105,6 @@ class UI_Panel : public SubControlPlacement {
   OSStatus LastError() const { return mLastError; }
   UI_QuilboControls* Controls() const { return mControls; }
   QuilboData* Data() const { return mData; }
-  ControlRef SubPanel() const { return mSubPanel; }
 
  private:
   void OpenEntries();
