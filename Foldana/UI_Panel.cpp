@@ -93,18 +93,6 @@ void UI_Panel::BuildUI(IBNibRef nib) {
   if (fLastStatus == noErr) fBuilt = InitializeUI();
 }
 
-OSStatus UI_Panel::AdjustSubControl(Rect& source, Rect& destination, ControlRef control) {
-  Rect bounds = {0, 0, 0, 0};
-  GetControlBounds(control, &bounds);
-  SInt16 extraWidth = static_cast<SInt16>(((destination.right - destination.left) - (source.right - source.left)) / 2);
-  SInt16 extraHeight = static_cast<SInt16>(((destination.bottom - destination.top) - (source.bottom - source.top)) / 2);
-  SInt16 h = static_cast<SInt16>(destination.left + (extraWidth > 0 ? extraWidth : 0));
-  SInt16 v = static_cast<SInt16>(destination.top + (extraHeight > 0 ? extraHeight : 0));
-  OffsetRect(&bounds, h, v);
-  SetControlBounds(control, &bounds);
-  return ZKIIsValidControl(control) ? OSStatus(noErr) : OSStatus(errInvalidControl);
-}
-
 void UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUserPane, Rect& bounds) {
   ControlRef root = nullptr;
   OSStatus status = GetRootControl(nibWindow, &root);

@@ -8,6 +8,7 @@
 #include "CoreFoundation/CFBase.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/Controls.h"
+#include "SubControlPlacement.h"
 #include "UI_RangeControl.h"
 
 class FoldanaData;
@@ -39,7 +40,9 @@ enum : SInt32 {
 #define kFoldanaMarginWindow CFSTR("Foldana")
 #define kFoldanaConvUnitsWindow CFSTR("WithConvUnits")
 
-class UI_Panel : public UI_Panel_Base {
+// AdjustSubControl, which moves the nib's container into the print
+// dialog's user pane, comes with SubControlPlacement.
+class UI_Panel : public UI_Panel_Base, public SubControlPlacement {
  public:
   enum { kBinderCount = 6 };
 
@@ -72,10 +75,6 @@ class UI_Panel : public UI_Panel_Base {
   static OSStatus EventHandler(EventHandlerCallRef call, EventRef event, void* userData);
   OSStatus ProcessControlHit(ControlRef control);
   OSStatus ProcessCommandEvent(EventRef event);
-
-  // Keeps the control's place in the nib window and centres the nib
-  // window's area in the destination when that is larger.
-  OSStatus AdjustSubControl(Rect& source, Rect& destination, ControlRef control);
 
   // State.
   bool Built() const { return fBuilt; }

@@ -220,19 +220,6 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUserPane, Rect
   return true;
 }
 
-OSStatus UI_Panel::AdjustSubControl(Rect& source, Rect& destination, ControlRef control) {
-  if (!control) return errInvalidControl;
-  Rect bounds;
-  GetControlBounds(control, &bounds);
-  SInt16 widthMargin = (SInt16)(((destination.right - destination.left) - (source.right - source.left)) / 2);
-  SInt16 heightMargin = (SInt16)(((destination.bottom - destination.top) - (source.bottom - source.top)) / 2);
-  SInt16 h = (SInt16)(destination.left + (widthMargin > 0 ? widthMargin : 0));
-  SInt16 v = (SInt16)(destination.top + (heightMargin > 0 ? heightMargin : 0));
-  OffsetRect(&bounds, h, v);
-  SetControlBounds(control, &bounds);
-  return ZKIIsValidControl(control) ? (OSStatus)noErr : (OSStatus)errInvalidControl;
-}
-
 void UI_Panel::CacheOneControl(ControlRef control) {
   ControlID id = {0, 0};
   if (!control || GetControlID(control, &id) != noErr) return;

@@ -12,6 +12,7 @@
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
 #include "HIToolbox/HIToolbox.h"
+#include "SubControlPlacement.h"
 
 class GlidexData;
 
@@ -49,7 +50,9 @@ enum : int { kGlidexStepUp = 1, kGlidexStepDown = 2, kGlidexStepLeft = 3, kGlide
 // Graphics mode of the page pictures: straight alpha.
 enum : SInt32 { kGlidexStraightAlphaMode = 256 };
 
-class UI_Panel {
+// AdjustSubControl, which moves each control of the nib window into the
+// print dialog's user pane, comes with SubControlPlacement.
+class UI_Panel : public SubControlPlacement {
  public:
   UI_Panel(IBNibRef nib, ControlRef parentUserPane, GlidexData* data, CFBundleRef bundle);
   virtual ~UI_Panel();
@@ -62,9 +65,6 @@ class UI_Panel {
   bool MergeEmbedUI(WindowRef nibWindow, ControlRef parentUserPane, Rect& unionBounds);
   void CacheOneControl(ControlRef control);
   void LocalizeRadioGroup(ControlRef radioGroup);
-  // Moves a control designed in a nib window of content bounds `source` into
-  // the pane `destination`, centring the nib's area when the pane is larger.
-  OSStatus AdjustSubControl(Rect& source, Rect& destination, ControlRef control);
 
   // The pane cycle.
   void Show();
