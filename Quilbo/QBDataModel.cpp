@@ -476,7 +476,7 @@ void QBBlankModel::SetWhereBlankPage(QBBlankWhere where) {
   if (where >= 0 && where <= 2) mWhere = where;
 }
 
-bool QBBlankModel::HasPage() const { return mPageNum.find_first_not_of(" \t") != std::string::npos; }
+bool QBBlankModel::NamesPage(std::string const& text) { return text.find_first_not_of(" \t") != std::string::npos; }
 
 std::string QBBlankModel::Placed(std::string const& page) const {
   if (mWhere == kQBBlankBefore) return "^" + page;

@@ -212,7 +212,8 @@ class QBBlankModel : public QBDataModel {
   QBBlankWhere BlankPageLocation() const { return mWhere; }
   // Whether the entry names a page at all: a page text of nothing (or of
   // blanks only) says nowhere to insert the blank page.
-  bool HasPage() const;
+  bool HasPage() const { return NamesPage(mPageNum); }
+  static bool NamesPage(std::string const& text);
 
  private:
   // The page with "^" on the side the blank page goes to.

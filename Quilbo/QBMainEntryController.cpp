@@ -410,7 +410,8 @@ std::string QBMainEntryController::GetOnePageRangeOuput(QBPageRangeModel* model,
 }
 
 std::string QBMainEntryController::GetOneBlanksOutput(QBBlankModel* model, SInt32 index) {
-  if (!model) return std::string();
+  // A blank page before or after no page has nowhere to go.
+  if (!model || !model->HasPage()) return std::string();
   std::string n = QBDecimal(index);
   return Line("*RangeNum" + n, model->GetOuputText()) + Line("*RangeProp" + n + "_0", "ZKQBInsType:Blank") +
          PropertyLines(model, n, 1);

@@ -964,15 +964,15 @@ OSStatus QBBlankViewController::ProcessControlHit(ControlRef control) {
 void QBBlankViewController::SaveCurrentBlank(UInt32 command) {
   ControlRef which = Find(kQBBlankWhichGroup);
   SInt32 choice = which ? GetControl32BitValue(which) : kQBWhichTyped;
-  std::string typed = FieldText(kQBBlankPageField, kBlankPageLimit);
-  if (!BeginSave(command, true, nullptr)) return;
-  QBBlankModel* model = static_cast<QBBlankModel*>(mModel);
+  std::string page = "1";
   if (choice == kQBWhichTyped)
-    model->SetBlankPageNum(typed);
+    page = FieldText(kQBBlankPageField, kBlankPageLimit);
   else if (choice == kQBWhichLast)
-    model->SetBlankPageNum("-1");
-  else
-    model->SetBlankPageNum("1");
+    page = "-1";
+  // A typed page left empty would put the blank page nowhere.
+  if (!BeginSave(command, QBBlankModel::NamesPage(page), CFSTR("No Page Number"))) return;
+  QBBlankModel* model = static_cast<QBBlankModel*>(mModel);
+  model->SetBlankPageNum(page);
   ControlRef where = Find(kQBBlankWhereGroup);
   model->SetWhereBlankPage(where && GetControl32BitValue(where) == 1 ? kQBBlankBefore : kQBBlankAfter);
   ReadPopups(mModel, mPopups);

@@ -304,6 +304,7 @@ class QBBlankViewController : public QBEntryEditor {
 
   OSStatus OpenUI() override;
   OSStatus ProcessControlHit(ControlRef control) override;
+  // Refused, with an alert, when the typed page is left empty.
   virtual void SaveCurrentBlank(UInt32 command);
 
  protected:

@@ -249,3 +249,19 @@ TEST_F(ControllerTest, EntryNumbersAndProperties) {
   controller->SetChaptersString("3\n%%EndFeature\r*Evil x");
   EXPECT_NE(std::string::npos, controller->GetChaptersOuput().find("*Chapters=3 %%EndFeature *Evil x\n"));
 }
+
+// Blank entries that name no page (only damaged settings hold them now)
+// have nowhere to go and are not sent; the entries after them keep their
+// numbers.
+TEST_F(ControllerTest, ABlankWithoutAPageIsNeverSent) {
+  Store::Pairs() = {{"foo.NumDataModels", "4"},
+                    {"foo.0.Type", "Blank"},  {"foo.0.BlankPageNumber", ""},  {"foo.0.blankWhere", "1"},
+                    {"foo.1.Type", "Blank"},  {"foo.1.BlankPageNumber", " "}, {"foo.1.blankWhere", "2"},
+                    {"foo.2.Type", "Blank"},  {"foo.2.BlankPageNumber", ""},  {"foo.2.blankWhere", "0"},
+                    {"foo.3.Type", "Blank"},  {"foo.3.BlankPageNumber", "4"}, {"foo.3.blankWhere", "2"}};
+  controller->RestoreSettings(Store::Read, "foo");
+  ASSERT_EQ(4, controller->GetNumRanges());
+  controller->SetOutputFormat(3);
+  std::string output = controller->GetCompleteOutput();
+  EXPECT_EQ(output.find("*RangeNum"), output.find("*RangeNum3=4^\n*RangeProp3_0=ZKQBInsType:Blank\n")) << output;
+}

@@ -203,7 +203,9 @@ TEST_F(PaneTest, CancellingTheWindowPutsBackTheEntries) {
   ASSERT_NE(nullptr, main);
   ASSERT_EQ(noErr, ZKIToggle(ZKIFindControl(main, kQBControlSignature, kQBFinishCheck)));
   ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(main, kQBControlSignature, kQBNewBlankButton)));
-  ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("Insert Blank"), kQBCommandSave));
+  WindowRef blank = ZKIFindWindow("Insert Blank");
+  ASSERT_EQ(noErr, ZKIType(ZKIFindControl(blank, kQBControlSignature, kQBBlankPageField), "3"));
+  ASSERT_EQ(noErr, ZKIPressCommand(blank, kQBCommandSave));
   EXPECT_EQ(2, controller->GetNumRanges());
   // "Define..." pressed again while the window is open changes nothing.
   ASSERT_EQ(noErr, ZKIPressCommand(window, kQuilboDefineCommand));
@@ -229,7 +231,9 @@ TEST_F(PaneTest, TwoPanesKeepTheirOwnEntries) {
   WindowRef main = ZKIFindWindow("Quilbo");
   ASSERT_NE(nullptr, main);
   ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(main, kQBControlSignature, kQBNewBlankButton)));
-  ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("Insert Blank"), kQBCommandSave));
+  WindowRef blank = ZKIFindWindow("Insert Blank");
+  ASSERT_EQ(noErr, ZKIType(ZKIFindControl(blank, kQBControlSignature, kQBBlankPageField), "3"));
+  ASSERT_EQ(noErr, ZKIPressCommand(blank, kQBCommandSave));
 
   // Meanwhile a second pane comes, opens its own window, cancels it and
   // goes.

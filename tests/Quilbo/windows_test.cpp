@@ -348,3 +348,54 @@ TEST_F(WindowsTest, ARangeWithoutPagesIsRefused) {
   EXPECT_EQ(2u, alerts.size());
   EXPECT_EQ(0u, ZKIPendingModalAnswers());
 }
+
+TEST_F(WindowsTest, ABlankWithoutAPageIsRefused) {
+  QBBlankModel* existing = new QBBlankModel(model.get());
+  existing->SetBlankPageNum("6");
+  existing->SetWhereBlankPage(kQBBlankBefore);
+  controller->AddRange(existing);
+  WindowRef main = Open();
+  std::vector<std::string> alerts;
+  auto expectAlert = [&] {
+    ZKIModalAnswer answer;
+    answer.window = "One Line Sheet";
+    answer.steps = [&](WindowRef w) {
+      alerts.push_back(ZKIControlText(ZKIFindControl(w, kAlertTextSignature, 1)));
+      return OSStatus(noErr);
+    };
+    ZKIQueueModalAnswer(answer);
+  };
+
+  // An entry keeps its page when its field is emptied, by 'mod ' or 'save'.
+  SelectRow(main, 2);
+  ASSERT_EQ(noErr, Click(main, kQBEditButton));
+  WindowRef editor = ZKIFindWindow("Insert Blank");
+  ASSERT_NE(nullptr, editor);
+  SetText(editor, kQBBlankPageField, "");
+  for (UInt32 command : {kQBCommandModify, kQBCommandSave}) {
+    expectAlert();
+    ASSERT_EQ(noErr, ZKIPressCommand(editor, command));
+  }
+  EXPECT_EQ("^6", existing->GetOuputText());
+  EXPECT_EQ(1, controller->GetQBArraySize());
+  ASSERT_EQ(2u, alerts.size());
+  EXPECT_EQ("Enter the number of the page the blank page goes before or after.", alerts[0]);
+  ASSERT_EQ(noErr, ZKIPressCommand(editor, kQBCommandClose));
+  ZKIRunPendingEvents();
+
+  // A new entry whose page field is left empty is not added; the first and
+  // last page need no number.
+  ASSERT_EQ(noErr, Click(main, kQBNewBlankButton));
+  editor = ZKIFindWindow("Insert Blank");
+  ASSERT_NE(nullptr, editor);
+  expectAlert();
+  ASSERT_EQ(noErr, Click(editor, kQBBlankSaveButton));
+  EXPECT_EQ(1, controller->GetQBArraySize());
+  EXPECT_EQ(3u, alerts.size());
+  ASSERT_EQ(noErr, ZKISetValueAsUser(Control(editor, kQBBlankWhichGroup), kQBWhichLast));
+  ASSERT_EQ(noErr, Click(editor, kQBBlankSaveButton));
+  ASSERT_EQ(2, controller->GetQBArraySize());
+  EXPECT_EQ("^-1", static_cast<QBBlankModel*>(controller->GetNthRange(1))->GetOuputText());
+  EXPECT_EQ(3u, alerts.size());
+  EXPECT_EQ(0u, ZKIPendingModalAnswers());
+}
