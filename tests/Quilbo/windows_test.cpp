@@ -59,8 +59,20 @@ class WindowsTest : public ::testing::Test {
     return rows;
   }
 
+  // The next one-line alert sheet is answered, its text kept in `alerts`.
+  void ExpectAlert() {
+    ZKIModalAnswer answer;
+    answer.window = "One Line Sheet";
+    answer.steps = [this](WindowRef w) {
+      alerts.push_back(ZKIControlText(ZKIFindControl(w, kAlertTextSignature, 1)));
+      return OSStatus(noErr);
+    };
+    ZKIQueueModalAnswer(answer);
+  }
+
   TestModel model{FullPPD()};
   std::unique_ptr<QBMainEntryController> controller;
+  std::vector<std::string> alerts;
 };
 
 }  // namespace
@@ -313,23 +325,13 @@ TEST_F(WindowsTest, ARangeWithoutPagesIsRefused) {
   existing->AppendPage(2);
   controller->AddRange(existing);
   WindowRef main = Open();
-  std::vector<std::string> alerts;
-  auto expectAlert = [&] {
-    ZKIModalAnswer answer;
-    answer.window = "One Line Sheet";
-    answer.steps = [&](WindowRef w) {
-      alerts.push_back(ZKIControlText(ZKIFindControl(w, kAlertTextSignature, 1)));
-      return OSStatus(noErr);
-    };
-    ZKIQueueModalAnswer(answer);
-  };
 
   // An entry keeps its pages when its field is emptied.
   SelectRow(main, 2);
   ASSERT_EQ(noErr, Click(main, kQBEditButton));
   WindowRef editor = ZKIFindWindow("Page Range");
   ASSERT_NE(nullptr, editor);
-  expectAlert();
+  ExpectAlert();
   SetText(editor, kQBRangeField, "");
   ASSERT_EQ(noErr, ZKIPressCommand(editor, kQBCommandModify));
   EXPECT_EQ("2", existing->GetPageRange());
@@ -341,7 +343,7 @@ TEST_F(WindowsTest, ARangeWithoutPagesIsRefused) {
   ASSERT_EQ(noErr, Click(main, kQBNewRangeButton));
   editor = ZKIFindWindow("Page Range");
   ASSERT_NE(nullptr, editor);
-  expectAlert();
+  ExpectAlert();
   ASSERT_EQ(noErr, ZKIType(Control(editor, kQBRangeField), ","));
   ASSERT_EQ(noErr, Click(editor, kQBRangeSaveButton));
   EXPECT_EQ(1, controller->GetQBArraySize());
@@ -355,16 +357,6 @@ TEST_F(WindowsTest, ABlankWithoutAPageIsRefused) {
   existing->SetWhereBlankPage(kQBBlankBefore);
   controller->AddRange(existing);
   WindowRef main = Open();
-  std::vector<std::string> alerts;
-  auto expectAlert = [&] {
-    ZKIModalAnswer answer;
-    answer.window = "One Line Sheet";
-    answer.steps = [&](WindowRef w) {
-      alerts.push_back(ZKIControlText(ZKIFindControl(w, kAlertTextSignature, 1)));
-      return OSStatus(noErr);
-    };
-    ZKIQueueModalAnswer(answer);
-  };
 
   // An entry keeps its page when its field is emptied, by 'mod ' or 'save'.
   SelectRow(main, 2);
@@ -373,7 +365,7 @@ TEST_F(WindowsTest, ABlankWithoutAPageIsRefused) {
   ASSERT_NE(nullptr, editor);
   SetText(editor, kQBBlankPageField, "");
   for (UInt32 command : {kQBCommandModify, kQBCommandSave}) {
-    expectAlert();
+    ExpectAlert();
     ASSERT_EQ(noErr, ZKIPressCommand(editor, command));
   }
   EXPECT_EQ("^6", existing->GetOuputText());
@@ -388,7 +380,7 @@ TEST_F(WindowsTest, ABlankWithoutAPageIsRefused) {
   ASSERT_EQ(noErr, Click(main, kQBNewBlankButton));
   editor = ZKIFindWindow("Insert Blank");
   ASSERT_NE(nullptr, editor);
-  expectAlert();
+  ExpectAlert();
   ASSERT_EQ(noErr, Click(editor, kQBBlankSaveButton));
   EXPECT_EQ(1, controller->GetQBArraySize());
   EXPECT_EQ(3u, alerts.size());
