@@ -4,9 +4,11 @@
 // current printer has the given PPD: register and load the bundle, call its
 // factory for the print-dialog-extension plug-in type, query the instance for
 // the print-dialog-extension interface, then call the table as the dialog
-// does (Retain, GetAPIVersion, Prologue, Initialize, Open, Sync towards the
-// job, GetSummaryText, Close, Terminate, Release) and report what came back,
-// with the job-ticket file the sync wrote.
+// does (Retain, GetAPIVersion, Prologue, Initialize with a dialog window and
+// its user pane, Open, Sync towards the job, GetSummaryText, Close,
+// Terminate, Release) and report what came back, with the job-ticket file
+// the sync wrote. A UI script acts in the pane between Open and the sync,
+// and may have the dialog sync the pane from the print settings.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -83,10 +85,12 @@ std::string AbsolutePath(const std::string& path) {
   return path;
 }
 
-// One entry of the table as called: its name and result, or not called.
+// One entry of the table as called: its name and result, or not called;
+// for a sync, its direction ("job" or "pane").
 struct Entry {
   const char* name;
   std::optional<OSStatus> status;
+  const char* towards = nullptr;
 };
 
 struct Fragment {
@@ -113,7 +117,9 @@ struct BundleRun {
   std::vector<Fragment> fragments;
   std::string uiError;  // the UI script's failure, empty when it ran through
 
-  void Record(const char* name, std::optional<OSStatus> status) { entries.push_back({name, status}); }
+  void Record(const char* name, std::optional<OSStatus> status, const char* towards = nullptr) {
+    entries.push_back({name, status, towards});
+  }
 };
 
 struct Options {
@@ -297,8 +303,6 @@ bool SaveSettings(PMPrintSession session, const std::string& path, std::ostream&
   return true;
 }
 
-// Plays the print dialog for one bundle. False (with run.error set) when the
-// bundle could not be played at all.
 // The part of a UI script meant for one bundle. Steps after a line
 // "pane NAME" apply only to the bundle of that name (its folder name without
 // ".plugin", or its identifier), up to the next such line; steps before the
@@ -333,6 +337,8 @@ std::string BundleName(const std::string& path) {
   return base;
 }
 
+// Plays the print dialog for one bundle. False (with run.error set) when the
+// bundle could not be played at all.
 bool PlayBundle(const std::string& path, PMPrintSession session, const std::string* uiScript, BundleRun& run) {
   run.path = path;
   struct stat st;
@@ -389,19 +395,18 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
   if (kind) CFRelease(kind);
 
   if (run.prologue == noErr && context != nullptr) {
-    // With a UI script the pane gets a dialog window with a user pane of its
-    // size to embed into, and the script acts on it after Open.
+    // The pane gets what the print dialog gives it: a dialog window with a
+    // user pane of the pane's size to embed into. A UI script acts on it
+    // after Open.
     ControlRef parent = nullptr;
     WindowRef dialog = nullptr;
-    if (uiScript != nullptr) {
-      Rect bounds = {50, 50, (SInt16)(50 + run.height + 60), (SInt16)(50 + run.width + 40)};
-      Rect paneBounds = {20, 20, (SInt16)(20 + run.height), (SInt16)(20 + run.width)};
-      if (CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &dialog) == noErr) {
-        CFHolder<CFStringRef> name(NewString("Print"));
-        SetWindowTitleWithCFString(dialog, name.get());
-        CreateUserPaneControl(dialog, &paneBounds, kControlSupportsEmbedding, &parent);
-        ShowWindow(dialog);
-      }
+    Rect bounds = {50, 50, (SInt16)(50 + run.height + 60), (SInt16)(50 + run.width + 40)};
+    Rect paneBounds = {20, 20, (SInt16)(20 + run.height), (SInt16)(20 + run.width)};
+    if (CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &dialog) == noErr) {
+      CFHolder<CFStringRef> name(NewString("Print"));
+      SetWindowTitleWithCFString(dialog, name.get());
+      CreateUserPaneControl(dialog, &paneBounds, kControlSupportsEmbedding, &parent);
+      ShowWindow(dialog);
     }
     run.initialize = table->Initialize(context, &run.flags, 0, parent, session);
     run.Record("Initialize", run.initialize);
@@ -409,6 +414,13 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
     if (uiScript != nullptr) {
       std::string error;
       ZKIUIScript script;
+      // The dialog's sync of the pane from the print settings, as when it
+      // shows the pane again; what the pane answers is reported, not a
+      // failure of the script.
+      script.setSyncHandler([&](bool towardsPane) -> OSStatus {
+        run.Record("Sync", table->Sync(context, session, towardsPane), towardsPane ? "pane" : "job");
+        return noErr;
+      });
       ZKIRunPendingEvents();
       if (!script.parse(ScriptForBundle(*uiScript, BundleName(path), run.identifier), &error) ||
           script.run(dialog, &error) != noErr)
@@ -417,7 +429,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
     }
     std::string before = StoredJobTicketPath(session, run.identifier);
     run.sync = table->Sync(context, session, false);
-    run.Record("Sync", run.sync);
+    run.Record("Sync", run.sync, "job");
     std::string after = StoredJobTicketPath(session, run.identifier);
     if (!after.empty() && after != before) {
       run.jobTicketPath = after;
@@ -484,7 +496,7 @@ void PrintText(const BundleRun& run, std::ostream& out) {
       out << " (build " << run.version.buildVersionMajor << "." << run.version.buildVersionMinor << ", base "
           << run.version.baseVersionMajor << "." << run.version.baseVersionMinor << ")";
     if (!strcmp(e.name, "Initialize")) out << " (flags " << run.flags << ")";
-    if (!strcmp(e.name, "Sync")) out << " (towards the job)";
+    if (e.towards) out << " (towards the " << e.towards << ")";
     out << "\n";
     if (!strcmp(e.name, "Prologue") && run.prologue == noErr) {
       out << "    title: " << Quoted(run.title) << "\n";
@@ -494,7 +506,11 @@ void PrintText(const BundleRun& run, std::ostream& out) {
     }
     if (!strcmp(e.name, "GetSummaryText")) {
       if (run.summary.empty()) out << "    (no summary)\n";
-      for (const auto& line : run.summary) out << "    " << line.first << ": " << line.second << "\n";
+      for (const auto& line : run.summary) {
+        // Titles that bring their own colon get no second one.
+        bool colon = !line.first.empty() && line.first.back() == ':';
+        out << "    " << line.first << (colon ? " " : ": ") << line.second << "\n";
+      }
     }
   }
   if (!run.uiError.empty()) out << "  ui script: " << run.uiError << "\n";
@@ -547,7 +563,11 @@ json ToJson(const BundleRun& run) {
   j["jobTicket"] = ticket;
   if (!run.uiError.empty()) j["uiError"] = run.uiError;
   json entries = json::array();
-  for (const Entry& e : run.entries) entries.push_back({{"entry", e.name}, {"status", OrNull(e.status)}});
+  for (const Entry& e : run.entries) {
+    json entry = {{"entry", e.name}, {"status", OrNull(e.status)}};
+    if (e.towards) entry["towards"] = e.towards;
+    entries.push_back(entry);
+  }
   j["entries"] = entries;
   return j;
 }

@@ -263,6 +263,11 @@ struct Parser {
       if (!tok.empty()) return fail(line, "pump takes nothing");
       return true;
     }
+    if (v == "sync") {
+      if (tok.size() != 1 || tok[0].quote != 0 || tok[0].text != "pane") return fail(line, "sync pane");
+      s->args.push_back(tok[0].text);
+      return true;
+    }
     if (v == "waitcmd") {
       std::string c, n;
       if (tok.size() != 2 || !code(tok[0], &c) || !number(tok[1], &n)) return fail(line, "waitcmd CMD MS");
@@ -368,6 +373,7 @@ OSType num(const std::string& s) { return (OSType)strtoll(s.c_str(), nullptr, 10
 
 struct Runner {
   WindowRef current = nullptr;
+  std::function<OSStatus(bool)> sync;
   size_t commandMark = 0;
   std::string* error = nullptr;
   // The first failure of an answer's steps (they run inside modal loops).
@@ -483,6 +489,12 @@ struct Runner {
       ZKIRunPendingEvents();
       return noErr;
     }
+    if (v == "sync") {
+      if (!sync) return fail(s, kZKIDriverNoDialogErr, "no dialog to sync the pane");
+      r = sync(true);
+      ZKIRunPendingEvents();
+      return r ? fail(s, r, "the sync failed (" + std::to_string(r) + ")") : (OSStatus)noErr;
+    }
     if (v == "wait") {
       ZKIRunEventsUntil(nullptr, (UInt32)atoi(s.args[0].c_str()));
       return noErr;
@@ -519,10 +531,12 @@ struct Runner {
         std::vector<ZKIUIStep> block = s.block;
         std::string* err = error;
         std::shared_ptr<OSStatus> failed = blockError;
-        a.steps = [block, err, failed](WindowRef w) -> OSStatus {
+        std::function<OSStatus(bool)> syncPane = sync;
+        a.steps = [block, err, failed, syncPane](WindowRef w) -> OSStatus {
           if (*failed) return *failed;
           Runner inner;
           inner.current = w;
+          inner.sync = syncPane;
           inner.error = err;
           inner.blockError = failed;
           inner.commandMark = ZKICommandLog().size();
@@ -607,6 +621,7 @@ bool ZKIUIScript::load(const std::string& path, std::string* error) {
 OSStatus ZKIUIScript::run(WindowRef startWindow, std::string* error) const {
   Runner r;
   r.current = startWindow;
+  r.sync = sync_;
   r.error = error;
   r.commandMark = ZKICommandLog().size();
   return r.run(steps_);

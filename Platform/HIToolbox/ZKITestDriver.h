@@ -71,6 +71,10 @@
 //   expect alert "TEXT"             an alert whose message or explanation
 //                                   holds TEXT was shown
 //   expect window WINDOW visible | hidden | absent
+//   sync pane                       the dialog syncs the pane from the
+//                                   print settings, as when it shows the
+//                                   pane again (the script's runner says
+//                                   what that calls: setSyncHandler)
 //
 // Answers are queued: a modal loop takes the first queued answer whose
 // WINDOW matches it. A modal loop with no answer left follows the policy
@@ -94,7 +98,8 @@ enum {
   kZKIDriverTimeoutErr = -30574,        // waitcmd ran out of time
   kZKIDriverExpectationErr = -30575,    // an expect step failed
   kZKIDriverScriptSyntaxErr = -30576,   // a script line could not be read
-  kZKIDriverUnansweredErr = -30577      // a modal loop was left without an answer
+  kZKIDriverUnansweredErr = -30577,     // a modal loop was left without an answer
+  kZKIDriverNoDialogErr = -30578        // a sync step with nothing to sync
 };
 
 // Windows and controls.
@@ -238,9 +243,14 @@ class ZKI_EXPORT ZKIUIScript {
   // failing step and answers its error, with a message ("line N: ...").
   OSStatus run(WindowRef startWindow, std::string* error) const;
   const std::vector<ZKIUIStep>& steps() const { return steps_; }
+  // What a `sync pane` step calls: the dialog's sync of the pane (true:
+  // towards the pane). A step fails with the handler's answer when it is not
+  // noErr, and with kZKIDriverNoDialogErr when there is no handler.
+  void setSyncHandler(std::function<OSStatus(bool towardsPane)> handler) { sync_ = std::move(handler); }
 
  private:
   std::vector<ZKIUIStep> steps_;
+  std::function<OSStatus(bool)> sync_;
 };
 // Loads and runs a script file in one call (what the host calls).
 ZKI_EXPORT OSStatus ZKIRunUIScriptFile(const std::string& path, WindowRef startWindow,

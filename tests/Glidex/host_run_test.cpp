@@ -43,8 +43,13 @@ TEST(GlidexHostRun, ScriptedChangesReachTheJobTicketAndComeBack) {
   std::string stored = ReadFile(settings);
   EXPECT_NE(std::string::npos, stored.find("com.zki.print.glidex.Units"));
 
-  // The second dialog shows what the first one saved.
+  // The second dialog shows what the first one saved; an offset typed and
+  // then synced from the print settings, as when the dialog shows the pane
+  // again, goes back to the saved one.
   WriteFile(script,
+            "type Gldx 4203 \"0.50\"\n"
+            "focus Gldx 4204\n"
+            "sync pane\n"
             "expect Gldx 4203 text \" 0.10\"\n"
             "expect Gldx 4205 text \"-0.10\"\n"
             "expect Gldx 4202 value 2\n"

@@ -263,3 +263,62 @@ TEST_F(HostRun, UiScriptSectionsGoToTheirBundle) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without a UI script every pane still gets what the print dialog gives it,
+// a window with a user pane to embed into, and builds itself there.
+TEST_F(HostRun, EveryPaneInitializesWithoutAScript) {
+  const char* panes[] = {"Prismar", "Notavo", "Quilbo", "Glidex", "Foldana", "Statra"};
+  std::vector<std::string> args = {"--ppd", kSamplePPD, "--home", dir};
+  for (const char* pane : panes) args.push_back(std::string(ZKI_PANE_BUNDLES_DIR) + "/" + pane + ".plugin");
+  json doc = CallJson(args);
+  ASSERT_EQ(doc.size(), 6u);
+  for (const json& run : doc) {
+    SCOPED_TRACE(run["bundle"].get<std::string>());
+    EXPECT_EQ(run["initialize"], 0);
+    EXPECT_EQ(run["sync"], 0);
+    for (const json& e : run["entries"]) EXPECT_EQ(e["status"], 0) << e;
+    if (run["jobTicket"]["path"].is_string()) written.insert(run["jobTicket"]["path"].get<std::string>());
+  }
+}
+
+// A script step has the dialog sync the pane from the print settings, so
+// that every entry of the table is called; the pane's answer is reported
+// with its direction.
+TEST_F(HostRun, ScriptSyncsThePaneFromThePrintSettings) {
+  std::string settings = dir + "/settings.plist";
+  json first = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settings});
+  ASSERT_EQ(first.size(), 1u);
+  if (first[0]["jobTicket"]["path"].is_string()) written.insert(first[0]["jobTicket"]["path"].get<std::string>());
+
+  std::string script = dir + "/sync.ui";
+  std::ofstream(script) << "sync pane\n";
+  RunResult text = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settings, "--ui", script});
+  ASSERT_EQ(text.status, 0) << text.err;
+  EXPECT_NE(text.out.find("  Open: 0\n  Sync: 0 (towards the pane)\n  Sync: 0 (towards the job)\n"),
+            std::string::npos)
+      << text.out;
+
+  json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settings, "--ui", script});
+  ASSERT_EQ(doc.size(), 1u);
+  std::vector<std::string> order;
+  for (const json& e : doc[0]["entries"]) {
+    order.push_back(e["entry"].get<std::string>() + (e.contains("towards") ? " " + e["towards"].get<std::string>() : ""));
+    EXPECT_EQ(e["status"], 0) << e;
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"Retain", "GetAPIVersion", "Prologue", "Initialize", "Open",
+                                             "Sync pane", "Sync job", "GetSummaryText", "Close", "Terminate",
+                                             "Release", "Release"}));
+  // The pane took its model from what the earlier syncs saved.
+  EXPECT_EQ(SummaryValue(doc[0], "Model"), "restored");
+  EXPECT_EQ(SummaryValue(doc[0], "Saved syncs"), "3");
+  if (doc[0]["jobTicket"]["path"].is_string()) written.insert(doc[0]["jobTicket"]["path"].get<std::string>());
+
+  std::ofstream(script) << "\nsync job\n";
+  RunResult bad = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("ui script: line 2: sync pane"), std::string::npos) << bad.err;
+}
+
+}  // namespace

@@ -103,4 +103,14 @@ TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
   for (const auto& line : second.pane["summary"])
     if (line["title"] == " Item 1" && line["value"] == "Page Range") entryLine = true;
   EXPECT_TRUE(entryLine) << second.pane["summary"].dump();
+
+  // The text report: summary titles that bring their own colon get no
+  // second one.
+  HostRun text = RunHostDialog({"--ppd", ppd, QUILBO_BUNDLE_DIR, "--settings", settings});
+  ASSERT_EQ(0, text.status) << text.errors;
+  size_t at = text.output.find("/tmp/Tovak.temp");
+  if (at != std::string::npos) unlink(text.output.substr(at, text.output.find(' ', at) - at).c_str());
+  EXPECT_NE(std::string::npos, text.output.find("\n    Chapter Starts: 5,9\n")) << text.output;
+  EXPECT_NE(std::string::npos, text.output.find("\n    Page Size: A3\n")) << text.output;
+  EXPECT_EQ(std::string::npos, text.output.find("::")) << text.output;
 }
