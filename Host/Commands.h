@@ -11,5 +11,9 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
 // `pdehost run`: plays the print dialog for pane bundles.
 int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// Whether the arguments ask the command for one JSON document (--json).
+bool ModelCommandWritesJson(const std::vector<std::string>& args);
+bool DialogCommandWritesJson(const std::vector<std::string>& args);
+
 // Text of `pdehost --help`.
 const char* HostUsage();

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -166,6 +167,9 @@ bool SetOption(ZKIPPD& model, const std::string& assignment, std::string& proble
   std::string value = assignment.substr(eq + 1);
   PPDXControls* controls = model.GetControls();
   CNTL_TYPE kind = kUnknownControl;
+  // Every control the model holds: hidden ones (special options among
+  // them) and orphans too.
+  DisplayOptionsScope all(kDisplayAll);
   PPDXControl* control = controls ? controls->Find(keyword.c_str(), kind, true) : nullptr;
   if (!control && keyword[0] != '*' && controls) control = controls->Find(("*" + keyword).c_str(), kind, true);
   if (!control) {
@@ -259,21 +263,30 @@ json DescribeModel(ZKIPPD& model, bool withPostScript) {
                    {"ZKFileVersion", OrNull(model.ZKFileVersion())},
                    {"ZKVersion", OrNull(model.ZKVersion())}};
 
+  // The whole layout, with the elements a pane shows only when it asks for
+  // them marked: groups without a parent (orphans: the installable options'
+  // roll-down, plain groups, groups made for names no control used) and
+  // hidden ones.
   doc["groups"] = json::array();
   if (PPDXProperties* pages = model.GetProperties()) {
     for (PPDXProperty* page = pages->First(); page; page = pages->Next())
       doc["groups"].push_back({{"keyword", Text(page->Keyword())},
                                {"name", Utf8(page->CFStringUserName())},
                                {"kind", "page"},
-                               {"parent", ParentKeyword(page)}});
+                               {"parent", ParentKeyword(page)},
+                               {"orphan", false},
+                               {"hidden", !page->IsVisible()}});
   }
   if (PPDXGroups* groups = model.GetGroups()) {
+    DisplayOptionsScope all(kDisplayAll);
     for (PPDXGroup* group = groups->First(); group; group = groups->Next()) {
       const char* kind = IsScrollPane(group) ? "scrollpane" : IsRollDown(group) ? "rolldown" : "group";
       doc["groups"].push_back({{"keyword", Text(group->Keyword())},
                                {"name", Utf8(group->CFStringUserName())},
                                {"kind", kind},
-                               {"parent", ParentKeyword(group)}});
+                               {"parent", ParentKeyword(group)},
+                               {"orphan", group->GetParent() == nullptr},
+                               {"hidden", !group->IsVisible()}});
     }
   }
 
@@ -319,6 +332,8 @@ void PrintText(const json& doc, std::ostream& out) {
     out << "  " << g["kind"].get<std::string>() << " " << g["keyword"].get<std::string>() << " "
         << Quote(g["name"].get<std::string>());
     if (!g["parent"].get<std::string>().empty()) out << " in " << g["parent"].get<std::string>();
+    if (g["orphan"].get<bool>()) out << " (orphan)";
+    if (g["hidden"].get<bool>()) out << " (hidden)";
     out << "\n";
   }
   out << "controls: " << doc["controls"].size() << "\n";
@@ -360,12 +375,14 @@ void OpenParseErrorTexts() {
   if (access(path.c_str(), R_OK) == 0) ZKIOpenResFileAtPath(path.c_str());
 }
 
-}  // namespace
-
-int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+struct ModelOptions {
   std::string path;
   std::vector<std::string> sets;
   bool postscript = false, roundtrip = false, asJson = false;
+};
+
+// 0 when parsed, else the exit status of a usage error (the message written).
+int ParseModelOptions(const std::vector<std::string>& args, ModelOptions& o, std::ostream& err) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--set") {
@@ -373,29 +390,46 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
         err << "pdehost model: --set needs KEYWORD=VALUE\n";
         return 2;
       }
-      sets.push_back(args[++i]);
+      o.sets.push_back(args[++i]);
     } else if (a.rfind("--set=", 0) == 0) {
-      sets.push_back(a.substr(6));
+      o.sets.push_back(a.substr(6));
     } else if (a == "--postscript") {
-      postscript = true;
+      o.postscript = true;
     } else if (a == "--roundtrip") {
-      roundtrip = true;
+      o.roundtrip = true;
     } else if (a == "--json") {
-      asJson = true;
+      o.asJson = true;
     } else if (!a.empty() && a[0] == '-') {
       err << "pdehost model: unknown option '" << a << "'\n";
       return 2;
-    } else if (path.empty()) {
-      path = a;
+    } else if (o.path.empty()) {
+      o.path = a;
     } else {
       err << "pdehost model: one PPD file only\n";
       return 2;
     }
   }
-  if (path.empty()) {
+  if (o.path.empty()) {
     err << "pdehost model: no PPD file given (pdehost model FILE.ppd)\n";
     return 2;
   }
+  return 0;
+}
+
+}  // namespace
+
+bool ModelCommandWritesJson(const std::vector<std::string>& args) {
+  ModelOptions o;
+  std::ostringstream ignored;
+  return ParseModelOptions(args, o, ignored) == 0 && o.asJson;
+}
+
+int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  ModelOptions o;
+  if (int usage = ParseModelOptions(args, o, err)) return usage;
+  const std::string& path = o.path;
+  const std::vector<std::string>& sets = o.sets;
+  const bool postscript = o.postscript, roundtrip = o.roundtrip, asJson = o.asJson;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     err << "pdehost model: " << path << ": no such file\n";

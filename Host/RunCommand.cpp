@@ -596,6 +596,12 @@ class HomeOverride {
 
 }  // namespace
 
+bool DialogCommandWritesJson(const std::vector<std::string>& args) {
+  Options o;
+  std::ostringstream ignored;
+  return ParseOptions(args, o, ignored) == 0 && o.json;
+}
+
 int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o;
   if (int usage = ParseOptions(args, o, err)) return usage;

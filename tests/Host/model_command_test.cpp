@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -42,14 +43,26 @@ TEST(HostModel, JsonDescribesHeaderLayoutControlsAndShortcuts) {
   nlohmann::json doc = Json({kRich});
   EXPECT_TRUE(doc["valid"].get<bool>());
   EXPECT_EQ(doc["header"]["PCFileName"], "ZKTEST01.PPD");
-  bool sawRollDown = false;
+  // The whole layout, orphans and hidden elements marked: each group as
+  // kind, parent, orphan, hidden.
+  std::map<std::string, std::string> layout;
   for (const auto& g : doc["groups"])
-    if (g["keyword"] == "Paper") {
-      sawRollDown = true;
-      EXPECT_EQ(g["kind"], "rolldown");
-      EXPECT_EQ(g["parent"], "Layout");
-    }
-  EXPECT_TRUE(sawRollDown);
+    layout[g["keyword"]] = g["kind"].get<std::string>() + " " + g["parent"].get<std::string>() +
+                           (g["orphan"].get<bool>() ? " orphan" : "") + (g["hidden"].get<bool>() ? " hidden" : "");
+  std::map<std::string, std::string> want = {
+      {"Setup", "page "},
+      {"Extras", "page "},
+      {"Secret", "page  hidden"},
+      {"Layout", "scrollpane Setup"},
+      {"Paper", "rolldown Layout"},
+      {"Finish", "rolldown Layout"},
+      {"TPZKNotes", "rolldown Layout"},
+      {"Shy", "rolldown Layout hidden"},
+      {"Loose", "group  orphan"},
+      {"InstallableOptions", "rolldown  orphan"},
+      {"Unused", "group  orphan"},
+  };
+  EXPECT_EQ(layout, want);
   const nlohmann::json* pageSize = Control(doc, "*PageSize");
   ASSERT_NE(pageSize, nullptr);
   EXPECT_EQ((*pageSize)["kind"], "popup");
@@ -60,11 +73,17 @@ TEST(HostModel, JsonDescribesHeaderLayoutControlsAndShortcuts) {
 }
 
 TEST(HostModel, SetChangesValuesAndPostScript) {
+  // Orphans (*ZKStaple sits in a plain group), installable options and
+  // hidden special options are set as well as the others.
   nlohmann::json doc = Json({kRich, "--set", "*PageSize=Legal", "--set", "ZKDensity=33",
-                             "--set", "*ZKCollate=False", "--set", "*Notes1=a(b)", "--postscript"});
+                             "--set", "*ZKCollate=False", "--set", "*Notes1=a(b)", "--set", "ZKStaple=Corner",
+                             "--set", "*ZKFinisher=True", "--set", "*ZKServerQueue=release", "--postscript"});
   EXPECT_EQ((*Control(doc, "*PageSize"))["value"], "Legal");
   EXPECT_EQ((*Control(doc, "*ZKDensity"))["value"], "30");  // snapped to the step
   EXPECT_EQ((*Control(doc, "*ZKCollate"))["value"], "False");
+  EXPECT_EQ((*Control(doc, "*ZKStaple"))["value"], "Corner");
+  EXPECT_EQ((*Control(doc, "*ZKFinisher"))["value"], "True");
+  EXPECT_EQ((*Control(doc, "*ZKServerQueue"))["value"], "release");
   std::string ps = doc["postscript"];
   EXPECT_NE(ps.find("%%BeginFeature: *PageSize Legal\n"), std::string::npos);
   EXPECT_NE(ps.find("%%BeginFeature: *ZKDensity 30\n30 setdensity\n%%EndFeature\n"), std::string::npos);
@@ -79,11 +98,13 @@ TEST(HostModel, RoundTripRebuildsTheSameModel) {
     EXPECT_EQ(parsed[key], rebuilt[key]) << key;
 }
 
-TEST(HostModel, TextOutputListsErrorsWithDescriptions) {
+TEST(HostModel, TextOutputListsErrorsAndMarksTheLayout) {
   ModelRun r = Model({kRich});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("controls: 9"), std::string::npos);
   EXPECT_NE(r.out.find("19 *ZKMissing"), std::string::npos);
+  EXPECT_NE(r.out.find("  rolldown InstallableOptions \"Installed Options\" (orphan)\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("  rolldown Shy \"Shy Roll\" in Layout (hidden)\n"), std::string::npos) << r.out;
 }
 
 TEST(HostModel, BadInputGivesAMessageAndAnExitStatus) {
