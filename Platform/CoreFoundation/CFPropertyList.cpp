@@ -374,9 +374,11 @@ uint64_t ReadBE(const UInt8* p, unsigned size) {
 // Checks the object graph of a binary property list before libplist sees
 // it: the trailer and every reference must be in range, and the tree the
 // graph unfolds to must be neither cyclic, nor deeper than kMaxDepth, nor
-// (through shared objects) much larger than the document. libplist walks it
+// (through shared objects) much larger than the document; and no string or
+// dictionary key may hold a NUL character. libplist walks the graph
 // recursively and copies shared objects, so any of these could crash it or
-// exhaust memory.
+// exhaust memory; it asserts on a NUL in a UTF-16 string and cuts an ASCII
+// one there.
 bool BinaryGraphIsSafe(const UInt8* b, size_t n, std::string& why) {
   why = "malformed binary property list";
   if (n < 8 + 32) return false;
@@ -394,7 +396,8 @@ bool BinaryGraphIsSafe(const UInt8* b, size_t n, std::string& why) {
     if (off < 8 || off >= end) return false;
     unsigned type = b[off] >> 4;
     uint64_t items = b[off] & 0x0F;
-    if (type != 0xA && type != 0xC && type != 0xD) return true;
+    bool text = type == 0x5 || type == 0x6;
+    if (type != 0xA && type != 0xC && type != 0xD && !text) return true;
     uint64_t p = off + 1;
     if (items == 0x0F) {
       if (p >= end || (b[p] >> 4) != 0x1 || (b[p] & 0x0F) > 3) return false;
@@ -402,6 +405,20 @@ bool BinaryGraphIsSafe(const UInt8* b, size_t n, std::string& why) {
       if (p + 1 + size > end) return false;
       items = ReadBE(b + p + 1, size);
       p += 1 + size;
+    }
+    if (text) {
+      // Strings and dictionary keys (ASCII, or UTF-16 in big-endian order)
+      // with a NUL character: the library asserts on them or cuts them.
+      uint64_t unit = type == 0x5 ? 1 : 2;
+      if (items > (end - p) / unit) return false;
+      for (uint64_t k = 0; k < items; ++k) {
+        const UInt8* c = b + p + k * unit;
+        if (c[0] == 0 && (unit == 1 || c[1] == 0)) {
+          why = "string with a NUL character";
+          return false;
+        }
+      }
+      return true;
     }
     uint64_t refs = type == 0xD ? items * 2 : items;
     if (items > end || refs > (end - p) / refSize) return false;

@@ -35,9 +35,9 @@ ZKI_EXTERN_C_BEGIN
 ZKI_EXPORT CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef allocator,
                                                  CFPropertyListRef propertyList);
 // Parses an XML (UTF-8, or UTF-16 with a byte-order mark) or binary plist.
-// Documents nested deeper than 512 levels are refused. On failure returns NULL
-// and, when
-// errorString is not NULL, stores a description the caller releases; on
+// Documents nested deeper than 512 levels, and binary documents with a
+// string or key that holds U+0000, are refused. On failure returns NULL and,
+// when errorString is not NULL, stores a description the caller releases; on
 // success *errorString is NULL.
 ZKI_EXPORT CFPropertyListRef CFPropertyListCreateFromXMLData(CFAllocatorRef allocator,
                                                              CFDataRef xmlData,

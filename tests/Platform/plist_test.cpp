@@ -314,6 +314,24 @@ std::string ChainedArrays(uint32_t count, int refs, bool loop) {
   return doc;
 }
 
+// A binary property list of the given encoded objects (at most 255 bytes in
+// all, one-byte references and offsets); the first object is the top.
+std::string BinaryOf(const std::vector<std::string>& objects) {
+  std::string doc = "bplist00";
+  std::vector<char> offsets;
+  for (const std::string& o : objects) {
+    offsets.push_back((char)doc.size());
+    doc += o;
+  }
+  size_t table = doc.size();
+  doc.append(offsets.begin(), offsets.end());
+  std::string trailer(32, '\0');
+  trailer[6] = trailer[7] = 1;
+  trailer[15] = (char)objects.size();
+  trailer[31] = (char)table;
+  return doc + trailer;
+}
+
 TEST(PropertyList, HostileBinaryDocumentsAreRefused) {
   struct Case {
     const char* name;
@@ -327,6 +345,13 @@ TEST(PropertyList, HostileBinaryDocumentsAreRefused) {
       {"shared objects that unfold to 2^40 nodes", ChainedArrays(40, 2, false), false},
       {"trailer pointing outside",
        ChainedArrays(3, 1, false).substr(0, 30) + std::string(32, '\xFF'), false},
+      // Strings and keys with a NUL character: refused, neither cut nor
+      // handed to the library.
+      {"dictionary", BinaryOf({std::string("\xD1\x01\x02", 3), "\x51k", "\x51v"}), true},
+      {"dictionary key with a NUL", BinaryOf({std::string("\xD1\x01\x02", 3), std::string("\x52k\0", 3), "\x51v"}),
+       false},
+      {"ASCII string with a NUL", BinaryOf({std::string("\x53" "a\0b", 4)}), false},
+      {"UTF-16 string with a NUL", BinaryOf({std::string("\x62\0a\0\0", 5)}), false},
   };
   for (const Case& c : cases) {
     std::string error;
