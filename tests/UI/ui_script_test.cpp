@@ -189,3 +189,31 @@ TEST_F(UITest, ScriptFileRunsFromDisk) {
   EXPECT_EQ(ZKIRunUIScriptFile(path + ".missing", w, &err), kZKIDriverScriptSyntaxErr);
   remove(path.c_str());
 }
+
+TEST_F(UITest, SyncStepCallsTheDialogsSyncOrFailsWithoutOne) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  ZKIUIScript script;
+  std::string err;
+  ASSERT_TRUE(script.parse("sync pane\ntoggle chk1 1\n", &err)) << err;
+  ControlRef check = ZKIFindControl(w, ZKI_FOURCC('c', 'h', 'k', '1'), 1);
+  ASSERT_NE(check, nullptr);
+
+  // No dialog behind the script: the step says so and nothing after it runs.
+  EXPECT_EQ(script.run(w, &err), kZKIDriverNoDialogErr);
+  EXPECT_EQ(err.substr(0, 7), "line 1:");
+  EXPECT_EQ(GetControl32BitValue(check), 0);
+
+  std::vector<bool> calls;
+  script.setSyncHandler([&](bool towardsPane) {
+    calls.push_back(towardsPane);
+    return noErr;
+  });
+  EXPECT_EQ(script.run(w, &err), noErr) << err;
+  EXPECT_EQ(calls, std::vector<bool>{true});
+  EXPECT_EQ(GetControl32BitValue(check), 1);
+
+  // The dialog's answer is the step's.
+  script.setSyncHandler([](bool) { return OSStatus(-108); });
+  EXPECT_EQ(script.run(w, &err), -108);
+}
