@@ -52,6 +52,8 @@ public:
   // bytes that do not decode are read as Mac Roman. Null text gives "".
   // `length` is not used: the text is NUL-terminated.
   __CFString const* ConvertToCFString(char const* text, long length);
+  // Bytes a buffer needs to hold the whole error text of CFStringToCstring.
+  enum { kConversionErrorSize = 18 };
   // The CFString in the system encoding into buffer (size bytes with the
   // NUL); "Translation Error" (cut to fit) when it does not convert. A size
   // below 1 writes nothing. Returns true when the string converted.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "CString.h"
 
@@ -86,6 +87,14 @@ ItemConstraintList* KeyConstraintTree::GetItemConstraintList(long option) {
   return result;
 }
 
+ItemConstraintList* KeyConstraintTree::GetItemConstraintListExcept(long skipped) {
+  ItemConstraintList* result = new (std::nothrow) ItemConstraintList(-1);
+  if (!result) return nullptr;
+  for (auto& entry : fLists)
+    if (skipped == -1 || entry.first != (SInt32)skipped) *result += *entry.second;
+  return result;
+}
+
 // ---- ConstraintForest ----
 
 ConstraintForest::ConstraintForest() {}
@@ -108,6 +117,12 @@ ItemConstraintList* ConstraintForest::GetConstraintList(long key, long option) {
   auto it = fTrees.find((SInt32)key);
   if (it == fTrees.end()) return nullptr;
   return it->second->GetItemConstraintList(option);
+}
+
+ItemConstraintList* ConstraintForest::GetConstraintListExcept(long key, long skipped) {
+  auto it = fTrees.find((SInt32)key);
+  if (it == fTrees.end()) return nullptr;
+  return it->second->GetItemConstraintListExcept(skipped);
 }
 
 // ---- KeywordTo_PPDControl ----

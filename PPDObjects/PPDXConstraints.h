@@ -68,6 +68,9 @@ class KeyConstraintTree {
   // A new list (owned by the caller) with the pairs of that option, or with
   // the pairs of every option in ascending option order for option -1.
   ItemConstraintList* GetItemConstraintList(long option);
+  // A new list with the pairs of every option but `skipped`, in ascending
+  // option order (every option when `skipped` is -1).
+  ItemConstraintList* GetItemConstraintListExcept(long skipped);
   SInt32 Keyword() const { return fKeyword; }
   const std::map<SInt32, ItemConstraintList*>& Lists() const { return fLists; }
 
@@ -88,6 +91,9 @@ class ConstraintForest {
   void insert(long key1, long option1, const ConstraintPair& pair);
   // A new list owned by the caller, or null when the key has no tree.
   ItemConstraintList* GetConstraintList(long key, long option);
+  // Every pair of the key but those of the option `skipped` (-1: none
+  // skipped); a new list owned by the caller, or null without a tree.
+  ItemConstraintList* GetConstraintListExcept(long key, long skipped);
   const std::map<SInt32, KeyConstraintTree*>& Trees() const { return fTrees; }
 
  private:

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "CString.h"
 #include "CoreFoundation/CFString.h"
@@ -11,11 +12,12 @@
 namespace {
 
 // Bytes needed to hold a CFString in any encoding: four per character and
-// the NUL.
+// the NUL, and never less than the error text of a failed conversion.
 long ConversionBufferSize(CFStringRef string) {
   CFIndex length = string ? CFStringGetLength(string) : 0;
   if (length < 0) length = 0;
-  return (long)length * 4 + 1;
+  long size = (long)length * 4 + 1;
+  return size < TextConverter::kConversionErrorSize ? (long)TextConverter::kConversionErrorSize : size;
 }
 
 // The CFString in the system encoding as a new CString; "Translation Error"
@@ -27,7 +29,7 @@ CString* ConvertToCString(CFStringRef string) {
   if (!buffer) return nullptr;
   buffer[0] = 0;
   TextConverter::CFStringToCstring(string, buffer, size);
-  CString* result = new CString(buffer);
+  CString* result = new (std::nothrow) CString(buffer);
   free(buffer);
   return result;
 }

@@ -1,6 +1,7 @@
 // Constraint lines and the constraint queries of the model.
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "CString.h"
 #include "PPDStream.h"
@@ -96,17 +97,19 @@ long ZKIPPD::CommonGetForestList(void* control, long value, SharedConstraintRec*
     option = fConstraintStrings->Find("");
   }
 
-  // The pairs of that option, then the pairs that hold whatever the option
-  // (lines without an option for the keyword). The second list is not taken
-  // again when the option itself is the empty one.
-  long anyOption = fConstraintStrings->Find("");
+  // The pairs of that option, then every other pair recorded for the
+  // keyword, whatever its option; the option's own pairs are not repeated.
   ItemConstraintList* specific = option >= 0 ? forest->GetConstraintList(key, option) : nullptr;
-  ItemConstraintList* general =
-      (anyOption >= 0 && anyOption != option) ? forest->GetConstraintList(key, anyOption) : nullptr;
+  ItemConstraintList* general = forest->GetConstraintListExcept(key, option >= 0 ? option : -1);
 
   long count = (specific ? specific->size() : 0) + (general ? general->size() : 0);
   if (count > 0 && out) {
-    SharedConstraintRec* records = new SharedConstraintRec[(size_t)count];
+    SharedConstraintRec* records = new (std::nothrow) SharedConstraintRec[(size_t)count];
+    if (!records) {
+      delete specific;
+      delete general;
+      return 0;
+    }
     long n = 0;
     for (ItemConstraintList* list : {specific, general}) {
       if (!list) continue;

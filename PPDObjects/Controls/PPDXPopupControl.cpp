@@ -41,6 +41,7 @@ char const* _PopupItem::displayName() {
   CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(name), CFStringGetSystemEncoding());
   if (size < 0) size = 0;
   size += 1;
+  if (size < TextConverter::kConversionErrorSize) size = TextConverter::kConversionErrorSize;
   char* text = new (std::nothrow) char[(size_t)size];
   if (!text) return nullptr;
   text[0] = 0;

@@ -87,10 +87,12 @@ TEST(Constraints, QueriesTurnPairsIntoControlsAndItems) {
   PPDXRangeControl* density = controls->FindRangeControl("*ZKDensity", true);
   ASSERT_TRUE(size && collate && staple && density);
 
-  // Legal (item 3) is constrained twice (the line is repeated).
-  EXPECT_EQ((std::vector<Rec>{{"*ZKCollate", 65535}, {"*ZKCollate", 65535}}), Query(model.get(), size, 3, false));
-  EXPECT_TRUE(Query(model.get(), size, 1, false).empty());
-  EXPECT_TRUE(Query(model.get(), size, 4, false).empty());  // beyond the items
+  // Legal (item 3) is constrained twice (the line is repeated). Every other
+  // query of *PageSize gets the pairs of all its options, Legal's included.
+  const std::vector<Rec> legal{{"*ZKCollate", 65535}, {"*ZKCollate", 65535}};
+  EXPECT_EQ(legal, Query(model.get(), size, 3, false));
+  EXPECT_EQ(legal, Query(model.get(), size, 1, false));
+  EXPECT_EQ(legal, Query(model.get(), size, 4, false));  // beyond the items
   // *ZKCollate rules out *PageSize whatever its value.
   EXPECT_EQ((std::vector<Rec>{{"*PageSize", 65535}}), Query(model.get(), collate, 1, false));
   EXPECT_EQ((std::vector<Rec>{{"*PageSize", 65535}}), Query(model.get(), collate, 0, false));
@@ -100,9 +102,45 @@ TEST(Constraints, QueriesTurnPairsIntoControlsAndItems) {
   EXPECT_TRUE(Query(model.get(), nullptr, 0, false).empty());
 
   SharedConstraintRec* records = reinterpret_cast<SharedConstraintRec*>(1);
-  EXPECT_EQ(0, model->GetConstraintList(size, 1, &records));
+  EXPECT_EQ(0, model->GetConstraintList(density, 0, &records));
   EXPECT_EQ(nullptr, records);
   EXPECT_EQ(2, model->GetConstraintList(size, 3, nullptr));
+}
+
+// The specific option's pairs come first, then every other pair of the
+// keyword; a requires query (no option) gets them all, option-specific
+// lines included.
+TEST(Constraints, GeneralListHoldsEveryOtherOptionsPairs) {
+  InlinePPD model(std::string(kHeader) +
+                  "*%ZKIGroupName G/G: \"True\"\n"
+                  "*%ZKIFlags *Duplex: \"\"\n*%ZKIGroup *Duplex: G\n"
+                  "*OpenUI *Duplex/Duplex: PickOne\n*DefaultDuplex: None\n"
+                  "*Duplex None/None: \"\"\n*Duplex Long/Long: \"\"\n*Duplex Short/Short: \"\"\n*CloseUI: *Duplex\n"
+                  "*%ZKIFlags *Media: \"\"\n*%ZKIGroup *Media: G\n"
+                  "*OpenUI *Media/Media: PickOne\n*DefaultMedia: A4\n"
+                  "*Media A4/A4: \"\"\n*Media A3/A3: \"\"\n*CloseUI: *Media\n"
+                  "*%ZKIUIRequires: *Duplex Long *Media A3\n"
+                  "*%ZKIUIRequires: *Duplex *Media\n"
+                  "*%ZKIUIRequires: *Duplex Short *Media A4\n"
+                  "*UIConstraints: *Duplex Long *Media A4\n"
+                  "*UIConstraints: *Duplex Short *Media A3\n");
+  CNTL_TYPE kind;
+  DisplayOptionsScope all(kDisplayAll);
+  PPDXControl* duplex = model->GetControls()->Find("*Duplex", kind, true);
+  ASSERT_NE(nullptr, duplex);
+  // Options in the order they were interned: Long, "", Short.
+  EXPECT_EQ((std::vector<Rec>{{"*Media", 2}, {"*Media", 65535}, {"*Media", 1}}),
+            Query(model.get(), duplex, 0, true));
+  const struct {
+    long value;
+    std::vector<Rec> expected;
+  } cases[] = {
+      {2, {{"*Media", 1}, {"*Media", 2}}},  // Long: its own pair first
+      {3, {{"*Media", 2}, {"*Media", 1}}},  // Short
+      {1, {{"*Media", 1}, {"*Media", 2}}},  // None has no pair of its own
+      {9, {{"*Media", 1}, {"*Media", 2}}},  // beyond the items
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, Query(model.get(), duplex, c.value, false)) << c.value;
 }
 
 TEST(Constraints, UnknownTargetsGiveNullControlAndNoItem) {

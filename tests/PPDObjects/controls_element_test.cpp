@@ -6,6 +6,7 @@
 #include <string>
 
 #include "PPDXElement.h"
+#include "PPDXPopupControl.h"
 #include "PPDXSpecialOption.h"
 #include "controls_support.h"
 
@@ -238,4 +239,17 @@ TEST(ControlTest, FlatAccessorsAnswerForNull) {
   PPDXSpecialOption option("*Opt", CF("Opt"), flags, "CTP", nullptr, 0, false);
   EXPECT_TRUE(IsValidControlKeyword(&option, "*PageSize"));
   EXPECT_FALSE(IsValidControlKeyword(&option, "*ZKPrismar"));
+}
+
+TEST(ElementTest, NameThatDoesNotConvertGetsTheWholeErrorText) {
+  // One character that the system encoding (Mac Roman) does not have.
+  CF kana("\xE3\x81\x82");
+  Element element("*Kana", kana, true);
+  EXPECT_STREQ("Translation Error", element.UserName());
+  std::unique_ptr<CString> converted(CFStringToCString(kana));
+  ASSERT_TRUE(converted);
+  EXPECT_STREQ("Translation Error", (const char*)*converted);
+  _PopupItem item;
+  item.name = (CFStringRef)CFRetain(kana.get());
+  EXPECT_STREQ("Translation Error", item.displayName());
 }

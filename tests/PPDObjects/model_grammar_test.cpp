@@ -310,6 +310,25 @@ TEST(ModelGrammar, FatalErrorStillRunsThePassesAfterTheLoop) {
   EXPECT_NE(nullptr, model->GetGroups()->Find("Spare", true));  // orphan pass ran
 }
 
+TEST(ModelGrammar, AllErrorsFatalStopsAtTheFirstError) {
+  // The same lines parse past the page defined twice (error 23, not fatal)
+  // unless every error is fatal.
+  const std::string text = std::string(kHeader) +
+                           "*%ZKIPropPage P/P: \"True\"\n*%ZKIPropPage P/P: \"True\"\n"
+                           "*%ZKIPropPage After/After: \"True\"\n";
+  TempDir dir;
+  CFHolder<CFURLRef> url(MakeURL(dir.Write("fatal.ppd", text)));
+  for (bool allFatal : {false, true}) {
+    ZKIPPD model(kParseAll);  // no file: nothing parsed yet
+    model.PPDX::Build(url.get());
+    model.AllErrorsFatal(allFatal);
+    model.Parse();
+    EXPECT_EQ(std::vector<int>{23}, ErrorCodes(&model)) << allFatal;
+    EXPECT_EQ(allFatal ? 1 : 2, model.GetProperties()->Count()) << allFatal;
+    EXPECT_EQ(!allFatal, model.IsValidPPD()) << allFatal;
+  }
+}
+
 TEST(ModelGrammar, RunTimePopups) {
   ModelPtr model = ParseFile(ModelData("rich.ppd"));
   auto makeItems = [](PointerList& items, std::vector<const char*> keywords) {
