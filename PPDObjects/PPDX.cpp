@@ -66,6 +66,7 @@ void PPDX::Clear() {
   mModelName = nullptr;
   mConverter = nullptr;
   mCurrentStream = nullptr;
+  mLineCut = false;
   mAcceptedNames = nullptr;
 }
 
@@ -273,11 +274,17 @@ void PPDX::StripTrailingWhiteSpace(char* text) {
   while (n > 0 && IsBlank(text[n - 1])) text[--n] = 0;
 }
 
+bool PPDX::IsCutLine(const char* buffer, bool ended) {
+  return !ended && std::strlen(buffer) >= PPDStream::kMaxLine;
+}
+
 bool PPDX::NextStreamLine(char* buffer) {
   buffer[0] = 0;
+  mLineCut = false;
   if (!mCurrentStream || mCurrentStream->Bad()) return false;
   bool ended = mCurrentStream->GetLine(buffer);
   if (!ended && buffer[0] == 0 && (mCurrentStream->EndOfFile() || mCurrentStream->Bad())) return false;
+  mLineCut = IsCutLine(buffer, ended);
   return true;
 }
 
@@ -370,19 +377,26 @@ void PPDX::ReadPostscript(PPDStream& line, std::vector<char>& out, unsigned long
     out.push_back(c);
   }
 
+  // The rest of a line cut at the length limit is joined as it is: no line
+  // feed goes between the pieces, and a '*' at its start is code.
+  bool join = mLineCut;
   char buffer[kLineBufferSize];
   while (NextStreamLine(buffer)) {
+    const bool cut = mLineCut;
     if (buffer[0] == 0) continue;
     if (full()) {
       out.push_back('\n');
       return;
     }
-    out.push_back('\n');
     const char* p = buffer;
-    if (p[0] == '*') {
-      if (p[1] != '%') return;  // a new keyword ends the code; its line is gone
-      p += 2;
+    if (!join) {
+      out.push_back('\n');
+      if (p[0] == '*') {
+        if (p[1] != '%') return;  // a new keyword ends the code; its line is gone
+        p += 2;
+      }
     }
+    join = cut;
     for (; *p; ++p) {
       if (full()) {
         out.push_back('\n');

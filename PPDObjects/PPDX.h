@@ -154,6 +154,14 @@ class PPDX {
   // pull continuation lines from it. Set by the parse, cleared when it ends.
   void SetCurrentStream(PPDStream* stream) { mCurrentStream = stream; }
   PPDStream* CurrentStream() const { return mCurrentStream; }
+  // Whether the line last handed to a parser was cut at the line length
+  // limit (its rest is the next line of the stream). Code continued over
+  // further lines joins such a rest without a line feed.
+  void NoteLineCut(bool cut) { mLineCut = cut; }
+  bool LineCut() const { return mLineCut; }
+  // True when a line read by PPDStream::GetLine (which returned `ended`)
+  // stopped at the length limit rather than at a line end.
+  static bool IsCutLine(const char* buffer, bool ended);
   // Set by the first-line test of the parse and by a rebuild.
   void SetValidPPD(bool valid) { mValidPPD = valid; }
   // Appends an error to the error list (creating the list when missing);
@@ -186,5 +194,6 @@ class PPDX {
   CString* mModelName;
   TextConverter* mConverter;
   PPDStream* mCurrentStream;
+  bool mLineCut;
   CFArrayRef mAcceptedNames;
 };

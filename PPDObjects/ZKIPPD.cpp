@@ -131,6 +131,7 @@ void ZKIPPD::ClearMembers() {
   fConstraintStrings = nullptr;
   fPushedLine[0] = 0;
   fHasPushedLine = false;
+  fPushedLineCut = false;
 }
 
 void ZKIPPD::Build() {
@@ -192,27 +193,38 @@ void ZKIPPD::DeleteMembers() {
 
 // ---- line reading ----
 
+bool ZKIPPD::ReadStreamLine(char* buffer, bool& cut) {
+  cut = false;
+  buffer[0] = 0;
+  PPDStream* stream = CurrentStream();
+  if (!stream) return false;
+  bool ended = stream->GetLine(buffer);
+  if (ended) return true;
+  // A line cut at its length limit, ended by a 0xFF byte, or the last line of
+  // a file without line end: the text read so far is still a line.
+  cut = IsCutLine(buffer, ended);
+  if (buffer[0]) return true;
+  return !stream->EndOfFile() && !stream->Bad();
+}
+
 bool ZKIPPD::ReadNextLine(char* buffer) {
   if (!buffer) return false;
   if (fHasPushedLine) {
     std::memcpy(buffer, fPushedLine, sizeof(fPushedLine));
     fHasPushedLine = false;
+    NoteLineCut(fPushedLineCut);
     return true;
   }
-  buffer[0] = 0;
-  PPDStream* stream = CurrentStream();
-  if (!stream) return false;
-  if (stream->GetLine(buffer)) return true;
-  // A line cut at its length limit, ended by a 0xFF byte, or the last line of
-  // a file without line end: the text read so far is still a line.
-  if (buffer[0]) return true;
-  return !stream->EndOfFile() && !stream->Bad();
+  bool cut = false;
+  bool read = ReadStreamLine(buffer, cut);
+  NoteLineCut(cut);
+  return read;
 }
 
 bool ZKIPPD::PeekNextLine(char* buffer) {
   if (!buffer) return false;
   if (!fHasPushedLine) {
-    if (!ReadNextLine(fPushedLine)) return false;
+    if (!ReadStreamLine(fPushedLine, fPushedLineCut)) return false;
     fHasPushedLine = true;
   }
   std::memcpy(buffer, fPushedLine, sizeof(fPushedLine));
@@ -234,6 +246,7 @@ void ZKIPPD::Parse() {
   }
   PPDFileStream stream(file, false);
   if (stream.Bad()) {
+    if (file->dataForkOpen()) file->closeDataFork();
     AddError(new PPDXErrorObj(18, true));
     fKeywordIndex->EndInsertion();
     return;
@@ -301,6 +314,8 @@ void ZKIPPD::Parse() {
   ClearGroupNameList();
   SetCurrentStream(nullptr);
   fHasPushedLine = false;
+  // The whole file is in the stream's buffer: the model keeps no file open.
+  if (file->dataForkOpen()) file->closeDataFork();
   if (pending) AddError(pending);
   fKeywordIndex->EndInsertion();
 }

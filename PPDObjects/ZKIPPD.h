@@ -167,6 +167,9 @@ class ZKIPPD : public PPDX {
   // without consuming it: the next ReadNextLine returns the same line. False
   // at the end.
   bool PeekNextLine(char* buffer);
+  // One line from the file stream; `cut` tells whether it stopped at the
+  // line length limit.
+  bool ReadStreamLine(char* buffer, bool& cut);
 
   // Layout keywords.
   PPDXErrorObj* ParsePropertyPage(PPDStream& line);
@@ -232,6 +235,7 @@ class ZKIPPD : public PPDX {
   CStringSoup* fConstraintStrings;
   char fPushedLine[512];        // a line looked at but not consumed
   bool fHasPushedLine;
+  bool fPushedLineCut;          // that line was cut at the length limit
   std::unordered_set<std::string> fPlacedKeywords;  // keywords of the controls placed by this parse
 
   static _DISPLAY_OPTIONS_ sDisplayOptions;

@@ -231,6 +231,32 @@ TEST(DefinitionsTest, PopupDefaultForms) {
   EXPECT_EQ(2, popup->GetValue());
 }
 
+// Code lines longer than a line read (255 bytes) come back whole: the
+// pieces of a cut line join without anything between them, wherever the
+// cut falls.
+TEST(DefinitionsTest, LongCodeLinesAreJoinedWhole) {
+  const std::string prefix = "*P A/A: \"";  // 10 bytes before the code
+  const std::string policies = "<< /Policies << /PageSize 2 >> >> setpagedevice";
+  const struct {
+    const char* what;
+    std::string code;  // as written between the quotes
+  } cases[] = {
+      {"first line cut in a token", std::string(255 - prefix.size() - 4, ' ') + policies},
+      {"cut before a '*'", std::string(255 - prefix.size(), ' ') + "*%not a comment line " + policies},
+      {"continuation line cut", "x\n" + std::string(250, ' ') + policies + " " + std::string(300, 'y')},
+      {"line cut twice", std::string(600, 'z') + policies},
+  };
+  for (const auto& c : cases) {
+    Inline model(Head() + "*%ZKIFlags *P: X\n*%ZKIGroup *P: Notes\n*OpenUI *P/P: PickOne\n*DefaultP: A\n" +
+                 prefix + c.code + "\"\n*CloseUI: *P\n");
+    auto* popup = dynamic_cast<PPDXPopupControl*>(FindControl(model.get(), "*P"));
+    ASSERT_NE(nullptr, popup) << c.what;
+    _PopupItem* item = popup->FirstItem();
+    ASSERT_NE(nullptr, item) << c.what;
+    EXPECT_EQ(c.code + "\n", std::string((const char*)item->code, (size_t)item->codeLength)) << c.what;
+  }
+}
+
 TEST(DefinitionsTest, OrphansFollowTheParseOptions) {
   std::string text = Head() + "*%ZKIFlags *Collate: X\n" + kCollateBlock;
   Inline withoutOrphans(text, kParseHidden);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <dirent.h>
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "CString.h"
+#include "PPDFile.h"
 #include "PPDXBooleanControl.h"
 #include "PPDXConstraints.h"
 #include "PPDXControls.h"
@@ -308,6 +310,26 @@ TEST(ModelGrammar, FatalErrorStillRunsThePassesAfterTheLoop) {
   EXPECT_STREQ("*Alpha", (*index)[0ul]->keyword);
   DisplayOptionsScope all(kDisplayAll);
   EXPECT_NE(nullptr, model->GetGroups()->Find("Spare", true));  // orphan pass ran
+}
+
+TEST(ModelGrammar, ParsedModelsKeepNoFileOpen) {
+  auto openFiles = [] {
+    int n = 0;
+    if (DIR* dir = opendir("/proc/self/fd")) {
+      while (readdir(dir)) ++n;
+      closedir(dir);
+    }
+    return n;
+  };
+  const int before = openFiles();
+  std::vector<ModelPtr> models;
+  for (int i = 0; i < 3; ++i) models.push_back(ParseFile(ModelData("rich.ppd")));
+  EXPECT_EQ(before, openFiles());
+  for (const ModelPtr& model : models) {
+    EXPECT_TRUE(model->IsValidPPD());
+    ASSERT_NE(nullptr, model->GetPPDFile());
+    EXPECT_FALSE(model->GetPPDFile()->dataForkOpen());
+  }
 }
 
 TEST(ModelGrammar, AllErrorsFatalStopsAtTheFirstError) {
