@@ -26,12 +26,15 @@ FileMac::FileMac()
     : mError(noErr),
       mValid(false),
       mSpec(),
+      mRef(),
+      mHasRef(false),
       mResForkOpen(false),
       mResRefNum(-1),
       mSavedResFile(-1),
       mDataForkOpen(false),
       mDataRefNum(-1) {
   std::memset(&mSpec, 0, sizeof(mSpec));
+  std::memset(&mRef, 0, sizeof(mRef));
 }
 
 FileMac::FileMac(SInt16 vRefNum, SInt32 dirID, char const* name) : FileMac() {
@@ -46,6 +49,20 @@ FileMac::FileMac(SInt16 vRefNum, SInt32 dirID, char const* name) : FileMac() {
 FileMac::FileMac(FSSpec const& spec) : FileMac() {
   std::memcpy(&mSpec, &spec, sizeof(FSSpec));
   mValid = true;
+}
+
+FileMac::FileMac(FSRef const& ref) : FileMac() {
+  setFileRef(ref);
+  mValid = true;
+}
+
+void FileMac::setFileRef(FSRef const& ref) {
+  std::memcpy(&mRef, &ref, sizeof(FSRef));
+  mHasRef = true;
+  std::memset(&mSpec, 0, sizeof(mSpec));
+  FSSpec spec;
+  if (FSGetCatalogInfo(&mRef, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr) == noErr)
+    std::memcpy(&mSpec, &spec, sizeof(FSSpec));
 }
 
 FileMac::~FileMac() {
@@ -69,7 +86,27 @@ void FileMac::getFileName(char* name) {
   if (name) CopyFromPascal(mSpec.name, name);
 }
 
+bool FileMac::getFileRef(FSRef* ref) {
+  if (!ref) return false;
+  if (mHasRef) {
+    std::memcpy(ref, &mRef, sizeof(FSRef));
+    return true;
+  }
+  return hasFileSpec() && FSpMakeFSRef(&mSpec, ref) == noErr;
+}
+
+bool FileMac::sameFile(FileMac& other) {
+  FSRef mine, theirs;
+  return getFileRef(&mine) && other.getFileRef(&theirs) && FSCompareFSRefs(&mine, &theirs) == noErr;
+}
+
 bool FileMac::exists() {
+  if (mHasRef) {
+    FSCatalogInfo info;
+    mError = FSGetCatalogInfo(&mRef, kFSCatInfoNodeFlags, &info, nullptr, nullptr, nullptr);
+    if (mError == noErr && (info.nodeFlags & kFSNodeIsDirectoryMask)) mError = notAFileErr;
+    return mError == noErr;
+  }
   FInfo info;
   mError = FSpGetFInfo(&mSpec, &info);
   return mError == noErr;
@@ -79,7 +116,10 @@ OSErr FileMac::openDataFork(char permission) {
   // Opening an open fork starts again at the top, as a fresh open would.
   if (mDataForkOpen) return setDataForkPosition(0);
   SInt16 refNum = -1;
-  mError = FSpOpenDF(&mSpec, static_cast<SInt8>(permission), &refNum);
+  if (mHasRef)
+    mError = FSOpenFork(&mRef, 0, nullptr, static_cast<SInt8>(permission), &refNum);
+  else
+    mError = FSpOpenDF(&mSpec, static_cast<SInt8>(permission), &refNum);
   if (mError == noErr) {
     mDataForkOpen = true;
     mDataRefNum = refNum;
@@ -128,6 +168,13 @@ OSErr FileMac::setDataForkPosition(SInt32 offset) {
 }
 
 SInt32 FileMac::dataForkSize() {
+  if (mHasRef) {
+    FSCatalogInfo info;
+    mError = FSGetCatalogInfo(&mRef, kFSCatInfoNodeFlags | kFSCatInfoDataSizes, &info, nullptr, nullptr, nullptr);
+    if (mError == noErr && (info.nodeFlags & kFSNodeIsDirectoryMask)) mError = notAFileErr;
+    if (mError != noErr) return 0;
+    return info.dataLogicalSize > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<SInt32>(info.dataLogicalSize);
+  }
   HParamBlockRec* block = new (std::nothrow) HParamBlockRec;
   if (!block) return 0;
   std::memset(block, 0, sizeof(*block));

@@ -13,12 +13,26 @@ public:
   // without FSSpec, not valid.
   FileMac(SInt16 vRefNum, SInt32 dirID, char const* name);
   FileMac(FSSpec const& spec);
+  // The file of an FSRef, whatever the length of its name. The FSSpec is
+  // filled when the name fits one (at most 63 bytes), else left empty; the
+  // data fork is reached through the FSRef either way.
+  FileMac(FSRef const& ref);
   virtual ~FileMac();  // closes an open data fork and resource fork
 
   virtual void getFileInfo(FSSpec* spec);
   virtual void getFileInfo(SInt16* vRefNum, SInt32* dirID, char* name);
   virtual FSSpec* getFileInfo();
   virtual void getFileName(char* name);  // C string, at most 63 bytes + NUL
+  // The file's FSRef: the one it was made from, else the one of its FSSpec
+  // (false when the file does not exist).
+  bool getFileRef(FSRef* ref);
+  // True when the file was made from an FSRef.
+  bool hasFileRef() const { return mHasRef; }
+  // True when the FSSpec names the file (false for a name longer than an
+  // FSSpec holds, or a file object without identity).
+  bool hasFileSpec() const { return mSpec.name[0] != 0; }
+  // True when both objects name the same existing file.
+  bool sameFile(FileMac& other);
   virtual bool exists();
   // Opens the data fork; when it is already open, only moves its mark back
   // to the start.
@@ -51,9 +65,14 @@ public:
   bool Restore();
 
 protected:
+  // Makes the object name the file of the FSRef (see FileMac(FSRef)).
+  void setFileRef(FSRef const& ref);
+
   OSErr mError;
   bool mValid;
   FSSpec mSpec;
+  FSRef mRef;
+  bool mHasRef;
   bool mResForkOpen;
   SInt16 mResRefNum;
   SInt16 mSavedResFile;

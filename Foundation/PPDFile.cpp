@@ -13,15 +13,10 @@ PPDFile::PPDFile(unsigned char) : FileMac(), mFlag(false) {}
 
 PPDFile::PPDFile(__CFURL const* url) : FileMac(), mFlag(false) {
   FSRef ref;
-  FSSpec spec;
-  if (url && CFURLGetFSRef(url, &ref) &&
-      FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr) == noErr) {
-    std::memcpy(&mSpec, &spec, sizeof(FSSpec));
-  } else {
-    unsigned char empty[1] = {0};
-    FSMakeFSSpec(0, 0, empty, &mSpec);
-  }
+  if (url && CFURLGetFSRef(url, &ref)) setFileRef(ref);
   mValid = false;
 }
+
+PPDFile::PPDFile(FSRef const& ref) : FileMac(ref), mFlag(false) { mValid = false; }
 
 PPDFile::~PPDFile() {}

@@ -26,6 +26,8 @@ const unsigned long kLineBufferSize = 256;
 // Length of an FSSpec record in a saved model: volume (2), parent
 // directory (4), name as a 64-byte length-prefixed string.
 const SInt32 kSavedSpecSize = 70;
+// Longest path saved in place of a spec, with its NUL.
+const UInt32 kSavedPathSize = 4096;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -55,6 +57,7 @@ void PPDX::Clear() {
   mRefCount = 0;
   mValidPPD = false;
   mValidPrinterName = true;
+  mSavedForOtherPPD = false;
   mFile = nullptr;
   mErrors = nullptr;
   mAllErrorsFatal = false;
@@ -105,27 +108,22 @@ PPDX::~PPDX() {
   delete mConverter;
 }
 
-void PPDX::Build(CFURLRef url) {
-  FSSpec spec;
-  std::memset(&spec, 0, sizeof(spec));
-  FSRef ref;
-  if (url && CFURLGetFSRef(url, &ref)) {
-    if (FSGetCatalogInfo(&ref, kFSCatInfoNone, nullptr, nullptr, &spec, nullptr) != noErr)
-      std::memset(&spec, 0, sizeof(spec));
-  }
-  Build(spec);
-}
+void PPDX::Build(CFURLRef url) { AdoptFile(new (std::nothrow) PPDFile(url)); }
 
 void PPDX::Build(const FSSpec& spec) {
+  char name[64];
+  BytesToCName(spec.name, name);
+  AdoptFile(new (std::nothrow) PPDFile(spec.vRefNum, spec.parID, name));
+}
+
+void PPDX::AdoptFile(PPDFile* file) {
   if (mErrors) {
     for (PPDXErrorObj* e = mErrors->First(); e; e = mErrors->Next()) delete e;
     delete mErrors;
   }
   mErrors = new (std::nothrow) PPDXErrors;
   delete mFile;
-  char name[64];
-  BytesToCName(spec.name, name);
-  mFile = new (std::nothrow) PPDFile(spec.vRefNum, spec.parID, name);
+  mFile = file;
   if (mAcceptedNames) {
     mValidPrinterName = ValidateAgainstPCFilename(mAcceptedNames, mFile);
     mAcceptedNames = nullptr;
@@ -484,12 +482,20 @@ bool PPDX::Save(Settings& settings) {
   if (settings.Add(tag, kPPDXSettingsVersionID, &version, sizeof(version)) != noErr) return false;
 
   if (mFile) {
-    FSSpec spec;
-    std::memset(&spec, 0, sizeof(spec));
-    mFile->getFileInfo(&spec);
-    unsigned char bytes[kSavedSpecSize];
-    SpecToBytes(spec, bytes);
-    if (settings.Add(tag, kPPDXSettingsFileSpecID, bytes, kSavedSpecSize) != noErr) return false;
+    FSRef ref;
+    char path[kSavedPathSize];
+    if (!mFile->hasFileSpec() && mFile->getFileRef(&ref) &&
+        FSRefMakePath(&ref, (UInt8*)path, sizeof(path)) == noErr) {
+      // A name no FSSpec holds: the path names the file.
+      if (settings.Add(tag, kPPDXSettingsFilePathID, path, (SInt32)std::strlen(path)) != noErr) return false;
+    } else {
+      FSSpec spec;
+      std::memset(&spec, 0, sizeof(spec));
+      mFile->getFileInfo(&spec);
+      unsigned char bytes[kSavedSpecSize];
+      SpecToBytes(spec, bytes);
+      if (settings.Add(tag, kPPDXSettingsFileSpecID, bytes, kSavedSpecSize) != noErr) return false;
+    }
   }
 
   struct {
@@ -509,6 +515,37 @@ bool PPDX::Save(Settings& settings) {
   return true;
 }
 
+PPDFile* PPDX::SavedFile(Settings& settings, bool& named) {
+  const UInt32 tag = kPPDXSettingsTag;
+  named = false;
+  PPDFile* file = nullptr;
+  SInt32 size = 0;
+  if (settings.Get(tag, kPPDXSettingsFileSpecID, nullptr, size, false) == noErr && size == kSavedSpecSize) {
+    unsigned char bytes[kSavedSpecSize];
+    size = kSavedSpecSize;
+    if (settings.Get(tag, kPPDXSettingsFileSpecID, bytes, size, true) != noErr) return nullptr;
+    named = true;
+    SInt16 vol;
+    SInt32 dir;
+    std::memcpy(&vol, bytes, 2);
+    std::memcpy(&dir, bytes + 2, 4);
+    char name[64];
+    BytesToCName(bytes + 6, name);
+    file = new (std::nothrow) PPDFile(vol, dir, name);
+  } else if (CString* path = GetSettingsString(settings, tag, kPPDXSettingsFilePathID)) {
+    named = true;
+    FSRef ref;
+    if (FSPathMakeRef((const UInt8*)(const char*)*path, &ref, nullptr) == noErr)
+      file = new (std::nothrow) PPDFile(ref);
+    delete path;
+  }
+  if (file && !file->exists()) {
+    delete file;
+    file = nullptr;
+  }
+  return file;
+}
+
 bool PPDX::BuildFromSettings(Settings& settings, CFURLRef url) {
   const UInt32 tag = kPPDXSettingsTag;
   SInt32 size = 0;
@@ -519,24 +556,25 @@ bool PPDX::BuildFromSettings(Settings& settings, CFURLRef url) {
 
   if (!mErrors) mErrors = new (std::nothrow) PPDXErrors;
 
-  size = 0;
-  if (settings.Get(tag, kPPDXSettingsFileSpecID, nullptr, size, false) == noErr && size == kSavedSpecSize) {
-    unsigned char bytes[kSavedSpecSize];
-    size = kSavedSpecSize;
-    if (settings.Get(tag, kPPDXSettingsFileSpecID, bytes, size, true) == noErr) {
-      SInt16 vol;
-      SInt32 dir;
-      std::memcpy(&vol, bytes, 2);
-      std::memcpy(&dir, bytes + 2, 4);
-      char name[64];
-      BytesToCName(bytes + 6, name);
-      delete mFile;
-      mFile = new (std::nothrow) PPDFile(vol, dir, name);
-      if (mFile && !mFile->exists()) {
-        delete mFile;
-        mFile = nullptr;
-      }
-      if (!mFile) mFile = new (std::nothrow) PPDFile(url);
+  bool named = false;
+  PPDFile* saved = SavedFile(settings, named);
+  if (named) {
+    // The saved file, when it still exists, else the URL's. A store saved
+    // for another PPD than the URL's (the current printer's) is not used.
+    PPDFile* current = new (std::nothrow) PPDFile(url);
+    if (saved && url && current && current->exists() && !saved->sameFile(*current)) {
+      delete saved;
+      delete current;
+      mSavedForOtherPPD = true;
+      mAcceptedNames = nullptr;
+      return true;
+    }
+    delete mFile;
+    if (saved) {
+      mFile = saved;
+      delete current;
+    } else {
+      mFile = current;
     }
   }
 

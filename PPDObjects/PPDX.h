@@ -29,7 +29,10 @@ enum {
   kPPDXSettingsPCFileNameID = 1005,
   kPPDXSettingsLanguageVersionID = 1006,
   kPPDXSettingsLanguageEncodingID = 1007,
-  kPPDXSettingsModelNameID = 1008
+  kPPDXSettingsModelNameID = 1008,
+  // The PPD file's absolute path, written instead of the FSSpec (1002) when
+  // the file's name is longer than an FSSpec holds.
+  kPPDXSettingsFilePathID = 1009
 };
 // Version of the saved layout written under (kPPDXSettingsTag, kPPDXSettingsVersionID).
 enum { kPPDXSettingsVersion = 1024 };
@@ -65,7 +68,8 @@ class PPDX {
   // ignored. Always returns null.
   virtual PPDXErrorObj* ParsePSKeywords(PPDStream& line, const char* keyword);
 
-  // Resolves the URL to an FSSpec and calls Build(spec).
+  // Makes the PPD file object of the URL (any name the file system holds)
+  // and goes on as Build(spec).
   void Build(CFURLRef url);
   // Creates the empty error list and the PPD file object and, when accepted
   // names were given, runs the accepted-printer check and forgets the names.
@@ -75,6 +79,10 @@ class PPDX {
   // Queries.
   bool IsValidPPD() const;
   bool IsValidPrinterName() const { return mValidPrinterName; }
+  // True when a rebuild found that the store was saved for another PPD file
+  // than the one of the URL it was given (that file still existing): nothing
+  // of the store was restored, and the model is not valid.
+  bool SavedForOtherPPD() const { return mSavedForOtherPPD; }
   PPDXErrors* GetErrors() const { return mErrors; }
   // Makes every error fatal: the parse stops at the first error of any kind.
   void AllErrorsFatal(const bool& fatal) { mAllErrorsFatal = fatal; }
@@ -174,6 +182,12 @@ class PPDX {
 
   static const char* Text(CString* s) { return s ? (const char*)(*s) : nullptr; }
   void Clear();
+  // Takes the file object, makes a fresh error list and runs the
+  // accepted-printer check when names were given.
+  void AdoptFile(PPDFile* file);
+  // The file a store was saved for, when it names one that exists; sets
+  // `named` when the store names a file at all.
+  static PPDFile* SavedFile(Settings& settings, bool& named);
   void RebuildConverter();
   void SetHeaderValue(CString*& value, const char* text);
   // Reads the next line of the current stream; false at its end.
@@ -183,6 +197,7 @@ class PPDX {
   SInt32 mRefCount;
   bool mValidPPD;
   bool mValidPrinterName;
+  bool mSavedForOtherPPD;
   PPDFile* mFile;
   PPDXErrors* mErrors;
   bool mAllErrorsFatal;

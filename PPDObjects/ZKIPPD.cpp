@@ -244,8 +244,11 @@ void ZKIPPD::Parse() {
     fKeywordIndex->EndInsertion();
     return;
   }
+  // A file that cannot be opened (missing, not a file, not readable) is
+  // error 18; the stream reads from the fork opened here.
+  const bool opened = file->dataForkOpen() || file->openDataFork(fsRdPerm) == noErr;
   PPDFileStream stream(file, false);
-  if (stream.Bad()) {
+  if (!opened || stream.Bad()) {
     if (file->dataForkOpen()) file->closeDataFork();
     AddError(new PPDXErrorObj(18, true));
     fKeywordIndex->EndInsertion();
@@ -558,8 +561,13 @@ bool ZKIPPD::operator==(const ZKIPPD& other) const {
   std::memset(&b, 0, sizeof(b));
   mine->getFileInfo(&a);
   theirs->getFileInfo(&b);
-  if (a.vRefNum != b.vRefNum || a.parID != b.parID) return false;
-  if (a.name[0] != b.name[0] || std::memcmp(a.name + 1, b.name + 1, a.name[0]) != 0) return false;
+  if (!mine->hasFileSpec() || !theirs->hasFileSpec()) {
+    // A name no FSSpec holds: the files themselves are compared.
+    if (!mine->sameFile(*theirs)) return false;
+  } else {
+    if (a.vRefNum != b.vRefNum || a.parID != b.parID) return false;
+    if (a.name[0] != b.name[0] || std::memcmp(a.name + 1, b.name + 1, a.name[0]) != 0) return false;
+  }
   const char* p1 = PCFileName();
   const char* p2 = other.PCFileName();
   if (!p1 || !p2) return p1 == p2;

@@ -24,7 +24,7 @@ ZKIPPD::ZKIPPD(Settings& settings, CFURLRef ppdURL, CFArrayRef acceptedNames)
   // PPD afresh instead of using a model that has no file.
   SInt32 version = 0;
   if (!ReadSettingsSInt32(settings, kPPDXSettingsTag, kPPDXSettingsVersionID, version)) return;
-  if (!IsValidPrinterName()) return;
+  if (!IsValidPrinterName() || SavedForOtherPPD()) return;
   BuildFromSettings(settings);
 }
 

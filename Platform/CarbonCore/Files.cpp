@@ -598,6 +598,12 @@ OSErr FSCompareFSRefs(const FSRef* ref1, const FSRef* ref2) {
   return a == b ? (OSErr)noErr : (OSErr)errFSRefsDifferent;
 }
 
+OSErr FSOpenFork(const FSRef* ref, UniCharCount, const UniChar*, SInt8 permissions, SInt16* forkRefNum) {
+  std::string path;
+  if (!refPath(ref, path)) return paramErr;
+  return openPath(path, permissions, forkRefNum);
+}
+
 OSErr FSGetCatalogInfo(const FSRef* ref, FSCatalogInfoBitmap whichInfo, FSCatalogInfo* catalogInfo,
                        HFSUniStr255* outName, FSSpec* fsSpec, FSRef* parentRef) {
   std::string path;

@@ -203,6 +203,10 @@ ZKI_EXPORT OSStatus FSRefMakePath(const FSRef* ref, UInt8* path, UInt32 maxPathS
 // fnfErr when the path names nothing.
 ZKI_EXPORT OSStatus FSPathMakeRef(const UInt8* path, FSRef* ref, Boolean* isDirectory);
 ZKI_EXPORT OSErr FSCompareFSRefs(const FSRef* ref1, const FSRef* ref2);
+// Opens the item's data fork (there are no other forks: the fork name is
+// ignored); the results as FSpOpenDF. The item's name may be of any length.
+ZKI_EXPORT OSErr FSOpenFork(const FSRef* ref, UniCharCount forkNameLength, const UniChar* forkName,
+                            SInt8 permissions, SInt16* forkRefNum);
 // Any of catalogInfo, outName, fsSpec, parentRef may be null. The spec of an
 // item whose name exceeds 63 bytes cannot be made (bdNamErr when fsSpec is
 // asked for).

@@ -1,11 +1,13 @@
 // Saving a model into a settings store and rebuilding it from one.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "CString.h"
+#include "PPDFile.h"
 #include "PPDXBooleanControl.h"
 #include "PPDXControls.h"
 #include "PPDXGroup.h"
@@ -284,4 +286,94 @@ TEST(SavedModel, VanishedFileIsReplacedByTheGivenURL) {
   FSSpec spec;
   ASSERT_TRUE(rebuilt->GetFileSpec(spec));
   EXPECT_EQ("rich.ppd", std::string((const char*)spec.name + 1, spec.name[0]));
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::string text;
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+}  // namespace
+
+// A PPD file may have any name the file system holds: the model parses it,
+// saves it and is rebuilt for it like any other.
+TEST(SavedModel, FileNamesOfAnyLengthAreParsedSavedAndRebuilt) {
+  const std::string text = ReadAll(ModelData("rich.ppd"));
+  ASSERT_FALSE(text.empty());
+  for (size_t length : {std::size_t(63), std::size_t(64), std::size_t(200)}) {
+    TempDir dir;
+    const std::string name = std::string(length - 4, 'n') + ".ppd";
+    const std::string path = dir.Write(name, text);
+    CFHolder<CFURLRef> url(MakeURL(path));
+    CFHolder<CFArrayRef> names(MakeNames({"ZKTEST01.PPD"}));
+    ModelPtr model(new ZKIPPD(url.get(), kParseAll, names.get()));
+    ASSERT_TRUE(model->IsValidPrinterName()) << length;
+    EXPECT_TRUE(model->IsValidPPD()) << length;
+    ModelPtr fixture = ParseFile(ModelData("rich.ppd"));
+    EXPECT_EQ(ErrorCodes(fixture.get()), ErrorCodes(model.get())) << length;
+    EXPECT_EQ(Describe(fixture.get()), Describe(model.get())) << length;
+    ModelPtr same = ParseFile(path);
+    EXPECT_TRUE(*model == *same) << length;
+
+    std::unique_ptr<Settings> store = SaveAndFlatten(model.get());
+    ModelPtr rebuilt = Rebuild(*store, path, {"ZKTEST01.PPD"});
+    ASSERT_TRUE(rebuilt->IsValidPrinterName()) << length;
+    ASSERT_TRUE(rebuilt->IsValidPPD()) << length;
+    EXPECT_EQ(Describe(model.get()), Describe(rebuilt.get())) << length;
+    // Without a URL the store's own record of the file finds it.
+    ModelPtr alone(new ZKIPPD(*store, nullptr, names.get()));
+    EXPECT_TRUE(alone->IsValidPrinterName()) << length;
+    ASSERT_NE(nullptr, alone->GetPPDFile());
+    EXPECT_TRUE(alone->GetPPDFile()->exists()) << length;
+  }
+}
+
+// A PPD that cannot be opened says so with error 18.
+TEST(SavedModel, PPDThatCannotBeOpenedIsError18) {
+  TempDir dir;
+  for (const std::string& path : {dir.path() + "/missing.ppd", dir.path()}) {
+    ModelPtr model = ParseFile(path);
+    EXPECT_FALSE(model->IsValidPPD()) << path;
+    EXPECT_EQ((std::vector<int>{18, 25, 26, 27}), ErrorCodes(model.get())) << path;
+  }
+}
+
+// A model saved for one printer's PPD is not rebuilt for another printer
+// while the first PPD still exists; once it is gone, the given PPD is used.
+TEST(SavedModel, StoreOfAnotherPrintersPPDIsNotUsed) {
+  const std::string text = ReadAll(ModelData("rich.ppd"));
+  TempDir dir;
+  const std::string first = dir.Write("first.ppd", text);
+  const std::string longName = dir.Write(std::string(100, 'l') + ".ppd", text);
+  const std::string second = dir.Write("second.ppd", text);
+  for (const std::string& saved : {first, longName}) {
+    ModelPtr model = ParseFile(saved);
+    std::unique_ptr<Settings> store = SaveAndFlatten(model.get());
+
+    ModelPtr other = Rebuild(*store, second, {"ZKTEST01.PPD"});
+    EXPECT_TRUE(other->SavedForOtherPPD()) << saved;
+    EXPECT_FALSE(other->IsValidPPD()) << saved;
+    EXPECT_EQ(nullptr, other->GetControls()) << saved;
+
+    ModelPtr own = Rebuild(*store, saved, {"ZKTEST01.PPD"});
+    EXPECT_FALSE(own->SavedForOtherPPD()) << saved;
+    EXPECT_TRUE(own->IsValidPPD()) << saved;
+  }
+  ModelPtr model = ParseFile(first);
+  std::unique_ptr<Settings> store = SaveAndFlatten(model.get());
+  std::remove(first.c_str());
+  ModelPtr rebuilt = Rebuild(*store, second, {"ZKTEST01.PPD"});
+  EXPECT_TRUE(rebuilt->IsValidPPD());
+  ASSERT_NE(nullptr, rebuilt->GetPPDFile());
+  char name[64];
+  rebuilt->GetPPDFile()->getFileName(name);
+  EXPECT_STREQ("second.ppd", name);
 }
