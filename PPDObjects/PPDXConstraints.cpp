@@ -17,9 +17,9 @@ long CStringSoup::Insert(const char* text) {
   if (!text) text = "";
   long found = Find(text);
   if (found >= 0) return found;
-  CString* copy = new CString(text);
+  CString* copy = new (std::nothrow) CString(text);
   // A non-empty text that could not be copied leaves the copy without buffer.
-  if (*text && copy->c_str() == nullptr) {
+  if (!copy || (*text && copy->c_str() == nullptr)) {
     delete copy;
     return -1;
   }
@@ -72,12 +72,17 @@ KeyConstraintTree::~KeyConstraintTree() {
 
 void KeyConstraintTree::insert(long option, const ConstraintPair& pair) {
   ItemConstraintList*& list = fLists[(SInt32)option];
-  if (!list) list = new ItemConstraintList((SInt32)option);
+  if (!list) list = new (std::nothrow) ItemConstraintList((SInt32)option);
+  if (!list) {
+    fLists.erase((SInt32)option);
+    return;
+  }
   list->insert(pair);
 }
 
 ItemConstraintList* KeyConstraintTree::GetItemConstraintList(long option) {
-  ItemConstraintList* result = new ItemConstraintList((SInt32)option);
+  ItemConstraintList* result = new (std::nothrow) ItemConstraintList((SInt32)option);
+  if (!result) return nullptr;
   if (option == -1) {
     for (auto& entry : fLists) *result += *entry.second;
   } else {
@@ -109,7 +114,11 @@ void ConstraintForest::insert(long key1, long option1, long key2, long option2) 
 
 void ConstraintForest::insert(long key1, long option1, const ConstraintPair& pair) {
   KeyConstraintTree*& tree = fTrees[(SInt32)key1];
-  if (!tree) tree = new KeyConstraintTree((SInt32)key1);
+  if (!tree) tree = new (std::nothrow) KeyConstraintTree((SInt32)key1);
+  if (!tree) {
+    fTrees.erase((SInt32)key1);
+    return;
+  }
   tree->insert(option1, pair);
 }
 

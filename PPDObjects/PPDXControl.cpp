@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "CString.h"
@@ -105,7 +106,8 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
         for (SInt32 i = 0; i <= size; ++i) {
           if (words[i] == '|' || words[i] == 0) {
             words[i] = 0;
-            if (*start) fFlags.PushBack(new CString(start));
+            CString* flag = *start ? new (std::nothrow) CString(start) : nullptr;
+            if (flag) fFlags.PushBack(flag);
             start = words + i + 1;
           }
         }

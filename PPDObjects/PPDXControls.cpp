@@ -1,6 +1,7 @@
 #include "PPDXControls.h"
 
 #include <cstring>
+#include <new>
 
 #include "PPDXBooleanControl.h"
 #include "PPDXFloatRangeControl.h"
@@ -56,19 +57,19 @@ PPDXControls::PPDXControls(Settings& settings) : PPDXControls() {
     PPDXControl* control = nullptr;
     switch (found) {
       case 0:
-        control = new PPDXBooleanControl(settings, id);
+        control = new (std::nothrow) PPDXBooleanControl(settings, id);
         break;
       case 1:
-        control = new PPDXJobNote(settings, id, encoding);
+        control = new (std::nothrow) PPDXJobNote(settings, id, encoding);
         break;
       case 2:
-        control = new PPDXPopupControl(settings, id);
+        control = new (std::nothrow) PPDXPopupControl(settings, id);
         break;
       case 3:
-        control = new PPDXRangeControl(settings, id);
+        control = new (std::nothrow) PPDXRangeControl(settings, id);
         break;
       case 4:
-        control = new PPDXSpecialOption(settings, id);
+        control = new (std::nothrow) PPDXSpecialOption(settings, id);
         break;
       default:
         break;

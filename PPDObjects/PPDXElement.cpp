@@ -57,7 +57,7 @@ PPDXElement::PPDXElement()
 
 PPDXElement::PPDXElement(char const* keyword, CFStringRef name, bool const& visible)
     : PPDXElement() {
-  if (keyword && *keyword) fKeyword = new CString(keyword);
+  if (keyword && *keyword) fKeyword = new (std::nothrow) CString(keyword);
   fVisible = visible ? 1 : 0;
   SetName(name);
 }

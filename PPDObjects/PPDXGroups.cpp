@@ -1,6 +1,7 @@
 #include "PPDXGroups.h"
 
 #include <cstring>
+#include <new>
 
 #include "PPDXGroup.h"
 #include "PPDXRollDown.h"
@@ -30,14 +31,26 @@ PPDXGroups::PPDXGroups(Settings& settings) : PPDXGroups() {
     PPDXGroup* group = nullptr;
     switch (found) {
       case 0:
-        group = new PPDXGroup(settings, id);
+        group = new (std::nothrow) PPDXGroup(settings, id);
         break;
-      case 1:
-        group = new PPDXRollDown(settings, id);
+      case 1: {
+        PPDXRollDown* rollDown = new (std::nothrow) PPDXRollDown(settings, id);
+        if (rollDown && !rollDown->Controls()) {
+          delete rollDown;
+          rollDown = nullptr;
+        }
+        group = rollDown;
         break;
-      case 2:
-        group = new PPDXScrollPane(settings, id);
+      }
+      case 2: {
+        PPDXScrollPane* pane = new (std::nothrow) PPDXScrollPane(settings, id);
+        if (pane && !pane->RollDowns()) {
+          delete pane;
+          pane = nullptr;
+        }
+        group = pane;
         break;
+      }
       default:
         break;
     }

@@ -1,6 +1,7 @@
 #include "PPDXProperties.h"
 
 #include <cstring>
+#include <new>
 
 #include "Settings.h"
 #include "ZKIPPDSettingsUtil.h"
@@ -46,7 +47,7 @@ PPDXProperties::PPDXProperties(Settings& settings) : PPDXProperties() {
   count = LimitSavedCount(settings, count);
   for (SInt64 i = 0; i < count; ++i) {
     long id = (long)(kPropertiesFirstId + i);
-    Add(new PPDXProperty(settings, id));
+    Add(new (std::nothrow) PPDXProperty(settings, id));
   }
 }
 

@@ -1,14 +1,16 @@
 #include "PPDXRollDown.h"
 
+#include <new>
+
 #include "PPDXControls.h"
 
-PPDXRollDown::PPDXRollDown() : PPDXGroup(), fControls(new PPDXControls()) {}
+PPDXRollDown::PPDXRollDown() : PPDXGroup(), fControls(new (std::nothrow) PPDXControls()) {}
 
 PPDXRollDown::PPDXRollDown(char const* keyword, CFStringRef name, bool const& visible)
-    : PPDXGroup(keyword, name, visible), fControls(new PPDXControls()) {}
+    : PPDXGroup(keyword, name, visible), fControls(new (std::nothrow) PPDXControls()) {}
 
 PPDXRollDown::PPDXRollDown(Settings& settings, long const& id)
-    : PPDXGroup(settings, id), fControls(new PPDXControls()) {}
+    : PPDXGroup(settings, id), fControls(new (std::nothrow) PPDXControls()) {}
 
 PPDXRollDown::~PPDXRollDown() { delete fControls; }
 

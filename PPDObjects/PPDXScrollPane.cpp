@@ -1,14 +1,16 @@
 #include "PPDXScrollPane.h"
 
+#include <new>
+
 #include "PPDXGroups.h"
 
-PPDXScrollPane::PPDXScrollPane() : PPDXGroup(), fRollDowns(new PPDXGroups()) {}
+PPDXScrollPane::PPDXScrollPane() : PPDXGroup(), fRollDowns(new (std::nothrow) PPDXGroups()) {}
 
 PPDXScrollPane::PPDXScrollPane(char const* keyword, CFStringRef name, bool const& visible)
-    : PPDXGroup(keyword, name, visible), fRollDowns(new PPDXGroups()) {}
+    : PPDXGroup(keyword, name, visible), fRollDowns(new (std::nothrow) PPDXGroups()) {}
 
 PPDXScrollPane::PPDXScrollPane(Settings& settings, long const& id)
-    : PPDXGroup(settings, id), fRollDowns(new PPDXGroups()) {}
+    : PPDXGroup(settings, id), fRollDowns(new (std::nothrow) PPDXGroups()) {}
 
 PPDXScrollPane::~PPDXScrollPane() { delete fRollDowns; }
 

@@ -1,6 +1,7 @@
 #include "ZKIPPD.h"
 
 #include <cstring>
+#include <new>
 
 #include "CoreFoundation/CFString.h"
 #include "CString.h"
@@ -135,18 +136,18 @@ void ZKIPPD::ClearMembers() {
 }
 
 void ZKIPPD::Build() {
-  fProperties = new PPDXProperties();
-  fGroups = new PPDXGroups();
-  fControls = new PPDXControls();
-  fConstraintStrings = new CStringSoup();
-  fKeywordIndex = new KeywordTo_PPDControl();
-  fConstraints = new ConstraintForest();
-  fRequires = new ConstraintForest();
+  fProperties = new (std::nothrow) PPDXProperties();
+  fGroups = new (std::nothrow) PPDXGroups();
+  fControls = new (std::nothrow) PPDXControls();
+  fConstraintStrings = new (std::nothrow) CStringSoup();
+  fKeywordIndex = new (std::nothrow) KeywordTo_PPDControl();
+  fConstraints = new (std::nothrow) ConstraintForest();
+  fRequires = new (std::nothrow) ConstraintForest();
   if (GetPPDFile()) {
     Parse();
-    if (fProperties->Empty()) AddError(new PPDXErrorObj(25, false));
-    if (fGroups->Size() == 0) AddError(new PPDXErrorObj(26, false));
-    if (fControls->Size() == 0) AddError(new PPDXErrorObj(27, false));
+    if (!fProperties || fProperties->Empty()) AddError(new (std::nothrow) PPDXErrorObj(25, false));
+    if (!fGroups || fGroups->Size() == 0) AddError(new (std::nothrow) PPDXErrorObj(26, false));
+    if (!fControls || fControls->Size() == 0) AddError(new (std::nothrow) PPDXErrorObj(27, false));
   }
 }
 
@@ -234,11 +235,15 @@ bool ZKIPPD::PeekNextLine(char* buffer) {
 // ---- the parse ----
 
 void ZKIPPD::Parse() {
-  if (!fProperties || !fGroups || !fControls) {
-    AddError(new PPDXErrorObj(1, true));
+  if (!fProperties || !fGroups || !fControls || !fConstraintStrings || !fConstraints || !fRequires) {
+    AddError(new (std::nothrow) PPDXErrorObj(1, true));
     return;
   }
-  if (!fKeywordIndex) fKeywordIndex = new KeywordTo_PPDControl();
+  if (!fKeywordIndex) fKeywordIndex = new (std::nothrow) KeywordTo_PPDControl();
+  if (!fKeywordIndex) {
+    AddError(new (std::nothrow) PPDXErrorObj(1, true));
+    return;
+  }
   PPDFile* file = GetPPDFile();
   if (!file) {
     fKeywordIndex->EndInsertion();
@@ -250,7 +255,7 @@ void ZKIPPD::Parse() {
   PPDFileStream stream(file, false);
   if (!opened || stream.Bad()) {
     if (file->dataForkOpen()) file->closeDataFork();
-    AddError(new PPDXErrorObj(18, true));
+    AddError(new (std::nothrow) PPDXErrorObj(18, true));
     fKeywordIndex->EndInsertion();
     return;
   }
@@ -270,7 +275,7 @@ void ZKIPPD::Parse() {
     if (ok)
       SetValidPPD(true);
     else
-      pending = new PPDXErrorObj(28, true);
+      pending = new (std::nothrow) PPDXErrorObj(28, true);
   }
 
   char lineBuffer[512];
@@ -330,7 +335,7 @@ PPDXErrorObj* ZKIPPD::ParsePSKeywords(PPDStream& line, const char* keyword) {
     CString*& target = !std::strcmp(keyword, "*%ZKFileVersion") ? fZKFileVersion : fZKVersion;
     if (NextToken(line, value, kRestOfLine, true)) {
       delete target;
-      target = new CString(value);
+      target = new (std::nothrow) CString(value);
     }
     return nullptr;
   }
@@ -344,7 +349,7 @@ PPDXErrorObj* ZKIPPD::ParsePSKeywords(PPDStream& line, const char* keyword) {
     NextToken(line, translation, kTranslationSeparators, true);
     if (!fInstallableRollDown && fGroups) {
       CFStringRef displayName = MakeDisplayName(translation, name);
-      fInstallableRollDown = new PPDXRollDown("InstallableOptions", displayName, true);
+      fInstallableRollDown = NewRollDown("InstallableOptions", displayName, true);
       if (displayName) CFRelease(displayName);
       fGroups->Add(fInstallableRollDown);
     }
@@ -380,8 +385,8 @@ CFStringRef ZKIPPD::MakeDisplayName(const char* translation, const char* keyword
 
 PPDXErrorObj* ZKIPPD::ParsePropertyPage(PPDStream& line) {
   char name[kPPDXTokenSize];
-  if (!NextToken(line, name, kFieldSeparators, true) || !name[0]) return new PPDXErrorObj(4, false);
-  if (fProperties->Find(name, true)) return new PPDXErrorObj(23, CString(name), false);
+  if (!NextToken(line, name, kFieldSeparators, true) || !name[0]) return new (std::nothrow) PPDXErrorObj(4, false);
+  if (fProperties->Find(name, true)) return new (std::nothrow) PPDXErrorObj(23, CString(name), false);
   char translation[kPPDXTokenSize];
   if (!NextToken(line, translation, kTranslationSeparators, false)) return nullptr;
   bool visible = false, notInPrintProperties = false, notInApplication = false;
@@ -396,7 +401,7 @@ PPDXErrorObj* ZKIPPD::ParsePropertyPage(PPDStream& line) {
   if (!visible && !ParseHidden()) return nullptr;
   CFStringRef displayName = MakeDisplayName(translation, name);
   bool inPrint = !notInPrintProperties, inApp = !notInApplication;
-  fProperties->Add(new PPDXProperty(name, displayName, visible, inPrint, inApp));
+  fProperties->Add(new (std::nothrow) PPDXProperty(name, displayName, visible, inPrint, inApp));
   if (displayName) CFRelease(displayName);
   return nullptr;
 }
@@ -404,8 +409,8 @@ PPDXErrorObj* ZKIPPD::ParsePropertyPage(PPDStream& line) {
 PPDXErrorObj* ZKIPPD::ParseGroupName(PPDStream& line) {
   char name[kPPDXTokenSize];
   if (!NextToken(line, name, kFieldSeparators, true) || !name[0])
-    return new PPDXErrorObj(12, CString(""), false);
-  if (fGroups->Find(name, true)) return new PPDXErrorObj(23, CString(name), false);
+    return new (std::nothrow) PPDXErrorObj(12, CString(""), false);
+  if (fGroups->Find(name, true)) return new (std::nothrow) PPDXErrorObj(23, CString(name), false);
   char translation[kPPDXTokenSize];
   if (!NextToken(line, translation, kTranslationSeparators, false)) return nullptr;
   bool visible = false;
@@ -421,10 +426,10 @@ PPDXErrorObj* ZKIPPD::ParseGroupName(PPDStream& line) {
 
 PPDXErrorObj* ZKIPPD::ParseParent(PPDStream& line) {
   char name[kPPDXTokenSize];
-  if (!NextToken(line, name, kFieldSeparators, true) || !name[0]) return new PPDXErrorObj(15, false);
+  if (!NextToken(line, name, kFieldSeparators, true) || !name[0]) return new (std::nothrow) PPDXErrorObj(15, false);
   char parentName[kPPDXTokenSize];
   if (!NextToken(line, parentName, kFieldSeparators, true) || !parentName[0])
-    return new PPDXErrorObj(15, CString(name), false);
+    return new (std::nothrow) PPDXErrorObj(15, CString(name), false);
   bool visible = false;
   int kind = 0;
   ReadWords(line, [&](const char* word) {
@@ -442,16 +447,22 @@ PPDXErrorObj* ZKIPPD::ParseParent(PPDStream& line) {
 
   if (kind == 1) {
     PPDXProperty* page = fProperties->Find(parentName, true);
-    if (!page) return new PPDXErrorObj(14, CString(parentName), false);
-    PPDXScrollPane* pane = new PPDXScrollPane(keyword, pending->translation, visible);
+    if (!page) return new (std::nothrow) PPDXErrorObj(14, CString(parentName), false);
+    PPDXScrollPane* pane = new (std::nothrow) PPDXScrollPane(keyword, pending->translation, visible);
+    if (pane && !pane->RollDowns()) {
+      delete pane;
+      pane = nullptr;
+    }
+    if (!pane) return nullptr;
     pane->SetParent(page);
     page->SetScrollDown(pane);
     fGroups->Add(pane);
     return nullptr;
   }
   PPDXScrollPane* pane = dynamic_cast<PPDXScrollPane*>(fGroups->Find(parentName, true));
-  if (!pane) return new PPDXErrorObj(14, CString(parentName), false);
-  PPDXRollDown* rollDown = new PPDXRollDown(keyword, pending->translation, visible);
+  if (!pane) return new (std::nothrow) PPDXErrorObj(14, CString(parentName), false);
+  PPDXRollDown* rollDown = NewRollDown(keyword, pending->translation, visible);
+  if (!rollDown) return nullptr;
   rollDown->SetParent(pane);
   if (pane->RollDowns()) pane->RollDowns()->Add(rollDown);
   fGroups->Add(rollDown);
@@ -461,9 +472,18 @@ PPDXErrorObj* ZKIPPD::ParseParent(PPDStream& line) {
 PPDXErrorObj* ZKIPPD::ParseShortcut(PPDStream& line) {
   char keyword[kPPDXTokenSize];
   if (!NextToken(line, keyword, kRestOfLine, true) || !keyword[0]) return nullptr;
-  if (!PPDXControl::ValidKeyword(keyword)) return new PPDXErrorObj(19, CString(keyword), false);
-  fShortcutNames.PushBack(new CString(keyword));
+  if (!PPDXControl::ValidKeyword(keyword)) return new (std::nothrow) PPDXErrorObj(19, CString(keyword), false);
+  if (CString* name = new (std::nothrow) CString(keyword)) fShortcutNames.PushBack(name);
   return nullptr;
+}
+
+PPDXRollDown* ZKIPPD::NewRollDown(const char* keyword, CFStringRef name, bool visible) {
+  PPDXRollDown* rollDown = new (std::nothrow) PPDXRollDown(keyword, name, visible);
+  if (rollDown && !rollDown->Controls()) {
+    delete rollDown;
+    rollDown = nullptr;
+  }
+  return rollDown;
 }
 
 // ---- pending group names ----
@@ -472,8 +492,13 @@ void ZKIPPD::AddGroupNameToList(const char* name, CFStringRef translation, bool 
   if (!fGroups || !name || !name[0]) return;
   if (fGroups->Find(name, true)) return;
   if (fProperties && fProperties->Find(name, true)) return;
-  GroupName* entry = new GroupName();
-  entry->name = new CString(name);
+  GroupName* entry = new (std::nothrow) GroupName();
+  if (!entry) return;
+  entry->name = new (std::nothrow) CString(name);
+  if (!entry->name) {
+    delete entry;
+    return;
+  }
   if (translation) {
     CFRetain(translation);
     entry->translation = translation;
@@ -522,11 +547,11 @@ void ZKIPPD::ResolveShortcuts() {
       if (control)
         found.PushBack(control);
       else
-        AddError(new PPDXErrorObj(19, *name, false));
+        AddError(new (std::nothrow) PPDXErrorObj(19, *name, false));
     }
   }
   delete fShortcuts;
-  fShortcuts = new PPDXShortcuts(found);
+  fShortcuts = new (std::nothrow) PPDXShortcuts(found);
 }
 
 void ZKIPPD::CollectOrphanGroups() {
@@ -535,7 +560,7 @@ void ZKIPPD::CollectOrphanGroups() {
     GroupName* entry = (GroupName*)*it;
     const char* name = entry && entry->name ? (const char*)(*entry->name) : nullptr;
     if (!name || fGroups->Find(name, true)) continue;
-    fGroups->Add(new PPDXGroup(name, entry->translation, entry->visible));
+    fGroups->Add(new (std::nothrow) PPDXGroup(name, entry->translation, entry->visible));
   }
 }
 
@@ -583,7 +608,7 @@ PPDXPopupControl* ZKIPPD::PPDCreatePopupMenu(const char* group, const char* keyw
   CFStringRef displayName = MakeDisplayName(name, keyword);
   PointerList noFlags;
   PPDXPopupControl* popup =
-      new PPDXPopupControl(keyword, displayName, noFlags, true, false, items, defaultKeyword);
+      new (std::nothrow) PPDXPopupControl(keyword, displayName, noFlags, true, false, items, defaultKeyword);
   if (displayName) CFRelease(displayName);
   SetupControl(target, popup, true);
   return popup;

@@ -150,6 +150,9 @@ class ZKIPPD : public PPDX {
   // without its leading '*'. A new reference (the caller releases it); null
   // only when both texts are null or empty.
   CFStringRef MakeDisplayName(const char* translation, const char* keyword);
+  // A new roll-down with its control collection, or null when either cannot
+  // be allocated.
+  static PPDXRollDown* NewRollDown(const char* keyword, CFStringRef name, bool visible);
 
   // Process-wide counters of constraint and requires lines inserted.
   static SInt32 gProcessedConstraints;

@@ -104,7 +104,8 @@ PPDXErrorObj* Error(short code, const char* keyword, bool fatal) {
 void ReadFlagWords(PPDStream& line, PointerList& flags) {
   char word[kPPDXTokenSize];
   while (line.PeekChar() != -1) {
-    if (Token(line, word, kWordSeparators, true) && word[0]) flags.PushBack(new CString(word));
+    if (!Token(line, word, kWordSeparators, true) || !word[0]) continue;
+    if (CString* flag = new (std::nothrow) CString(word)) flags.PushBack(flag);
   }
 }
 
@@ -263,13 +264,13 @@ PPDXErrorObj* ZKIPPD::ParseBooleanControl(const char* keyword, CFStringRef name,
       if (isTrue) {
         delete trueText;
         std::free(trueCode);
-        trueText = new CString(text);
+        trueText = new (std::nothrow) CString(text);
         trueCode = bytes;
         trueLength = codeLength;
       } else {
         delete falseText;
         std::free(falseCode);
-        falseText = new CString(text);
+        falseText = new (std::nothrow) CString(text);
         falseCode = bytes;
         falseLength = codeLength;
       }
@@ -339,7 +340,7 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
       }
       if (found) {
         if (!defaultKeyword)
-          defaultKeyword = new CString(found);
+          defaultKeyword = new (std::nothrow) CString(found);
         else if (!secondDefault)
           secondDefault = Error(11, keyword, true);
       }
@@ -354,7 +355,7 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
       Token(inside, text, kColon, false);
       _PopupItem* item = new (std::nothrow) _PopupItem;
       if (!item) continue;
-      item->keyword = new CString(option);
+      item->keyword = new (std::nothrow) CString(option);
       item->name = MakeDisplayName(text, option);
       std::vector<char> code;
       GetPostscriptString(line, code);
@@ -548,7 +549,7 @@ PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line, const char* keyword, Pointer
       bool ownTemplate = token[0] == '*' && token[1] == '%' && std::strcmp(token + 2, name + 1) == 0;
       if (!ownTemplate && std::strncmp(token, "*%De", 4) == 0) {
         char word[kPPDXTokenSize];
-        if (Token(nextLine, word, kWordSeparators, true) && word[0]) defaultText = new CString(word);
+        if (Token(nextLine, word, kWordSeparators, true) && word[0]) defaultText = new (std::nothrow) CString(word);
         ReadNextLine(next);
       } else if (ownTemplate) {
         // Consumed first, so that code continued over further lines is read

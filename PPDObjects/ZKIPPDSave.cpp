@@ -1,7 +1,8 @@
 // Saving the model into a settings store and rebuilding it from one.
+#include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
-#include <cstring>
 
 #include "CString.h"
 #include "PPDXControls.h"
@@ -59,15 +60,16 @@ void ZKIPPD::BuildFromSettings(Settings& settings) {
   fZKVersion = GetSettingsString(settings, kZKIPPDSettingsTag, kZKIPPDSettingsZKVersionID);
 
   delete fProperties;
-  fProperties = new PPDXProperties(settings);
+  fProperties = new (std::nothrow) PPDXProperties(settings);
   delete fGroups;
-  fGroups = new PPDXGroups(settings);
+  fGroups = new (std::nothrow) PPDXGroups(settings);
   delete fControls;
-  fControls = new PPDXControls(settings);
+  fControls = new (std::nothrow) PPDXControls(settings);
   delete fShortcuts;
-  fShortcuts = new PPDXShortcuts(settings, fControls);
+  fShortcuts = new (std::nothrow) PPDXShortcuts(settings, fControls);
   ResolveHeirarchy();
-  SetValidPPD(true);
+  // A part that could not be allocated leaves the model unusable.
+  SetValidPPD(fProperties && fGroups && fControls && fShortcuts);
 }
 
 void ZKIPPD::ResolveHeirarchy() {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "CString.h"
 #include "CoreFoundation/CFString.h"
@@ -61,7 +62,7 @@ CString* MakeCString(CFStringRef string) {
       !CFStringGetCString(string, buffer, (CFIndex)size, kCFStringEncodingMacRoman) &&
       !CFStringGetCString(string, buffer, (CFIndex)size, kCFStringEncodingUTF8))
     buffer[0] = 0;
-  CString* result = new CString(buffer);
+  CString* result = new (std::nothrow) CString(buffer);
   free(buffer);
   return result;
 }

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "CString.h"
@@ -62,7 +63,7 @@ PPDXJobNote::PPDXJobNote(char const* keyword, CFStringRef name, PointerList& fla
       fCodeLength(0) {
   fType = kJobNoteControl;
   CountConverter(languageEncoding);
-  if (fDefault) fText = new CString(*fDefault);
+  if (fDefault) fText = new (std::nothrow) CString(*fDefault);
 }
 
 PPDXJobNote::PPDXJobNote(Settings& settings, long const& id, CString* languageEncoding)
@@ -104,7 +105,7 @@ void PPDXJobNote::CountConverter(CString* languageEncoding) {
     TextEncoding output =
         TextConverter::LanguageStringToEncoding(languageEncoding ? (char const*)*languageEncoding : nullptr);
     delete mOutConverter;
-    mOutConverter = new TextConverter(input, output);
+    mOutConverter = new (std::nothrow) TextConverter(input, output);
   }
 }
 
@@ -126,7 +127,7 @@ void PPDXJobNote::SetNotes(char const* text) {
     return;
   }
   if (fText) *fText = text;
-  else fText = new CString(text);
+  else fText = new (std::nothrow) CString(text);
 }
 
 bool PPDXJobNote::GetNotesOnValue() const { return fOnValue != 0; }

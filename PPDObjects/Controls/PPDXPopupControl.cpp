@@ -83,7 +83,8 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
     for (long position = 0; position < (long)(SInt32)count; ++position) {
       SInt32 optionId = 0;
       if (!OptionId(id, position, optionId)) break;
-      _PopupItem* item = new _PopupItem;
+      _PopupItem* item = new (std::nothrow) _PopupItem;
+      if (!item) break;
       bool any = false;
       item->keyword = GetSettingsString(settings, kPopupItemKeywordTag, optionId);
       any = any || item->keyword;

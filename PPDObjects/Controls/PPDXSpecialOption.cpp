@@ -1,5 +1,7 @@
 #include "PPDXSpecialOption.h"
 
+#include <new>
+
 #include "CString.h"
 #include "CoreFoundation/CFString.h"
 #include "PPDXControlUtils.h"
@@ -7,14 +9,14 @@
 
 using namespace ppdx;
 
-PPDXSpecialOption::PPDXSpecialOption() : PPDXControl(), fValue(new CString("")) {
+PPDXSpecialOption::PPDXSpecialOption() : PPDXControl(), fValue(new (std::nothrow) CString("")) {
   fType = kSpecialOptionControl;
 }
 
 PPDXSpecialOption::PPDXSpecialOption(char const* keyword, CFStringRef name, PointerList& flags,
                                      char const* value, unsigned char* code,
                                      long const& codeLength, bool const& visible)
-    : PPDXControl(keyword, name, flags, code, codeLength, visible), fValue(new CString(value ? value : "")) {
+    : PPDXControl(keyword, name, flags, code, codeLength, visible), fValue(new (std::nothrow) CString(value ? value : "")) {
   fType = kSpecialOptionControl;
 }
 
@@ -22,7 +24,7 @@ PPDXSpecialOption::PPDXSpecialOption(Settings& settings, long const& id)
     : PPDXControl(settings, id), fValue(nullptr) {
   fType = kSpecialOptionControl;
   fValue = GetSettingsString(settings, kSpecialOptionValueTag, (SInt32)id);
-  if (!fValue) fValue = new CString("");
+  if (!fValue) fValue = new (std::nothrow) CString("");
 }
 
 PPDXSpecialOption::~PPDXSpecialOption() { delete fValue; }

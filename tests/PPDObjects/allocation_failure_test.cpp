@@ -1,0 +1,160 @@
+// Allocations that fail while a model is built: the parse reports what the
+// model lacks (error 1), drops errors it cannot record, and never throws.
+//
+// This test program replaces the global operator new so that a test can make
+// every non-throwing allocation of one size return null for a while. The
+// model allocates with that form wherever it reports a failure; an object
+// allocated with the throwing form instead is simply made, and the test sees
+// the model it should not have built. (The throwing form is left alone: the
+// platform's and the standard library's own allocations share the sizes.)
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "PPDXBooleanControl.h"
+#include "PPDXControls.h"
+#include "PPDXPopupControl.h"
+#include "PPDXProperties.h"
+#include "model_support.h"
+
+namespace {
+
+std::atomic<std::size_t> gFailingSize{0};
+
+bool Fails(std::size_t size) {
+  std::size_t failing = gFailingSize.load(std::memory_order_relaxed);
+  return failing != 0 && failing == size;
+}
+
+void* Allocate(std::size_t size) { return std::malloc(size ? size : 1); }
+
+// Makes every non-throwing allocation of `size` bytes fail for the life of
+// the object.
+class FailingAllocations {
+ public:
+  explicit FailingAllocations(std::size_t size) { gFailingSize = size; }
+  ~FailingAllocations() { gFailingSize = 0; }
+};
+
+}  // namespace
+
+// The replacements pair malloc with free; GCC cannot see that they are the
+// program's own operators.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
+void* operator new(std::size_t size) {
+  void* p = Allocate(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* operator new[](std::size_t size) {
+  void* p = Allocate(size);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  return Fails(size) ? nullptr : Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return Fails(size) ? nullptr : Allocate(size);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+using namespace model_test;
+
+namespace {
+
+const char kHeader[] =
+    "*PPD-Adobe: \"4.3\"\n*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n";
+
+std::string Popup(const std::string& name) {
+  return "*%ZKIFlags *" + name + ": \"\"\n*%ZKIGroup *" + name + ": G\n*OpenUI *" + name + "/" + name +
+         ": PickOne\n*Default" + name + ": One\n*" + name + " One/One: \"1\"\n*CloseUI: *" + name + "\n";
+}
+
+std::string Boolean(const std::string& name) {
+  return "*%ZKIFlags *" + name + ": \"\"\n*%ZKIGroup *" + name + ": G\n*OpenUI *" + name + "/" + name +
+         ": Boolean\n*Default" + name + ": True\n*" + name + " True/On: \"t\"\n*" + name +
+         " False/Off: \"f\"\n*CloseUI: *" + name + "\n";
+}
+
+// A page (defined twice: error 23), a group, a popup, a boolean and another popup.
+std::string Text() {
+  return std::string(kHeader) + "*%ZKIPropPage P/P: \"True\"\n*%ZKIPropPage P/P: \"True\"\n" +
+         "*%ZKIGroupName G/G: \"True\"\n" + Popup("First") + Boolean("Switch") + Popup("Last");
+}
+
+UInt32 ControlCount(ZKIPPD* model) {
+  DisplayOptionsScope all(kDisplayAll);
+  return model->GetControls() ? model->GetControls()->Size() : 0;
+}
+
+}  // namespace
+
+TEST(AllocationFailure, ErrorsThatCannotBeMadeAreDroppedAndTheParseGoesOn) {
+  TempDir dir;
+  const std::string path = dir.Write("errors.ppd", Text());
+  ModelPtr model;
+  {
+    FailingAllocations failing(sizeof(PPDXErrorObj));
+    model = ParseFile(path);
+  }
+  EXPECT_TRUE(ErrorCodes(model.get()).empty());
+  EXPECT_TRUE(model->IsValidPPD());
+  EXPECT_EQ(3u, ControlCount(model.get()));
+}
+
+TEST(AllocationFailure, ControlsThatCannotBeMadeAreError1) {
+  TempDir dir;
+  const std::string path = dir.Write("controls.ppd", Text());
+  const struct {
+    std::size_t size;
+    std::vector<int> errors;
+    UInt32 controls;
+    bool valid;
+  } cases[] = {
+      // Popups: not fatal, the parse goes on (29: G is not a roll-down).
+      {sizeof(PPDXPopupControl), {23, 1, 29, 1}, 1, true},
+      // A boolean: fatal, nothing after it is read.
+      {sizeof(PPDXBooleanControl), {23, 29, 1}, 1, false},
+  };
+  for (const auto& c : cases) {
+    ModelPtr model;
+    {
+      FailingAllocations failing(c.size);
+      model = ParseFile(path);
+    }
+    EXPECT_EQ(c.errors, ErrorCodes(model.get())) << c.size;
+    EXPECT_EQ(c.controls, ControlCount(model.get())) << c.size;
+    EXPECT_EQ(c.valid, model->IsValidPPD()) << c.size;
+  }
+}
+
+TEST(AllocationFailure, MissingCollectionsLeaveAnInvalidModel) {
+  TempDir dir;
+  const std::string path = dir.Write("collections.ppd", Text());
+  {
+    // The model's control collection (and every roll-down's).
+    FailingAllocations failing(sizeof(PPDXControls));
+    ModelPtr model = ParseFile(path);
+    EXPECT_EQ((std::vector<int>{1, 25, 26, 27}), ErrorCodes(model.get()));
+    EXPECT_FALSE(model->IsValidPPD());
+  }
+  ModelPtr model = ParseFile(path);
+  ASSERT_TRUE(model->IsValidPPD());
+  std::unique_ptr<Settings> store = SaveAndFlatten(model.get());
+  FailingAllocations failing(sizeof(PPDXControls));
+  ModelPtr rebuilt = Rebuild(*store, path, {});
+  EXPECT_FALSE(rebuilt->IsValidPPD());
+}
