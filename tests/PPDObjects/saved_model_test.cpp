@@ -377,3 +377,82 @@ TEST(SavedModel, StoreOfAnotherPrintersPPDIsNotUsed) {
   rebuilt->GetPPDFile()->getFileName(name);
   EXPECT_STREQ("second.ppd", name);
 }
+
+namespace {
+
+// Every option of every popup: keyword, display name (UTF-8 and in the
+// system encoding), selected flag and code.
+std::string DescribeOptions(ZKIPPD* model) {
+  DisplayOptionsScope all(kDisplayAll);
+  std::string out;
+  CNTL_TYPE kind;
+  for (PPDXControl* c = model->GetControls()->First(kind); c; c = model->GetControls()->Next(kind)) {
+    PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(c);
+    if (!popup) continue;
+    out += std::string(popup->Keyword()) + " default=" +
+           (popup->GetDefaultKeyword() ? popup->GetDefaultKeyword() : "-") +
+           " value=" + std::to_string(popup->GetValue()) + "\n";
+    for (_PopupItem* item = popup->FirstItem(); item; item = popup->NextItem()) {
+      char name[512] = "-";
+      if (item->name) CFStringGetCString(item->name, name, sizeof(name), kCFStringEncodingUTF8);
+      out += std::string("  ") + (item->keyword ? (const char*)*item->keyword : "-") + " " + name + " [" +
+             (item->displayName() ? item->displayName() : "-") + "]" + (item->selected ? " selected" : "") +
+             " " + std::string((const char*)item->code, item->code ? (size_t)item->codeLength : 0);
+    }
+  }
+  return out;
+}
+
+std::string StoreFixture() { return ModelData("rich.store"); }
+
+}  // namespace
+
+// Writes the store fixture below from the current code:
+//   ppd_tests --gtest_also_run_disabled_tests --gtest_filter='*WriteStoreFixture'
+// The PPD is saved from a copy that is gone afterwards, so the store's file
+// record names no file and a rebuild takes the given PPD.
+TEST(SavedModel, DISABLED_WriteStoreFixture) {
+  ModelPtr model;
+  {
+    TempDir dir;
+    model = ParseFile(dir.Write("rich.ppd", ReadAll(ModelData("rich.ppd"))));
+  }
+  SetOptions(model.get());
+  Settings store;
+  ASSERT_TRUE(model->Save(store));
+  MemoryStream stream;
+  ASSERT_EQ(noErr, store.Save(&stream));
+  FILE* f = std::fopen(StoreFixture().c_str(), "wb");
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(stream.mBytes.size(), std::fwrite(stream.mBytes.data(), 1, stream.mBytes.size(), f));
+  std::fclose(f);
+}
+
+// Print settings keep saved models from earlier versions of the model: such
+// a store still rebuilds into the model a parse gives.
+TEST(SavedModel, StoreWrittenEarlierRebuildsTheParsedModel) {
+  const std::string bytes = ReadAll(StoreFixture());
+  ASSERT_FALSE(bytes.empty());
+  MemoryStream stream;
+  stream.mBytes.assign(bytes.begin(), bytes.end());
+  stream.Resize();
+  Settings store;
+  ASSERT_EQ(noErr, store.Read(&stream, 0));
+  ModelPtr rebuilt = Rebuild(store, ModelData("rich.ppd"), {"ZKTEST01.PPD"});
+  ASSERT_TRUE(rebuilt->IsValidPrinterName());
+  ASSERT_TRUE(rebuilt->IsValidPPD());
+
+  ModelPtr parsed = ParseFile(ModelData("rich.ppd"));
+  SetOptions(parsed.get());
+  EXPECT_EQ(Describe(parsed.get()), Describe(rebuilt.get()));
+  EXPECT_EQ(DescribeOptions(parsed.get()), DescribeOptions(rebuilt.get()));
+  EXPECT_STREQ(parsed->ModelName(), rebuilt->ModelName());
+  EXPECT_STREQ(parsed->ZKVersion(), rebuilt->ZKVersion());
+
+  // Saved again, the rebuilt model gives a store that rebuilds the same.
+  std::unique_ptr<Settings> again = SaveAndFlatten(rebuilt.get());
+  ModelPtr second = Rebuild(*again, ModelData("rich.ppd"), {"ZKTEST01.PPD"});
+  ASSERT_TRUE(second->IsValidPPD());
+  EXPECT_EQ(Describe(parsed.get()), Describe(second.get()));
+  EXPECT_EQ(DescribeOptions(parsed.get()), DescribeOptions(second.get()));
+}
