@@ -42,27 +42,78 @@ void PPDStream::SkipWhiteSpace() {
   while (mPos && mPos < mEnd && (*mPos == ' ' || *mPos == '\t')) ++mPos;
 }
 
+long PPDStream::ReadToken(char* out, long max, const unsigned char* stops, bool& endedOnLineFeed) {
+  endedOnLineFeed = false;
+  if (!mPos || mPos >= mEnd) {
+    if (max > 0) mState = kEndOfFile;
+    return 0;
+  }
+  char const* p = mPos;
+  long n = 0;
+  for (;;) {
+    // The bytes of the token up to the next stop, the limit or the end.
+    long room = max - n;
+    long left = static_cast<long>(mEnd - p);
+    char const* limit = p + (left < room ? left : room);
+    char const* q = p;
+    while (q < limit && !stops[static_cast<unsigned char>(*q)]) ++q;
+    std::memcpy(out + n, p, static_cast<size_t>(q - p));
+    n += static_cast<long>(q - p);
+    if (q > p) mState = kGood;
+    p = q;
+    if (n >= max) break;
+    if (p >= mEnd) {
+      mState = kEndOfFile;
+      break;
+    }
+    unsigned char kind = stops[static_cast<unsigned char>(*p)];
+    ++p;
+    mState = kGood;
+    if (kind == 3 && p < mEnd && *p == '\n') {
+      // A carriage return before a line feed stays in the token for now.
+      out[n++] = '\r';
+      continue;
+    }
+    if (kind == 2) endedOnLineFeed = true;
+    break;
+  }
+  mPos = p;
+  return n;
+}
+
 bool PPDStream::ReadLine(char* buffer, long max) {
   if (!buffer) return false;
-  long count = 0;
-  bool ended = false;
-  while (count < max) {
-    char c;
-    if (!GetChar(c)) break;
-    if (c == '\n') {
-      ended = true;
-      break;
-    }
-    if (c == '\r') {
-      if (PeekChar() == '\n') GetChar(c);
-      ended = true;
-      break;
-    }
-    if (static_cast<unsigned char>(c) == 0xFF) break;
-    buffer[count++] = c;
+  if (!mPos || mPos >= mEnd) {
+    buffer[0] = '\0';
+    if (max > 0) mState = kEndOfFile;
+    return false;
   }
+  char const* p = mPos;
+  long left = static_cast<long>(mEnd - p);
+  char const* limit = p + (left < max ? left : max);
+  // The line ends at the first line feed, carriage return or 0xFF.
+  char const* q = static_cast<char const*>(std::memchr(p, '\n', static_cast<size_t>(limit - p)));
+  if (!q) q = limit;
+  if (char const* cr = static_cast<char const*>(std::memchr(p, '\r', static_cast<size_t>(q - p)))) q = cr;
+  if (char const* ff = static_cast<char const*>(std::memchr(p, 0xFF, static_cast<size_t>(q - p)))) q = ff;
+  long count = static_cast<long>(q - p);
+  std::memcpy(buffer, p, static_cast<size_t>(count));
   buffer[count] = '\0';
-  return ended;
+  if (q < limit) {
+    // A line feed, a carriage return (with the line feed after it) or 0xFF.
+    unsigned char c = static_cast<unsigned char>(*q++);
+    if (c == '\r' && q < mEnd && *q == '\n') ++q;
+    mPos = q;
+    mState = kGood;
+    return c != 0xFF;
+  }
+  mPos = q;
+  if (count < max) {
+    mState = kEndOfFile;  // the buffer ended before the line did
+  } else if (count > 0) {
+    mState = kGood;  // cut at the limit
+  }
+  return false;
 }
 
 bool PPDStream::GetLine(char* buffer) { return ReadLine(buffer, kMaxLine); }

@@ -38,6 +38,15 @@ public:
   // Skips blanks and tabs.
   void SkipWhiteSpace();
 
+  // Reads a token of at most `max` bytes into `out` (not terminated) and
+  // returns its length. `stops` has one entry per byte value: 0 for a byte
+  // of the token, 1 for a separator (consumed, not stored), 2 for a line
+  // feed (consumed, not stored; sets `endedOnLineFeed`), 3 for a carriage
+  // return that is not a separator (stored when a line feed follows it,
+  // else consumed and not stored). The state is that of reading the same
+  // bytes with GetChar one at a time.
+  long ReadToken(char* out, long max, const unsigned char* stops, bool& endedOnLineFeed);
+
   // Reads one line of at most 255 bytes into buffer (256 bytes) and
   // terminates it. LF, CR and CR LF end a line and give true; a line cut
   // after 255 bytes, a line ended by 0xFF and a last line without end give

@@ -230,25 +230,13 @@ bool PPDX::ValidateFileName(CFURLRef url, CFArrayRef names, PPDFile* file) {
 // Tokenizer and string readers
 
 bool PPDX::NextToken(PPDStream& in, char* out, const char* separators, bool strip) {
+  return NextToken(in, out, PPDXSeparators(separators), strip);
+}
+
+bool PPDX::NextToken(PPDStream& in, char* out, const PPDXSeparators& separators, bool strip) {
   if (!out) return false;
-  unsigned long n = 0;
   bool endedOnLineFeed = false;
-  char c;
-  while (n < kPPDXTokenSize - 1) {
-    if (!in.GetChar(c)) break;
-    if (c == '\n') {
-      endedOnLineFeed = true;
-      break;
-    }
-    if (separators && c != 0) {
-      bool separator = false;
-      for (const char* s = separators; *s; ++s)
-        if (*s == c) { separator = true; break; }
-      if (separator) break;
-    }
-    if (c == '\r' && in.PeekChar() != '\n') break;
-    out[n++] = c;
-  }
+  unsigned long n = (unsigned long)in.ReadToken(out, kPPDXTokenSize - 1, separators.stops, endedOnLineFeed);
   out[n] = 0;
   if (endedOnLineFeed && n > 0 && out[n - 1] == '\r') out[--n] = 0;
   if (n == 0) return false;

@@ -44,6 +44,17 @@ enum {
   kPPDXPostScriptSize = 4096   // fixed PostScript buffers
 };
 
+// A separator set of the tokenizer, as the table PPDStream::ReadToken reads:
+// the parsers keep theirs as constants.
+struct PPDXSeparators {
+  unsigned char stops[256];
+  constexpr explicit PPDXSeparators(const char* set) : stops() {
+    stops[(unsigned char)'\r'] = 3;
+    for (const char* s = set ? set : ""; *s; ++s) stops[(unsigned char)*s] = 1;
+    stops[(unsigned char)'\n'] = 2;
+  }
+};
+
 class PPDX {
  public:
   // Empty reader (a subclass that builds from elsewhere).
@@ -121,6 +132,7 @@ class PPDX {
   // stored. An empty token gives false. With `strip`, leading and trailing
   // blanks and tabs are removed afterwards (the call still gives true).
   static bool NextToken(PPDStream& in, char* out, const char* separators, bool strip);
+  static bool NextToken(PPDStream& in, char* out, const PPDXSeparators& separators, bool strip);
 
   // The value between double quotes; `size` counts the terminating NUL.
   // Everything up to the first quote is skipped. A value without closing

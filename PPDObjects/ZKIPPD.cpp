@@ -26,11 +26,11 @@ SInt32 ZKIPPD::gProcessedRequires = 0;
 
 namespace {
 
-const char kKeywordSeparators[] = " \t:";
-const char kFieldSeparators[] = "/:";
-const char kTranslationSeparators[] = ":";
-const char kWordSeparators[] = "|:\"";
-const char kRestOfLine[] = "\n\r";
+constexpr PPDXSeparators kKeywordSeparators(" \t:");
+constexpr PPDXSeparators kFieldSeparators("/:");
+constexpr PPDXSeparators kTranslationSeparators(":");
+constexpr PPDXSeparators kWordSeparators("|:\"");
+constexpr PPDXSeparators kRestOfLine("\n\r");
 
 const char* const kJobNoteWords[kJobNoteAttributeWordCount] = {
     "Alpha",    "Numeric",    "Decimal",  "Required", "Remembered",   "Password",
@@ -133,6 +133,7 @@ void ZKIPPD::ClearMembers() {
   fPushedLine[0] = 0;
   fHasPushedLine = false;
   fPushedLineCut = false;
+  fLastControlGroup = nullptr;
 }
 
 void ZKIPPD::Build() {
@@ -175,6 +176,7 @@ void ZKIPPD::DeleteMembers() {
     delete fGroups;
     fGroups = nullptr;
   }
+  fLastControlGroup = nullptr;
   fInstallableRollDown = nullptr;
   if (fControls) {
     PointerList& all = fControls->AllControls();
@@ -475,6 +477,16 @@ PPDXErrorObj* ZKIPPD::ParseShortcut(PPDStream& line) {
   if (!PPDXControl::ValidKeyword(keyword)) return new (std::nothrow) PPDXErrorObj(19, CString(keyword), false);
   if (CString* name = new (std::nothrow) CString(keyword)) fShortcutNames.PushBack(name);
   return nullptr;
+}
+
+PPDXGroup* ZKIPPD::FindGroupOfControl(const char* name) {
+  if (!fGroups || !name) return nullptr;
+  // A group once found stays the first of its name: groups are only added.
+  if (fLastControlGroup && fLastControlGroup->Keyword() && std::strcmp(fLastControlGroup->Keyword(), name) == 0)
+    return fLastControlGroup;
+  PPDXGroup* group = fGroups->Find(name, true);
+  if (group) fLastControlGroup = group;
+  return group;
 }
 
 PPDXRollDown* ZKIPPD::NewRollDown(const char* keyword, CFStringRef name, bool visible) {

@@ -150,6 +150,9 @@ class ZKIPPD : public PPDX {
   // without its leading '*'. A new reference (the caller releases it); null
   // only when both texts are null or empty.
   CFStringRef MakeDisplayName(const char* translation, const char* keyword);
+  // The group of that name (exact), as PPDXGroups::Find; controls of one
+  // group come one after the other, so the last one found is kept.
+  PPDXGroup* FindGroupOfControl(const char* name);
   // A new roll-down with its control collection, or null when either cannot
   // be allocated.
   static PPDXRollDown* NewRollDown(const char* keyword, CFStringRef name, bool visible);
@@ -239,6 +242,7 @@ class ZKIPPD : public PPDX {
   char fPushedLine[512];        // a line looked at but not consumed
   bool fHasPushedLine;
   bool fPushedLineCut;          // that line was cut at the length limit
+  PPDXGroup* fLastControlGroup; // the group FindGroupOfControl found last
   std::unordered_set<std::string> fPlacedKeywords;  // keywords of the controls placed by this parse
 
   static _DISPLAY_OPTIONS_ sDisplayOptions;

@@ -12,7 +12,7 @@
 #include "ZKIPPD.h"
 
 namespace {
-const char kFieldSeparators[] = " \t";
+constexpr PPDXSeparators kFieldSeparators(" \t");
 
 bool ReadField(PPDStream& line, char* out) {
   out[0] = 0;

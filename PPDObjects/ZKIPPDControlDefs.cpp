@@ -28,12 +28,12 @@
 
 namespace {
 
-const char kKeywordSeparators[] = " \t:";
-const char kFieldSeparators[] = "/:";
-const char kColon[] = ":";
-const char kWordSeparators[] = "|:\"";
-const char kRestOfLine[] = "\n\r";
-const char kUITypeSeparators[] = ";()";
+constexpr PPDXSeparators kKeywordSeparators(" \t:");
+constexpr PPDXSeparators kFieldSeparators("/:");
+constexpr PPDXSeparators kColon(":");
+constexpr PPDXSeparators kWordSeparators("|:\"");
+constexpr PPDXSeparators kRestOfLine("\n\r");
+constexpr PPDXSeparators kUITypeSeparators(";()");
 
 // Size of the line buffers handed to ReadNextLine and PeekNextLine.
 const size_t kLineSize = 512;
@@ -57,7 +57,7 @@ bool IsCloseUI(const char* keyword) {
 
 // A token into `out` (kPPDXTokenSize bytes); the empty text when there is
 // none. True when a token was read.
-bool Token(PPDStream& in, char* out, const char* separators, bool strip) {
+bool Token(PPDStream& in, char* out, const PPDXSeparators& separators, bool strip) {
   out[0] = 0;
   bool found = PPDX::NextToken(in, out, separators, strip);
   if (!found) out[0] = 0;
@@ -155,7 +155,7 @@ PPDXErrorObj* ZKIPPD::ParseGroup(PPDStream& line, const char* keyword, PointerLi
 
   char groupName[kPPDXTokenSize];
   if (!Token(line, groupName, kFieldSeparators, true) || !groupName[0]) return nullptr;
-  PPDXGroup* group = fGroups ? fGroups->Find(groupName, true) : nullptr;
+  PPDXGroup* group = FindGroupOfControl(groupName);
   if (!group) group = FindAndCreateParent(groupName);
 
   char next[kLineSize];

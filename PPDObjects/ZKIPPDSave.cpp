@@ -62,6 +62,7 @@ void ZKIPPD::BuildFromSettings(Settings& settings) {
   delete fProperties;
   fProperties = new (std::nothrow) PPDXProperties(settings);
   delete fGroups;
+  fLastControlGroup = nullptr;
   fGroups = new (std::nothrow) PPDXGroups(settings);
   delete fControls;
   fControls = new (std::nothrow) PPDXControls(settings);

@@ -2,9 +2,11 @@
 // settings store, flatten, read back, rebuild, and CUPS's ppdOpenFile on the
 // same file as the reference. Prints the ratios the model is held to after
 // the run.
-//   ppd_bench [--ppd FILE] [--write-ppd FILE] [benchmark options]
+//   ppd_bench [--ppd FILE] [--write-ppd FILE] [--profile parse|cups|rebuild RUNS]
+//             [benchmark options]
 // --write-ppd writes the generated file and exits; --ppd measures another
-// file instead of the generated one.
+// file instead of the generated one; --profile runs one operation RUNS times
+// and nothing else, for a profiler.
 #include <unistd.h>
 
 #include <cstdio>
@@ -244,6 +246,30 @@ void PrintRatio(const char* what, double num, double den, double target, const c
          (sense[0] == '<' ? ratio <= target : ratio >= target) ? "met" : "MISSED");
 }
 
+// --profile: runs one operation `runs` times with nothing else around it, for
+// an instruction-level profiler (valgrind --tool=callgrind
+// --toggle-collect='*ProfiledRuns*').
+__attribute__((noinline)) void ProfiledRuns(const std::string& what, int runs, const std::vector<unsigned char>& flat) {
+  CFPtr<CFURLRef> url = URL();
+  CFPtr<CFArrayRef> names = AcceptedNames();
+  for (int i = 0; i < runs; ++i) {
+    if (what == "parse") {
+      std::unique_ptr<ZKIPPD> model(new ZKIPPD(url.get(), kParseAll, nullptr));
+      benchmark::DoNotOptimize(model.get());
+    } else if (what == "cups") {
+      ppd_file_t* ppd = ppdOpenFile(gPath.c_str());
+      benchmark::DoNotOptimize(ppd);
+      ppdClose(ppd);
+    } else if (what == "rebuild") {
+      MemoryStream in(flat);
+      Settings back;
+      back.Read(&in, 0);
+      ZKIPPD rebuilt(back, url.get(), names.get());
+      benchmark::DoNotOptimize(&rebuilt);
+    }
+  }
+}
+
 bool WriteFile(const std::string& path, const std::string& text) {
   FILE* f = fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -254,10 +280,14 @@ bool WriteFile(const std::string& path, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string given, writeTo;
+  std::string given, writeTo, profile;
+  int profileRuns = 0;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
-    if (i > 0 && !strcmp(argv[i], "--ppd") && i + 1 < argc) {
+    if (i > 0 && !strcmp(argv[i], "--profile") && i + 2 < argc) {
+      profile = argv[++i];
+      profileRuns = atoi(argv[++i]);
+    } else if (i > 0 && !strcmp(argv[i], "--ppd") && i + 1 < argc) {
       given = argv[++i];
     } else if (i > 0 && !strcmp(argv[i], "--write-ppd") && i + 1 < argc) {
       writeTo = argv[++i];
@@ -335,6 +365,17 @@ int main(int argc, char** argv) {
   printf("  CUPS: %d options with %d choices, %d constraints\n", cupsOptions, cupsChoices, cups->num_consts);
   ppdClose(cups);
   model.reset();
+  auto cleanUp = [&] {
+    if (!scratch.empty()) {
+      unlink(gPath.c_str());
+      rmdir(scratch.c_str());
+    }
+  };
+  if (!profile.empty()) {
+    ProfiledRuns(profile, profileRuns, flat);
+    cleanUp();
+    return 0;
+  }
 
   int count = (int)rest.size();
   benchmark::Initialize(&count, rest.data());
@@ -349,9 +390,6 @@ int main(int argc, char** argv) {
   PrintRatio("parse / (read back + rebuild)", reporter.Time("BM_Parse"), reporter.Time("BM_ReadBackAndRebuild"), 3.0,
              ">=");
 
-  if (!scratch.empty()) {
-    unlink(gPath.c_str());
-    rmdir(scratch.c_str());
-  }
+  cleanUp();
   return 0;
 }
