@@ -130,7 +130,7 @@ json DescribeControl(PPDXControl* control) {
     if (p->CanSelectMultipleItems()) c["pickMany"] = true;
     for (_PopupItem* item = p->FirstItem(); item; item = p->NextItem()) {
       c["options"].push_back({{"keyword", item->keyword ? Text(*item->keyword) : std::string()},
-                              {"name", Utf8(item->name)},
+                              {"name", Utf8(item->Name())},
                               {"selected", item->selected != 0}});
     }
   } else if (auto* f = dynamic_cast<PPDXFloatRangeControl*>(control)) {

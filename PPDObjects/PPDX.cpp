@@ -106,6 +106,7 @@ PPDX::~PPDX() {
   delete mLanguageEncoding;
   delete mModelName;
   delete mConverter;
+  for (TextConverter* converter : mRetiredConverters) delete converter;
 }
 
 void PPDX::Build(CFURLRef url) { AdoptFile(new (std::nothrow) PPDFile(url)); }
@@ -424,7 +425,9 @@ void PPDX::SetHeaderValue(CString*& value, const char* text) {
 
 void PPDX::RebuildConverter() {
   if (!mLanguageVersion || !mLanguageEncoding) return;
-  delete mConverter;
+  // Popup options parsed so far make their names with the old converter
+  // when asked: it stays until the reader goes.
+  if (mConverter) mRetiredConverters.push_back(mConverter);
   mConverter = new (std::nothrow) TextConverter(this);
 }
 

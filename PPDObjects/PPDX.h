@@ -220,6 +220,7 @@ class PPDX {
   CString* mLanguageEncoding;
   CString* mModelName;
   TextConverter* mConverter;
+  std::vector<TextConverter*> mRetiredConverters;  // replaced converters, owned
   PPDStream* mCurrentStream;
   bool mLineCut;
   CFArrayRef mAcceptedNames;

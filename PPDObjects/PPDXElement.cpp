@@ -51,6 +51,8 @@ PPDXElement::PPDXElement()
     : fKeyword(nullptr),
       fLocalName(nullptr),
       fName(nullptr),
+      fNameSource(nullptr),
+      fNameSourceLength(0),
       fVisible(0),
       fParent(nullptr),
       fPendingParent(nullptr) {}
@@ -65,9 +67,17 @@ PPDXElement::PPDXElement(char const* keyword, CFStringRef name, bool const& visi
 PPDXElement::PPDXElement(Settings& settings, long const& id) : PPDXElement() {
   SInt32 itemId = (SInt32)id;
   fKeyword = GetSettingsString(settings, kElementKeywordTag, itemId);
-  CFStringRef name = GetSettingsCFString(settings, kElementCFNameTag, itemId);
-  SetName(name);
-  if (name) CFRelease(name);
+  // The saved name is made when it is asked for; one that cannot be made
+  // (an odd byte count) is replaced by the keyword now, as a missing one.
+  void const* saved = nullptr;
+  SInt32 savedSize = 0;
+  if (settings.Peek(kElementCFNameTag, itemId, saved, savedSize) == noErr && savedSize > 0 && savedSize % 2 == 0 &&
+      (fNameSource = (unsigned char*)malloc((size_t)savedSize)) != nullptr) {
+    std::memcpy(fNameSource, saved, (size_t)savedSize);
+    fNameSourceLength = savedSize;
+  } else {
+    SetName(nullptr);
+  }
   fPendingParent = GetSettingsString(settings, kElementParentTag, itemId);
 
   SInt32 size = 0;
@@ -83,9 +93,13 @@ PPDXElement::~PPDXElement() {
   delete fLocalName;
   delete fPendingParent;
   if (fName) CFRelease(fName);
+  free(fNameSource);
 }
 
 void PPDXElement::SetName(CFStringRef name) {
+  free(fNameSource);
+  fNameSource = nullptr;
+  fNameSourceLength = 0;
   CFStringRef newName = name ? (CFStringRef)CFRetain(name) : PPDXNameFromKeyword(Keyword());
   if (fName) CFRelease(fName);
   fName = newName;
@@ -94,7 +108,8 @@ void PPDXElement::SetName(CFStringRef name) {
 }
 
 void PPDXElement::MakeLocalName() {
-  if (!fLocalName && fName) fLocalName = ConvertToCString(fName);
+  if (fLocalName) return;
+  if (CFStringRef name = CFStringUserName()) fLocalName = ConvertToCString(name);
 }
 
 char const* PPDXElement::Keyword() const { return fKeyword ? (char const*)*fKeyword : nullptr; }
@@ -104,7 +119,16 @@ char const* PPDXElement::UserName() {
   return fLocalName ? (char const*)*fLocalName : nullptr;
 }
 
-CFStringRef PPDXElement::CFStringUserName() const { return fName; }
+CFStringRef PPDXElement::CFStringUserName() const {
+  if (!fName && fNameSource) {
+    fName = ExtenalToCFString(fNameSource, fNameSourceLength);
+    if (!fName) fName = PPDXNameFromKeyword(Keyword());
+    free(fNameSource);
+    fNameSource = nullptr;
+    fNameSourceLength = 0;
+  }
+  return fName;
+}
 
 bool PPDXElement::IsVisible() const { return fVisible != 0; }
 
@@ -164,7 +188,9 @@ OSStatus PPDXElement::Save(Settings& settings, long const& id) {
     note(settings.Add(kElementLocalNameTag, itemId, text, (SInt32)strlen(text)));
   }
 
-  if (fName) {
+  if (fNameSource) {
+    note(settings.Add(kElementCFNameTag, itemId, fNameSource, fNameSourceLength));
+  } else if (fName) {
     SInt32 length = 0;
     unsigned char* bytes = CFStringToExternal(fName, &length);
     if (bytes) {

@@ -81,7 +81,11 @@ class PPDXElement {
 
   CString* fKeyword;
   CString* fLocalName;
-  CFStringRef fName;
+  // The display name; an element rebuilt from a store keeps the saved form
+  // of it (fNameSource) until it is first asked for.
+  mutable CFStringRef fName;
+  mutable unsigned char* fNameSource;  // malloc'd external form, or null
+  mutable SInt32 fNameSourceLength;
   UInt32 fVisible;
   PPDXElement* fParent;
   CString* fPendingParent;

@@ -356,7 +356,7 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
       _PopupItem* item = new (std::nothrow) _PopupItem;
       if (!item) continue;
       item->keyword = new (std::nothrow) CString(option);
-      item->name = MakeDisplayName(text, option);
+      item->SetNameFromTranslation(text, GetTextConverter());
       std::vector<char> code;
       GetPostscriptString(line, code);
       long codeLength = 0;

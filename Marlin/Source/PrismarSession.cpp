@@ -196,7 +196,7 @@ void BuildDefinition(KeywordContainer* container, PopupDefinition& d) {
     MenuItemsTriplet* setting = *it;
     _PopupItem* item = new _PopupItem;
     item->keyword = new CString(setting->value ? setting->value : "");
-    item->name = setting->display ? CFStringCreateCopy(nullptr, setting->display) : nullptr;
+    item->SetName(setting->display ? CFStringCreateCopy(nullptr, setting->display) : nullptr);
     d.items.PushBack(item);
   }
   d.defaultKeyword = new CString(container->GetDefaultItem());

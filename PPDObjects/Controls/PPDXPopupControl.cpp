@@ -26,17 +26,105 @@ bool KeywordIs(_PopupItem const* item, char const* keyword) {
 }  // namespace
 
 _PopupItem::_PopupItem()
-    : keyword(nullptr), name(nullptr), code(nullptr), codeLength(0), selected(0), displayText(nullptr) {}
+    : keyword(nullptr),
+      code(nullptr),
+      codeLength(0),
+      selected(0),
+      displayText(nullptr),
+      mName(nullptr),
+      mSource(nullptr),
+      mSourceLength(0),
+      mSourceKind(kNoSource),
+      mConverter(nullptr) {}
 
 _PopupItem::~_PopupItem() {
   delete keyword;
-  if (name) CFRelease(name);
+  if (mName) CFRelease(mName);
+  free(mSource);
   free(code);
   delete[] displayText;
 }
 
+void _PopupItem::DropSource() {
+  free(mSource);
+  mSource = nullptr;
+  mSourceLength = 0;
+  mSourceKind = kNoSource;
+  mConverter = nullptr;
+}
+
+CFStringRef _PopupItem::Name() const {
+  if (mName || mSourceKind == kNoSource) return mName;
+  if (mSourceKind == kTranslation) {
+    char const* text = reinterpret_cast<char const*>(mSource);
+    if (mConverter && text && text[0]) {
+      mName = mConverter->ConvertToCFString(text, mSourceLength);
+      if (mName && CFStringGetLength(mName) == 0) {
+        CFRelease(mName);
+        mName = nullptr;
+      }
+    }
+    if (!mName) mName = PPDXNameFromKeyword(ItemKeyword(this));
+  } else {
+    mName = ExtenalToCFString(mSource, mSourceLength);
+  }
+  // Once made, the name stands alone; the source goes.
+  free(mSource);
+  mSource = nullptr;
+  mSourceLength = 0;
+  mSourceKind = kNoSource;
+  return mName;
+}
+
+void _PopupItem::SetName(CFStringRef name) {
+  DropSource();
+  if (mName) CFRelease(mName);
+  mName = name;
+  delete[] displayText;
+  displayText = nullptr;
+}
+
+bool _PopupItem::SetNameFromTranslation(char const* translation, TextConverter* converter) {
+  SetName(nullptr);
+  size_t length = translation ? std::strlen(translation) : 0;
+  mSource = static_cast<unsigned char*>(malloc(length + 1));
+  if (!mSource) return false;
+  if (length) std::memcpy(mSource, translation, length);
+  mSource[length] = 0;
+  mSourceLength = static_cast<SInt32>(length);
+  mSourceKind = kTranslation;
+  mConverter = converter;
+  return true;
+}
+
+bool _PopupItem::SetNameFromExternal(unsigned char const* bytes, SInt32 length) {
+  SetName(nullptr);
+  if (!bytes || length <= 0 || length % 2 != 0) return false;
+  mSource = static_cast<unsigned char*>(malloc(static_cast<size_t>(length)));
+  if (!mSource) return false;
+  std::memcpy(mSource, bytes, static_cast<size_t>(length));
+  mSourceLength = length;
+  mSourceKind = kExternal;
+  return true;
+}
+
+unsigned char* _PopupItem::ExternalName(SInt32* length) const {
+  if (length) *length = 0;
+  if (mSourceKind == kExternal) {
+    // The saved form as it came: the same name without making it.
+    unsigned char* bytes = new (std::nothrow) unsigned char[static_cast<size_t>(mSourceLength)];
+    if (!bytes) return nullptr;
+    std::memcpy(bytes, mSource, static_cast<size_t>(mSourceLength));
+    if (length) *length = mSourceLength;
+    return bytes;
+  }
+  CFStringRef name = Name();
+  return name ? CFStringToExternal(name, length) : nullptr;
+}
+
 char const* _PopupItem::displayName() {
   if (displayText) return displayText;
+  CFStringRef name = Name();
   if (!name) return nullptr;
   CFIndex size = CFStringGetMaximumSizeForEncoding(CFStringGetLength(name), CFStringGetSystemEncoding());
   if (size < 0) size = 0;
@@ -88,16 +176,18 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
       bool any = false;
       item->keyword = GetSettingsString(settings, kPopupItemKeywordTag, optionId);
       any = any || item->keyword;
-      item->name = GetSettingsCFString(settings, kPopupItemCFNameTag, optionId);
-      if (!item->name) {
-        if (CString* text = GetSettingsString(settings, kPopupItemNameTag, optionId)) {
-          item->name = CFStringCreateWithCString(kCFAllocatorDefault, *text, CFStringGetSystemEncoding());
-          if (!item->name)
-            item->name = CFStringCreateWithCString(kCFAllocatorDefault, *text, kCFStringEncodingMacRoman);
-          delete text;
-          any = true;
-        }
-      } else {
+      // The saved name is kept as it is and made when asked for; one that
+      // cannot be (an odd byte count) gives way to the text form.
+      void const* external = nullptr;
+      SInt32 externalSize = 0;
+      if (settings.Peek(kPopupItemCFNameTag, optionId, external, externalSize) == noErr &&
+          item->SetNameFromExternal(static_cast<unsigned char const*>(external), externalSize)) {
+        any = true;
+      } else if (CString* text = GetSettingsString(settings, kPopupItemNameTag, optionId)) {
+        CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, *text, CFStringGetSystemEncoding());
+        if (!name) name = CFStringCreateWithCString(kCFAllocatorDefault, *text, kCFStringEncodingMacRoman);
+        item->SetName(name);
+        delete text;
         any = true;
       }
       item->code = GetSettingsBytes(settings, kPopupItemCodeTag, optionId, item->codeLength);
@@ -254,7 +344,7 @@ CFStringRef PPDXPopupControl::GetKeywordCFLocalName(char const* keyword) const {
     _PopupItem const* item = (_PopupItem const*)*it;
     if (KeywordIs(item, keyword)) found = item;
   }
-  return found ? found->name : nullptr;
+  return found ? found->Name() : nullptr;
 }
 
 char const* PPDXPopupControl::GetDefaultKeyword() const {
@@ -328,9 +418,9 @@ OSStatus PPDXPopupControl::Save(Settings& settings, long const& id) {
     if (char const* keyword = ItemKeyword(item)) {
       if ((result = AddSettingsText(settings, kPopupItemKeywordTag, optionId, keyword)) != noErr) return result;
     }
-    if (item->name) {
+    {
       SInt32 length = 0;
-      unsigned char* bytes = CFStringToExternal(item->name, &length);
+      unsigned char* bytes = item->ExternalName(&length);
       if (bytes) {
         result = settings.Add(kPopupItemCFNameTag, optionId, bytes, length);
         delete[] bytes;

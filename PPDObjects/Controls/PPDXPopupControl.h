@@ -19,23 +19,53 @@ enum : UInt32 {
   kPopupItemSelectedTag = ZKI_FOURCC('P', 'C', 'I', 'S')
 };
 
+class TextConverter;
+
 // One option of a popup. Destroying it deletes the keyword, releases the
 // name, frees the code and deletes the display-text cache.
+//
+// The display name is made when it is first asked for: a parsed option keeps
+// its PPD translation until then, a rebuilt one the saved form of its name
+// (most options of a big PPD are never shown).
 struct _PopupItem {
   _PopupItem();
   ~_PopupItem();
   _PopupItem(const _PopupItem&) = delete;
   _PopupItem& operator=(const _PopupItem&) = delete;
 
+  // The display name (not retained for the caller), or null without name.
+  CFStringRef Name() const;
+  // Takes the name (one retain), replacing the item's own; null for none.
+  void SetName(CFStringRef name);
+  // The name is to be made from a PPD translation: through the converter
+  // (the model's, which outlives the item) when there is one and the text
+  // is not empty, else from the option keyword. The text is copied.
+  bool SetNameFromTranslation(char const* translation, TextConverter* converter);
+  // The name is to be made from its external form in a saved model (the
+  // bytes CFStringToExternal gives, an even count); the bytes are copied.
+  bool SetNameFromExternal(unsigned char const* bytes, SInt32 length);
+  // The external form of the name for a saved model (new[] bytes and their
+  // count), or null without name.
+  unsigned char* ExternalName(SInt32* length) const;
+
   // The display name in the system encoding (cached), or null without name.
   char const* displayName();
 
   CString* keyword;       // option keyword, owned
-  CFStringRef name;       // display name, owned (one retain), or null
   unsigned char* code;    // malloc'd code, or null
   SInt32 codeLength;
   UInt32 selected;
   char* displayText;      // new[]'d cache of displayName()
+
+ private:
+  void DropSource();
+
+  enum : UInt8 { kNoSource, kTranslation, kExternal };
+  mutable CFStringRef mName;        // owned (one retain), or null
+  mutable unsigned char* mSource;   // malloc'd text or bytes the name is made from
+  mutable SInt32 mSourceLength;
+  mutable UInt8 mSourceKind;
+  TextConverter* mConverter;        // not owned
 };
 
 class PPDXPopupControl : public PPDXControl {

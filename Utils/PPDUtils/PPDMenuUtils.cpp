@@ -15,13 +15,13 @@ bool SetupMenuFromPPDControl(PPDXPopupControl& popup, MenuRef menu) {
   MenuItemIndex position = 0;
   for (_PopupItem* item = popup.FirstItem(); item != nullptr; item = popup.NextItem()) {
     ++position;
-    if (item->name == nullptr || CFStringGetLength(item->name) == 0) {
+    if (item->Name() == nullptr || CFStringGetLength(item->Name()) == 0) {
       fprintf(stderr, "SetupMenuFromPPDControl():  Bad popup display name!\n");
       return false;
     }
     if (position <= existing) {
-      SetMenuItemTextWithCFString(menu, position, item->name);
-    } else if (AppendMenuItemTextWithCFString(menu, item->name, 0, 0, nullptr) != noErr) {
+      SetMenuItemTextWithCFString(menu, position, item->Name());
+    } else if (AppendMenuItemTextWithCFString(menu, item->Name(), 0, 0, nullptr) != noErr) {
       return false;
     }
   }
@@ -36,8 +36,8 @@ bool GetPPDPopupItemDisplayNameAsCFString(PPDXPopupControl* popup, long index,
   long position = 0;
   for (_PopupItem* item = popup->FirstItem(); item != nullptr; item = popup->NextItem()) {
     if (++position != index) continue;
-    if (item->name == nullptr) return false;
-    CFStringReplaceAll(out, item->name);
+    if (item->Name() == nullptr) return false;
+    CFStringReplaceAll(out, item->Name());
     return true;
   }
   return false;

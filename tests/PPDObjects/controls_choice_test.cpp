@@ -25,7 +25,7 @@ PPDXBooleanControl* MakeCollate(bool withFalseCode) {
 _PopupItem* Item(const char* keyword, const char* name, const char* code) {
   _PopupItem* item = new _PopupItem;
   item->keyword = new CString(keyword);
-  item->name = name ? CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingUTF8) : nullptr;
+  item->SetName(name ? CFStringCreateWithCString(kCFAllocatorDefault, name, kCFStringEncodingUTF8) : nullptr);
   if (code) {
     long length = 0;
     item->code = Code(code, &length);

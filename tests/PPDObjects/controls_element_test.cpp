@@ -250,6 +250,6 @@ TEST(ElementTest, NameThatDoesNotConvertGetsTheWholeErrorText) {
   ASSERT_TRUE(converted);
   EXPECT_STREQ("Translation Error", (const char*)*converted);
   _PopupItem item;
-  item.name = (CFStringRef)CFRetain(kana.get());
+  item.SetName((CFStringRef)CFRetain(kana.get()));
   EXPECT_STREQ("Translation Error", item.displayName());
 }

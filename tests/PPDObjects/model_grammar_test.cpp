@@ -357,7 +357,7 @@ TEST(ModelGrammar, RunTimePopups) {
     for (const char* k : keywords) {
       _PopupItem* item = new _PopupItem();
       item->keyword = new CString(k);
-      item->name = CFStringCreateWithCString(kCFAllocatorDefault, k, kCFStringEncodingUTF8);
+      item->SetName(CFStringCreateWithCString(kCFAllocatorDefault, k, kCFStringEncodingUTF8));
       items.PushBack(item);
     }
   };

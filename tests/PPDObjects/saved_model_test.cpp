@@ -394,7 +394,7 @@ std::string DescribeOptions(ZKIPPD* model) {
            " value=" + std::to_string(popup->GetValue()) + "\n";
     for (_PopupItem* item = popup->FirstItem(); item; item = popup->NextItem()) {
       char name[512] = "-";
-      if (item->name) CFStringGetCString(item->name, name, sizeof(name), kCFStringEncodingUTF8);
+      if (item->Name()) CFStringGetCString(item->Name(), name, sizeof(name), kCFStringEncodingUTF8);
       out += std::string("  ") + (item->keyword ? (const char*)*item->keyword : "-") + " " + name + " [" +
              (item->displayName() ? item->displayName() : "-") + "]" + (item->selected ? " selected" : "") +
              " " + std::string((const char*)item->code, item->code ? (size_t)item->codeLength : 0);

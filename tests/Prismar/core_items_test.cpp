@@ -40,7 +40,7 @@ PointerList Items(const std::vector<std::pair<std::string, std::string>>& pairs)
   for (auto& p : pairs) {
     _PopupItem* item = new _PopupItem;
     item->keyword = new CString(p.first.c_str());
-    item->name = CFStringCreateWithCString(nullptr, p.second.c_str(), kCFStringEncodingUTF8);
+    item->SetName(CFStringCreateWithCString(nullptr, p.second.c_str(), kCFStringEncodingUTF8));
     list.PushBack(item);
   }
   return list;

@@ -439,7 +439,7 @@ TEST_F(ControlsTest, AdjustSubControlCentresTheNibAreaInALargerPaneOnly) {
 _PopupItem* Option(const char* keyword, const char* name) {
   _PopupItem* item = new _PopupItem;
   item->keyword = new CString(keyword);
-  item->name = name ? CF(name) : nullptr;
+  item->SetName(name ? CF(name) : nullptr);
   return item;
 }
 
