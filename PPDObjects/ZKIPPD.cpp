@@ -236,6 +236,7 @@ bool ZKIPPD::PeekNextLine(char* buffer) {
 
 // ---- the parse ----
 
+
 void ZKIPPD::Parse() {
   if (!fProperties || !fGroups || !fControls || !fConstraintStrings || !fConstraints || !fRequires) {
     AddError(new (std::nothrow) PPDXErrorObj(1, true));
@@ -252,9 +253,11 @@ void ZKIPPD::Parse() {
     return;
   }
   // A file that cannot be opened (missing, not a file, not readable) is
-  // error 18; the stream reads from the fork opened here.
+  // error 18; the stream reads from the fork opened here, a chunk at a time
+  // (lines split between chunks are joined), so the file is never held
+  // whole.
   const bool opened = file->dataForkOpen() || file->openDataFork(fsRdPerm) == noErr;
-  PPDFileStream stream(file, false);
+  PPDFileStream stream(file, true);
   if (!opened || stream.Bad()) {
     if (file->dataForkOpen()) file->closeDataFork();
     AddError(new (std::nothrow) PPDXErrorObj(18, true));

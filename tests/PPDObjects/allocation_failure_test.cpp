@@ -24,19 +24,24 @@
 namespace {
 
 std::atomic<std::size_t> gFailingSize{0};
+std::atomic<int> gSpared{0};  // allocations of that size still let through
 
 bool Fails(std::size_t size) {
   std::size_t failing = gFailingSize.load(std::memory_order_relaxed);
-  return failing != 0 && failing == size;
+  if (failing == 0 || failing != size) return false;
+  return gSpared.fetch_sub(1, std::memory_order_relaxed) <= 0;
 }
 
 void* Allocate(std::size_t size) { return std::malloc(size ? size : 1); }
 
 // Makes every non-throwing allocation of `size` bytes fail for the life of
-// the object.
+// the object, but for the first `spared` of them.
 class FailingAllocations {
  public:
-  explicit FailingAllocations(std::size_t size) { gFailingSize = size; }
+  explicit FailingAllocations(std::size_t size, int spared = 0) {
+    gSpared = spared;
+    gFailingSize = size;
+  }
   ~FailingAllocations() { gFailingSize = 0; }
 };
 
@@ -130,9 +135,11 @@ TEST(AllocationFailure, ControlsThatCannotBeMadeAreError1) {
       {sizeof(PPDXBooleanControl), {23, 29, 1}, 1, false},
   };
   for (const auto& c : cases) {
+    // The PPD file object is made first; when it has the control's size, it
+    // is spared.
     ModelPtr model;
-    {
-      FailingAllocations failing(c.size);
+    for (int spared = 0; spared < 3 && !(model && model->GetPPDFile()); ++spared) {
+      FailingAllocations failing(c.size, spared);
       model = ParseFile(path);
     }
     EXPECT_EQ(c.errors, ErrorCodes(model.get())) << c.size;
