@@ -46,6 +46,28 @@ struct Control {
 
 const char* LargePPDFileName() { return "ZKBENCH1.PPD"; }
 
+LargePPDShape MenuHeavyShape(int popups, int optionsPerPopup) {
+  LargePPDShape shape;
+  shape.pages = 2;
+  shape.rollDownsPerPage = 10;
+  const int rollDowns = shape.pages * shape.rollDownsPerPage;
+  shape.popupsPerRollDown = popups > 0 ? (popups + rollDowns - 1) / rollDowns : 0;
+  shape.optionsPerPopup = optionsPerPopup > 0 ? optionsPerPopup : 1;
+  shape.booleansPerRollDown = 0;
+  shape.rangesPerRollDown = 0;
+  shape.plainGroups = 1;
+  shape.groupedNotes = 4;
+  shape.singleLineNotes = 2;
+  shape.specialOptions = 2;
+  shape.installables = 2;
+  shape.wideMenuOptions = 240;
+  shape.adobeBlocks = 4;
+  shape.shortcuts = 8;
+  shape.constraints = 400;
+  shape.requires = 20;
+  return shape;
+}
+
 std::string GenerateLargePPD(const LargePPDShape& shape, LargePPDCounts* counts) {
   LargePPDCounts c;
   Writer w;

@@ -27,6 +27,11 @@ struct LargePPDShape {
   int requires = 200;          // *%ZKIUIRequires lines
 };
 
+// The second shape the benchmarks measure: many menus with many options
+// and few other controls (a handful of notes, special and installable
+// options, some constraints), so that no single shape is tuned for.
+LargePPDShape MenuHeavyShape(int popups, int optionsPerPopup);
+
 // What a generated file holds.
 struct LargePPDCounts {
   int controls = 0;        // controls the maker's parser makes

@@ -2,11 +2,19 @@
 // settings store, flatten, read back, rebuild, and CUPS's ppdOpenFile on the
 // same file as the reference. Prints the ratios the model is held to after
 // the run.
-//   ppd_bench [--ppd FILE] [--write-ppd FILE] [--profile parse|cups|rebuild RUNS]
+//   ppd_bench [--menus POPUPS OPTIONS] [--ppd FILE] [--write-ppd FILE]
+//             [--write-menus-ppd FILE] [--memory]
+//             [--profile parse|cups|rebuild RUNS [--profile-ppd bench|menus]]
 //             [benchmark options]
-// --write-ppd writes the generated file and exits; --ppd measures another
-// file instead of the generated one; --profile runs one operation RUNS times
-// and nothing else, for a profiler.
+// Two PPDs are generated and measured in one run: "bench", the large PPD of
+// every kind of definition, and "menus", many menus of many options and few
+// other controls (--menus: 1500 menus of 16 options unless given; the menus
+// are spread evenly over 20 roll-downs). --write-ppd and --write-menus-ppd
+// write them and exit; --ppd measures another file instead; --memory prints
+// the heap each reader holds after a parse and at most during it;
+// --profile runs one operation RUNS times and nothing else, for a profiler.
+#include <malloc.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -31,9 +39,6 @@
 #include "ZKIPPD.h"
 
 namespace {
-
-std::string gPath;          // the PPD measured
-std::string gAcceptedName;  // its *PCFileName, accepted by the rebuild
 
 class MemoryStream : public DataStream {
  public:
@@ -73,21 +78,29 @@ struct CFRelease_ {
 template <class T>
 using CFPtr = std::unique_ptr<std::remove_pointer_t<T>, CFRelease_>;
 
-CFPtr<CFURLRef> URL() {
+// One PPD the benchmarks run on.
+struct PPDCase {
+  std::string label;     // "bench" (the generated large PPD), "menus", or "file"
+  std::string path;
+  std::string accepted;  // its *PCFileName, accepted by the rebuild
+  std::vector<unsigned char> flat;  // its saved model, flattened
+};
+
+CFPtr<CFURLRef> URL(const PPDCase& ppd) {
   return CFPtr<CFURLRef>(CFURLCreateFromFileSystemRepresentation(
-      kCFAllocatorDefault, reinterpret_cast<const UInt8*>(gPath.c_str()), (CFIndex)gPath.size(), false));
+      kCFAllocatorDefault, reinterpret_cast<const UInt8*>(ppd.path.c_str()), (CFIndex)ppd.path.size(), false));
 }
 
-CFPtr<CFArrayRef> AcceptedNames() {
-  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, gAcceptedName.c_str(), kCFStringEncodingMacRoman);
+CFPtr<CFArrayRef> AcceptedNames(const PPDCase& ppd) {
+  CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, ppd.accepted.c_str(), kCFStringEncodingMacRoman);
   const void* values[1] = {name};
   CFArrayRef names = CFArrayCreate(kCFAllocatorDefault, values, name ? 1 : 0, &kCFTypeArrayCallBacks);
   if (name) CFRelease(name);
   return CFPtr<CFArrayRef>(names);
 }
 
-std::unique_ptr<ZKIPPD> Parse() {
-  CFPtr<CFURLRef> url = URL();
+std::unique_ptr<ZKIPPD> Parse(const PPDCase& ppd) {
+  CFPtr<CFURLRef> url = URL(ppd);
   return std::unique_ptr<ZKIPPD>(new ZKIPPD(url.get(), kParseAll, nullptr));
 }
 
@@ -99,27 +112,27 @@ std::vector<unsigned char> Flattened(ZKIPPD& model) {
   return out.bytes();
 }
 
-void BM_Parse(benchmark::State& state) {
+void BM_Parse(benchmark::State& state, const PPDCase* ppd) {
   for (auto _ : state) {
-    std::unique_ptr<ZKIPPD> model = Parse();
+    std::unique_ptr<ZKIPPD> model = Parse(*ppd);
     benchmark::DoNotOptimize(model.get());
   }
 }
 
-void BM_CupsPpdOpenFile(benchmark::State& state) {
+void BM_CupsPpdOpenFile(benchmark::State& state, const PPDCase* ppd) {
   for (auto _ : state) {
-    ppd_file_t* ppd = ppdOpenFile(gPath.c_str());
-    if (!ppd) {
+    ppd_file_t* file = ppdOpenFile(ppd->path.c_str());
+    if (!file) {
       state.SkipWithError("ppdOpenFile refused the file");
       break;
     }
-    benchmark::DoNotOptimize(ppd);
-    ppdClose(ppd);
+    benchmark::DoNotOptimize(file);
+    ppdClose(file);
   }
 }
 
-void BM_Save(benchmark::State& state) {
-  std::unique_ptr<ZKIPPD> model = Parse();
+void BM_Save(benchmark::State& state, const PPDCase* ppd) {
+  std::unique_ptr<ZKIPPD> model = Parse(*ppd);
   for (auto _ : state) {
     Settings store;
     bool ok = model->Save(store);
@@ -127,8 +140,8 @@ void BM_Save(benchmark::State& state) {
   }
 }
 
-void BM_Flatten(benchmark::State& state) {
-  std::unique_ptr<ZKIPPD> model = Parse();
+void BM_Flatten(benchmark::State& state, const PPDCase* ppd) {
+  std::unique_ptr<ZKIPPD> model = Parse(*ppd);
   Settings store;
   model->Save(store);
   size_t bytes = 0;
@@ -141,25 +154,21 @@ void BM_Flatten(benchmark::State& state) {
   state.counters["bytes"] = (double)bytes;
 }
 
-void BM_ReadBack(benchmark::State& state) {
-  std::unique_ptr<ZKIPPD> model = Parse();
-  std::vector<unsigned char> flat = Flattened(*model);
+void BM_ReadBack(benchmark::State& state, const PPDCase* ppd) {
   for (auto _ : state) {
-    MemoryStream in(flat);
+    MemoryStream in(ppd->flat);
     Settings back;
     SInt32 result = back.Read(&in, 0);
     benchmark::DoNotOptimize(result);
   }
 }
 
-void BM_Rebuild(benchmark::State& state) {
-  std::unique_ptr<ZKIPPD> model = Parse();
-  std::vector<unsigned char> flat = Flattened(*model);
-  MemoryStream in(flat);
+void BM_Rebuild(benchmark::State& state, const PPDCase* ppd) {
+  MemoryStream in(ppd->flat);
   Settings back;
   back.Read(&in, 0);
-  CFPtr<CFURLRef> url = URL();
-  CFPtr<CFArrayRef> names = AcceptedNames();
+  CFPtr<CFURLRef> url = URL(*ppd);
+  CFPtr<CFArrayRef> names = AcceptedNames(*ppd);
   for (auto _ : state) {
     ZKIPPD rebuilt(back, url.get(), names.get());
     benchmark::DoNotOptimize(&rebuilt);
@@ -167,13 +176,11 @@ void BM_Rebuild(benchmark::State& state) {
 }
 
 // What a pane does at every sync towards it: bytes to store to model.
-void BM_ReadBackAndRebuild(benchmark::State& state) {
-  std::unique_ptr<ZKIPPD> model = Parse();
-  std::vector<unsigned char> flat = Flattened(*model);
-  CFPtr<CFURLRef> url = URL();
-  CFPtr<CFArrayRef> names = AcceptedNames();
+void BM_ReadBackAndRebuild(benchmark::State& state, const PPDCase* ppd) {
+  CFPtr<CFURLRef> url = URL(*ppd);
+  CFPtr<CFArrayRef> names = AcceptedNames(*ppd);
   for (auto _ : state) {
-    MemoryStream in(flat);
+    MemoryStream in(ppd->flat);
     Settings back;
     back.Read(&in, 0);
     ZKIPPD rebuilt(back, url.get(), names.get());
@@ -182,8 +189,8 @@ void BM_ReadBackAndRebuild(benchmark::State& state) {
 }
 
 // The feature code of every control, as a sync towards the job asks for it.
-void BM_PostScriptAll(benchmark::State& state) {
-  std::unique_ptr<ZKIPPD> model = Parse();
+void BM_PostScriptAll(benchmark::State& state, const PPDCase* ppd) {
+  std::unique_ptr<ZKIPPD> model = Parse(*ppd);
   DisplayOptionsScope all(kDisplayAll);
   std::vector<unsigned char> buffer;
   for (auto _ : state) {
@@ -200,14 +207,21 @@ void BM_PostScriptAll(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_Parse)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_CupsPpdOpenFile)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Flatten)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadBack)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Rebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadBackAndRebuild)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PostScriptAll)->Unit(benchmark::kMillisecond)->UseRealTime();
+void Register(const PPDCase* ppd) {
+  struct {
+    const char* name;
+    void (*run)(benchmark::State&, const PPDCase*);
+  } const benchmarks[] = {
+      {"BM_Parse", BM_Parse},           {"BM_CupsPpdOpenFile", BM_CupsPpdOpenFile},
+      {"BM_Save", BM_Save},             {"BM_Flatten", BM_Flatten},
+      {"BM_ReadBack", BM_ReadBack},     {"BM_Rebuild", BM_Rebuild},
+      {"BM_ReadBackAndRebuild", BM_ReadBackAndRebuild}, {"BM_PostScriptAll", BM_PostScriptAll},
+  };
+  for (const auto& b : benchmarks) {
+    std::string name = std::string(b.name) + "/" + ppd->label;
+    benchmark::RegisterBenchmark(name.c_str(), b.run, ppd)->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+}
 
 // Console output plus the real time per iteration of every run (the median
 // when repetitions are asked for), for the ratios at the end.
@@ -226,7 +240,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       fTimes[name] = ms;
     }
   }
-  double Time(const char* name) const {
+  double Time(const std::string& name) const {
     auto it = fTimes.find(name);
     return it == fTimes.end() ? 0 : it->second;
   }
@@ -236,38 +250,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, bool> fMedian;
 };
 
-void PrintRatio(const char* what, double num, double den, double target, const char* sense) {
+void PrintRatio(const char* what, double num, double den, double target) {
   if (num <= 0 || den <= 0) {
     printf("  %-44s n/a\n", what);
     return;
   }
   double ratio = num / den;
-  printf("  %-44s %6.2f  (target %s %.1f: %s)\n", what, ratio, sense, target,
-         (sense[0] == '<' ? ratio <= target : ratio >= target) ? "met" : "MISSED");
-}
-
-// --profile: runs one operation `runs` times with nothing else around it, for
-// an instruction-level profiler (valgrind --tool=callgrind
-// --toggle-collect='*ProfiledRuns*').
-__attribute__((noinline)) void ProfiledRuns(const std::string& what, int runs, const std::vector<unsigned char>& flat) {
-  CFPtr<CFURLRef> url = URL();
-  CFPtr<CFArrayRef> names = AcceptedNames();
-  for (int i = 0; i < runs; ++i) {
-    if (what == "parse") {
-      std::unique_ptr<ZKIPPD> model(new ZKIPPD(url.get(), kParseAll, nullptr));
-      benchmark::DoNotOptimize(model.get());
-    } else if (what == "cups") {
-      ppd_file_t* ppd = ppdOpenFile(gPath.c_str());
-      benchmark::DoNotOptimize(ppd);
-      ppdClose(ppd);
-    } else if (what == "rebuild") {
-      MemoryStream in(flat);
-      Settings back;
-      back.Read(&in, 0);
-      ZKIPPD rebuilt(back, url.get(), names.get());
-      benchmark::DoNotOptimize(&rebuilt);
-    }
-  }
+  printf("  %-44s %6.2f  (target <= %.2f: %s)\n", what, ratio, target, ratio <= target ? "met" : "MISSED");
 }
 
 bool WriteFile(const std::string& path, const std::string& text) {
@@ -279,34 +268,202 @@ bool WriteFile(const std::string& path, const std::string& text) {
 
 }  // namespace
 
+// Peak counting for --memory: this program's malloc family counts the bytes
+// of every block while gPeakSampling is set (only in the child processes of
+// the memory measurement), and keeps the highest count reached.
+extern "C" void* __libc_malloc(size_t);
+extern "C" void* __libc_calloc(size_t, size_t);
+extern "C" void* __libc_realloc(void*, size_t);
+extern "C" void __libc_free(void*);
+
+namespace {
+bool gPeakSampling = false;
+long gCurrent = 0;
+long gPeak = 0;
+void Count(void* block, bool added) {
+  if (!gPeakSampling || !block) return;
+  long size = (long)malloc_usable_size(block);
+  gCurrent += added ? size : -size;
+  if (gCurrent > gPeak) gPeak = gCurrent;
+}
+}  // namespace
+
+extern "C" void* malloc(size_t size) {
+  void* block = __libc_malloc(size);
+  Count(block, true);
+  return block;
+}
+extern "C" void* calloc(size_t count, size_t size) {
+  void* block = __libc_calloc(count, size);
+  Count(block, true);
+  return block;
+}
+extern "C" void* realloc(void* old, size_t size) {
+  Count(old, false);
+  void* block = __libc_realloc(old, size);
+  Count(block ? block : old, true);
+  return block;
+}
+extern "C" void free(void* block) {
+  Count(block, false);
+  __libc_free(block);
+}
+
+namespace {
+
+// Bytes of the blocks each reader allocates for one parse and still holds
+// afterwards, and the most it held at any time during the parse (counted by
+// this program's malloc, in a fresh child process each).
+struct Memory {
+  long held = -1, peak = -1;
+};
+
+Memory MeasureInChild(const PPDCase& ppd, bool cups) {
+  Memory result;
+  int fds[2];
+  if (pipe(fds) != 0) return result;
+  pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    Memory m;
+    gCurrent = 0;
+    gPeak = 0;
+    gPeakSampling = true;
+    if (cups) {
+      ppd_file_t* file = ppdOpenFile(ppd.path.c_str());
+      m.held = gCurrent;
+      benchmark::DoNotOptimize(file);
+    } else {
+      std::unique_ptr<ZKIPPD> model = Parse(ppd);
+      m.held = gCurrent;
+      benchmark::DoNotOptimize(model.get());
+    }
+    m.peak = (long)gPeak;
+    ssize_t n = write(fds[1], &m, sizeof m);
+    _exit(n == (ssize_t)sizeof m ? 0 : 1);
+  }
+  close(fds[1]);
+  if (child > 0) {
+    if (read(fds[0], &result, sizeof result) != (ssize_t)sizeof result) result = Memory();
+    waitpid(child, nullptr, 0);
+  }
+  close(fds[0]);
+  return result;
+}
+
+// --profile: runs one operation `runs` times with nothing else around it, for
+// an instruction-level profiler (valgrind --tool=callgrind
+// --toggle-collect='*ProfiledRuns*').
+__attribute__((noinline)) void ProfiledRuns(const PPDCase& ppd, const std::string& what, int runs) {
+  CFPtr<CFURLRef> url = URL(ppd);
+  CFPtr<CFArrayRef> names = AcceptedNames(ppd);
+  for (int i = 0; i < runs; ++i) {
+    if (what == "parse") {
+      std::unique_ptr<ZKIPPD> model(new ZKIPPD(url.get(), kParseAll, nullptr));
+      benchmark::DoNotOptimize(model.get());
+    } else if (what == "cups") {
+      ppd_file_t* file = ppdOpenFile(ppd.path.c_str());
+      benchmark::DoNotOptimize(file);
+      ppdClose(file);
+    } else if (what == "rebuild") {
+      MemoryStream in(ppd.flat);
+      Settings back;
+      back.Read(&in, 0);
+      ZKIPPD rebuilt(back, url.get(), names.get());
+      benchmark::DoNotOptimize(&rebuilt);
+    }
+  }
+}
+
+// Checks the file with both readers and describes it; false when either
+// refuses it.
+bool Prepare(PPDCase& ppd, const LargePPDCounts* counts) {
+  std::unique_ptr<ZKIPPD> model = Parse(ppd);
+  if (!model->IsValidPPD()) {
+    fprintf(stderr, "ppd_bench: %s does not parse into a valid model\n", ppd.path.c_str());
+    return false;
+  }
+  ppd.accepted = model->PCFileName() ? model->PCFileName() : "";
+  ppd.flat = Flattened(*model);
+  DisplayOptionsScope all(kDisplayAll);
+  PPDXControls* controls = model->GetControls();
+  unsigned errors = model->GetErrors() ? model->GetErrors()->Count() : 0;
+  ppd_file_t* cups = ppdOpenFile(ppd.path.c_str());
+  int line = 0;
+  if (!cups) {
+    ppd_status_t status = ppdLastError(&line);
+    fprintf(stderr, "ppd_bench: ppdOpenFile refused %s: %s on line %d\n", ppd.path.c_str(), ppdErrorString(status),
+            line);
+    return false;
+  }
+  int cupsOptions = 0, cupsChoices = 0;
+  for (ppd_option_t* o = ppdFirstOption(cups); o; o = ppdNextOption(cups)) {
+    ++cupsOptions;
+    cupsChoices += o->num_choices;
+  }
+  long size = 0;
+  if (FILE* f = fopen(ppd.path.c_str(), "rb")) {
+    fseek(f, 0, SEEK_END);
+    size = ftell(f);
+    fclose(f);
+  }
+  printf("PPD %s: %s, %ld bytes\n", ppd.label.c_str(), ppd.path.c_str(), size);
+  printf("  model: %u controls, %u parse errors; saved store: %zu bytes flattened\n", controls ? controls->Size() : 0u,
+         errors, ppd.flat.size());
+  if (counts)
+    printf("  generated: %d controls, %d popup options, %d layout elements, %d constraint lines, %d options of other blocks\n",
+           counts->controls, counts->popupOptions, counts->layoutElements, counts->constraintLines,
+           counts->adobeOptions);
+  printf("  CUPS: %d options with %d choices, %d constraints\n", cupsOptions, cupsChoices, cups->num_consts);
+  ppdClose(cups);
+  return true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::string given, writeTo, profile;
-  int profileRuns = 0;
+  std::string given, writeTo, writeMenus, profile, profileCase = "bench";
+  int profileRuns = 0, menuPopups = 1500, menuOptions = 16;
+  bool memory = false;
   std::vector<char*> rest;
   for (int i = 0; i < argc; ++i) {
     if (i > 0 && !strcmp(argv[i], "--profile") && i + 2 < argc) {
       profile = argv[++i];
       profileRuns = atoi(argv[++i]);
+    } else if (i > 0 && !strcmp(argv[i], "--profile-ppd") && i + 1 < argc) {
+      profileCase = argv[++i];
+    } else if (i > 0 && !strcmp(argv[i], "--menus") && i + 2 < argc) {
+      menuPopups = atoi(argv[++i]);
+      menuOptions = atoi(argv[++i]);
+    } else if (i > 0 && !strcmp(argv[i], "--memory")) {
+      memory = true;
     } else if (i > 0 && !strcmp(argv[i], "--ppd") && i + 1 < argc) {
       given = argv[++i];
     } else if (i > 0 && !strcmp(argv[i], "--write-ppd") && i + 1 < argc) {
       writeTo = argv[++i];
+    } else if (i > 0 && !strcmp(argv[i], "--write-menus-ppd") && i + 1 < argc) {
+      writeMenus = argv[++i];
     } else {
       rest.push_back(argv[i]);
     }
   }
 
-  LargePPDCounts counts;
-  std::string text = GenerateLargePPD(LargePPDShape(), &counts);
-  if (!writeTo.empty()) {
-    if (!WriteFile(writeTo, text)) {
-      perror(writeTo.c_str());
-      return 1;
+  LargePPDCounts benchCounts, menuCounts;
+  std::string benchText = GenerateLargePPD(LargePPDShape(), &benchCounts);
+  std::string menuText = GenerateLargePPD(MenuHeavyShape(menuPopups, menuOptions), &menuCounts);
+  if (!writeTo.empty() || !writeMenus.empty()) {
+    for (const auto& w : {std::make_pair(writeTo, &benchText), std::make_pair(writeMenus, &menuText)}) {
+      if (w.first.empty()) continue;
+      if (!WriteFile(w.first, *w.second)) {
+        perror(w.first.c_str());
+        return 1;
+      }
+      printf("%s: %zu bytes\n", w.first.c_str(), w.second->size());
     }
-    printf("%s: %zu bytes\n", writeTo.c_str(), text.size());
     return 0;
   }
 
+  std::vector<std::unique_ptr<PPDCase>> cases;
   std::string scratch;
   if (given.empty()) {
     const char* tmp = getenv("TMPDIR");
@@ -318,78 +475,73 @@ int main(int argc, char** argv) {
       return 1;
     }
     scratch = dir.data();
-    gPath = scratch + "/bench.ppd";
-    if (!WriteFile(gPath, text)) {
-      perror(gPath.c_str());
-      return 1;
+    for (const auto& c : {std::make_pair("bench", &benchText), std::make_pair("menus", &menuText)}) {
+      std::unique_ptr<PPDCase> ppd(new PPDCase);
+      ppd->label = c.first;
+      ppd->path = scratch + "/" + c.first + ".ppd";
+      if (!WriteFile(ppd->path, *c.second)) {
+        perror(ppd->path.c_str());
+        return 1;
+      }
+      cases.push_back(std::move(ppd));
     }
   } else {
-    gPath = given;
+    std::unique_ptr<PPDCase> ppd(new PPDCase);
+    ppd->label = "file";
+    ppd->path = given;
+    cases.push_back(std::move(ppd));
   }
-
-  // Check the file with both readers before timing anything.
-  std::unique_ptr<ZKIPPD> model = Parse();
-  if (!model->IsValidPPD()) {
-    fprintf(stderr, "ppd_bench: %s does not parse into a valid model\n", gPath.c_str());
-    return 1;
-  }
-  gAcceptedName = model->PCFileName() ? model->PCFileName() : "";
-  std::vector<unsigned char> flat = Flattened(*model);
-  DisplayOptionsScope all(kDisplayAll);
-  PPDXControls* controls = model->GetControls();
-  unsigned errors = model->GetErrors() ? model->GetErrors()->Count() : 0;
-  ppd_file_t* cups = ppdOpenFile(gPath.c_str());
-  int line = 0;
-  if (!cups) {
-    ppd_status_t status = ppdLastError(&line);
-    fprintf(stderr, "ppd_bench: ppdOpenFile refused %s: %s on line %d\n", gPath.c_str(), ppdErrorString(status), line);
-    return 1;
-  }
-  int cupsOptions = 0, cupsChoices = 0;
-  for (ppd_option_t* o = ppdFirstOption(cups); o; o = ppdNextOption(cups)) {
-    ++cupsOptions;
-    cupsChoices += o->num_choices;
-  }
-  long size = 0;
-  if (FILE* f = fopen(gPath.c_str(), "rb")) {
-    fseek(f, 0, SEEK_END);
-    size = ftell(f);
-    fclose(f);
-  }
-  printf("PPD: %s, %ld bytes\n", gPath.c_str(), size);
-  printf("  model: %u controls, %u parse errors; saved store: %zu bytes flattened\n",
-         controls ? controls->Size() : 0u, errors, flat.size());
-  if (given.empty())
-    printf("  generated: %d controls, %d popup options, %d layout elements, %d constraint lines, %d options of other blocks\n",
-           counts.controls, counts.popupOptions, counts.layoutElements, counts.constraintLines, counts.adobeOptions);
-  printf("  CUPS: %d options with %d choices, %d constraints\n", cupsOptions, cupsChoices, cups->num_consts);
-  ppdClose(cups);
-  model.reset();
   auto cleanUp = [&] {
-    if (!scratch.empty()) {
-      unlink(gPath.c_str());
-      rmdir(scratch.c_str());
-    }
+    if (scratch.empty()) return;
+    for (const auto& ppd : cases) unlink(ppd->path.c_str());
+    rmdir(scratch.c_str());
   };
+
+  for (const auto& ppd : cases) {
+    const LargePPDCounts* counts = ppd->label == "bench" ? &benchCounts : ppd->label == "menus" ? &menuCounts : nullptr;
+    if (!Prepare(*ppd, counts)) {
+      cleanUp();
+      return 1;
+    }
+  }
   if (!profile.empty()) {
-    ProfiledRuns(profile, profileRuns, flat);
+    for (const auto& ppd : cases)
+      if (ppd->label == profileCase || cases.size() == 1) ProfiledRuns(*ppd, profile, profileRuns);
+    cleanUp();
+    return 0;
+  }
+  if (memory) {
+    printf("\nHeap bytes of one parse (held: in use afterwards; peak: most in use during it):\n");
+    for (const auto& ppd : cases) {
+      Memory model = MeasureInChild(*ppd, false), cups = MeasureInChild(*ppd, true);
+      printf("  %-6s model: held %8ld, peak %8ld   CUPS: held %8ld, peak %8ld   model / CUPS peak %.2f\n",
+             ppd->label.c_str(), model.held, model.peak, cups.held, cups.peak,
+             cups.peak > 0 ? (double)model.peak / (double)cups.peak : 0.0);
+    }
     cleanUp();
     return 0;
   }
 
+  for (const auto& ppd : cases) Register(ppd.get());
   int count = (int)rest.size();
   benchmark::Initialize(&count, rest.data());
-  if (benchmark::ReportUnrecognizedArguments(count, rest.data())) return 2;
+  if (benchmark::ReportUnrecognizedArguments(count, rest.data())) {
+    cleanUp();
+    return 2;
+  }
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  printf("\nRatios (real time per run):\n");
-  PrintRatio("parse / CUPS ppdOpenFile", reporter.Time("BM_Parse"), reporter.Time("BM_CupsPpdOpenFile"), 1.0, "<=");
-  PrintRatio("parse / rebuild", reporter.Time("BM_Parse"), reporter.Time("BM_Rebuild"), 3.0, ">=");
-  PrintRatio("parse / (read back + rebuild)", reporter.Time("BM_Parse"), reporter.Time("BM_ReadBackAndRebuild"), 3.0,
-             ">=");
-
+  printf("\nRatios (real time per run, medians):\n");
+  for (const auto& ppd : cases) {
+    const std::string& l = ppd->label;
+    printf(" %s:\n", l.c_str());
+    PrintRatio("parse / CUPS ppdOpenFile", reporter.Time("BM_Parse/" + l), reporter.Time("BM_CupsPpdOpenFile/" + l),
+               0.5);
+    PrintRatio("(read back + rebuild) / parse", reporter.Time("BM_ReadBackAndRebuild/" + l),
+               reporter.Time("BM_Parse/" + l), 0.33);
+  }
   cleanUp();
   return 0;
 }
