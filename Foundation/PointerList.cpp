@@ -1,5 +1,7 @@
 #include "PointerList.h"
 
+#include <utility>
+
 #include <new>
 
 PNode::PNode(void const* data) : mData(data), mPrev(nullptr), mNext(nullptr) {}
@@ -160,6 +162,12 @@ void PointerList::PopFront() {
 
 void PointerList::PopBack() {
   if (mCount) Erase(PointerListItr(mTail->mPrev));
+}
+
+void PointerList::Swap(PointerList& other) {
+  std::swap(mCount, other.mCount);
+  std::swap(mHead, other.mHead);
+  std::swap(mTail, other.mTail);
 }
 
 void PointerList::MakeEmpty() {

@@ -94,6 +94,9 @@ public:
   void PopFront();
   void PopBack();
   void MakeEmpty();
+  // Exchanges the contents of the two lists (their nodes move, nothing is
+  // allocated); iterators follow their nodes into the other list.
+  void Swap(PointerList& other);
 
 private:
   UInt32 mCount;

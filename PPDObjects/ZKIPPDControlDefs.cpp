@@ -313,6 +313,7 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
   PPDXErrorObj* secondDefault = nullptr;
   PointerList items;
   bool closed = false;
+  std::vector<char> code;  // each option's code, read into the same buffer
 
   char buffer[kLineSize];
   while (ReadNextLine(buffer)) {
@@ -356,12 +357,8 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
       _PopupItem* item = new (std::nothrow) _PopupItem;
       if (!item) continue;
       item->keyword = new (std::nothrow) CString(option);
-      item->SetNameFromTranslation(text, GetTextConverter());
-      std::vector<char> code;
       GetPostscriptString(line, code);
-      long codeLength = 0;
-      item->code = CopyCode(code, codeLength);
-      item->codeLength = (SInt32)codeLength;
+      item->SetTranslationAndCode(text, GetTextConverter(), code.data(), (SInt32)code.size());
       items.PushBack(item);
     }
   }
@@ -377,8 +374,8 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
     if (!group && !ParseOrphans()) {
       result = Error(21, keyword, false);
     } else {
-      PPDXPopupControl* control = new (std::nothrow)
-          PPDXPopupControl(keyword, name, flags, true, pickMany, items, defaultKeyword);
+      PPDXPopupControl* control =
+          PPDXPopupControl::NewTakingOptions(keyword, name, flags, true, pickMany, items, defaultKeyword);
       if (!control) {
         result = Error(1, keyword, false);
       } else {

@@ -40,17 +40,69 @@ _PopupItem::_PopupItem()
 _PopupItem::~_PopupItem() {
   delete keyword;
   if (mName) CFRelease(mName);
+  if (!CodeInSource()) free(code);
   free(mSource);
-  free(code);
   delete[] displayText;
 }
 
-void _PopupItem::DropSource() {
+bool _PopupItem::CodeInSource() const {
+  return code && mSource && code > mSource && code <= mSource + mSourceLength + 1;
+}
+
+void _PopupItem::DropSource() const {
+  // A block that also holds the code stays until the item goes.
+  if (!CodeInSource()) {
+    free(mSource);
+    mSource = nullptr;
+    mSourceLength = 0;
+  }
+  mSourceKind = kNoSource;
+  mConverter = nullptr;
+}
+
+bool _PopupItem::KeepSource(UInt8 kind, void const* source, SInt32 length, void const* codeBytes,
+                            SInt32 codeBytesLength) {
+  SetName(nullptr);
+  if (!CodeInSource()) free(code);
+  code = nullptr;
+  codeLength = 0;
   free(mSource);
   mSource = nullptr;
   mSourceLength = 0;
-  mSourceKind = kNoSource;
-  mConverter = nullptr;
+  if (codeBytesLength < 0 || !codeBytes) codeBytesLength = 0;
+  // [source][NUL][code]: the NUL ends a translation; code follows it.
+  size_t size = (size_t)length + 1 + (size_t)codeBytesLength;
+  unsigned char* block = static_cast<unsigned char*>(malloc(size));
+  if (!block) return false;
+  if (length) std::memcpy(block, source, (size_t)length);
+  block[length] = 0;
+  mSource = block;
+  mSourceLength = length;
+  mSourceKind = kind;
+  if (codeBytesLength > 0) {
+    std::memcpy(block + length + 1, codeBytes, (size_t)codeBytesLength);
+    code = block + length + 1;
+    codeLength = codeBytesLength;
+  }
+  return true;
+}
+
+bool _PopupItem::SetTranslationAndCode(char const* translation, TextConverter* converter, void const* codeBytes,
+                                       SInt32 codeBytesLength) {
+  size_t length = translation ? std::strlen(translation) : 0;
+  if (!KeepSource(kTranslation, translation, (SInt32)length, codeBytes, codeBytesLength)) return false;
+  mConverter = converter;
+  return true;
+}
+
+bool _PopupItem::SetExternalNameAndCode(unsigned char const* bytes, SInt32 length, void const* codeBytes,
+                                        SInt32 codeBytesLength) {
+  if (!bytes || length <= 0 || length % 2 != 0) {
+    // No name to keep: the code alone, and false.
+    KeepSource(kNoSource, nullptr, 0, codeBytes, codeBytesLength);
+    return false;
+  }
+  return KeepSource(kExternal, bytes, length, codeBytes, codeBytesLength);
 }
 
 CFStringRef _PopupItem::Name() const {
@@ -68,11 +120,9 @@ CFStringRef _PopupItem::Name() const {
   } else {
     mName = ExtenalToCFString(mSource, mSourceLength);
   }
-  // Once made, the name stands alone; the source goes.
-  free(mSource);
-  mSource = nullptr;
-  mSourceLength = 0;
-  mSourceKind = kNoSource;
+  // Once made, the name stands alone; the source goes (with the block,
+  // unless the code is kept in it too).
+  DropSource();
   return mName;
 }
 
@@ -82,30 +132,6 @@ void _PopupItem::SetName(CFStringRef name) {
   mName = name;
   delete[] displayText;
   displayText = nullptr;
-}
-
-bool _PopupItem::SetNameFromTranslation(char const* translation, TextConverter* converter) {
-  SetName(nullptr);
-  size_t length = translation ? std::strlen(translation) : 0;
-  mSource = static_cast<unsigned char*>(malloc(length + 1));
-  if (!mSource) return false;
-  if (length) std::memcpy(mSource, translation, length);
-  mSource[length] = 0;
-  mSourceLength = static_cast<SInt32>(length);
-  mSourceKind = kTranslation;
-  mConverter = converter;
-  return true;
-}
-
-bool _PopupItem::SetNameFromExternal(unsigned char const* bytes, SInt32 length) {
-  SetName(nullptr);
-  if (!bytes || length <= 0 || length % 2 != 0) return false;
-  mSource = static_cast<unsigned char*>(malloc(static_cast<size_t>(length)));
-  if (!mSource) return false;
-  std::memcpy(mSource, bytes, static_cast<size_t>(length));
-  mSourceLength = length;
-  mSourceKind = kExternal;
-  return true;
 }
 
 unsigned char* _PopupItem::ExternalName(SInt32* length) const {
@@ -176,12 +202,19 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
       bool any = false;
       item->keyword = GetSettingsString(settings, kPopupItemKeywordTag, optionId);
       any = any || item->keyword;
-      // The saved name is kept as it is and made when asked for; one that
-      // cannot be (an odd byte count) gives way to the text form.
+      // The saved name is kept as it is, with the code, and made when asked
+      // for; one that cannot be (an odd byte count) gives way to the text
+      // form.
       void const* external = nullptr;
       SInt32 externalSize = 0;
-      if (settings.Peek(kPopupItemCFNameTag, optionId, external, externalSize) == noErr &&
-          item->SetNameFromExternal(static_cast<unsigned char const*>(external), externalSize)) {
+      if (settings.Peek(kPopupItemCFNameTag, optionId, external, externalSize) != noErr ||
+          externalSize % 2 != 0)
+        externalSize = 0;
+      void const* codeBytes = nullptr;
+      SInt32 codeSize = 0;
+      if (settings.Peek(kPopupItemCodeTag, optionId, codeBytes, codeSize) != noErr || codeSize < 1) codeSize = 0;
+      if (item->SetExternalNameAndCode(static_cast<unsigned char const*>(external), externalSize, codeBytes,
+                                       codeSize)) {
         any = true;
       } else if (CString* text = GetSettingsString(settings, kPopupItemNameTag, optionId)) {
         CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, *text, CFStringGetSystemEncoding());
@@ -190,7 +223,6 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
         delete text;
         any = true;
       }
-      item->code = GetSettingsBytes(settings, kPopupItemCodeTag, optionId, item->codeLength);
       any = any || item->code;
       if (GetSettings32(settings, kPopupItemSelectedTag, optionId, value)) {
         any = true;
@@ -207,6 +239,18 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
     }
   }
   if (toSelect) SetKeywordSelect(toSelect, true);
+}
+
+PPDXPopupControl* PPDXPopupControl::NewTakingOptions(char const* keyword, CFStringRef name, PointerList& flags,
+                                                     bool const& visible, bool const& pickMany,
+                                                     PointerList& options, CString* defaultKeyword) {
+  PointerList none;
+  PPDXPopupControl* popup = new (std::nothrow) PPDXPopupControl(keyword, name, flags, visible, pickMany, none, nullptr);
+  if (!popup) return nullptr;
+  popup->fItems.Swap(options);
+  popup->fDefault = defaultKeyword;
+  if (popup->fDefault && (char const*)*popup->fDefault) popup->SetKeywordSelect(*popup->fDefault, true);
+  return popup;
 }
 
 PPDXPopupControl::~PPDXPopupControl() {

@@ -39,11 +39,15 @@ struct _PopupItem {
   void SetName(CFStringRef name);
   // The name is to be made from a PPD translation: through the converter
   // (the model's, which outlives the item) when there is one and the text
-  // is not empty, else from the option keyword. The text is copied.
-  bool SetNameFromTranslation(char const* translation, TextConverter* converter);
-  // The name is to be made from its external form in a saved model (the
-  // bytes CFStringToExternal gives, an even count); the bytes are copied.
-  bool SetNameFromExternal(unsigned char const* bytes, SInt32 length);
+  // is not empty, else from the option keyword. The option's code is given
+  // too: the text and the code are copied into one block, and `code` points
+  // into it (the item frees it with the block; empty code gives null).
+  bool SetTranslationAndCode(char const* translation, TextConverter* converter, void const* code,
+                             SInt32 codeLength);
+  // The same with the name's external form in a saved model (the bytes
+  // CFStringToExternal gives, an even count). Without such bytes only the
+  // code is kept, and the result is false.
+  bool SetExternalNameAndCode(unsigned char const* bytes, SInt32 length, void const* code, SInt32 codeLength);
   // The external form of the name for a saved model (new[] bytes and their
   // count), or null without name.
   unsigned char* ExternalName(SInt32* length) const;
@@ -58,14 +62,16 @@ struct _PopupItem {
   char* displayText;      // new[]'d cache of displayName()
 
  private:
-  void DropSource();
+  void DropSource() const;
+  bool CodeInSource() const;
+  bool KeepSource(UInt8 kind, void const* source, SInt32 length, void const* codeBytes, SInt32 codeBytesLength);
 
   enum : UInt8 { kNoSource, kTranslation, kExternal };
   mutable CFStringRef mName;        // owned (one retain), or null
   mutable unsigned char* mSource;   // malloc'd text or bytes the name is made from
   mutable SInt32 mSourceLength;
   mutable UInt8 mSourceKind;
-  TextConverter* mConverter;        // not owned
+  mutable TextConverter* mConverter;  // not owned
 };
 
 class PPDXPopupControl : public PPDXControl {
@@ -77,6 +83,12 @@ class PPDXPopupControl : public PPDXControl {
                    bool const& pickMany, PointerList& options, CString* defaultKeyword);
   PPDXPopupControl(Settings& settings, long const& id);
   ~PPDXPopupControl() override;
+  // As the constructor with options, but the options' list nodes move into
+  // the popup and `options` is left empty (nothing is copied); null when the
+  // popup cannot be allocated, and then nothing is taken.
+  static PPDXPopupControl* NewTakingOptions(char const* keyword, CFStringRef name, PointerList& flags,
+                                            bool const& visible, bool const& pickMany, PointerList& options,
+                                            CString* defaultKeyword);
 
   UInt32 ItemCount() const;
   _PopupItem* FirstItem();

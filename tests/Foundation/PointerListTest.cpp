@@ -111,3 +111,23 @@ TEST(PointerList, CopiesShareThePointeesAndDestructionLeavesThemAlive) {
   delete a;
   delete b;
 }
+
+TEST(PointerList, SwapMovesTheNodes) {
+  int a = 1, b = 2, c = 3;
+  PointerList one, other;
+  one.PushBack(&a);
+  one.PushBack(&b);
+  PointerListItr onB = ++one.Begin();
+  other.PushBack(&c);
+  one.Swap(other);
+  EXPECT_EQ(Values(one), (std::vector<int>{3}));
+  EXPECT_EQ(Values(other), (std::vector<int>{1, 2}));
+  EXPECT_EQ(*onB, &b);  // the iterator went along with its node
+  PointerList empty;
+  other.Swap(empty);
+  EXPECT_TRUE(other.Empty());
+  EXPECT_EQ(other.Begin(), other.End());
+  EXPECT_EQ(Values(empty), (std::vector<int>{1, 2}));
+  other.PushBack(&a);  // the swapped-in sentinels work
+  EXPECT_EQ(Values(other), (std::vector<int>{1}));
+}
