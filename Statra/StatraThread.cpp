@@ -8,7 +8,7 @@
 #include "HIToolbox/Controls.h"
 #include "HIToolbox/Dialogs.h"
 #include "HIToolbox/MacWindows.h"
-#include "PDEBundle.h"
+#include "MarlinText.h"
 #include "UI_Statra.h"
 #include "UI_ZKIAlert.h"
 
@@ -128,8 +128,8 @@ OSStatus StatraProgressHandler::HandleProgressEvent(EventRef event) {
     case kProgressErrorCode: {
       SysBeep(1);
       // The alert takes over both texts.
-      CFStringRef line1 = PDEBundle::GetLocalizedCFStringFromFile(CFSTR("IP_NOT_CONFIG"), CFSTR("BidiStrings"));
-      CFStringRef line2 = PDEBundle::GetLocalizedCFStringFromFile(CFSTR("PRESS_OKAY"), CFSTR("BidiStrings"));
+      CFStringRef line1 = BidiString(CFSTR("IP_NOT_CONFIG"));
+      CFStringRef line2 = BidiString(CFSTR("PRESS_OKAY"));
       if (line1) {
         UI_ZKIAlert::TellUser(line1, line2, kStatraAlertFlags, getWindow(), nullptr, nullptr);
       } else if (line2) {

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "CarbonCore/Gestalt.h"
-#include "CarbonCore/TextEncodingConverter.h"
 #include "ControlUtils.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "HIToolbox/Appearance.h"
 #include "HIToolbox/MacWindows.h"
 #include "Localization.h"
 #include "Marlin.h"
+#include "MarlinText.h"
 #include "PDEBundle.h"
 #include "ServerInfo.h"
 #include "StatraThread.h"
@@ -48,13 +48,6 @@ ColorRow gColorTable[kStatraMaxToners] = {
 // The letters after translation (the table's own letters until then).
 CFStringRef gColorNames[kStatraMaxToners] = {nullptr};
 std::once_flag gColorNamesOnce;
-
-CFStringEncoding AppEncoding() { return static_cast<CFStringEncoding>(GetApplicationTextEncoding()); }
-
-CFStringRef NewString(char const* text) {
-  if (!text) return nullptr;
-  return CFStringCreateWithCString(kCFAllocatorDefault, text, AppEncoding());
-}
 
 std::string Utf8(CFStringRef text) {
   if (!text) return std::string();
@@ -768,7 +761,7 @@ bool UI_Statra::PrepareSummary(CFMutableStringRef title, CFMutableStringRef valu
         // The title comes with the first record, also when slot 0 is empty.
         char text[256];
         LocalizedText(CFSTR("Toner Levels"), text, sizeof(text));
-        CFStringRef header = NewString(text);
+        CFStringRef header = CreateApplicationString(text);
         if (header) {
           CFStringReplaceAll(title, header);
           CFRelease(header);

@@ -7,21 +7,10 @@
 // session also after CloseSession(), which the device-link names rely on.
 #pragma once
 
-#include <cstddef>
-
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFBase.h"
+#include "MarlinText.h"  // CreateServerString, with which the lookups decode the server's texts
 #include "SessionBasedClass.h"
-
-// Texts from the server. Every text the SDK hands out (attribute values,
-// localized strings, status messages, tray records, locale and encoding
-// names) is UTF-8. A text that is not valid UTF-8 (from an older server) is
-// read as Mac Roman rather than dropped. Null for null; the caller releases
-// the result.
-CFStringRef CreateServerString(char const* text);
-// Copies a server text into a buffer of size bytes (a null text gives an
-// empty one); a text too long is cut after its last whole UTF-8 character.
-void CopyServerText(char* out, size_t size, char const* text);
 
 // Sizes of the locale and encoding fields (with the NUL), and the most
 // entries of a locale or encoding list (the default and 255 from the server).

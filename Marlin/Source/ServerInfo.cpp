@@ -7,17 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "CarbonCore/TextEncodingConverter.h"
 #include "CoreFoundation/CFString.h"
 #include "JobManagement.h"
 #include "Localization.h"
 #include "Marlin.h"
+#include "MarlinText.h"
 
 namespace {
-
-CFStringEncoding ApplicationEncoding() {
-  return static_cast<CFStringEncoding>(GetApplicationTextEncoding());
-}
 
 std::string Numbered(char const* format, int k) {
   char name[64];
@@ -207,7 +203,7 @@ void ServerDevice::FetchTrayInfo() {
     recordCount = 0;
   for (int k = 1; k <= n; ++k) {
     CFStringRef name = NonEmptyText(*mAttributes, "vidInput%dName", k, mIndex);
-    if (!name) name = CFStringCreateWithCString(kCFAllocatorDefault, "unknown", ApplicationEncoding());
+    if (!name) name = CreateApplicationString("unknown");
     int maximum = mAttributes->GetAttributeSingleAsInt(Numbered("vidInput%dMaxCapacity", k).c_str(), mIndex);
     int level = mAttributes->GetAttributeSingleAsInt(Numbered("vidInput%dCurrentLevel", k).c_str(), mIndex);
     CFStringRef media = NonEmptyText(*mAttributes, "vidInput%dMediaName", k, mIndex);
@@ -219,7 +215,7 @@ void ServerDevice::FetchTrayInfo() {
       media = CreateServerString(recordMedia ? recordMedia : "unknown");
     }
     CFStringRef type = NonEmptyText(*mAttributes, "vidInput%dMediaType", k, mIndex);
-    if (!type) type = CFStringCreateWithCString(kCFAllocatorDefault, "unknown", ApplicationEncoding());
+    if (!type) type = CreateApplicationString("unknown");
     TrayInfo* tray = new TrayInfo(name, media, type, maximum);
     tray->SetTrayLevel(level);
     mTrays.push_back(tray);

@@ -4,30 +4,15 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "CarbonCore/TextEncodingConverter.h"
 #include "ControlUtils.h"
 #include "CoreFoundation/CFString.h"
 #include "CustomCarbonEvent.h"
 #include "Graphics/QuickDraw.h"
 #include "HIToolbox/Controls.h"
+#include "MarlinText.h"
 #include "PDEBundle.h"
 #include "UI_DialogWait.h"
 #include "UI_TwoWayCommDialog.h"
-
-namespace {
-
-CFStringRef BidiString(CFStringRef key) {
-  return PDEBundle::GetLocalizedCFStringFromFile(key, CFSTR("BidiStrings"));
-}
-
-// Copies at most size - 1 bytes of text and a NUL.
-void CopyBounded(char* out, size_t size, char const* text) {
-  size_t n = text ? strnlen(text, size - 1) : 0;
-  if (n) memcpy(out, text, n);
-  out[n] = '\0';
-}
-
-}  // namespace
 
 UI_IPAddressPanel::UI_IPAddressPanel(WindowRef window, ControlRef parent, Rect bounds,
                                      char const* address, CFStringRef printer, bool linkOn,
@@ -142,9 +127,7 @@ bool UI_IPAddressPanel::initialize() {
 
 void UI_IPAddressPanel::showAddress() {
   if (!mAddressText) return;
-  CFStringRef text = mAddress ? CFStringCreateWithCString(kCFAllocatorDefault, mAddress,
-                                                          static_cast<CFStringEncoding>(GetApplicationTextEncoding()))
-                              : nullptr;
+  CFStringRef text = CreateApplicationString(mAddress);
   ControlUtils::SetControlTitle(mAddressText, text ? text : CFSTR(""));
   if (text) CFRelease(text);
   Draw1Control(mAddressText);

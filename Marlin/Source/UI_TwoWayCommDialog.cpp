@@ -4,24 +4,16 @@
 #include <cstring>
 
 #include "CarbonCore/Misc.h"
-#include "CarbonCore/TextEncodingConverter.h"
 #include "ControlUtils.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/Controls.h"
 #include "HIToolbox/IBCarbonRuntime.h"
 #include "HIToolbox/MacWindows.h"
+#include "MarlinText.h"
 #include "PDEBundle.h"
 #include "UI_ZKIAlert.h"
 
 namespace {
-
-CFStringEncoding ApplicationEncoding() {
-  return static_cast<CFStringEncoding>(GetApplicationTextEncoding());
-}
-
-CFStringRef BidiString(CFStringRef key) {
-  return PDEBundle::GetLocalizedCFStringFromFile(key, CFSTR("BidiStrings"));
-}
 
 // Second line in the small font, Cancel shown.
 const unsigned long kAlertFlags = 514;
@@ -117,7 +109,7 @@ bool UI_TwoWayCommDialog::readAddressField(char* out) const {
 void UI_TwoWayCommDialog::show() {
   if (mPrinterField) ControlUtils::SetControlTitle(mPrinterField, mPrinterName);
   if (mAddressField) {
-    CFStringRef address = CFStringCreateWithCString(kCFAllocatorDefault, mServerName, ApplicationEncoding());
+    CFStringRef address = CreateApplicationString(mServerName);
     CFStringRef shown = address ? address : CFSTR("");
     SetControlData(mAddressField, kControlEntireControl, kControlEditTextCFStringTag, sizeof shown, &shown);
     if (address) CFRelease(address);

@@ -3,12 +3,12 @@
 #include <cstring>
 #include <new>
 
-#include "CarbonCore/TextEncodingConverter.h"
 #include "Controls/PPDXPopupControl.h"
 #include "CoreFoundation/CFString.h"
 #include "CustomCarbonEvent.h"
 #include "HIToolbox/Controls.h"
 #include "HIToolbox/MacWindows.h"
+#include "MarlinText.h"
 #include "PDE/PDEBundle.h"
 #include "PPDXControls.h"
 #include "PrismarBIDIItem.h"
@@ -550,7 +550,7 @@ long ExpertColorFeatures::getPostscriptFeatureData(unsigned char* buffer, int le
 namespace {
 char const* LinkNameInto(CFStringRef name, char* buffer) {
   if (!name) return nullptr;
-  if (!CFStringGetCString(name, buffer, 256, static_cast<CFStringEncoding>(GetApplicationTextEncoding())))
+  if (!CFStringGetCString(name, buffer, 256, ApplicationEncoding()))
     return nullptr;
   return buffer;
 }

@@ -4,12 +4,12 @@
 #include <new>
 #include <vector>
 
-#include "CarbonCore/TextEncodingConverter.h"
 #include "Controls/PPDXPopupControl.h"
 #include "CoreFoundation/CFString.h"
 #include "ExpertColorFeatures.h"
 #include "ExpertColorKeywords.h"
 #include "JobTicket.h"
+#include "MarlinText.h"
 #include "PDE/PDEGlue.h"
 #include "PPDUtils/PPDMenuUtils.h"
 #include "PPDXControls.h"
@@ -329,10 +329,8 @@ bool ReportPopup(PPDXPopupControl* popup, CFMutableStringRef title, CFMutableStr
   char const* name = popup->UserName();
   char const* option = chosen > 0 && item ? item->displayName() : nullptr;
   if (!name || !option) return false;
-  CFStringRef nameText =
-      CFStringCreateWithCString(nullptr, name, static_cast<CFStringEncoding>(GetApplicationTextEncoding()));
-  CFStringRef optionText =
-      CFStringCreateWithCString(nullptr, option, static_cast<CFStringEncoding>(GetApplicationTextEncoding()));
+  CFStringRef nameText = CreateApplicationString(name);
+  CFStringRef optionText = CreateApplicationString(option);
   bool ok = nameText && optionText;
   if (ok) {
     if (title) CFStringReplaceAll(title, nameText);
@@ -381,11 +379,8 @@ long PrismarData::GetColorModeValueKeyword(char* buffer) {
   for (_PopupItem* item = mColorMode->FirstItem(); item; item = mColorMode->NextItem(), ++index) {
     if (index != value) continue;
     char const* name = item->displayName();
-    if (name && buffer) {
-      // The caller's buffer holds 256 bytes.
-      std::strncpy(buffer, name, kDisplayNameBufferSize - 1);
-      buffer[kDisplayNameBufferSize - 1] = 0;
-    }
+    // The caller's buffer holds 256 bytes.
+    if (name && buffer) CopyBounded(buffer, kDisplayNameBufferSize, name);
     return value;
   }
   return 0;
@@ -446,8 +441,7 @@ CFStringRef PrismarData::GetTesselPrinterAddress(CFStringRef printer, bool* enab
 bool PrismarData::SetTesselPrinterAddress(CFStringRef printer, CString* address, bool enabled) {
   if (!printer) printer = mPrinterName;
   if (!printer || !address || !mPrinterList) return false;
-  CFStringRef text = CFStringCreateWithCString(nullptr, address->c_str(),
-                                               static_cast<CFStringEncoding>(GetApplicationTextEncoding()));
+  CFStringRef text = CreateApplicationString(address->c_str());
   if (!text) return false;
   bool ok = mPrinterList->Add(printer, text, enabled);
   CFRelease(text);

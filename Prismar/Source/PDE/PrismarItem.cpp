@@ -2,31 +2,17 @@
 
 #include <cstring>
 
-#include "CarbonCore/TextEncodingConverter.h"
 #include "CoreFoundation/CFString.h"
 #include "CString.h"
 #include "Controls/PPDXBooleanControl.h"
 #include "Controls/PPDXPopupControl.h"
+#include "MarlinText.h"
 
 namespace {
 
 enum { kTextBufferSize = 256 };
 
-void CopyText(char* buffer, char const* text) {
-  if (!buffer) return;
-  if (!text) {
-    buffer[0] = 0;
-    return;
-  }
-  std::strncpy(buffer, text, kTextBufferSize - 1);
-  buffer[kTextBufferSize - 1] = 0;
-}
-
-CFStringRef MakeCFString(char const* text) {
-  if (!text) return nullptr;
-  return CFStringCreateWithCString(nullptr, text,
-                                   static_cast<CFStringEncoding>(GetApplicationTextEncoding()));
-}
+void CopyText(char* buffer, char const* text) { CopyBounded(buffer, kTextBufferSize, text); }
 
 // Measures the control's feature block and writes it when the buffer holds
 // it: +S with a buffer, -S without.
@@ -50,12 +36,12 @@ PrismarItem::PrismarItem() : mEnabled(true), mIndex(0) {
 PrismarItem::~PrismarItem() {}
 
 bool PrismarItem::getFeatureDisplayName(CFStringRef& name) {
-  name = MakeCFString(getFeatureDisplayName());
+  name = CreateApplicationString(getFeatureDisplayName());
   return name != nullptr;
 }
 
 bool PrismarItem::getFeatureKeyword(CFStringRef& keyword) {
-  keyword = MakeCFString(getFeatureKeyword());
+  keyword = CreateApplicationString(getFeatureKeyword());
   return keyword != nullptr;
 }
 
@@ -75,7 +61,7 @@ bool PrismarItem::getFeatureSummaryInfo(CFStringRef& name, CFStringRef& value, b
     name = nullptr;
     return false;
   }
-  value = MakeCFString(chosen);
+  value = CreateApplicationString(chosen);
   if (!value) {
     CFRelease(name);
     name = nullptr;
@@ -104,7 +90,7 @@ unsigned long PrismarItem::getValueByKeyword(char const* keyword) {
   return 0;
 }
 
-CFStringRef PrismarItem::getValueKeywordCFString() { return MakeCFString(getValueKeyword()); }
+CFStringRef PrismarItem::getValueKeywordCFString() { return CreateApplicationString(getValueKeyword()); }
 
 char const* PrismarItem::getNthKeyword(int n) {
   if (n < 1) return nullptr;
