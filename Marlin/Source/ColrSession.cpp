@@ -41,17 +41,14 @@ char const* ConnectionLocale(Marlin* connection) {
 }
 }  // namespace
 
+TesselColorStatus ColrSession::OpenColorSession(char const* device, TesselTicket* ticket) {
+  ReplaceCopy(mColrDevice, device);
+  return COLR_openSession(Handle(), mColrDevice, "PBQA", "GUEST", ConnectionLocale(mConnection), "MacMarlin", "",
+                          &mSession, ticket);
+}
+
 SInt16 ColrSession::OpenSession(char const* device) {
-  if (device) {
-    char* copy = strdup(device);
-    if (copy) {
-      std::free(mColrDevice);
-      mColrDevice = copy;
-    }
-  }
-  TesselColorStatus status = COLR_openSession(Handle(), mColrDevice, "PBQA", "GUEST",
-                                              ConnectionLocale(mConnection), "MacMarlin", "",
-                                              &mSession, nullptr);
+  TesselColorStatus status = OpenColorSession(device, nullptr);
   if (status == 0) mOpen = true;
   mLastError = status;
   return status;
@@ -59,16 +56,7 @@ SInt16 ColrSession::OpenSession(char const* device) {
 
 AsyncTicket* ColrSession::OpenSessionAsync(char const* device) {
   AsyncTicket* ticket = new AsyncTicket(this);
-  if (device) {
-    char* copy = strdup(device);
-    if (copy) {
-      std::free(mColrDevice);
-      mColrDevice = copy;
-    }
-  }
-  TesselColorStatus status = COLR_openSession(Handle(), mColrDevice, "PBQA", "GUEST",
-                                              ConnectionLocale(mConnection), "MacMarlin", "",
-                                              &mSession, &mTicket);
+  TesselColorStatus status = OpenColorSession(device, &mTicket);
   if (status == 0)
     mState = kSessionOpening;
   else

@@ -30,6 +30,10 @@ class ColrSession : public PrismarSession {
   char const* GetColrDevice() const { return mColrDevice; }
 
  private:
+  // Replaces the device (when given) and opens the color session, through
+  // ticket when given.
+  TesselColorStatus OpenColorSession(char const* device, TesselTicket* ticket);
+
   char* mColrDevice;  // malloc'd, null at creation
 };
 

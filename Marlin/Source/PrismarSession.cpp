@@ -10,6 +10,7 @@
 #include "CString.h"
 #include "Localization.h"
 #include "Marlin.h"
+#include "MarlinText.h"
 #include "PPDXControls.h"
 #include "PointerList.h"
 #include "TesselSDK/kzki_color.h"
@@ -23,21 +24,6 @@ char* CopyText(char const* text) {
   char* copy = static_cast<char*>(std::malloc(length + 1));
   if (copy) std::memcpy(copy, text, length + 1);
   return copy;
-}
-
-// Copies at most size - 1 bytes and always ends the text.
-void CopyField(char* field, size_t size, char const* text) {
-  if (!text) {
-    field[0] = 0;
-    return;
-  }
-  size_t length = strnlen(text, size - 1);
-  std::memcpy(field, text, length);
-  field[length] = 0;
-}
-
-CFStringRef MacRomanString(char const* text) {
-  return text ? CFStringCreateWithCString(nullptr, text, kCFStringEncodingMacRoman) : nullptr;
 }
 
 }  // namespace
@@ -56,7 +42,7 @@ MenuItemsTriplet::~MenuItemsTriplet() {
 // ---------------------------------------------------------- KeywordContainer
 
 KeywordContainer::KeywordContainer(char const* keyword) : mLocalizedName(nullptr) {
-  CopyField(mKeyword, sizeof(mKeyword), keyword);
+  CopyServerText(mKeyword, sizeof(mKeyword), keyword);
   mDefault[0] = 0;
 }
 
@@ -66,15 +52,15 @@ KeywordContainer::~KeywordContainer() {
 }
 
 void KeywordContainer::SetLocalizedName(CFStringRef name) {
-  if (!name) name = MacRomanString(mKeyword);
+  if (!name) name = CreateServerString(mKeyword);
   if (mLocalizedName) CFRelease(mLocalizedName);
   mLocalizedName = name;
 }
 
-void KeywordContainer::SetDefaultItem(char const* value) { CopyField(mDefault, sizeof(mDefault), value); }
+void KeywordContainer::SetDefaultItem(char const* value) { CopyServerText(mDefault, sizeof(mDefault), value); }
 
 void KeywordContainer::AddSettingString(char const* value, CFStringRef display, char const* description) {
-  if (!display) display = MacRomanString(value);
+  if (!display) display = CreateServerString(value);
   mSettings.push_back(new MenuItemsTriplet(value, display, description));
 }
 
@@ -92,17 +78,21 @@ PrismarSession::~PrismarSession() {
   std::free(mDevice);
 }
 
-void PrismarSession::ReplaceDevice(char const* device) {
-  if (!device) return;
-  char* copy = CopyText(device);
+void PrismarSession::ReplaceCopy(char*& field, char const* text) {
+  if (!text) return;
+  char* copy = CopyText(text);
   if (!copy) return;
-  std::free(mDevice);
-  mDevice = copy;
+  std::free(field);
+  field = copy;
+}
+
+TesselColorStatus PrismarSession::OpenColorSetup(char const* device, TesselTicket* ticket) {
+  ReplaceCopy(mDevice, device);
+  return CLDF_openSession(Handle(), mDevice, "", "", "", "", 2, &mSession, ticket);
 }
 
 SInt16 PrismarSession::OpenSession(char const* device) {
-  ReplaceDevice(device);
-  TesselColorStatus status = CLDF_openSession(Handle(), mDevice, "", "", "", "", 2, &mSession, nullptr);
+  TesselColorStatus status = OpenColorSetup(device, nullptr);
   if (status == 0) mOpen = true;
   mLastError = status;
   return status;
@@ -110,8 +100,7 @@ SInt16 PrismarSession::OpenSession(char const* device) {
 
 AsyncTicket* PrismarSession::OpenSessionAsync(char const* device) {
   AsyncTicket* ticket = new AsyncTicket(this);
-  ReplaceDevice(device);
-  TesselColorStatus status = CLDF_openSession(Handle(), mDevice, "", "", "", "", 2, &mSession, &mTicket);
+  TesselColorStatus status = OpenColorSetup(device, &mTicket);
   if (status == 0)
     mState = kSessionOpening;
   else
@@ -137,7 +126,7 @@ SInt16 PrismarSession::GetColorSettings() {
     if (status != 0 || !key) break;
     // The key belongs to the SDK: keep a copy for the lookups below.
     char keyword[kKeywordFieldSize];
-    CopyField(keyword, sizeof(keyword), key);
+    CopyServerText(keyword, sizeof(keyword), key);
     KeywordContainer* container = new KeywordContainer(keyword);
     container->SetLocalizedName(localization ? localization->GetKeywordString(keyword, nullptr) : nullptr);
 

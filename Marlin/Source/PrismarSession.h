@@ -10,6 +10,7 @@
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
 #include "SessionBasedClass.h"
+#include "TesselSDK/TesselTypes.h"
 
 class ZKIPPD;
 
@@ -34,16 +35,15 @@ class KeywordContainer {
  public:
   typedef std::vector<MenuItemsTriplet*>::iterator SettingIterator;
 
-  // A keyword of 256 bytes or more is cut to 255.
+  // A keyword of 256 bytes or more is cut to its whole characters within 255.
   explicit KeywordContainer(char const* keyword);
   virtual ~KeywordContainer();
 
-  // Takes the name; null: the keyword (Mac Roman).
+  // Takes the name; null: the keyword.
   void SetLocalizedName(CFStringRef name);
-  // Cut to 255 characters; null: empty.
+  // Cut to its whole characters within 255 bytes; null: empty.
   void SetDefaultItem(char const* value);
-  // Copies value and description; takes display, null: the value (Mac
-  // Roman).
+  // Copies value and description; takes display, null: the value.
   void AddSettingString(char const* value, CFStringRef display, char const* description);
 
   char const* GetKeyword() const { return mKeyword; }
@@ -89,10 +89,18 @@ class PrismarSession : public SessionBasedClass {
   char const* GetDevice() const { return mDevice; }
 
  protected:
-  void ReplaceDevice(char const* device);
+  // A non-null text replaces field's malloc'd copy (kept when no copy can
+  // be made).
+  static void ReplaceCopy(char*& field, char const* text);
+
 
   char* mDevice;  // malloc'd, may be null
   std::map<std::string, KeywordContainer*> mKeywords;  // owned containers
+
+ private:
+  // Replaces the device (when given) and opens the color-setup session,
+  // through ticket when given.
+  TesselColorStatus OpenColorSetup(char const* device, TesselTicket* ticket);
 };
 
 // Creates a popup in the model's group (the color group, "TPPrismar" unless

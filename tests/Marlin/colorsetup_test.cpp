@@ -237,4 +237,32 @@ TEST_F(ColorSetupTest, DeviceLinksByDescription) {
   marlin.GetLocalizationObject()->CloseSession();
 }
 
+// The setup's keys and settings are the server's texts (UTF-8): without a
+// translation they are shown as the server wrote them, and a default too
+// long for its field keeps only whole characters.
+TEST_F(MarlinTest, ColorSetupTextsWithoutTranslationKeepTheirCharacters) {
+  setenv("ZKI_TESSEL_SERVERS", marlin_test::DataPath("texts.plist").c_str(), 1);
+  Marlin marlin("tovak-texts", 5);
+  ASSERT_TRUE(marlin.ConnectToServer(false));
+  PrismarSession* session = marlin.GetPrismarObject("tovak-texts-0");
+  ASSERT_NE(session, nullptr);
+  ASSERT_EQ(session->OpenSession("tovak-texts-0"), 0);
+  Localization* localization = marlin.GetLocalizationObject();
+  localization->OpenSession(0);
+  EXPECT_EQ(session->GetColorSettings(), 0);
+  localization->CloseSession();
+  session->CloseSession();
+
+  KeywordContainer* gloss = session->GetKeywordObject("XJGlanz");
+  ASSERT_NE(gloss, nullptr);
+  EXPECT_EQ(std::string(gloss->GetDefaultItem()), std::string(254, 'x'));  // the e-acute does not fit whole
+  ASSERT_EQ(gloss->GetSettingsCount(), 2u);
+  EXPECT_EQ(marlin_test::Text((*gloss->FirstSetting())->display), "Gl\u00e4nzend");
+  KeywordContainer* tint = session->GetKeywordObject("XJT\u00f6nung");
+  ASSERT_NE(tint, nullptr);
+  EXPECT_EQ(marlin_test::Text(tint->GetLocalizedName()), "XJT\u00f6nung");
+  ASSERT_EQ(tint->GetSettingsCount(), 1u);
+  EXPECT_EQ(marlin_test::Text((*tint->FirstSetting())->display), "W\u00e4rmer");
+}
+
 }  // namespace

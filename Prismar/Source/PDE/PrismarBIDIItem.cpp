@@ -11,6 +11,7 @@
 #include "HostLookup.h"
 #include "Localization.h"
 #include "Marlin.h"
+#include "MarlinText.h"
 #include "PPDXControls.h"
 #include "PPDXRollDown.h"
 #include "PrismarSession.h"
@@ -182,8 +183,7 @@ unsigned long PrismarBIDIItemList::setServerName(char const* name) {
 unsigned long PrismarBIDIItemList::setMarlinServerName() {
   if (!mServerName) return kPrismarServerNameErr;
   char address[256];
-  std::strncpy(address, mServerName, sizeof(address) - 1);
-  address[sizeof(address) - 1] = 0;
+  CopyBounded(address, sizeof(address), mServerName);
   if (InetToAddr(mServerName) == INADDR_NONE) {
     char resolved[256];
     if (ResolveHostToAddrString(mServerName, resolved)) std::strcpy(address, resolved);
@@ -294,8 +294,7 @@ unsigned long PrismarBIDIItemList::setDeviceName() {
   if (!info->GetPrettyNames() || info->CountPrettyNames() < 1) return kPrismarDeviceErr;
   char const* name = info->GetPrettyNameIndex(0);
   if (!name) return kPrismarDeviceErr;
-  std::strncpy(mDeviceName, name, sizeof(mDeviceName) - 1);
-  mDeviceName[sizeof(mDeviceName) - 1] = 0;
+  CopyServerText(mDeviceName, sizeof(mDeviceName), name);
   return 0;
 }
 
@@ -359,17 +358,15 @@ unsigned long PrismarBIDIItemList::collectDeviceLinks(PrismarPPDItem* a, Prismar
   for (int i = 1; i <= count; ++i) {
     char const* ka = a->getNthKeyword(i);
     if (!ka) break;
-    std::strncpy(first, ka, sizeof(first) - 1);
-    first[sizeof(first) - 1] = 0;
+    CopyBounded(first, sizeof(first), ka);
     for (int j = 1; j <= outCount; ++j) {
       char const* kb = b->getNthKeyword(j);
       if (!kb) break;
-      std::strncpy(second, kb, sizeof(second) - 1);
-      second[sizeof(second) - 1] = 0;
+      CopyBounded(second, sizeof(second), kb);
       CFStringRef localized = nullptr;
       if (!session->GetDeviceLinkNameByKeywords(first, second, name, &localized)) continue;
       CFStringRef linkName = localized;
-      if (!linkName) linkName = CFStringCreateWithCString(nullptr, name, kCFStringEncodingUTF8);
+      if (!linkName) linkName = CreateServerString(name);
       DeviceLinkItem* item = new (std::nothrow) DeviceLinkItem(kind, i, j, linkName);
       if (linkName) CFRelease(linkName);
       if (!item) return kPrismarMemoryErr;
