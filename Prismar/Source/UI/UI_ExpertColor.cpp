@@ -69,6 +69,14 @@ void Enable(ControlRef control, bool enable) {
   else DisableControl(control);
 }
 
+// The events of the dialog window: commands, clicks (which remember the
+// control for the command that follows) and activation (the diagram is
+// drawn again).
+EventTypeSpec const kWindowEvents[] = {{kEventClassCommand, kEventCommandProcess},
+                                       {kEventClassControl, kEventControlClick},
+                                       {kEventClassWindow, kEventWindowActivated},
+                                       {kEventClassWindow, kEventWindowDeactivated}};
+
 }  // namespace
 
 UI_ExpertColor::UI_ExpertColor(WindowRef parent, UI_PrismarControls* paneControls)
@@ -144,12 +152,12 @@ unsigned long UI_ExpertColor::initializeUI() {
   }
   setStandardButtonTitles();
   installLineProcs();
-  static EventTypeSpec const events[] = {{kEventClassCommand, kEventCommandProcess},
-                                         {kEventClassControl, kEventControlClick},
-                                         {kEventClassWindow, kEventWindowActivated},
-                                         {kEventClassWindow, kEventWindowDeactivated}};
-  installHandler(EventHandler, GetEventTypeCount(events), events);
+  installWindowHandler();
   return kPrismarNoErr;
+}
+
+void UI_ExpertColor::installWindowHandler() {
+  installHandler(EventHandler, GetEventTypeCount(kWindowEvents), kWindowEvents);
 }
 
 namespace {
@@ -167,6 +175,19 @@ bool IsFlowLine(SInt32 n) {
 }
 bool IsFlowArrow(SInt32 n) { return n >= 14 && n <= 21; }
 
+void PaintTriangle(Point a, Point b, Point tip) {
+  PolyHandle poly = OpenPoly();
+  MoveTo(a.h, a.v);
+  LineTo(b.h, b.v);
+  LineTo(tip.h, tip.v);
+  LineTo(a.h, a.v);
+  ClosePoly();
+  PaintPoly(poly);
+  KillPoly(poly);
+}
+
+// An arrow along the pane, down when it is at least as high as wide, else
+// to the right: a 5-pixel shaft and a 7-pixel head at most 15 pixels wide.
 void PaintArrow(Rect const& r) {
   SInt16 width = static_cast<SInt16>(r.right - r.left), height = static_cast<SInt16>(r.bottom - r.top);
   bool down = height >= width;
@@ -174,28 +195,18 @@ void PaintArrow(Rect const& r) {
   SInt16 wide = static_cast<SInt16>(down ? (width < 15 ? width : 15) : (height < 15 ? height : 15));
   if (down) {
     SInt16 mid = static_cast<SInt16>((r.left + r.right) / 2);
-    Rect shaft = {r.top, static_cast<SInt16>(mid - 2), static_cast<SInt16>(r.bottom - head), static_cast<SInt16>(mid + 3)};
+    SInt16 base = static_cast<SInt16>(r.bottom - head);
+    Rect shaft = {r.top, static_cast<SInt16>(mid - 2), base, static_cast<SInt16>(mid + 3)};
     PaintRect(&shaft);
-    PolyHandle poly = OpenPoly();
-    MoveTo(static_cast<SInt16>(mid - wide / 2), static_cast<SInt16>(r.bottom - head));
-    LineTo(static_cast<SInt16>(mid + wide / 2), static_cast<SInt16>(r.bottom - head));
-    LineTo(mid, r.bottom);
-    LineTo(static_cast<SInt16>(mid - wide / 2), static_cast<SInt16>(r.bottom - head));
-    ClosePoly();
-    PaintPoly(poly);
-    KillPoly(poly);
+    PaintTriangle({base, static_cast<SInt16>(mid - wide / 2)}, {base, static_cast<SInt16>(mid + wide / 2)},
+                  {r.bottom, mid});
   } else {
     SInt16 mid = static_cast<SInt16>((r.top + r.bottom) / 2);
-    Rect shaft = {static_cast<SInt16>(mid - 2), r.left, static_cast<SInt16>(mid + 3), static_cast<SInt16>(r.right - head)};
+    SInt16 base = static_cast<SInt16>(r.right - head);
+    Rect shaft = {static_cast<SInt16>(mid - 2), r.left, static_cast<SInt16>(mid + 3), base};
     PaintRect(&shaft);
-    PolyHandle poly = OpenPoly();
-    MoveTo(static_cast<SInt16>(r.right - head), static_cast<SInt16>(mid - wide / 2));
-    LineTo(static_cast<SInt16>(r.right - head), static_cast<SInt16>(mid + wide / 2));
-    LineTo(r.right, mid);
-    LineTo(static_cast<SInt16>(r.right - head), static_cast<SInt16>(mid - wide / 2));
-    ClosePoly();
-    PaintPoly(poly);
-    KillPoly(poly);
+    PaintTriangle({static_cast<SInt16>(mid - wide / 2), base}, {static_cast<SInt16>(mid + wide / 2), base},
+                  {mid, r.right});
   }
 }
 
@@ -360,22 +371,21 @@ void UI_ExpertColor::setStandardButtonTitles() { UI_PrismarDialogBase::setStanda
 
 void UI_ExpertColor::resetControls() {
   if (!mWindow) return;
-  for (OSType signature : {kExpertValueSignature}) {
-    for (SInt32 base : {kExpertValueOffset, kExpertTitleOffset}) {
-      for (SInt32 i = 1;; ++i) {
-        ControlRef control = getControlByID(signature, base + i);
-        if (!control) break;
-        SetControlReference(control, nullptr);
-        SetControlVisibility(control, false, false);
-      }
+  auto unbind = [](ControlRef control) {
+    SetControlReference(control, nullptr);
+    SetControlVisibility(control, false, false);
+  };
+  // ('PZSE', 201), ('PZSE', 202), ... and ('PZSE', 101), ... up to the
+  // first id the window lacks.
+  for (SInt32 base : {kExpertValueOffset, kExpertTitleOffset}) {
+    for (SInt32 i = 1;; ++i) {
+      ControlRef control = getControlByID(kExpertValueSignature, base + i);
+      if (!control) break;
+      unbind(control);
     }
   }
-  for (SInt32 id = 203; id <= 212; ++id) {
-    if (ControlRef control = getControlByID(kExpertBidiSignature, id)) {
-      SetControlReference(control, nullptr);
-      SetControlVisibility(control, false, false);
-    }
-  }
+  for (SInt32 id = 203; id <= 212; ++id)
+    if (ControlRef control = getControlByID(kExpertBidiSignature, id)) unbind(control);
 }
 
 void UI_ExpertColor::InitializeRadioGroups(PrismarItem* item, ControlRef control) { fillRadioGroup(item, control); }
@@ -388,29 +398,7 @@ unsigned long UI_ExpertColor::InitializeUIFromPPD() {
     int index = item->getIndex();
     if (index < 1 || index > kExpertItemLimit) continue;
     any = true;
-    ControlRef value = valueControl(index);
-    ControlRef title = titleControl(index);
-    ControlKind kind = {0, 0};
-    if (value) GetControlKind(value, &kind);
-    if (title && title != value) {
-      char text[260];
-      text[0] = 0;
-      if (char const* name = item->getFeatureDisplayName()) snprintf(text, sizeof text, "%s", name);
-      size_t length = strlen(text);
-      if (kind.kind == kControlKindPopupButton && length > 0 && text[length - 1] != ':' && length + 1 < sizeof text)
-        strcat(text, ":");
-      ControlUtils::setControlFontInfo(title, -1, 11, -1, -1);
-      ControlUtils::SetControlTitle(title, text);
-      SetControlVisibility(title, true, true);
-      ControlUtils::SizeControl(title, mWindow, true);
-    }
-    if (!value) continue;
-    SetControlReference(value, reinterpret_cast<SRefCon>(item));
-    if (kind.kind == kControlKindPopupButton) fillPopup(item, value);
-    else if (kind.kind == kControlKindRadioGroup) InitializeRadioGroups(item, value);
-    else if (kind.kind == kControlKindCheckBox) setCheckbox(item, value, static_cast<int>(item->getValue()));
-    Enable(value, item->featureIsEnabled());
-    SetControlVisibility(value, true, true);
+    bindItemControls(item);
   }
   if (!any) return kPrismarNotSupportedErr;
   updateAllControls();
@@ -418,21 +406,41 @@ unsigned long UI_ExpertColor::InitializeUIFromPPD() {
   return kPrismarNoErr;
 }
 
+void UI_ExpertColor::bindItemControls(PrismarItem* item) {
+  int index = item->getIndex();
+  ControlRef value = valueControl(index);
+  ControlRef title = titleControl(index);
+  ControlKind kind = {0, 0};
+  if (value) GetControlKind(value, &kind);
+  if (title && title != value) setOptionTitle(title, item->getFeatureDisplayName(), kind.kind == kControlKindPopupButton);
+  if (!value) return;
+  SetControlReference(value, reinterpret_cast<SRefCon>(item));
+  if (kind.kind == kControlKindPopupButton) fillPopup(item, value);
+  else if (kind.kind == kControlKindRadioGroup) InitializeRadioGroups(item, value);
+  else if (kind.kind == kControlKindCheckBox) setCheckbox(item, value, static_cast<int>(item->getValue()));
+  Enable(value, item->featureIsEnabled());
+  SetControlVisibility(value, true, true);
+}
+
+void UI_ExpertColor::setOptionTitle(ControlRef title, char const* name, bool ofPopup) {
+  char text[260];
+  text[0] = 0;
+  if (name) snprintf(text, sizeof text, "%s", name);
+  // A popup's title ends in a colon.
+  size_t length = strlen(text);
+  if (ofPopup && length > 0 && text[length - 1] != ':' && length + 1 < sizeof text) strcat(text, ":");
+  ControlUtils::setControlFontInfo(title, -1, 11, -1, -1);
+  ControlUtils::SetControlTitle(title, text);
+  SetControlVisibility(title, true, true);
+  ControlUtils::SizeControl(title, mWindow, true);
+}
+
 void UI_ExpertColor::updateAllControls() {
   if (!mList) return;
   for (PrismarItem* item = mList->firstItem(); item; item = PrismarItemList::nextItem(item)) {
     ControlRef control = valueControl(item->getIndex());
     if (!control || ItemOfControl(control) != item) continue;
-    ControlKind kind = {0, 0};
-    GetControlKind(control, &kind);
-    if (kind.kind == kControlKindCheckBox) {
-      char const* chosen = item->getValueKeyword();
-      SetControl32BitValue(control, chosen && checkForBooleanValue(chosen, true) ? 1 : 0);
-    } else if (kind.kind == kControlKindRadioGroup) {
-      fillRadioGroup(item, control);
-    } else {
-      SetControl32BitValue(control, static_cast<SInt32>(item->getValue()));
-    }
+    refreshValueControl(item);
     updateUIControl(item, control, GetControl32BitValue(control));
   }
 }
@@ -528,116 +536,137 @@ void UI_ExpertColor::restrictBlackOverprintControl(bool restrict) {
   updateUIControl(item, control, control ? GetControl32BitValue(control) : static_cast<int>(item->getValue()));
 }
 
-void UI_ExpertColor::updateUIControl(PrismarItem* item, ControlRef control, int value) {
+void UI_ExpertColor::updateUIControl(PrismarItem* item, ControlRef /*control*/, int value) {
   if (!item) return;
   char const* option = item->getValueKeyword();
-  switch (item->getIndex()) {
-    case kIdxRGBOverride: {
-      bool other = option && strcmp(option, "OTHER") == 0;
-      bool none = option && strcmp(option, "NONE") == 0;
-      // Without an RGB source the diagram shows the path around it instead
-      // of the RGB output path.
-      for (SInt32 n : {1, 2, 3, 4, 23}) {
-        if (none) HideUIArrow(n);
-        else ShowUIArrow(n);
-      }
-      for (SInt32 n : {5, 6, 7, 101, 102}) {
-        if (none) ShowUIArrow(n);
-        else HideUIArrow(n);
-      }
-      Enable(getControlByID(kExpertCustomSignature, 0), other);
-      for (int i = kIdxRGBOtherGamma; i <= kIdxRGBOtherPhos; ++i) {
-        if (PrismarItem* custom = itemOfIndex(i)) {
-          if (other) custom->setFeatureEnabled();
-          else custom->setFeatureDisabled();
-        }
-        Enable(valueControl(i), other);
-      }
+  int index = item->getIndex();
+  switch (index) {
+    case kIdxRGBOverride:
+      applyRGBSourceRule(option);
       break;
-    }
-    case kIdxSimulation: {
-      bool none = option && (strcmp(option, "MATCHCOPY") == 0 || strcmp(option, "NONE") == 0);
-      PrismarItem* speed = itemOfIndex(kIdxSimSpeed);
-      if (none && speed) {
-        speed->setDefaultValue();
-        if (ControlRef c = valueControl(kIdxSimSpeed)) {
-          if (ItemOfControl(c) == speed) {
-            ControlKind kind = {0, 0};
-            GetControlKind(c, &kind);
-            if (kind.kind == kControlKindRadioGroup) fillRadioGroup(speed, c);
-            else SetControl32BitValue(c, static_cast<SInt32>(speed->getValue()));
-          }
-        }
-      }
-      Enable(valueControl(kIdxSimSpeed), !none);
+    case kIdxSimulation:
+      applySimulationRule(option);
       break;
-    }
-    case kIdxRGBSep: {
-      // RGB separation through the simulation leaves no room for RGB gray as
-      // black.
-      bool simulation = KeywordIs(option, mOptionKeywords[kSepSimulation]);
-      PrismarItem* gray = itemOfIndex(kIdxKOnlyGrayRGB);
-      if (simulation && gray && !mBidi && !KeywordIs(gray->getValueKeyword(), "OFF")) {
-        gray->setDefaultValue();
-        mChanged = true;
-        refreshValueControl(gray);
-      }
-      Enable(valueControl(kIdxKOnlyGrayRGB), !simulation);
+    case kIdxRGBSep:
+      applyRGBSeparationRule(option);
       break;
-    }
-    case kIdxSimSpeed: {
-      // Paper simulation needs the full output method.
-      bool partial = KeywordIs(option, mOptionKeywords[kSpeedQuick]) ||
-                     KeywordIs(option, mOptionKeywords[kSpeedFullSource]);
-      PrismarItem* paper = itemOfIndex(kIdxPaperSim);
-      if (partial && paper) {
-        setPPDControlOnOff(paper, false);
-        refreshValueControl(paper);
-      }
-      Enable(valueControl(kIdxPaperSim), !partial);
+    case kIdxSimSpeed:
+      applySimulationSpeedRule(option);
       break;
-    }
-    case kIdxPureBlack: {
-      bool pure = KeywordIs(option, "BLACKRICHON") || KeywordIs(option, "BLACKNORMAL") || separationsOn();
-      restrictBlackOverprintControl(pure);
+    case kIdxPureBlack:
+      // Pure blacks (and combined separations) restrict the black overprint
+      // control.
+      restrictBlackOverprintControl(KeywordIs(option, "BLACKRICHON") || KeywordIs(option, "BLACKNORMAL") ||
+                                    separationsOn());
       break;
-    }
     case kIdxBlkOvpStyle:
-      if (value >= 1 && value <= item->itemCount() && static_cast<unsigned long>(value) != item->getValue()) {
-        item->setValue(static_cast<unsigned long>(value));
-        mChanged = true;
-      }
+      applyOverprintStyle(item, value);
       break;
-    case kIdxSpotColors: {
-      bool on = mBidi ? item->getValue() == 1 : !IsOffValue(option);
-      if (mPaneControls) mPaneControls->DisablePrismarControl("*ZKSeparations", !on);
+    case kIdxSpotColors:
+      applySpotColorsRule(item, option);
       break;
-    }
     case kIdxBlkOverprint:
-    case kIdxBlkOvpCtrl: {
-      bool on = (mBidi && item->getIndex() == kIdxBlkOverprint) ? item->getValue() == 1 : !IsOffValue(option);
-      Enable(valueControl(kIdxBlkOvpStyle), on);
-      // Black overprint, switched on or chosen for text or graphics, cannot
-      // go with combined separations.
-      if (mPaneControls) {
-        bool plain = item->getIndex() == kIdxBlkOvpCtrl
-                         ? !option || strcmp(option, "ZKBlkOvpCtrlDEF") == 0 || strcmp(option, "OFF") == 0
-                         : !on;
-        mPaneControls->DisablePrismarControl("*ZKSeparations", !plain);
-      }
+    case kIdxBlkOvpCtrl:
+      applyBlackOverprintRule(item, option);
       break;
-    }
     default:
       break;
   }
-  (void)control;
-  if (mBidi && mFeatures && mFeatures->DeviceLinkIsAvailable()) {
-    int index = item->getIndex();
-    if (index == kIdxRGBOverride || index == kIdxSimulation || index == kIdxOutProfile) CheckForDeviceLink(item);
+  if (mBidi && mFeatures && mFeatures->DeviceLinkIsAvailable() &&
+      (index == kIdxRGBOverride || index == kIdxSimulation || index == kIdxOutProfile))
+    CheckForDeviceLink(item);
+}
+
+// RGB source "OTHER" opens the custom RGB settings; "NONE" draws the path
+// around the RGB source instead of the RGB output path.
+void UI_ExpertColor::applyRGBSourceRule(char const* option) {
+  bool other = KeywordIs(option, "OTHER");
+  showRGBSourcePath(!KeywordIs(option, "NONE"));
+  Enable(getControlByID(kExpertCustomSignature, 0), other);
+  for (int i = kIdxRGBOtherGamma; i <= kIdxRGBOtherPhos; ++i) {
+    if (PrismarItem* custom = itemOfIndex(i)) {
+      if (other) custom->setFeatureEnabled();
+      else custom->setFeatureDisabled();
+    }
+    Enable(valueControl(i), other);
   }
 }
 
-void UI_ExpertColor::CheckForDeviceLink(PrismarItem* item) {
+void UI_ExpertColor::showRGBSourcePath(bool withSource) {
+  for (SInt32 n : {1, 2, 3, 4, 23}) {
+    if (withSource) ShowUIArrow(n);
+    else HideUIArrow(n);
+  }
+  for (SInt32 n : {5, 6, 7, 101, 102}) {
+    if (withSource) HideUIArrow(n);
+    else ShowUIArrow(n);
+  }
+}
+
+// Without a simulation the simulation speed goes back to its default and
+// cannot be chosen.
+void UI_ExpertColor::applySimulationRule(char const* option) {
+  bool none = KeywordIs(option, "MATCHCOPY") || KeywordIs(option, "NONE");
+  PrismarItem* speed = itemOfIndex(kIdxSimSpeed);
+  if (none && speed) {
+    speed->setDefaultValue();
+    refreshValueControl(speed);
+  }
+  Enable(valueControl(kIdxSimSpeed), !none);
+}
+
+// RGB separation through the simulation leaves no room for RGB gray as
+// black.
+void UI_ExpertColor::applyRGBSeparationRule(char const* option) {
+  bool simulation = KeywordIs(option, mOptionKeywords[kSepSimulation]);
+  PrismarItem* gray = itemOfIndex(kIdxKOnlyGrayRGB);
+  if (simulation && gray && !mBidi && !KeywordIs(gray->getValueKeyword(), "OFF")) {
+    gray->setDefaultValue();
+    mChanged = true;
+    refreshValueControl(gray);
+  }
+  Enable(valueControl(kIdxKOnlyGrayRGB), !simulation);
+}
+
+// Paper simulation needs the full output method.
+void UI_ExpertColor::applySimulationSpeedRule(char const* option) {
+  bool partial = KeywordIs(option, mOptionKeywords[kSpeedQuick]) || KeywordIs(option, mOptionKeywords[kSpeedFullSource]);
+  PrismarItem* paper = itemOfIndex(kIdxPaperSim);
+  if (partial && paper) {
+    setPPDControlOnOff(paper, false);
+    refreshValueControl(paper);
+  }
+  Enable(valueControl(kIdxPaperSim), !partial);
+}
+
+// The overprint style is a radio group: the button chosen is the item's
+// value.
+void UI_ExpertColor::applyOverprintStyle(PrismarItem* item, int value) {
+  if (value >= 1 && value <= item->itemCount() && static_cast<unsigned long>(value) != item->getValue()) {
+    item->setValue(static_cast<unsigned long>(value));
+    mChanged = true;
+  }
+}
+
+// Spot colors switched off leave no combined separations.
+void UI_ExpertColor::applySpotColorsRule(PrismarItem* item, char const* option) {
+  bool on = mBidi ? item->getValue() == 1 : !IsOffValue(option);
+  if (mPaneControls) mPaneControls->DisablePrismarControl("*ZKSeparations", !on);
+}
+
+// Black overprint on (or, for its control, any choice) offers the overprint
+// style. Black overprint switched on or chosen for text or graphics cannot
+// go with combined separations.
+void UI_ExpertColor::applyBlackOverprintRule(PrismarItem* item, char const* option) {
+  bool control = item->getIndex() == kIdxBlkOvpCtrl;
+  bool on = (mBidi && !control) ? item->getValue() == 1 : !IsOffValue(option);
+  Enable(valueControl(kIdxBlkOvpStyle), on);
+  if (!mPaneControls) return;
+  bool plain = control ? !option || strcmp(option, "ZKBlkOvpCtrlDEF") == 0 || strcmp(option, "OFF") == 0 : !on;
+  mPaneControls->DisablePrismarControl("*ZKSeparations", !plain);
+}
+
+void UI_ExpertColor::CheckForDeviceLink(PrismarItem* /*item*/) {
   ControlRef rgbLabel = getControlByID(kExpertDeviceLinkRGBSignature, 0);
   ControlRef cmykLabel = getControlByID(kExpertDeviceLinkCMYKSignature, 0);
   for (ControlRef label : {rgbLabel, cmykLabel})
@@ -650,39 +679,48 @@ void UI_ExpertColor::CheckForDeviceLink(PrismarItem* item) {
   PrismarItem* out = itemOfIndex(kIdxOutProfile);
   PrismarItem* sim = itemOfIndex(kIdxSimulation);
   PrismarItem* rgb = itemOfIndex(kIdxRGBOverride);
-  (void)item;
-  auto show = [&](ControlRef label, char const* name, std::initializer_list<int> replaced) {
-    if (label && name) {
-      CFStringRef format = Localized(CFSTR("DevLinkInUse"));
-      char text[512];
-      char formatText[256] = "%s";
-      if (format) {
-        CFStringGetCString(format, formatText, sizeof formatText, CFStringGetSystemEncoding());
-        CFRelease(format);
-      }
-      // The format holds one %s: the link's name.
-      char const* at = strstr(formatText, "%s");
-      if (at) snprintf(text, sizeof text, "%.*s%s%s", static_cast<int>(at - formatText), formatText, name, at + 2);
-      else snprintf(text, sizeof text, "%s", formatText);
-      ControlUtils::SetControlTitle(label, text);
-      SetControlVisibility(label, true, true);
-    } else if (label) {
-      SetControlVisibility(label, false, true);
-    }
-    for (int i : replaced) {
-      if (ControlRef c = valueControl(i)) SetControlVisibility(c, name == nullptr && ItemOfControl(c), true);
-      if (ControlRef t = titleControl(i)) SetControlVisibility(t, name == nullptr && itemOfIndex(i), true);
-    }
-  };
   // Both links are looked at whatever changed: both labels were cleared
   // above, and a label left empty would stand for controls kept hidden.
   char const* rgbLink = mFeatures->RGBSeparationDeviceLinkExists(rgb, out);
-  show(rgbLabel, rgbLink, {kIdxRGBSep, 2, kIdxKOnlyGrayRGB});
+  showDeviceLink(rgbLabel, rgbLink, {kIdxRGBSep, 2, kIdxKOnlyGrayRGB});
   if (ControlRef custom = getControlByID(kExpertCustomSignature, 0))
     SetControlVisibility(custom, rgbLink == nullptr && !mCustomHidden, true);
   char const* cmykLink = mFeatures->CYMKSimulationDeviceLinkExists(sim, out);
-  show(cmykLabel, cmykLink, {kIdxSimSpeed, kIdxKOnlyGrayCMYK, kIdxPaperSim});
+  showDeviceLink(cmykLabel, cmykLink, {kIdxSimSpeed, kIdxKOnlyGrayCMYK, kIdxPaperSim});
   redrawLines();
+}
+
+namespace {
+
+// The localized "DevLinkInUse" with its one %s filled with the link's name.
+void DeviceLinkText(char const* name, char* text, size_t size) {
+  CFStringRef format = Localized(CFSTR("DevLinkInUse"));
+  char formatText[256] = "%s";
+  if (format) {
+    CFStringGetCString(format, formatText, sizeof formatText, CFStringGetSystemEncoding());
+    CFRelease(format);
+  }
+  char const* at = strstr(formatText, "%s");
+  if (at) snprintf(text, size, "%.*s%s%s", static_cast<int>(at - formatText), formatText, name, at + 2);
+  else snprintf(text, size, "%s", formatText);
+}
+
+}  // namespace
+
+void UI_ExpertColor::showDeviceLink(ControlRef label, char const* name, std::initializer_list<int> replaced) {
+  if (label && name) {
+    char text[512];
+    DeviceLinkText(name, text, sizeof text);
+    ControlUtils::SetControlTitle(label, text);
+    SetControlVisibility(label, true, true);
+  } else if (label) {
+    SetControlVisibility(label, false, true);
+  }
+  // A link in use stands for the controls it replaces.
+  for (int i : replaced) {
+    if (ControlRef c = valueControl(i)) SetControlVisibility(c, name == nullptr && ItemOfControl(c), true);
+    if (ControlRef t = titleControl(i)) SetControlVisibility(t, name == nullptr && itemOfIndex(i), true);
+  }
 }
 
 namespace {
@@ -727,69 +765,63 @@ void UI_ExpertColor::initializeMediaDefinedProfiles(bool onShow) {
   mProfileChoiceInUse = true;
   ControlRef control = valueControl(kIdxOutProfile);
   if (control && ItemOfControl(control) != item) control = nullptr;
-  unsigned long value = item->getValue();
-  if (onShow && control) {
-    // Outside two-way mode the control lists the output profiles only: its
-    // first two options are the two choices of the group.
-    MenuRef menu = mBidi ? nullptr : GetControlPopupMenuHandle(control);
-    if (menu && CountMenuItems(menu) == item->itemCount()) {
-      DeleteMenuItem(menu, 1);
-      DeleteMenuItem(menu, 1);
-      SetControl32BitMaximum(control, CountMenuItems(menu));
-    }
-    CFStringRef const titles[] = {CFSTR("Use Media Defined Profile"), CFSTR("Use Server's Default"),
-                                  CFSTR("Use Output Profile")};
-    for (UInt16 i = 1; i <= 3; ++i) {
-      ControlRef button = nullptr;
-      if (GetIndexedSubControl(group, i, &button) == noErr && button) SetTitleFromKey(button, titles[i - 1]);
-    }
-    // The option's title heads the group, 18 pixels above it.
-    ControlRef title = titleControl(kIdxOutProfile);
-    if (title && title != control) {
-      Rect groupBounds, titleBounds;
-      GetControlBounds(group, &groupBounds);
-      GetControlBounds(title, &titleBounds);
-      OffsetRect(&titleBounds, 0, static_cast<SInt16>(groupBounds.top - 18 - titleBounds.top));
-      SetControlBounds(title, &titleBounds);
-    }
-  }
-  if (mBidi) {
-    // The server's list has no media or server-default entries: the choice
-    // is the PPD's and is kept between dialogs.
-    if (gProfileChoice < 3) {
-      if (gProfileChoice == 0) {
-        gProfileChoice = 3;
-        gProfileChoiceValue = value;
-      }
-    }
-    if (gProfileChoice >= 3) {
-      SetControl32BitValue(group, 3);
-      popup->SetValue(gProfileChoice);
-      if (control) {
-        SetControl32BitValue(control, static_cast<SInt32>(value));
-        EnableControl(control);
-      }
-    } else {
-      SetControl32BitValue(group, gProfileChoice);
-      if (control) {
-        SetControl32BitValue(control, static_cast<SInt32>(gProfileChoiceValue));
-        DisableControl(control);
-      }
-    }
-  } else if (value == 1 || value == 2) {
-    SetControl32BitValue(group, static_cast<SInt32>(value));
-    if (control) {
-      SetControl32BitValue(control, 1);
-      DisableControl(control);
-    }
-  } else {
-    SetControl32BitValue(group, 3);
-    if (control) {
-      SetControl32BitValue(control, static_cast<SInt32>(value > 2 ? value - 2 : 1));
-      EnableControl(control);
-    }
-  }
+  if (onShow && control) layOutProfileChoice(group, control, item);
+  if (mBidi) showTwoWayProfileChoice(group, control, popup, item->getValue());
+  else showProfileChoice(group, control, item->getValue());
   SetControlVisibility(group, true, true);
+}
+
+void UI_ExpertColor::layOutProfileChoice(ControlRef group, ControlRef control, PrismarItem* item) {
+  // Outside two-way mode the control lists the output profiles only: its
+  // first two options are the two choices of the group.
+  MenuRef menu = mBidi ? nullptr : GetControlPopupMenuHandle(control);
+  if (menu && CountMenuItems(menu) == item->itemCount()) {
+    DeleteMenuItem(menu, 1);
+    DeleteMenuItem(menu, 1);
+    SetControl32BitMaximum(control, CountMenuItems(menu));
+  }
+  CFStringRef const titles[] = {CFSTR("Use Media Defined Profile"), CFSTR("Use Server's Default"),
+                                CFSTR("Use Output Profile")};
+  for (UInt16 i = 1; i <= 3; ++i) {
+    ControlRef button = nullptr;
+    if (GetIndexedSubControl(group, i, &button) == noErr && button) SetTitleFromKey(button, titles[i - 1]);
+  }
+  // The option's title heads the group, 18 pixels above it.
+  ControlRef title = titleControl(kIdxOutProfile);
+  if (title && title != control) {
+    Rect groupBounds, titleBounds;
+    GetControlBounds(group, &groupBounds);
+    GetControlBounds(title, &titleBounds);
+    OffsetRect(&titleBounds, 0, static_cast<SInt16>(groupBounds.top - 18 - titleBounds.top));
+    SetControlBounds(title, &titleBounds);
+  }
+}
+
+// Outside two-way mode the item's first two options are the media-defined
+// profile and the server's default; the control shows the profiles after
+// them.
+void UI_ExpertColor::showProfileChoice(ControlRef group, ControlRef control, unsigned long value) {
+  bool profile = value != 1 && value != 2;
+  SetControl32BitValue(group, profile ? 3 : static_cast<SInt32>(value));
+  if (!control) return;
+  SetControl32BitValue(control, profile ? static_cast<SInt32>(value > 2 ? value - 2 : 1) : 1);
+  Enable(control, profile);
+}
+
+// The server's list has no media or server-default entries: the choice is
+// the PPD's and is kept between dialogs.
+void UI_ExpertColor::showTwoWayProfileChoice(ControlRef group, ControlRef control, PPDXPopupControl* popup,
+                                             unsigned long value) {
+  if (gProfileChoice == 0) {
+    gProfileChoice = 3;
+    gProfileChoiceValue = value;
+  }
+  bool profile = gProfileChoice >= 3;
+  SetControl32BitValue(group, profile ? 3 : gProfileChoice);
+  if (profile) popup->SetValue(gProfileChoice);
+  if (!control) return;
+  SetControl32BitValue(control, static_cast<SInt32>(profile ? value : gProfileChoiceValue));
+  Enable(control, profile);
 }
 
 void UI_ExpertColor::onProfileChoice() {
@@ -847,39 +879,54 @@ void EnableMenuItems(ControlRef popup, bool const* enable, int count) {
 
 // The states that depend on the PPD as it is when the dialog opens.
 void UI_ExpertColor::setShowStates() {
+  showGrayAsBlackControls();
+  swapPaperSimulationControl();
+  applySeparationsLimits();
+}
+
+// Gray as black only for the popups the PPD has.
+void UI_ExpertColor::showGrayAsBlackControls() {
   ZKIPPD* ppd = model();
   PPDXControls* controls = ppd ? ppd->GetControls() : nullptr;
-  // Gray as black only for the popups the PPD has.
   for (int index : {kIdxKOnlyGrayRGB, kIdxKOnlyGrayCMYK}) {
     bool has = controls && controls->FindPopup(gPrismarKeywords[index], true) && itemOfIndex(index);
     if (ControlRef value = valueControl(index)) SetControlVisibility(value, has, true);
     if (ControlRef title = titleControl(index)) SetControlVisibility(title, has, true);
   }
-  // Paper simulation with an absolute choice needs a popup, not a check box.
+}
+
+// Paper simulation with an absolute choice needs a popup, not a check box:
+// the alternative control takes the check box's ID and its item.
+void UI_ExpertColor::swapPaperSimulationControl() {
   PrismarItem* paper = itemOfIndex(kIdxPaperSim);
   ControlRef check = getControlByID(kExpertValueSignature, kIdxPaperSim + kExpertValueOffset);
   ControlRef alternative = getControlByID(kExpertValueSignature, 2111);
-  ControlKind kind = {0, 0};
-  if (check) GetControlKind(check, &kind);
   if (!paper) {
     if (check) SetControlVisibility(check, false, true);
     if (alternative) SetControlVisibility(alternative, false, true);
-  } else if (paper->getValueByKeyword("ABSOLUTE") && check && alternative && kind.kind == kControlKindCheckBox &&
-             ItemOfControl(check) == paper) {
-    ControlID gone = {ZKI_FOURCC('b', 'y', 'e', '1'), 0};
-    ControlID id = {kExpertValueSignature, kIdxPaperSim + kExpertValueOffset};
-    SetControlReference(check, nullptr);
-    SetControlVisibility(check, false, true);
-    SetControlID(check, &gone);
-    SetControlID(alternative, &id);
-    SetControlReference(alternative, reinterpret_cast<SRefCon>(paper));
-    fillPopup(paper, alternative);
-    SetControl32BitValue(alternative, static_cast<SInt32>(paper->getValue()));
-    Enable(alternative, paper->featureIsEnabled());
-    SetControlVisibility(alternative, true, true);
+    return;
   }
-  // Combined separations: black overprint control at its default, spot
-  // colors only their default and on values.
+  ControlKind kind = {0, 0};
+  if (check) GetControlKind(check, &kind);
+  if (!paper->getValueByKeyword("ABSOLUTE") || !check || !alternative || kind.kind != kControlKindCheckBox ||
+      ItemOfControl(check) != paper)
+    return;
+  ControlID gone = {ZKI_FOURCC('b', 'y', 'e', '1'), 0};
+  ControlID id = {kExpertValueSignature, kIdxPaperSim + kExpertValueOffset};
+  SetControlReference(check, nullptr);
+  SetControlVisibility(check, false, true);
+  SetControlID(check, &gone);
+  SetControlID(alternative, &id);
+  SetControlReference(alternative, reinterpret_cast<SRefCon>(paper));
+  fillPopup(paper, alternative);
+  SetControl32BitValue(alternative, static_cast<SInt32>(paper->getValue()));
+  Enable(alternative, paper->featureIsEnabled());
+  SetControlVisibility(alternative, true, true);
+}
+
+// Combined separations: the black overprint control at its default, spot
+// colors only their default and on values (all values otherwise).
+void UI_ExpertColor::applySeparationsLimits() {
   bool separations = separationsOn();
   if (separations) {
     if (PrismarItem* overprint = itemOfIndex(kIdxBlkOvpCtrl)) {
@@ -887,22 +934,20 @@ void UI_ExpertColor::setShowStates() {
       refreshValueControl(overprint);
     }
   }
-  if (PrismarItem* spot = itemOfIndex(kIdxSpotColors)) {
-    ControlRef control = valueControl(kIdxSpotColors);
-    if (control && ItemOfControl(control) == spot) {
-      enum { kMaxChoices = 64 };
-      bool enable[kMaxChoices];
-      int count = spot->itemCount();
-      if (count > kMaxChoices) count = kMaxChoices;
-      unsigned long byDefault = spot->getDefaultValue();
-      for (int i = 1; i <= count; ++i) {
-        char const* keyword = spot->getNthKeyword(i);
-        enable[i - 1] = !separations || static_cast<unsigned long>(i) == byDefault ||
-                        (keyword && checkForBooleanValue(keyword, true));
-      }
-      EnableMenuItems(control, enable, count);
-    }
+  PrismarItem* spot = itemOfIndex(kIdxSpotColors);
+  ControlRef control = spot ? valueControl(kIdxSpotColors) : nullptr;
+  if (!control || ItemOfControl(control) != spot) return;
+  enum { kMaxChoices = 64 };
+  bool enable[kMaxChoices];
+  int count = spot->itemCount();
+  if (count > kMaxChoices) count = kMaxChoices;
+  unsigned long byDefault = spot->getDefaultValue();
+  for (int i = 1; i <= count; ++i) {
+    char const* keyword = spot->getNthKeyword(i);
+    enable[i - 1] = !separations || static_cast<unsigned long>(i) == byDefault ||
+                    (keyword && checkForBooleanValue(keyword, true));
   }
+  EnableMenuItems(control, enable, count);
 }
 
 void UI_ExpertColor::show() {
@@ -912,11 +957,7 @@ void UI_ExpertColor::show() {
     if (initializeUI() != kPrismarNoErr) return;
     if (InitializeUIFromPPD() != kPrismarNoErr) return;
   }
-  static EventTypeSpec const events[] = {{kEventClassCommand, kEventCommandProcess},
-                                         {kEventClassControl, kEventControlClick},
-                                         {kEventClassWindow, kEventWindowActivated},
-                                         {kEventClassWindow, kEventWindowDeactivated}};
-  if (!mHandler) installHandler(EventHandler, GetEventTypeCount(events), events);
+  if (!mHandler) installWindowHandler();
   setStandardButtonTitles();
   setShowStates();
   updateAllControls();
@@ -976,17 +1017,7 @@ OSStatus UI_ExpertColor::EventHandler(EventHandlerCallRef, EventRef event, void*
   if (eventClass == kEventClassControl && kind == kEventControlClick) {
     ControlRef control = nullptr;
     GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
-    // A radio button carries its option's index, not an item: the group it
-    // belongs to is the control of the item.
-    ControlKind kind = {0, 0};
-    ControlRef group = nullptr;
-    if (control && GetControlKind(control, &kind) == noErr && kind.kind == kControlKindRadioButton &&
-        GetSuperControl(control, &group) == noErr && group) {
-      ControlKind groupKind = {0, 0};
-      if (GetControlKind(group, &groupKind) == noErr && groupKind.kind == kControlKindRadioGroup) control = group;
-    }
-    dialog->mLastControl = control;
-    dialog->mLastItem = ItemOfControl(control);
+    dialog->rememberClickedControl(control);
     return eventNotHandledErr;
   }
   if (eventClass == kEventClassCommand && kind == kEventCommandProcess) {
@@ -1003,6 +1034,20 @@ OSStatus UI_ExpertColor::EventHandler(EventHandlerCallRef, EventRef event, void*
     return eventNotHandledErr;
   }
   return eventNotHandledErr;
+}
+
+void UI_ExpertColor::rememberClickedControl(ControlRef control) {
+  // A radio button carries its option's index, not an item: the group it
+  // belongs to is the control of the item.
+  ControlKind kind = {0, 0};
+  ControlRef group = nullptr;
+  if (control && GetControlKind(control, &kind) == noErr && kind.kind == kControlKindRadioButton &&
+      GetSuperControl(control, &group) == noErr && group) {
+    ControlKind groupKind = {0, 0};
+    if (GetControlKind(group, &groupKind) == noErr && groupKind.kind == kControlKindRadioGroup) control = group;
+  }
+  mLastControl = control;
+  mLastItem = ItemOfControl(control);
 }
 
 OSStatus UI_ExpertColor::HandleCommand(UInt32 command) {

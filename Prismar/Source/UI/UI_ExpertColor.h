@@ -5,6 +5,8 @@
 // opened, Defaults sets the PPD defaults, OK keeps the changes.
 #pragma once
 
+#include <initializer_list>
+
 #include "UI_PrismarDialogBase.h"
 
 class ExpertColorFeatures;
@@ -93,24 +95,56 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
 
  private:
   unsigned long initializeUI();
+  void installWindowHandler();
+  void installLineProcs();
   unsigned long InitializeUIFromPPD();
+  // Binds the item's value control and titles it (the title control too).
+  void bindItemControls(PrismarItem* item);
+  void setOptionTitle(ControlRef title, char const* name, bool ofPopup);
   void resetControls();
   void setWindowTexts();
+  void rememberClickedControl(ControlRef control);
+
+  // The output-profile choice ('mdpr', 100).
   void initializeMediaDefinedProfiles(bool onShow);
+  void layOutProfileChoice(ControlRef group, ControlRef control, PrismarItem* item);
+  void showProfileChoice(ControlRef group, ControlRef control, unsigned long value);
+  void showTwoWayProfileChoice(ControlRef group, ControlRef control, PPDXPopupControl* popup,
+                               unsigned long value);
   void onProfileChoice();
   PPDXPopupControl* outputProfilePopup() const;
+
   void onRevert();
   void updateAllControls();
   void checkSpecialOptions();
-  void CheckForDeviceLink(PrismarItem* item);
   PrismarItem* itemOfIndex(int index) const;
   ZKIPPD* model() const;
   void findOptionKeywords();
+
+  // The states set when the dialog opens.
   void setShowStates();
+  void showGrayAsBlackControls();
+  void swapPaperSimulationControl();
+  void applySeparationsLimits();
   bool separationsOn() const;
-  void setItemToKeyword(PrismarItem* item, char const* keyword);
-  void refreshValueControl(PrismarItem* item);
+
+  // The rules of updateUIControl, one per option.
+  void applyRGBSourceRule(char const* option);
+  void showRGBSourcePath(bool withSource);
+  void applySimulationRule(char const* option);
+  void applyRGBSeparationRule(char const* option);
+  void applySimulationSpeedRule(char const* option);
+  void applyOverprintStyle(PrismarItem* item, int value);
+  void applySpotColorsRule(PrismarItem* item, char const* option);
+  void applyBlackOverprintRule(PrismarItem* item, char const* option);
   void restrictBlackOverprintControl(bool restrict);
+
+  void CheckForDeviceLink(PrismarItem* item);
+  // The label shows the link's name and the controls it replaces are
+  // hidden; without a link the label is hidden and they are shown.
+  void showDeviceLink(ControlRef label, char const* name, std::initializer_list<int> replaced);
+
+  void refreshValueControl(PrismarItem* item);
 
   UI_CustomRGBDialog* mCustomRGB;  // owned
   IBNibRef mNib;
@@ -123,8 +157,6 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   bool mValid;
   bool mProfileChoiceInUse;
   bool mCustomMoved;
-  void installLineProcs();
-
   bool mBlkOvpRestricted;
 
  public:
