@@ -117,10 +117,48 @@ unsigned long PrismarItem::GetRefCon(int i) const {
   return mRefCon[i];
 }
 
+// ------------------------------------------------------ PrismarControlItem
+
+template <class Control>
+PrismarControlItem<Control>::PrismarControlItem(PPDXControl* control) : mControl(dynamic_cast<Control*>(control)) {}
+
+template <class Control>
+PrismarControlItem<Control>::~PrismarControlItem() {}
+
+template <class Control>
+unsigned long PrismarControlItem<Control>::setDefaultValue() {
+  if (!mControl) return 0;
+  mControl->ResetToDefaultValue();
+  return getValue();
+}
+
+template <class Control>
+char const* PrismarControlItem<Control>::getFeatureDisplayName() {
+  return mControl ? mControl->UserName() : nullptr;
+}
+
+template <class Control>
+char const* PrismarControlItem<Control>::getFeatureKeyword() {
+  return mControl ? mControl->Keyword() : nullptr;
+}
+
+template <class Control>
+long PrismarControlItem<Control>::getFeaturePostScript(unsigned char* buffer, int length) {
+  return ControlPostScript(mControl, buffer, length);
+}
+
+template <class Control>
+PPDXControl* PrismarControlItem<Control>::getPPDXControl() {
+  return mControl;
+}
+
+template class PrismarControlItem<PPDXPopupControl>;
+template class PrismarControlItem<PPDXBooleanControl>;
+
 // ---------------------------------------------------------- PrismarPPDItem
 
 PrismarPPDItem::PrismarPPDItem(PPDXControl* control)
-    : mControl(dynamic_cast<PPDXPopupControl*>(control)), mNameCursor(0), mKeywordCursor(0) {}
+    : PrismarControlItem(control), mNameCursor(0), mKeywordCursor(0) {}
 
 PrismarPPDItem::~PrismarPPDItem() {}
 
@@ -136,22 +174,8 @@ unsigned long PrismarPPDItem::getDefaultValue() {
   return value > 0 ? static_cast<unsigned long>(value) : 0;
 }
 
-unsigned long PrismarPPDItem::setDefaultValue() {
-  if (!mControl) return 0;
-  mControl->ResetToDefaultValue();
-  return getValue();
-}
-
-char const* PrismarPPDItem::getFeatureDisplayName() { return mControl ? mControl->UserName() : nullptr; }
-
-char const* PrismarPPDItem::getFeatureKeyword() { return mControl ? mControl->Keyword() : nullptr; }
-
 void PrismarPPDItem::setValue(unsigned long value) {
   if (mControl) mControl->SetValue(static_cast<long>(value));
-}
-
-long PrismarPPDItem::getFeaturePostScript(unsigned char* buffer, int length) {
-  return ControlPostScript(mControl, buffer, length);
 }
 
 char const* PrismarPPDItem::getFirstItem() {
@@ -167,8 +191,6 @@ char const* PrismarPPDItem::getNextItem() {
     if (i == wanted) return item->displayName();
   return nullptr;
 }
-
-PPDXControl* PrismarPPDItem::getPPDXControl() { return mControl; }
 
 char const* PrismarPPDItem::getFirstKeyword(char* keyword, char* name) {
   mKeywordCursor = 0;
@@ -195,8 +217,7 @@ int PrismarPPDItem::itemCount() { return mControl ? static_cast<int>(mControl->I
 // ------------------------------------------------------ PrismarBooleanItem
 
 PrismarBooleanItem::PrismarBooleanItem(PPDXControl* control)
-    : mFirstKeywordGiven(false), mControl(dynamic_cast<PPDXBooleanControl*>(control)),
-      mNameCursor(0) {}
+    : PrismarControlItem(control), mFirstKeywordGiven(false), mNameCursor(0) {}
 
 PrismarBooleanItem::~PrismarBooleanItem() {}
 
@@ -206,26 +227,10 @@ unsigned long PrismarBooleanItem::getDefaultValue() {
   return mControl && mControl->DefaultState() ? 1 : 0;
 }
 
-unsigned long PrismarBooleanItem::setDefaultValue() {
-  if (!mControl) return 0;
-  mControl->ResetToDefaultValue();
-  return getValue();
-}
-
-char const* PrismarBooleanItem::getFeatureDisplayName() {
-  return mControl ? mControl->UserName() : nullptr;
-}
-
-char const* PrismarBooleanItem::getFeatureKeyword() { return mControl ? mControl->Keyword() : nullptr; }
-
 void PrismarBooleanItem::setValue(unsigned long value) {
   if (!mControl) return;
   bool on = value != 0;
   mControl->SetValue(on);
-}
-
-long PrismarBooleanItem::getFeaturePostScript(unsigned char* buffer, int length) {
-  return ControlPostScript(mControl, buffer, length);
 }
 
 char const* PrismarBooleanItem::getFirstItem() {
@@ -240,8 +245,6 @@ char const* PrismarBooleanItem::getNextItem() {
   if (n == 1) return mControl->TrueDisplayText();
   return nullptr;
 }
-
-PPDXControl* PrismarBooleanItem::getPPDXControl() { return mControl; }
 
 char const* PrismarBooleanItem::getFirstKeyword(char* keyword, char* name) {
   (void)name;

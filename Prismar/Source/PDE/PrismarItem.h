@@ -75,63 +75,70 @@ class PrismarItem : public LinkElement_Dual {
   SInt16 mIndex;
 };
 
-class PrismarPPDItem : public PrismarItem {
+// What every item does alike through its control: name, keyword, default
+// and feature code. The control is of the item's kind; a control of another
+// kind leaves the item without control.
+template <class Control>
+class PrismarControlItem : public PrismarItem {
  public:
-  // A control that is not a popup leaves the item without control.
+  ~PrismarControlItem() override;
+
+  unsigned long setDefaultValue() override;
+  char const* getFeatureDisplayName() override;
+  char const* getFeatureKeyword() override;
+  long getFeaturePostScript(unsigned char* buffer, int length) override;
+  PPDXControl* getPPDXControl() override;
+  using PrismarItem::getFeatureDisplayName;
+  using PrismarItem::getFeatureKeyword;
+
+ protected:
+  explicit PrismarControlItem(PPDXControl* control);
+
+  Control* mControl;  // not owned
+};
+
+extern template class PrismarControlItem<PPDXPopupControl>;
+extern template class PrismarControlItem<PPDXBooleanControl>;
+
+class PrismarPPDItem : public PrismarControlItem<PPDXPopupControl> {
+ public:
   explicit PrismarPPDItem(PPDXControl* control);
   ~PrismarPPDItem() override;
 
   unsigned long getValue() override;
   unsigned long getDefaultValue() override;
-  unsigned long setDefaultValue() override;
-  char const* getFeatureDisplayName() override;
-  char const* getFeatureKeyword() override;
   void setValue(unsigned long value) override;
-  long getFeaturePostScript(unsigned char* buffer, int length) override;
   char const* getFirstItem() override;
   char const* getNextItem() override;
-  PPDXControl* getPPDXControl() override;
   char const* getFirstKeyword(char* keyword, char* name) override;
   char const* getNextKeyword(char* keyword, char* name) override;
   int itemCount() override;
-  using PrismarItem::getFeatureDisplayName;
-  using PrismarItem::getFeatureKeyword;
 
   PPDXPopupControl* getPopupControl() const { return mControl; }
 
  protected:
-  PPDXPopupControl* mControl;  // not owned
   UInt32 mNameCursor;
   UInt32 mKeywordCursor;
 };
 
-class PrismarBooleanItem : public PrismarItem {
+class PrismarBooleanItem : public PrismarControlItem<PPDXBooleanControl> {
  public:
-  // A control that is not a boolean leaves the item without control.
   explicit PrismarBooleanItem(PPDXControl* control);
   ~PrismarBooleanItem() override;
 
   unsigned long getValue() override;
   unsigned long getDefaultValue() override;
-  unsigned long setDefaultValue() override;
-  char const* getFeatureDisplayName() override;
-  char const* getFeatureKeyword() override;
   void setValue(unsigned long value) override;
-  long getFeaturePostScript(unsigned char* buffer, int length) override;
   char const* getFirstItem() override;
   char const* getNextItem() override;
-  PPDXControl* getPPDXControl() override;
   char const* getFirstKeyword(char* keyword, char* name) override;
   char const* getNextKeyword(char* keyword, char* name) override;
   char const* getNthItemName(int n) override;
   int itemCount() override;
-  using PrismarItem::getFeatureDisplayName;
-  using PrismarItem::getFeatureKeyword;
 
   PPDXBooleanControl* getBooleanControl() const { return mControl; }
 
  protected:
   bool mFirstKeywordGiven;
-  PPDXBooleanControl* mControl;  // not owned
   int mNameCursor;
 };

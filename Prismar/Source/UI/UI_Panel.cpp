@@ -280,24 +280,25 @@ bool SetupOptionPopup(ControlRef control, PPDXPopupControl* option, long value) 
 
 }  // namespace
 
+bool UI_Panel::SetupDataPopup(ControlRef control, DataPopup option, DataValue value) {
+  if (!mData) return SetupOptionPopup(control, nullptr, 0);
+  return SetupOptionPopup(control, (mData->*option)(), (mData->*value)());
+}
+
 bool UI_Panel::SetupColorSeparation(ControlRef control) {
-  return SetupOptionPopup(control, mData ? mData->GetColorSeparationPPDControl() : nullptr,
-                          mData ? mData->GetSeparation() : 0);
+  return SetupDataPopup(control, &PrismarData::GetColorSeparationPPDControl, &PrismarData::GetSeparation);
 }
 
 bool UI_Panel::SetupBrightness(ControlRef control) {
-  return SetupOptionPopup(control, mData ? mData->GetBrightnessPPDControl() : nullptr,
-                          mData ? mData->GetBrightNess() : 0);
+  return SetupDataPopup(control, &PrismarData::GetBrightnessPPDControl, &PrismarData::GetBrightNess);
 }
 
 bool UI_Panel::SetupImageSmoothing(ControlRef control) {
-  return SetupOptionPopup(control, mData ? mData->GetImageSmoothingPPDControl() : nullptr,
-                          mData ? mData->GetImageSmoothing() : 0);
+  return SetupDataPopup(control, &PrismarData::GetImageSmoothingPPDControl, &PrismarData::GetImageSmoothing);
 }
 
 bool UI_Panel::SetupSubstColor(ControlRef control) {
-  return SetupOptionPopup(control, mData ? mData->GetColorSubstPPDControl() : nullptr,
-                          mData ? mData->GetSubstColor() : 0);
+  return SetupDataPopup(control, &PrismarData::GetColorSubstPPDControl, &PrismarData::GetSubstColor);
 }
 
 void UI_Panel::SetColorModeButton(int button) {
@@ -310,42 +311,44 @@ void UI_Panel::SetColorModeButton(int button) {
 }
 
 OSStatus UI_Panel::HandleColorModeRadioButtonCommand(UInt32 command) {
-  bool expertReady = mExpert && mExpert->featuresSet() && mExpertEnabled;
   switch (command) {
     case 0:
-      SetColorModeButton(1);
-      if (expertReady) mExpert->setExpertColorDefaults();
-      if (mData) mData->SetColorModeValue(mStandardTitle, 1);
+      // The standard button shown, the model's color mode left as it is.
+      ApplyColorMode(kColorModeValueStandard, false);
       return eventNotHandledErr;
     case kPrismarStandardRadioID:
     case kPrismarStandardCommand:
-      if (mData) mData->SetColorMode(kColorModeStandard);
-      SetColorModeButton(1);
-      if (expertReady) mExpert->setExpertColorDefaults();
-      if (mPaneControls) mPaneControls->DisablePrismarControl(kCompOverprintKeyword, false);
-      if (mData) mData->SetColorModeValue(mStandardTitle, 1);
+      ApplyColorMode(kColorModeValueStandard, true);
       return eventNotHandledErr;
     case kPrismarExpertRadioID:
     case kPrismarExpertCommand:
-      if (mData) mData->SetColorMode(kColorModeStandard);
-      SetColorModeButton(2);
-      if (mPaneControls) mPaneControls->DisablePrismarControl(kCompOverprintKeyword, false);
-      if (mData) mData->SetColorModeValue(mExpertTitle, 2);
+      ApplyColorMode(kColorModeValueExpert, true);
       return eventNotHandledErr;
     case kPrismarGrayRadioID:
     case kPrismarGrayCommand:
-      if (mData) mData->SetColorMode(kColorModeGrayscale);
-      SetColorModeButton(3);
-      if (expertReady) mExpert->setExpertColorDefaults();
-      if (mPaneControls) {
-        mPaneControls->MarkPrismarControl(kCompOverprintKeyword, false);
-        mPaneControls->DisablePrismarControl(kCompOverprintKeyword, true);
-      }
-      if (mData) mData->SetColorModeValue(mGrayTitle, 3);
+      ApplyColorMode(kColorModeValueGrayscale, true);
       return eventNotHandledErr;
     default:
       return noErr;
   }
+}
+
+void UI_Panel::ApplyColorMode(int button, bool setModel) {
+  bool gray = button == kColorModeValueGrayscale;
+  // The expert button sets the model's standard mode: the expert options
+  // make the difference.
+  if (setModel && mData) mData->SetColorMode(gray ? kColorModeGrayscale : kColorModeStandard);
+  SetColorModeButton(button);
+  // Standard and grayscale take the expert options back to their defaults.
+  bool expertReady = mExpert && mExpert->featuresSet() && mExpertEnabled;
+  if (button != kColorModeValueExpert && expertReady) mExpert->setExpertColorDefaults();
+  // Composite overprint does not go with grayscale.
+  if (setModel && mPaneControls) {
+    if (gray) mPaneControls->MarkPrismarControl(kCompOverprintKeyword, false);
+    mPaneControls->DisablePrismarControl(kCompOverprintKeyword, gray);
+  }
+  CFStringRef title = gray ? mGrayTitle : button == kColorModeValueExpert ? mExpertTitle : mStandardTitle;
+  if (mData) mData->SetColorModeValue(title, button);
 }
 
 void UI_Panel::InstallHandlers() {

@@ -13,6 +13,7 @@
 #include "HIToolbox/Controls.h"
 #include "HIToolbox/HIToolboxTypes.h"
 
+class PPDXPopupControl;
 class PrismarData;
 class PrismarPaneItemList;
 class PrismarProgressHandler;
@@ -104,6 +105,13 @@ class UI_Panel {
   bool MergeEmbedUI(WindowRef nibWindow, ControlRef parent, Rect& rect);
   bool SetupColorMode();
   void SetupColorModeValue();
+  // The color-mode table for a button (1 standard, 2 expert, 3 grayscale);
+  // setModel false leaves the model's color mode and the option controls
+  // alone.
+  void ApplyColorMode(int button, bool setModel);
+  typedef PPDXPopupControl* (PrismarData::*DataPopup)() const;
+  typedef long (PrismarData::*DataValue)() const;
+  bool SetupDataPopup(ControlRef control, DataPopup option, DataValue value);
   OSStatus HandleCommand(UInt32 command, bool fromControlHit);
   void OnSettingsButton();
   void OnBidiSwitched(bool always);
