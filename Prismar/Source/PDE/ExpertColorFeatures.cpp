@@ -217,10 +217,20 @@ void ExpertColorFeatures::updatePrismarSettings(ZKIPPD* model, bool twoWay, char
 }
 
 namespace {
+
 bool SameServer(char const* a, char const* b) {
   if (!a || !b) return a == b;
   return std::strcmp(a, b) == 0;
 }
+
+// A new[]'d copy of name; null for null and when no copy can be made.
+char* CopyName(char const* name) {
+  if (!name) return nullptr;
+  char* copy = new (std::nothrow) char[std::strlen(name) + 1];
+  if (copy) std::strcpy(copy, name);
+  return copy;
+}
+
 }  // namespace
 
 void ExpertColorFeatures::requestFetch(char const* name) {
@@ -228,14 +238,10 @@ void ExpertColorFeatures::requestFetch(char const* name) {
     if (mWorker->reports()) {
       // The fetch under way is the waiting request when there is one.
       if (SameServer(mPending ? mPendingServerName : mServerName, name)) return;
-      char* copy = nullptr;
-      if (name) {
-        copy = new (std::nothrow) char[std::strlen(name) + 1];
-        if (!copy) {
-          mError.store(kPrismarMemoryErr);
-          return;
-        }
-        std::strcpy(copy, name);
+      char* copy = CopyName(name);
+      if (name && !copy) {
+        mError.store(kPrismarMemoryErr);
+        return;
       }
       delete[] mPendingServerName;
       mPendingServerName = copy;
@@ -308,11 +314,7 @@ void ExpertColorFeatures::setServerName(char const* name) {
 }
 
 void ExpertColorFeatures::replaceServerName(char const* name) {
-  char* copy = nullptr;
-  if (name) {
-    copy = new (std::nothrow) char[std::strlen(name) + 1];
-    if (copy) std::strcpy(copy, name);
-  }
+  char* copy = CopyName(name);
   delete[] mServerName;
   mServerName = copy;
   resetFeatures();

@@ -207,40 +207,7 @@ bool PrismarBIDIItemList::initialize() {
   }
   if (updateProgress(4, nullptr) != 0) return false;
 
-  PPDXControls* controls = getPPDControlList();
-  if (controls) {
-    // Walked directly: the collection's cursor belongs to the main thread.
-    PointerList& all = controls->AllControls();
-    for (PointerListItr it = all.Begin(); it != all.End(); ++it) {
-      PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(static_cast<PPDXControl*>(*it));
-      if (!popup || !popup->IsVisible()) continue;
-      char const* keyword = popup->Keyword();
-      SInt32 index = ExpertColorKeywords::findPrismarKeywordIdx(Keyword(keyword));
-      if (index <= 0) continue;
-      PrismarItem* item = nullptr;
-      if (isBidiKeyword(keyword)) {
-        item = new (std::nothrow) PrismarBIDIItem(popup);
-        if (!item) {
-          setPrismarErr(kPrismarMemoryErr);
-          return false;
-        }
-      } else {
-        if (index == kPrismarRGBOtherGammaIdx || index == kPrismarRGBOtherWtPtIdx ||
-            index == kPrismarRGBOtherPhosIdx) {
-          item = new (std::nothrow) PrismarPPDItem(popup);
-          if (!item) {
-            setPrismarErr(kPrismarMemoryErr);
-            return false;
-          }
-        }
-        if (mControlTable) mControlTable[index] = popup;
-      }
-      if (item) {
-        item->setIndex(index);
-        add(item);
-      }
-    }
-  }
+  if (!addColorGroupItems()) return false;
   if (mDeviceLinksEnabled) InitializeDeviceLinks();
   endProgress(5, "Done ");
   mHasItems = first() != nullptr;
@@ -248,21 +215,53 @@ bool PrismarBIDIItemList::initialize() {
   return mHasItems;
 }
 
+bool PrismarBIDIItemList::addColorGroupItems() {
+  PPDXControls* controls = getPPDControlList();
+  if (!controls) return true;
+  // Walked directly: the collection's cursor belongs to the main thread.
+  PointerList& all = controls->AllControls();
+  for (PointerListItr it = all.Begin(); it != all.End(); ++it) {
+    PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(static_cast<PPDXControl*>(*it));
+    if (!popup || !popup->IsVisible()) continue;
+    char const* keyword = popup->Keyword();
+    SInt32 index = ExpertColorKeywords::findPrismarKeywordIdx(Keyword(keyword));
+    if (index <= 0) continue;
+    // The server's options are the items; of the PPD's own, only the custom
+    // RGB settings (the server has none), and every one goes into the table.
+    bool bidi = isBidiKeyword(keyword);
+    bool customRGB =
+        index == kPrismarRGBOtherGammaIdx || index == kPrismarRGBOtherWtPtIdx || index == kPrismarRGBOtherPhosIdx;
+    PrismarItem* item = nullptr;
+    if (bidi || customRGB) {
+      item = bidi ? static_cast<PrismarItem*>(new (std::nothrow) PrismarBIDIItem(popup))
+                  : new (std::nothrow) PrismarPPDItem(popup);
+      if (!item) {
+        setPrismarErr(kPrismarMemoryErr);
+        return false;
+      }
+    }
+    if (!bidi && mControlTable) mControlTable[index] = popup;
+    if (item) {
+      item->setIndex(index);
+      add(item);
+    }
+  }
+  return true;
+}
+
 unsigned long PrismarBIDIItemList::getMarlinData() {
-  int progress = updateProgress(1, nullptr);
-  if (progress != 0) return static_cast<unsigned long>(progress);
-  if (!mMarlin) return kPrismarMarlinInitErr;
-  if (!mMarlin->ConnectToServer(false, false)) return kPrismarConnErr;
-  progress = updateProgress(2, nullptr);
-  if (progress != 0) return static_cast<unsigned long>(progress);
-  unsigned long status = initPrismarFeatures();
+  // A progress step answered non-zero (a cancel) ends the fetch with that
+  // answer.
+  auto step = [this](unsigned long n) { return static_cast<unsigned long>(updateProgress(n, nullptr)); };
+  unsigned long status = step(1);
+  if (status == 0 && !mMarlin) status = kPrismarMarlinInitErr;
+  if (status == 0 && !mMarlin->ConnectToServer(false, false)) status = kPrismarConnErr;
+  if (status == 0) status = step(2);
+  if (status == 0) status = initPrismarFeatures();
+  if (status == 0) status = step(3);
+  if (status == 0) status = getPrismarData();
+  if (status == 0) status = step(4);
   if (status != 0) return status;
-  progress = updateProgress(3, nullptr);
-  if (progress != 0) return static_cast<unsigned long>(progress);
-  status = getPrismarData();
-  if (status != 0) return status;
-  progress = updateProgress(4, nullptr);
-  if (progress != 0) return static_cast<unsigned long>(progress);
   bool expert = false;
   bool twoWay = false;
   return verifyPrismarKeywords(mModel, expert, twoWay);

@@ -102,6 +102,10 @@ class PrismarBIDIItemList : public PrismarPPDItemList {
   Marlin* getMarlin() const { return mMarlin; }
 
  private:
+  // The color group's visible expert popups: items of the server's options
+  // and of the PPD's custom RGB settings, the PPD's own in the control
+  // table. False when an item cannot be made.
+  bool addColorGroupItems();
   unsigned long collectDeviceLinks(PrismarPPDItem* a, PrismarPPDItem* b, ColrSession* session,
                                    int kind);
 

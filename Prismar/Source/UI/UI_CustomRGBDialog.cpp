@@ -11,8 +11,13 @@
 #include "UI_ExpertColor.h"
 
 namespace {
+
 char const kGammaKeyword[] = "*ZKRGBOtherGamma";
 char const kWhitePointKeyword[] = "*ZKRGBOtherWtPt";
+
+EventTypeSpec const kWindowEvents[] = {{kEventClassCommand, kEventCommandProcess},
+                                       {kEventClassControl, kEventControlClick}};
+
 }  // namespace
 
 UI_CustomRGBDialog::UI_CustomRGBDialog(IBNibRef nib, UI_ExpertColor* expert, WindowRef parent)
@@ -44,9 +49,9 @@ UI_CustomRGBDialog::UI_CustomRGBDialog(IBNibRef nib, UI_ExpertColor* expert, Win
 UI_CustomRGBDialog::~UI_CustomRGBDialog() {}
 
 void UI_CustomRGBDialog::Initialize() {
-  for (SInt32 id : {kCustomRGBGammaValueID, kCustomRGBGammaTitleID})
-    if (ControlRef c = getControlByID(kCustomRGBSignature, id)) SetControlVisibility(c, false, false);
-  for (SInt32 id : {kCustomRGBWhitePointValueID, kCustomRGBWhitePointTitleID})
+  // Hidden until an item of the list takes them.
+  for (SInt32 id : {kCustomRGBGammaValueID, kCustomRGBGammaTitleID, kCustomRGBWhitePointValueID,
+                    kCustomRGBWhitePointTitleID})
     if (ControlRef c = getControlByID(kCustomRGBSignature, id)) SetControlVisibility(c, false, false);
   PrismarItemList* list = mExpert->getExpertColorItemsList();
   mGamma = list ? list->findByKeyword(kGammaKeyword) : nullptr;
@@ -69,9 +74,7 @@ void UI_CustomRGBDialog::Initialize() {
       SetControlVisibility(value, true, false);
     }
   }
-  static EventTypeSpec const events[] = {{kEventClassCommand, kEventCommandProcess},
-                                         {kEventClassControl, kEventControlClick}};
-  installHandler(EventHandler, GetEventTypeCount(events), events);
+  installHandler(EventHandler, GetEventTypeCount(kWindowEvents), kWindowEvents);
   mInitialized = true;
 }
 
@@ -87,11 +90,7 @@ void UI_CustomRGBDialog::show() {
   mSavedWhitePoint = static_cast<UInt16>(mWhitePoint ? mWhitePoint->getValue() : 0);
   showValues();
   mResult = 0;
-  if (!mHandler) {
-    static EventTypeSpec const events[] = {{kEventClassCommand, kEventCommandProcess},
-                                           {kEventClassControl, kEventControlClick}};
-    installHandler(EventHandler, GetEventTypeCount(events), events);
-  }
+  if (!mHandler) installHandler(EventHandler, GetEventTypeCount(kWindowEvents), kWindowEvents);
   UI_PrismarDialogBase::show();
   runModal();
   hide();
