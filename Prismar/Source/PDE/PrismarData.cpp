@@ -250,38 +250,51 @@ OSStatus PrismarData::OutPostscriptData(ZKIJobTicket& ticket) {
       if (control && !ticket.Add(kPSInjectionFeatureCode, control)) return 0;
     }
   }
-  if (!mExpert || !mExpert->getExpertColorFeatures()) return 0;
+  if (mExpert && mExpert->getExpertColorFeatures()) AddExpertCode(*mExpert, ticket);
+  return 0;
+}
 
+namespace {
+
+// The code of one expert item whose measured length is length (a 1024-byte
+// buffer of the stack up to that size, else one of exactly its length):
+// written into the ticket. 1 added, 0 not (no code came, the item is
+// skipped), -1 the output ends (no buffer, or the ticket refused it).
+int AddExpertItemCode(ExpertColorFeatures& expert, ZKIJobTicket& ticket, long length) {
+  unsigned char local[kPrismarPostScriptLocalBuffer];
+  unsigned char* buffer = local;
+  if (length > kPrismarPostScriptLocalBuffer) {
+    buffer = new (std::nothrow) unsigned char[length];
+    if (!buffer) return -1;
+  }
+  int capacity = length > kPrismarPostScriptLocalBuffer ? static_cast<int>(length)
+                                                         : static_cast<int>(kPrismarPostScriptLocalBuffer);
+  long written = expert.getPostscriptFeatureData(buffer, capacity, true);
+  bool added = written == length && ticket.Add(kPSInjectionFeatureCode, buffer, static_cast<unsigned long>(length));
+  if (buffer != local) delete[] buffer;
+  if (written != length) return 0;
+  return added ? 1 : -1;
+}
+
+}  // namespace
+
+void PrismarData::AddExpertCode(ExpertColorFeatures& expert, ZKIJobTicket& ticket) {
   // Every item from the first: a walk left half-way by an earlier call must
   // not drop the first items.
-  mExpert->resetCursors();
+  expert.resetCursors();
   for (;;) {
-    long measured = mExpert->getPostscriptFeatureData(nullptr, 0, false);
+    long measured = expert.getPostscriptFeatureData(nullptr, 0, false);
     if (measured == 0) {
       // The end of the list, or an item without code: that one is skipped,
       // the items after it still go out.
-      if (!mExpert->CurrentExpertColorItem()) break;
+      if (!expert.CurrentExpertColorItem()) break;
       continue;
     }
-    long length = measured < 0 ? -measured : measured;
-    if (measured > 0) {
-      // Nothing was measured (the cursor moved on): no code to fetch.
-      continue;
-    }
-    unsigned char local[kPrismarPostScriptLocalBuffer];
-    unsigned char* buffer = local;
-    if (length > kPrismarPostScriptLocalBuffer) {
-      buffer = new (std::nothrow) unsigned char[length];
-      if (!buffer) break;
-    }
-    int capacity = length > kPrismarPostScriptLocalBuffer ? static_cast<int>(length)
-                                                           : static_cast<int>(kPrismarPostScriptLocalBuffer);
-    long written = mExpert->getPostscriptFeatureData(buffer, capacity, true);
-    bool added = written == length && ticket.Add(kPSInjectionFeatureCode, buffer, static_cast<unsigned long>(length));
-    if (buffer != local) delete[] buffer;
-    if (written == length && !added) break;
+    // A positive answer measured nothing (the cursor moved on): no code to
+    // fetch.
+    if (measured > 0) continue;
+    if (AddExpertItemCode(expert, ticket, -measured) < 0) break;
   }
-  return 0;
 }
 
 // ----------------------------------------------------------------- summary

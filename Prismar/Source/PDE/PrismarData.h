@@ -133,6 +133,9 @@ class PrismarData {
   PrismarData& operator=(PrismarData const&) = delete;
 
  private:
+  // The expert items' code, one fragment per item, at site 81.
+  static void AddExpertCode(ExpertColorFeatures& expert, ZKIJobTicket& ticket);
+
   PrinterInfoTicket* mInfoTicket;  // owned
   ZKIPPD* mModel;  // not owned
   PPDXRollDown* mGroup;

@@ -70,30 +70,13 @@ void UI_PrismarControls::bind(WindowRef window, ControlRef parent, Rect* rect) {
     bool settingsSlot = n == kPrismarSettingsButtonID;
     ControlRef popup = settingsSlot ? nullptr : findControl(window, n);
     PrismarItem* slotItem = settingsSlot ? nullptr : item;
-    PrismarPPDItem* popupItem = slotItem ? dynamic_cast<PrismarPPDItem*>(slotItem) : nullptr;
-    PrismarBooleanItem* booleanItem = slotItem ? dynamic_cast<PrismarBooleanItem*>(slotItem) : nullptr;
     ControlRef used = nullptr;
-    ControlRef unused[2] = {popup, check};
-    if (popupItem && popupItem->getPopupControl() && popup) {
-      used = popup;
-      unused[0] = nullptr;
-      char title[256];
-      PrepForPopup(popupItem->getFeatureDisplayName(), title);
-      ControlUtils::SetControlTitle(popup, title);
-      MenuRef menu = GetControlPopupMenuHandle(popup);
-      if (menu) SetupMenuFromPPDControl(*popupItem->getPopupControl(), menu);
-      SetControl32BitMaximum(popup, static_cast<SInt32>(popupItem->getPopupControl()->ItemCount()));
-      SetControl32BitValue(popup, static_cast<SInt32>(popupItem->getValue()));
-    } else if (booleanItem && booleanItem->getBooleanControl() && check) {
-      used = check;
-      unused[1] = nullptr;
-      ControlUtils::SetControlTitle(check, booleanItem->getFeatureDisplayName());
-      SetControl32BitValue(check, static_cast<SInt32>(booleanItem->getValue()));
-    }
+    if (showOnPopup(slotItem, popup)) used = popup;
+    else if (showOnCheckBox(slotItem, check)) used = check;
     // Controls of the slot that show no option stay in place, disabled and
     // untitled.
-    for (ControlRef c : unused) {
-      if (!c) continue;
+    for (ControlRef c : {popup, check}) {
+      if (!c || c == used) continue;
       SetControlReference(c, 0);
       ControlUtils::SetControlTitle(c, "");
       DisableControl(c);
@@ -109,6 +92,27 @@ void UI_PrismarControls::bind(WindowRef window, ControlRef parent, Rect* rect) {
     }
     if (item && !settingsSlot) item = PrismarItemList::nextItem(item);
   }
+}
+
+bool UI_PrismarControls::showOnPopup(PrismarItem* item, ControlRef popup) {
+  PrismarPPDItem* popupItem = dynamic_cast<PrismarPPDItem*>(item);
+  PPDXPopupControl* option = popupItem ? popupItem->getPopupControl() : nullptr;
+  if (!option || !popup) return false;
+  char title[256];
+  PrepForPopup(popupItem->getFeatureDisplayName(), title);
+  ControlUtils::SetControlTitle(popup, title);
+  if (MenuRef menu = GetControlPopupMenuHandle(popup)) SetupMenuFromPPDControl(*option, menu);
+  SetControl32BitMaximum(popup, static_cast<SInt32>(option->ItemCount()));
+  SetControl32BitValue(popup, static_cast<SInt32>(popupItem->getValue()));
+  return true;
+}
+
+bool UI_PrismarControls::showOnCheckBox(PrismarItem* item, ControlRef check) {
+  PrismarBooleanItem* booleanItem = dynamic_cast<PrismarBooleanItem*>(item);
+  if (!booleanItem || !booleanItem->getBooleanControl() || !check) return false;
+  ControlUtils::SetControlTitle(check, booleanItem->getFeatureDisplayName());
+  SetControl32BitValue(check, static_cast<SInt32>(booleanItem->getValue()));
+  return true;
 }
 
 void UI_PrismarControls::place(ControlRef control, ControlRef parent, Rect* rect) {

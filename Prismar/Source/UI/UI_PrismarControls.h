@@ -57,6 +57,11 @@ class UI_PrismarControls {
     ControlRef control;
   };
   void bind(WindowRef window, ControlRef parent, Rect* rect);
+  // The item's option on the slot's popup (a popup item) or check box (a
+  // boolean item): titled, filled and showing its value. False when the
+  // item is not of that kind or the control is missing.
+  static bool showOnPopup(PrismarItem* item, ControlRef popup);
+  static bool showOnCheckBox(PrismarItem* item, ControlRef check);
   // Moves the control into parent (centred in its column) and adds its
   // bounds to rect; nothing without a parent.
   static void place(ControlRef control, ControlRef parent, Rect* rect);
