@@ -10,12 +10,7 @@ JobManagement::~JobManagement() {
 
 SInt16 JobManagement::OpenSession() {
   // Unlike the other sessions, no ticket to wait on is no failure here.
-  AsyncTicket* ticket = OpenSessionAsync();
-  if (!ticket) return 0;
-  ticket->BlockUntilDone();
-  SInt16 result = ticket->GetLastResult();
-  delete ticket;
-  return result;
+  return AwaitAndDelete(OpenSessionAsync(), 0);
 }
 
 AsyncTicket* JobManagement::OpenSessionAsync() {

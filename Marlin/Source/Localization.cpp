@@ -52,14 +52,7 @@ Localization::~Localization() {
   if (mEncodings) CFRelease(mEncodings);
 }
 
-SInt16 Localization::OpenSession(int option) {
-  AsyncTicket* ticket = OpenSessionAsync(option);
-  if (!ticket) return -1;
-  ticket->BlockUntilDone();
-  SInt16 result = ticket->GetLastResult();
-  delete ticket;
-  return result;
-}
+SInt16 Localization::OpenSession(int option) { return AwaitAndDelete(OpenSessionAsync(option), -1); }
 
 AsyncTicket* Localization::OpenSessionAsync(int option) {
   AsyncTicket* ticket = new AsyncTicket(this);

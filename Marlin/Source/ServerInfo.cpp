@@ -294,13 +294,7 @@ AsyncTicket* ServerInfo::GetPrettyNamesAsync() {
   return ticket;
 }
 
-bool ServerInfo::GetPrettyNames() {
-  AsyncTicket* ticket = GetPrettyNamesAsync();
-  ticket->BlockUntilDone();
-  bool ok = ticket->GetLastResult() == 0;
-  delete ticket;
-  return ok;
-}
+bool ServerInfo::GetPrettyNames() { return AwaitAndDelete(GetPrettyNamesAsync(), -1) == 0; }
 
 char const* ServerInfo::GetPrettyNameIndex(int i) const {
   if (mPrettyCount < 1 || !mPrettyNames || i < 0 || i >= mPrettyCount) return nullptr;

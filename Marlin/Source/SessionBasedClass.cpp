@@ -43,9 +43,10 @@ void SessionBasedClass::AsyncCompletion(AsyncTicket* ticket) {
   mState = kSessionIdle;
 }
 
-SInt16 SessionBasedClass::OpenSynchronously() {
-  AsyncTicket* ticket = OpenSessionAsync();
-  if (!ticket) return -1;
+SInt16 SessionBasedClass::OpenSynchronously() { return AwaitAndDelete(OpenSessionAsync(), -1); }
+
+SInt16 SessionBasedClass::AwaitAndDelete(AsyncTicket* ticket, SInt16 withoutTicket) {
+  if (!ticket) return withoutTicket;
   ticket->BlockUntilDone();
   SInt16 result = ticket->GetLastResult();
   delete ticket;

@@ -46,6 +46,9 @@ class SessionBasedClass {
   // Opens through OpenSessionAsync and waits for it: -1 without a ticket,
   // else the request's result.
   SInt16 OpenSynchronously();
+  // Waits for the ticket's request and deletes the ticket: the request's
+  // result, withoutTicket for a null ticket.
+  static SInt16 AwaitAndDelete(AsyncTicket* ticket, SInt16 withoutTicket);
   TesselHandle Handle() const;
 
   Marlin* mConnection;  // not owned

@@ -8,9 +8,10 @@
 // server's options in the pane's PPD model. The main thread must not touch
 // either meanwhile: getExpertColorFeatures() answers null and isValid()
 // false while the fetch runs, and waitForFetch() lets the main thread wait
-// for the worker's end before it uses the model (PrismarData does so in
-// every operation that reads the model; the pane object calls
-// PrismarData::WaitForBackgroundFetch() before it saves or replaces it).
+// for the worker's end before it uses the model (PrismarData does so before
+// it writes the job's PostScript or starts a summary, and before it takes a
+// new model; the pane object calls PrismarData::WaitForBackgroundFetch()
+// before it saves the model).
 //
 // One fetch at a time, and a request never waits for a running one: a
 // request with the settings of the fetch under way does nothing; a request

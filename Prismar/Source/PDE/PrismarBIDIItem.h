@@ -38,7 +38,8 @@ class PrismarBIDIItem : public PrismarPPDItem {
   // The feature keyword's expert index lies in 1 to 4.
   bool isSpecialBidiKeyword();
   // +L written, -L without a buffer or when it is too short, 0 without a
-  // keyword or value (or a value too long for the escape buffer).
+  // keyword or value (or when the value or the block does not fit its
+  // buffer).
   long getBidiPostScript(unsigned char* buffer, int length);
 
  private:

@@ -138,9 +138,6 @@ bool PrismarData::VerifyColorModeControl(PPDXPopupControl* popup) {
   mGrayKeyword = "";
   mGrayName = "";
   mExpertKeyword = "";
-  mExpertName = "";
-  mDefaultKeyword = "";
-  mDefaultName = "";
   UInt32 count = popup->ItemCount();
   _PopupItem* item = popup->FirstItem();
   for (UInt32 i = 1; i <= count; ++i, item = popup->NextItem()) {
@@ -156,10 +153,8 @@ bool PrismarData::VerifyColorModeControl(PPDXPopupControl* popup) {
       mGrayName = name;
     } else if (std::strcmp(keyword, "Expert") == 0) {
       mExpertKeyword = keyword;
-      mExpertName = name;
     } else if (std::strcmp(keyword, "ZKColorModeDEF") == 0) {
-      mDefaultKeyword = keyword;
-      mDefaultName = name;
+      // The printer's default: accepted, nothing depends on it.
     } else {
       return false;
     }

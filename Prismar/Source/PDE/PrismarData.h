@@ -80,8 +80,9 @@ class PrismarData {
   void GetColorModeValue(int& value) const { value = mColorModeValue; }
   int GetColorModeValue() const { return mColorModeValue; }
   CFStringRef GetColorModeValueString() const { return mColorModeValueString; }
-  // The chosen color-mode item's display name copied into buffer (which
-  // must hold it); returns the popup's value (0 without popup or match).
+  // The chosen color-mode item's display name copied into buffer (256
+  // bytes; a longer name is cut); returns the popup's value (0 without popup
+  // or match).
   long GetColorModeValueKeyword(char* buffer);
 
   // Null in asynchronous mode (the fetch runs on a worker), else the new
@@ -145,9 +146,6 @@ class PrismarData {
   CString mGrayKeyword;
   CString mGrayName;
   CString mExpertKeyword;
-  CString mExpertName;
-  CString mDefaultKeyword;
-  CString mDefaultName;
   PPDXPopupControl* mSeparation;
   PPDXPopupControl* mBrightness;
   PPDXPopupControl* mImageSmoothing;

@@ -217,7 +217,7 @@ int PrismarPPDItem::itemCount() { return mControl ? static_cast<int>(mControl->I
 // ------------------------------------------------------ PrismarBooleanItem
 
 PrismarBooleanItem::PrismarBooleanItem(PPDXControl* control)
-    : PrismarControlItem(control), mFirstKeywordGiven(false), mNameCursor(0) {}
+    : PrismarControlItem(control), mNameCursor(0) {}
 
 PrismarBooleanItem::~PrismarBooleanItem() {}
 
@@ -246,9 +246,7 @@ char const* PrismarBooleanItem::getNextItem() {
   return nullptr;
 }
 
-char const* PrismarBooleanItem::getFirstKeyword(char* keyword, char* name) {
-  (void)name;
-  mFirstKeywordGiven = true;
+char const* PrismarBooleanItem::getFirstKeyword(char* keyword, char*) {
   if (!mControl) return nullptr;
   CopyText(keyword, mControl->Keyword());
   return mControl->Keyword();

@@ -139,6 +139,5 @@ class PrismarBooleanItem : public PrismarControlItem<PPDXBooleanControl> {
   PPDXBooleanControl* getBooleanControl() const { return mControl; }
 
  protected:
-  bool mFirstKeywordGiven;
   int mNameCursor;
 };

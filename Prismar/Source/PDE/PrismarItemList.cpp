@@ -257,7 +257,8 @@ bool PrismarPaneItemList::initialize() {
     mError = kPrismarNotSupportedErr;
     return false;
   }
-  // Orphans and hidden options are taken too (display options 3).
+  // Every control of the group, orphans and hidden ones included: the list
+  // is walked directly, not through the display options.
   PointerList& all = controls->AllControls();
   for (int pass = 0; pass < 2; ++pass) {
     for (PointerListItr it = all.Begin(); it != all.End(); ++it) {

@@ -648,15 +648,16 @@ void UI_ExpertColor::applyOverprintStyle(PrismarItem* item, int value) {
   }
 }
 
-// Spot colors switched off leave no combined separations.
+// Combined separations need spot colors: switched off, they leave the pane's
+// separations check box disabled.
 void UI_ExpertColor::applySpotColorsRule(PrismarItem* item, char const* option) {
   bool on = mBidi ? item->getValue() == 1 : !IsOffValue(option);
   if (mPaneControls) mPaneControls->DisablePrismarControl("*ZKSeparations", !on);
 }
 
-// Black overprint on (or, for its control, any choice) offers the overprint
-// style. Black overprint switched on or chosen for text or graphics cannot
-// go with combined separations.
+// Black overprint on (for its control: any choice but an off value) offers
+// the overprint style. Black overprint switched on or chosen for text or
+// graphics cannot go with combined separations.
 void UI_ExpertColor::applyBlackOverprintRule(PrismarItem* item, char const* option) {
   bool control = item->getIndex() == kIdxBlkOvpCtrl;
   bool on = (mBidi && !control) ? item->getValue() == 1 : !IsOffValue(option);

@@ -42,7 +42,8 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   ~UI_ExpertColor() override;
 
   // 0, or an error code of the color pane (6 empty list, 15 a list of
-  // another type, 1/7/8 no bundle, nib or window).
+  // another type, 18 the features without a list, 1/7/8 no bundle, nib or
+  // window).
   unsigned long setExpertColorFeatures(ExpertColorFeatures* features);
   unsigned long setExpertColorItemsList(PrismarItemList* list);
   // Forgets the list (a new fetch starts).
@@ -55,11 +56,6 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   bool isBidiMode() const { return mBidi; }
   bool featuresSet() const { return mFeaturesSet; }
   PrismarItemList* getExpertColorItemsList() const { return mList; }
-  UI_PrismarControls* getPaneControls() const { return mPaneControls; }
-  void setPaneControls(UI_PrismarControls* controls) { mPaneControls = controls; }
-  UI_CustomRGBDialog* getCustomRGBDialog() const { return mCustomRGB; }
-  bool isCustomButtonHidden() const { return mCustomHidden; }
-  IBNibRef getNib() const { return mNib; }
 
   void show() override;
   void updateUIControl(PrismarItem* item, ControlRef control, int value) override;

@@ -95,7 +95,6 @@ class UI_Panel {
   UI_IPAddressPanel* AddressStrip() const { return mAddress; }
   PrismarProgressHandler* ProgressHandler() const { return mProgress; }
   ControlRef RadioButton(int button) const;
-  ControlRef SettingsButton() const { return mSettingsButton; }
 
   UI_Panel(UI_Panel const&) = delete;
   UI_Panel& operator=(UI_Panel const&) = delete;
