@@ -105,11 +105,11 @@ class ColorSetupTest : public MarlinTest {
     return model;
   }
   // Reads the setup the way the color pane does (localization open).
-  PrismarSession* ReadSetup(Marlin& marlin) {
+  PrismarSession* ReadSetup(Marlin& marlin, char const* device = "Color A") {
     if (!marlin.ConnectToServer(false)) return nullptr;
-    PrismarSession* session = marlin.GetPrismarObject("Color A");
+    PrismarSession* session = marlin.GetPrismarObject(device);
     if (!session) return nullptr;
-    EXPECT_EQ(session->OpenSession("Color A"), 0);
+    EXPECT_EQ(session->OpenSession(device), 0);
     Localization* localization = marlin.GetLocalizationObject();
     localization->OpenSession(0);
     EXPECT_EQ(session->GetColorSettings(), 0);
@@ -240,29 +240,22 @@ TEST_F(ColorSetupTest, DeviceLinksByDescription) {
 // The setup's keys and settings are the server's texts (UTF-8): without a
 // translation they are shown as the server wrote them, and a default too
 // long for its field keeps only whole characters.
-TEST_F(MarlinTest, ColorSetupTextsWithoutTranslationKeepTheirCharacters) {
+TEST_F(ColorSetupTest, TextsWithoutTranslationKeepTheirCharacters) {
   setenv("ZKI_TESSEL_SERVERS", marlin_test::DataPath("texts.plist").c_str(), 1);
   Marlin marlin("tovak-texts", 5);
-  ASSERT_TRUE(marlin.ConnectToServer(false));
-  PrismarSession* session = marlin.GetPrismarObject("tovak-texts-0");
+  PrismarSession* session = ReadSetup(marlin, "tovak-texts-0");
   ASSERT_NE(session, nullptr);
-  ASSERT_EQ(session->OpenSession("tovak-texts-0"), 0);
-  Localization* localization = marlin.GetLocalizationObject();
-  localization->OpenSession(0);
-  EXPECT_EQ(session->GetColorSettings(), 0);
-  localization->CloseSession();
-  session->CloseSession();
 
   KeywordContainer* gloss = session->GetKeywordObject("XJGlanz");
   ASSERT_NE(gloss, nullptr);
   EXPECT_EQ(std::string(gloss->GetDefaultItem()), std::string(254, 'x'));  // the e-acute does not fit whole
   ASSERT_EQ(gloss->GetSettingsCount(), 2u);
-  EXPECT_EQ(marlin_test::Text((*gloss->FirstSetting())->display), "Gl\u00e4nzend");
+  EXPECT_EQ(Text((*gloss->FirstSetting())->display), "Gl\u00e4nzend");
   KeywordContainer* tint = session->GetKeywordObject("XJT\u00f6nung");
   ASSERT_NE(tint, nullptr);
-  EXPECT_EQ(marlin_test::Text(tint->GetLocalizedName()), "XJT\u00f6nung");
+  EXPECT_EQ(Text(tint->GetLocalizedName()), "XJT\u00f6nung");
   ASSERT_EQ(tint->GetSettingsCount(), 1u);
-  EXPECT_EQ(marlin_test::Text((*tint->FirstSetting())->display), "W\u00e4rmer");
+  EXPECT_EQ(Text((*tint->FirstSetting())->display), "W\u00e4rmer");
 }
 
 }  // namespace
