@@ -80,12 +80,7 @@ UI_Panel::~UI_Panel() {
   // handler goes.
   StopFetch();
   RemoveHandlers();
-  delete mPaneControls;
-  mPaneControls = nullptr;
-  delete mAddress;
-  mAddress = nullptr;
-  delete mExpert;
-  mExpert = nullptr;
+  DeleteDataParts();
   delete mProgress;
   mProgress = nullptr;
   if (mHandlerProc) DisposeEventHandlerUPP(mHandlerProc);
@@ -471,14 +466,18 @@ void UI_Panel::DetachData() {
   EnableExpertSettings(false);
 }
 
-OSStatus UI_Panel::ResetUI(PrismarData* data) {
-  if (mData != data) DetachData();
+void UI_Panel::DeleteDataParts() {
   delete mPaneControls;
   mPaneControls = nullptr;
   delete mAddress;
   mAddress = nullptr;
   delete mExpert;
   mExpert = nullptr;
+}
+
+OSStatus UI_Panel::ResetUI(PrismarData* data) {
+  if (mData != data) DetachData();
+  DeleteDataParts();
   mData = data;
   if (!mBuilt || !mData) return memFullErr;
   mPaneList = mData->GetPrismarPaneItemList();

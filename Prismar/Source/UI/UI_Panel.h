@@ -119,6 +119,9 @@ class UI_Panel {
   void StopFetch();
   void InstallHandlers();
   void RemoveHandlers();
+  // Deletes the pane controls, the address strip and the expert dialog,
+  // which a rebuild of the data model makes anew.
+  void DeleteDataParts();
   ControlRef FindControl(OSType signature, SInt32 id) const;
   CFStringRef LocalizedTitle(CFStringRef key);
 
