@@ -124,39 +124,46 @@ SInt16 PrismarSession::GetColorSettings() {
     char* key = nullptr;
     status = CLDF_getCurrentKey(&mSession, &key, 0);
     if (status != 0 || !key) break;
-    // The key belongs to the SDK: keep a copy for the lookups below.
+    // The key belongs to the SDK: keep a copy for the lookups.
     char keyword[kKeywordFieldSize];
     CopyServerText(keyword, sizeof(keyword), key);
-    KeywordContainer* container = new KeywordContainer(keyword);
-    container->SetLocalizedName(localization ? localization->GetKeywordString(keyword, nullptr) : nullptr);
-
-    char* value = nullptr;
-    if (CLDF_getDefaultValue(&mSession, &value, 0) == 0 && value) container->SetDefaultItem(value);
-    if (value) tessel_free(value);
-
-    for (;;) {
-      value = nullptr;
-      if (CLDF_getNextValue(&mSession, &value, 0) != 0) {
-        if (value) tessel_free(value);
-        break;
-      }
-      if (!value) break;
-      CFStringRef display = localization ? localization->GetOptionString(keyword, value) : nullptr;
-      container->AddSettingString(value, display, value);
-      tessel_free(value);
-    }
-
-    // A key reported again replaces the container kept for it.
-    auto found = mKeywords.find(keyword);
-    if (found != mKeywords.end()) {
-      delete found->second;
-      found->second = container;
-    } else {
-      mKeywords[keyword] = container;
-    }
+    Keep(ReadCurrentKey(keyword, localization));
     status = CLDF_setNextKey(&mSession, 0);
   }
   return status;
+}
+
+KeywordContainer* PrismarSession::ReadCurrentKey(char* keyword, Localization* localization) {
+  KeywordContainer* container = new KeywordContainer(keyword);
+  container->SetLocalizedName(localization ? localization->GetKeywordString(keyword, nullptr) : nullptr);
+
+  char* value = nullptr;
+  if (CLDF_getDefaultValue(&mSession, &value, 0) == 0 && value) container->SetDefaultItem(value);
+  if (value) tessel_free(value);
+
+  for (;;) {
+    value = nullptr;
+    if (CLDF_getNextValue(&mSession, &value, 0) != 0) {
+      if (value) tessel_free(value);
+      break;
+    }
+    if (!value) break;
+    CFStringRef display = localization ? localization->GetOptionString(keyword, value) : nullptr;
+    container->AddSettingString(value, display, value);
+    tessel_free(value);
+  }
+  return container;
+}
+
+void PrismarSession::Keep(KeywordContainer* container) {
+  // A key reported again replaces the container kept for it.
+  auto found = mKeywords.find(container->GetKeyword());
+  if (found != mKeywords.end()) {
+    delete found->second;
+    found->second = container;
+  } else {
+    mKeywords[container->GetKeyword()] = container;
+  }
 }
 
 KeywordContainer* PrismarSession::GetKeywordObject(char const* keyword) {

@@ -12,6 +12,7 @@
 #include "SessionBasedClass.h"
 #include "TesselSDK/TesselTypes.h"
 
+class Localization;
 class ZKIPPD;
 
 enum { kKeywordFieldSize = 256 };
@@ -101,6 +102,10 @@ class PrismarSession : public SessionBasedClass {
   // Replaces the device (when given) and opens the color-setup session,
   // through ticket when given.
   TesselColorStatus OpenColorSetup(char const* device, TesselTicket* ticket);
+  // The session's current key: its localized name, default and settings.
+  KeywordContainer* ReadCurrentKey(char* keyword, Localization* localization);
+  // Stores the container under its keyword, in place of one kept before.
+  void Keep(KeywordContainer* container);
 };
 
 // Creates a popup in the model's group (the color group, "TPPrismar" unless

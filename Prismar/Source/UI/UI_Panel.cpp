@@ -593,18 +593,24 @@ OSStatus UI_Panel::HandleEvent(EventHandlerCallRef call, EventRef event) {
   if (eventClass != kEventClassControl) return eventNotHandledErr;
   ControlRef control = nullptr;
   GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control);
-  if (kind == kEventControlClick) {
-    bool paneOption = mPaneControls && mPaneControls->ItemOfControl(control);
-    if (!mExpertEnabled && paneOption) {
-      // A fetch runs and changes the model: the pane's options are not to be
-      // changed meanwhile. Other controls of the dialog stay usable.
-      SysBeep(1);
-      return noErr;
-    }
-    if (mPaneControls) mPaneControls->HandlePrismarControl(control);
-    return eventNotHandledErr;
+  if (kind == kEventControlClick) return HandleControlClick(control);
+  if (kind == kEventControlHit && control) HandleControlHit(control);
+  return eventNotHandledErr;
+}
+
+OSStatus UI_Panel::HandleControlClick(ControlRef control) {
+  bool paneOption = mPaneControls && mPaneControls->ItemOfControl(control);
+  if (!mExpertEnabled && paneOption) {
+    // A fetch runs and changes the model: the pane's options are not to be
+    // changed meanwhile. Other controls of the dialog stay usable.
+    SysBeep(1);
+    return noErr;
   }
-  if (kind != kEventControlHit || !control) return eventNotHandledErr;
+  if (mPaneControls) mPaneControls->HandlePrismarControl(control);
+  return eventNotHandledErr;
+}
+
+void UI_Panel::HandleControlHit(ControlRef control) {
   ControlID id = {0, 0};
   GetControlID(control, &id);
   if (id.signature == kPrismarRadioSignature && id.id >= kPrismarStandardRadioID && id.id <= kPrismarGrayRadioID) {
@@ -620,5 +626,4 @@ OSStatus UI_Panel::HandleEvent(EventHandlerCallRef call, EventRef event) {
   } else if (id.signature == kPrismarFetchDoneCommand) {
     OnFetchDone();
   }
-  return eventNotHandledErr;
 }

@@ -112,6 +112,11 @@ class UI_Panel {
   typedef long (PrismarData::*DataValue)() const;
   bool SetupDataPopup(ControlRef control, DataPopup option, DataValue value);
   OSStatus HandleCommand(UInt32 command, bool fromControlHit);
+  // A click on a pane option is remembered for its command, or refused
+  // while a fetch runs (noErr); else -9874.
+  OSStatus HandleControlClick(ControlRef control);
+  // Hits are passed on to the dialog in every case.
+  void HandleControlHit(ControlRef control);
   void OnSettingsButton();
   void OnBidiSwitched(bool always);
   void OnAddressConfirmed(bool settingsChanged);
