@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "CFReleaser.h"
 #include "CarbonCore/Misc.h"
 #include "ControlUtils.h"
 #include "CoreFoundation/CFString.h"
@@ -43,21 +44,6 @@ double UnitsPerMillimetre(ConversionUnitType unit) {
       return 1.0;
   }
 }
-
-// Releases a CF string at the end of a scope.
-class CFHolder {
- public:
-  explicit CFHolder(CFStringRef ref) : fRef(ref) {}
-  ~CFHolder() {
-    if (fRef) CFRelease(fRef);
-  }
-  CFHolder(const CFHolder&) = delete;
-  CFHolder& operator=(const CFHolder&) = delete;
-  CFStringRef get() const { return fRef; }
-
- private:
-  CFStringRef fRef;
-};
 
 bool PastableCharacter(char c) { return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-'; }
 
@@ -195,7 +181,7 @@ void UI_RangeControl::SetConversionUnit(ConversionUnitType unit) {
   if (fRange && fField) {
     if (!fEdited) {
       ShowOptionValue();
-    } else if (fShownValid && UTF8(CFHolder(CopyFieldTextOwned()).get()) == fShownText) {
+    } else if (fShownValid && UTF8(CFReleaser(CopyFieldTextOwned()).get()) == fShownText) {
       ShowPPDValue(fShownValue);
     } else {
       // The number the user typed, converted.
@@ -241,7 +227,7 @@ void UI_RangeControl::SetTextDoubleValue(double value) {
 
 void UI_RangeControl::ShowPPDValue(double ppdValue) {
   SetTextDoubleValue(ppdValue * ShownPerPPD());
-  CFHolder text(CopyFieldTextOwned());
+  CFReleaser text(CopyFieldTextOwned());
   fShownText = UTF8(text.get());
   fShownValue = ppdValue;
   fShownValid = true;
@@ -277,7 +263,7 @@ bool UI_RangeControl::ClampControlWithinLimits() {
 void UI_RangeControl::CommitValue() {
   if (!fRange || !fField) return;
   long value = 0;
-  CFHolder text(CopyFieldTextOwned());
+  CFReleaser text(CopyFieldTextOwned());
   if (fShownValid && UTF8(text.get()) == fShownText) {
     // The field still shows a value of the option's own unit: take it whole.
     value = static_cast<long>(fShownValue);
@@ -413,7 +399,7 @@ void UI_RangeControl::DoPaste() {
   if (GetControlData(fField, kControlEditTextPart, kControlEditTextSelectionTag, sizeof selection, &selection,
                      nullptr) != noErr)
     return;
-  CFHolder current(CopyFieldTextOwned());
+  CFReleaser current(CopyFieldTextOwned());
   if (!current.get()) return;
   std::string text = UTF8(current.get());
   size_t start = selection.selStart < 0 ? 0 : static_cast<size_t>(selection.selStart);
@@ -504,7 +490,7 @@ void UI_RangeControl::RemoveRangeControlHandlers() {
 }
 
 double UI_RangeControl::GetInputtedValueAsDouble(bool* hasText) {
-  CFHolder text(CopyFieldTextOwned());
+  CFReleaser text(CopyFieldTextOwned());
   std::string s = UTF8(text.get());
   bool found = false;
   double value = NumberOf(s, &found);
