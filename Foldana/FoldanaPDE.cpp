@@ -15,13 +15,3 @@ void FoldanaPDE::PaneSize(unsigned long& width, unsigned long& height) {
   width = kFoldanaPaneWidth;
   height = kFoldanaPaneHeight;
 }
-
-OSStatus FoldanaPDE::Open() {
-  if (fPanel) fPanel->Show();
-  return noErr;
-}
-
-OSStatus FoldanaPDE::Close() {
-  if (fPanel) fPanel->Hide();
-  return noErr;
-}

@@ -1,7 +1,7 @@
 // The booklet pane object: created by the glue's Prologue, it owns the
 // pane's PPD model, its data object and its panel, keeps the bundle's
-// resource map open while it lives, and drives the pane cycle it shares with
-// the image-shift pane.
+// resource map open while it lives, and runs the pane cycle of the
+// range-option panes.
 #pragma once
 
 #include "CarbonCore/MacTypes.h"
@@ -15,6 +15,4 @@ class FoldanaPDE : public RangePaneCycle<FoldanaData, UI_Panel, &FoldanaData::Is
   ~FoldanaPDE() override;
 
   static void PaneSize(unsigned long& width, unsigned long& height);
-  OSStatus Open();
-  OSStatus Close();
 };

@@ -41,8 +41,3 @@ OSStatus GlidexPDE::Open() {
   }
   return noErr;
 }
-
-OSStatus GlidexPDE::Close() {
-  if (fPanel) fPanel->Hide();
-  return noErr;
-}

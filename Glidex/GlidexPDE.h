@@ -1,7 +1,8 @@
 // The image-shift pane object: created by the glue's Prologue, it owns the
-// pane's PPD model, its data object and its panel, and drives the pane
-// cycle (initialize, sync in both directions, summary, open and close). The
-// cycle itself is the one the range-option panes share.
+// pane's PPD model, its data object and its panel, and runs the pane cycle
+// (initialize, sync in both directions, summary, open and close) of the
+// range-option panes; of its own it has the orientation pictures shown on
+// Open.
 #pragma once
 
 #include "CarbonCore/MacTypes.h"
@@ -22,8 +23,8 @@ class GlidexPDE : public RangePaneCycle<GlidexData, UI_Panel, &GlidexData::Contr
 
   static void PaneSize(unsigned long& width, unsigned long& height);
 
-  OSStatus Open();
-  OSStatus Close();
+  // Shows the panel with the pictures of the page format's orientation.
+  OSStatus Open() override;
 
   // Portrait (orientation 1 or 3) in the session's page format; anything
   // else, a missing ticket or a missing value included, is landscape.

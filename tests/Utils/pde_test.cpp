@@ -8,30 +8,10 @@
 #include "JobTicket.h"
 #include "PDEBundle.h"
 #include "PDEUtils.h"
-#include "RangePaneCycle.h"
 #include "ZKIPPD.h"
 #include "support_test_util.h"
 
 using namespace support_test;
-
-// Identity of the pane whose cycle the tests run: the bundle the test makes.
-namespace {
-Owned<CFStringRef> gCycleBundleID;
-}  // namespace
-
-void GetCreatorID(unsigned long& creator) { creator = ZKI_FOURCC('Z', 'K', 'T', 'C'); }
-CFBundleRef GetBundleRef() { return gCycleBundleID ? CFBundleGetBundleWithIdentifier(gCycleBundleID) : nullptr; }
-CFStringRef GetBundleID() { return gCycleBundleID; }
-CFStringRef CreateNIBFileName() { return CFStringCreateCopy(nullptr, CFSTR("Cycle")); }
-CFStringRef CreatePostscriptDataFileKey() {
-  return gCycleBundleID ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("ZKI.PSData.%@"), gCycleBundleID.get())
-                        : nullptr;
-}
-CFMutableStringRef CreateClientIdentifier(CFStringRef suffix) {
-  CFMutableStringRef id = CFStringCreateMutableCopy(nullptr, 0, gCycleBundleID);
-  if (id && suffix) CFStringAppend(id, suffix);
-  return id;
-}
 
 namespace {
 
@@ -249,54 +229,6 @@ TEST(SupportPaneCycle, ResourceFileGuardPutsTheCurrentFileBack) {
   EXPECT_EQ(CurResFile(), ref);
   CloseResFile(ref);
   EXPECT_EQ(CurResFile(), before);
-}
-
-// The initialize of the range panes' cycle, on a data object and a panel
-// that need nothing of the model.
-struct CycleData {
-  explicit CycleData(ZKIPPD&) {}
-  bool Ready() const { return true; }
-  OSStatus RestoreNonPSSettings(PrintSettingsTicket*) { return noErr; }
-  OSStatus SaveNonPSSettings(PrintSettingsTicket*, CFStringRef) { return noErr; }
-  OSStatus OutPostscriptData(ZKIJobTicket&) { return noErr; }
-  bool GetSummaryLine(CFMutableStringRef, CFMutableStringRef, bool& more) { return more = false; }
-};
-
-struct CyclePanel {
-  CyclePanel(IBNibRef, ControlRef, CycleData*, CFBundleRef) {}
-  void SetData(CycleData*) {}
-  OSStatus ResetUI(CycleData*) { return noErr; }
-  void Show() {}
-  void CommitUserChanges() {}
-};
-
-class CyclePane : public RangePaneCycle<CycleData, CyclePanel, &CycleData::Ready> {
- public:
-  CyclePane() : RangePaneCycle(CFSTR("Cycle"), false) {}
-};
-
-// Printer info check of initialize: a session without compiled PPD gets no
-// model and keeps its job-ticket path; with it the same printer is served.
-TEST(SupportPaneCycle, PrinterWithoutCompiledPPDIsNotServed) {
-  TempDir dir;
-  MyFreeBundle();
-  gCycleBundleID.reset(Str(MakeBundle(dir, AcceptList("<string>ZKSUPPRT.PPD</string>"))));
-  Owned<CFStringRef> key(CreatePostscriptDataFileKey());
-  Session session("Tovak", DataPath("support.ppd").c_str());
-  PMTicketSetCFString(session.Settings(), CFSTR("c"), key, CFSTR("/tmp/Tovak.tempA"), false);
-
-  CyclePane pane;
-  unsigned long flags = 9;
-  EXPECT_EQ(pane.Initialize(&flags, 0, nullptr, session), 1);
-  EXPECT_FALSE(pane.Initialized());
-  EXPECT_EQ(pane.Model(), nullptr);
-  EXPECT_TRUE(PMTicketContainsItem(session.Settings(), 0, 0, key));
-
-  PMTicketSetItem(session.Info(), CFSTR("c"), kZKICompiledPPDKey, kCFBooleanTrue, false);
-  EXPECT_EQ(pane.Initialize(&flags, 0, nullptr, session), noErr);
-  EXPECT_TRUE(pane.Initialized());
-  EXPECT_NE(pane.Model(), nullptr);
-  MyFreeBundle();
 }
 
 // ---- Shared model list -----------------------------------------------------

@@ -1,0 +1,266 @@
+#include "PaneCycle.h"
+
+#include "CarbonCore/Files.h"
+#include "CarbonCore/Resources.h"
+#include "HIToolbox/Controls.h"
+#include "HIToolbox/MacWindows.h"
+#include "JobTicket.h"
+#include "PDEBundle.h"
+#include "PDEGlue.h"
+#include "PDEUtils.h"
+#include "PPDX.h"
+#include "PropertyListFile.h"
+#include "ZKIJobTicket.h"
+#include "ZKIPPD.h"
+
+namespace {
+
+// Open moves the dialog's window up in steps of this many pixels while its
+// content top stays below this line.
+const SInt32 kMoveUpStep = 4;
+const SInt32 kMoveUpLimit = 60;
+
+}  // namespace
+
+PaneCycle::PaneCycle(PaneSetup const& setup)
+    : fSession(nullptr),
+      fReference(0),
+      fResourceMap(-1),
+      fParent(nullptr),
+      fBundle(nullptr),
+      fNib(nullptr),
+      fTitle(nullptr),
+      fValid(false),
+      fInitialized(false),
+      fLastError(noErr),
+      fWritesJobTicket(setup.writesJobTicket),
+      fPPD(nullptr) {
+  CFBundleRef bundle = GetBundleRef();
+  if (!bundle) return;
+  if (setup.opensResourceMap) {
+    SInt16 saved = CurResFile();
+    fResourceMap = CFBundleOpenBundleResourceMap(bundle);
+    UseResFile(saved);  // opening made it current; the entries choose when it is
+    if (fResourceMap == -1) return;
+  }
+  fBundle = bundle;
+  PDEBundle::InitBundle(bundle);
+  if (setup.nibName) {
+    fLastError = CreateNibReferenceWithCFBundle(bundle, setup.nibName, &fNib);
+    if (fLastError != noErr || !fNib) {
+      fNib = nullptr;
+      return;
+    }
+  }
+  fTitle = PDEBundle::GetLocalizedCFString(setup.titleKey, bundle);
+  fValid = true;
+}
+
+PaneCycle::~PaneCycle() {
+  // The pane has deleted its panel and data object by now.
+  if (fResourceMap != -1 && fBundle) CFBundleCloseBundleResourceMap(fBundle, fResourceMap);
+  fResourceMap = -1;
+  if (fNib) DisposeNibReference(fNib);
+  fNib = nullptr;
+  if (fPPD) fPPD->Release();
+  fPPD = nullptr;
+  if (fTitle) CFRelease(fTitle);
+  fTitle = nullptr;
+}
+
+// ---- The model ----
+
+void PaneCycle::SetModel(ZKIPPD* model) {
+  if (model) model->Retain();
+  AdoptModel(model);
+}
+
+void PaneCycle::AdoptModel(ZKIPPD* model) {
+  ZKIPPD* old = fPPD;
+  fPPD = model;
+  if (old) ReleaseModel(old);
+}
+
+void PaneCycle::ReleaseModel(ZKIPPD* model) { model->Release(); }
+
+bool PaneCycle::SetupPPD(ZKIJobTicket& jobTicket, bool& restored) {
+  restored = false;
+  Bundle bundleID(GetBundleID());
+  if (!bundleID.GetID()) {
+    fLastError = memFullErr;
+    return false;
+  }
+  CFURLRef url = nullptr;
+  FSRef ref;
+  GetPPDFile(fSession, url, ref);
+  CFReleaser urlReleaser(url);
+  ZKIPPD* model = jobTicket.RestorePPD(bundleID.GetID(), url);
+  restored = model != nullptr;
+  if (!model) model = ::SetupPPD(fSession, bundleID.GetID());
+  SetModel(model);
+  return true;
+}
+
+bool PaneCycle::TakeModel(Step& step) {
+  bool restored = false;
+  if (!SetupPPD(step.jobTicket, restored)) return false;
+  step.source = restored ? kModelRestored : kModelParsed;
+  return true;
+}
+
+bool PaneCycle::RebuildContent(Step& step) {
+  DropContent();
+  SetModel(nullptr);
+  return TakeModel(step) && fPPD && BuildContent(step);
+}
+
+void PaneCycle::SaveModel(Step& step, CFURLRef ppdURL) { step.jobTicket.SavePPD(fPPD, step.bundleID, ppdURL); }
+
+// ---- Initialize ----
+
+bool PaneCycle::PrinterAccepted(PMPrintSession session, CFStringRef bundleID, ZKIJobTicket& jobTicket) {
+  CFURLRef url = nullptr;
+  FSRef ref;
+  OSStatus found = GetPPDFile(session, url, ref);
+  CFReleaser urlReleaser(url);
+  if (found != noErr || !url || !bundleID) return false;
+  CFReleaser contents(CreatePDEContentsURL(bundleID));
+  if (!contents.get()) return false;
+  PrinterListFile printers(contents.get(), kCFPropertyListImmutable);
+  if (!printers.Valid()) return false;
+  if (PPDX::ValidateFileName(url, printers.Get(), nullptr)) return true;
+  // The print filter must not find the job-ticket file an earlier sync
+  // wrote for this pane.
+  if (fWritesJobTicket) jobTicket.Invalidate(bundleID);
+  return false;
+}
+
+OSStatus PaneCycle::Initialize(unsigned long* flags, long reference, ControlRef parentUserPane,
+                               PMPrintSession session) {
+  SaveRestoreResFile resFile;
+  if (fResourceMap != -1) UseResFile(fResourceMap);
+  PrinterInfoTicket printerInfo(session);
+  if (!session || !printerInfo.Valid()) return FailInitialize();
+  if (flags) *flags = 0;
+  fSession = session;
+  fReference = static_cast<SInt32>(reference);
+  fParent = parentUserPane;
+
+  if (!printerInfo.Ticket() || !printerInfo.PPDKeyExists()) return FailInitialize();
+  CFReleaser key(CreatePostscriptDataFileKey());
+  if (!key.get()) return FailInitialize();
+  Bundle bundleID(GetBundleID());
+  PrintSettingsTicket settings(session);
+  ZKIJobTicket jobTicket(&settings, key.get());
+  if (!PrinterAccepted(session, bundleID.GetID(), jobTicket)) return FailInitialize();
+
+  // A second initialize replaces what the first one built.
+  Step step(session, settings, jobTicket, bundleID.GetID(), true);
+  if (!RebuildContent(step)) return FailInitialize();
+  // The new job ticket holds no fragments: nothing is written yet.
+  if (!jobTicket.Save(bundleID.GetID())) return FailInitialize();
+  fInitialized = true;
+  return step.status;
+}
+
+OSStatus PaneCycle::FailInitialize() {
+  // Nothing of an earlier initialize stays: no controls, summary or sync of
+  // a printer that is no longer the one chosen.
+  fInitialized = false;
+  DropContent();
+  SetModel(nullptr);
+  return 1;
+}
+
+// ---- Sync ----
+
+OSStatus PaneCycle::Sync(PMPrintSession session, Boolean reinitialize) {
+  JobTicket sessionTicket(session);
+  if (!session || !sessionTicket.Valid()) return 1;
+  fSession = session;
+
+  CFReleaser key(CreatePostscriptDataFileKey());
+  Bundle bundleID(GetBundleID());
+  PrintSettingsTicket settings(session);
+  ZKIJobTicket jobTicket(&settings, key.get());
+  // Without print settings or a job ticket nothing can be read or stored.
+  if (!key.get() || !settings.Valid() || !jobTicket.Valid()) return FailSync(1);
+
+  Step step(session, settings, jobTicket, bundleID.GetID(), false);
+  return reinitialize ? SyncTowardsPane(step) : SyncTowardsJob(step);
+}
+
+OSStatus PaneCycle::SyncTowardsPane(Step& step) {
+  if (!RebuildContent(step)) {
+    DropContent();
+    SetModel(nullptr);
+    return step.failure;
+  }
+  if (fParent && IsControlVisible(fParent)) ShowPanel();
+  if (!step.jobTicket.Save(step.bundleID)) return FailSync(1);
+  return step.status;
+}
+
+OSStatus PaneCycle::SyncTowardsJob(Step& step) {
+  // Without a model (a failed step before) there is nothing to write.
+  if (!fPPD || !HasContent()) return noErr;
+  CommitPanel();
+  OSStatus status = WriteJob(step);
+  if (status != noErr) return FailSync(status);
+  CFURLRef url = nullptr;
+  FSRef ref;
+  GetPPDFile(step.session, url, ref);
+  CFReleaser urlReleaser(url);
+  SaveModel(step, url);
+  // A job-ticket file that cannot be written has taken the earlier sync's
+  // path with it: the print filter finds none, and the sync says so.
+  if (!step.jobTicket.Save(step.bundleID)) return FailSync(1);
+  return noErr;
+}
+
+OSStatus PaneCycle::FailSync(OSStatus status) {
+  // Nothing more is saved; a data object that holds the model itself stays
+  // usable until the next initialize or sync towards the pane.
+  if (!ContentHoldsModel()) DropContent();
+  SetModel(nullptr);
+  return status;
+}
+
+// ---- Summary, open and close ----
+
+OSStatus PaneCycle::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
+  SaveRestoreResFile resFile;
+  if (fResourceMap != -1) UseResFile(fResourceMap);
+  if (!titles || !values) return paramErr;
+  *titles = nullptr;
+  *values = nullptr;
+  CFReleaser<CFMutableArrayRef> titleArray(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+  CFReleaser<CFMutableArrayRef> valueArray(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+  if (!titleArray.get() || !valueArray.get()) return memFullErr;
+  bool handOut = false;
+  OSStatus status = AppendSummary(titleArray.get(), valueArray.get(), handOut);
+  if (status != noErr || !handOut) return status;
+  *titles = titleArray.release();
+  *values = valueArray.release();
+  return noErr;
+}
+
+OSStatus PaneCycle::Open() {
+  ShowPanel();
+  return noErr;
+}
+
+OSStatus PaneCycle::Close() {
+  HidePanel();
+  return noErr;
+}
+
+void PaneCycle::MoveDialogWindowUp() const {
+  WindowRef window = fParent ? GetControlOwner(fParent) : nullptr;
+  WindowRef sheetParent = nullptr;
+  if (!window || GetSheetWindowParent(window, &sheetParent) == noErr) return;  // a sheet stays
+  Rect content;
+  if (GetWindowBounds(window, kWindowContentRgn, &content) != noErr) return;
+  for (SInt32 top = content.top - 1; top > kMoveUpLimit; top -= kMoveUpStep)
+    MoveWindow(window, content.left, static_cast<SInt16>(top), false);
+}
