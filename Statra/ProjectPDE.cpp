@@ -3,15 +3,10 @@
 #include <new>
 
 #include "CString.h"
-#include "CarbonCore/Resources.h"
 #include "CarbonCore/TextEncodingConverter.h"
-#include "HIToolbox/Controls.h"
-#include "HIToolbox/MacWindows.h"
-#include "JobTicket.h"
 #include "PDEBundle.h"
 #include "PDEGlue.h"
 #include "PDEUtils.h"
-#include "PPDX.h"
 #include "PPDXControls.h"
 #include "PrinterUtils.h"
 #include "PropertyListFile.h"
@@ -28,19 +23,6 @@ const unsigned long kStatraPaneHeight = 200;
 
 // The summary's line counter, shared by every data object of the process.
 int gSummaryLine = 0;
-
-class CFReleaser {
- public:
-  explicit CFReleaser(CFTypeRef ref) : mRef(ref) {}
-  ~CFReleaser() {
-    if (mRef) CFRelease(mRef);
-  }
-  CFReleaser(const CFReleaser&) = delete;
-  CFReleaser& operator=(const CFReleaser&) = delete;
-
- private:
-  CFTypeRef mRef;
-};
 
 }  // namespace
 
@@ -135,64 +117,11 @@ void PDEData::ReportDummySummaryData(CFMutableStringRef title, CFMutableStringRe
 // ProjectPDE
 
 ProjectPDE::ProjectPDE()
-    : fPPD(nullptr),
-      fSession(nullptr),
-      fFlags(0),
-      fResourceMap(-1),
-      fParentUserPane(nullptr),
-      fBundle(nullptr),
-      fNib(nullptr),
-      fValid(false),
-      fReady(false),
-      fLastError(noErr),
-      fPanel(nullptr),
-      fTitle(nullptr),
-      fData(nullptr) {
-  CFBundleRef bundle = GetBundleRef();
-  if (!bundle) return;
-  SInt16 saved = CurResFile();
-  fResourceMap = CFBundleOpenBundleResourceMap(bundle);
-  UseResFile(saved);  // the entries make it current for their calls
-  if (fResourceMap == -1) return;
-  fBundle = bundle;
-  PDEBundle::InitBundle(bundle);
-  CFStringRef nibName = CreateNIBFileName();
-  fLastError = nibName ? CreateNibReferenceWithCFBundle(bundle, nibName, &fNib) : memFullErr;
-  if (nibName) CFRelease(nibName);
-  if (fLastError != noErr || !fNib) return;
-  fTitle = PDEBundle::GetLocalizedCFString(CFSTR("PDE Panel Title"), bundle);
-  fValid = true;
-}
-
-ProjectPDE::~ProjectPDE() {
-  if (fTitle) CFRelease(fTitle);
-  fTitle = nullptr;
-  if (fResourceMap != -1 && fBundle) CFBundleCloseBundleResourceMap(fBundle, fResourceMap);
-  fResourceMap = -1;
-  // The panel goes before the data object it was built on and the nib it
-  // came from.
-  DeletePaneContent();
-  if (fNib) DisposeNibReference(fNib);
-  fNib = nullptr;
-  SetModel(nullptr);
-}
+    : PaneCycleOf(PaneSetup{kStatraNibName, CFSTR("PDE Panel Title"), true, false}) {}
 
 void ProjectPDE::PaneSize(unsigned long& width, unsigned long& height) {
   width = kStatraPaneWidth;
   height = kStatraPaneHeight;
-}
-
-void ProjectPDE::SetModel(ZKIPPD* model) {
-  if (model) model->Retain();
-  if (fPPD) fPPD->Release();
-  fPPD = model;
-}
-
-void ProjectPDE::DeletePaneContent() {
-  delete fPanel;
-  fPanel = nullptr;
-  delete fData;
-  fData = nullptr;
 }
 
 bool ProjectPDE::SetupPPD(bool& existed) {
@@ -200,7 +129,7 @@ bool ProjectPDE::SetupPPD(bool& existed) {
   FSRef ref;
   GetPPDFile(fSession, url, ref);
   if (url) CFRelease(url);
-  if (fPPD) {
+  if (Model()) {
     existed = true;
     return true;
   }
@@ -216,175 +145,35 @@ bool ProjectPDE::SetupPPD(bool& existed) {
   return true;
 }
 
-// Builds the model, the data object and the panel on the current session.
-bool ProjectPDE::RebuildPaneContent() {
-  DeletePaneContent();
+bool ProjectPDE::TakeModel(Step& step) {
   bool existed = false;
   if (!SetupPPD(existed)) return false;
-  PDEData* data = new (std::nothrow) PDEData(fSession, fPPD, this);
-  if (!data || !data->Valid()) {
-    delete data;
-    return false;
-  }
-  fData = data;
-  fPanel = new (std::nothrow) UI_Panel(fNib, fParentUserPane, fData);
+  step.source = kModelParsed;
+  return true;
+}
+
+bool ProjectPDE::BuildContent(Step& step) {
+  fData = new (std::nothrow) PDEData(step.session, Model(), this);
+  if (!fData || !fData->Valid()) return false;
+  fPanel = new (std::nothrow) UI_Panel(fNib, fParent, fData);
   return fPanel != nullptr;
 }
 
-OSStatus ProjectPDE::FailInitialize() {
-  fReady = false;
-  SetModel(nullptr);
-  return 1;
-}
+OSStatus ProjectPDE::WriteJob(Step& step) { return fData->OutPostscriptData(step.jobTicket); }
 
-OSStatus ProjectPDE::Initialize(unsigned long* flags, long reference, ControlRef parentUserPane,
-                                PMPrintSession session) {
-  (void)reference;
-  SaveRestoreResFile resFile;
-  if (fResourceMap != -1) UseResFile(fResourceMap);
-  PrinterInfoTicket printerInfo(session);
-  if (!session || !printerInfo.Valid()) {
-    fReady = false;
-    return 1;
-  }
-  if (flags) *flags = 0;
-  fSession = session;
-  fFlags = 0;
-  fParentUserPane = parentUserPane;
-  if (!printerInfo.Ticket() || !printerInfo.PPDKeyExists()) return FailInitialize();
-
-  CFStringRef key = CreatePostscriptDataFileKey();
-  if (!key) return FailInitialize();
-  CFReleaser keyReleaser(key);
-  Bundle bundleID(GetBundleID());
-  PrintSettingsTicket settings(session);
-  ZKIJobTicket jobTicket(&settings, key);
-
-  CFURLRef url = nullptr;
-  FSRef ref;
-  if (GetPPDFile(session, url, ref) != noErr || !url) {
-    if (url) CFRelease(url);
-    return FailInitialize();
-  }
-  CFReleaser urlReleaser(url);
-  CFURLRef contents = bundleID.GetID() ? CreatePDEContentsURL(bundleID.GetID()) : nullptr;
-  if (!contents) return FailInitialize();
-  CFReleaser contentsReleaser(contents);
-  PrinterListFile printers(contents, kCFPropertyListImmutable);
-  if (!printers.Valid()) return FailInitialize();
-  // A refused printer leaves the stored job-ticket path as it is.
-  if (!PPDX::ValidateFileName(url, printers.Get(), nullptr)) return FailInitialize();
-
-  // A second initialize replaces what the first one built.
-  if (!RebuildPaneContent()) {
-    DeletePaneContent();
-    return FailInitialize();
-  }
-  jobTicket.Save(bundleID.GetID());
-  fReady = true;
-  return noErr;
-}
-
-OSStatus ProjectPDE::Sync(PMPrintSession session, Boolean reinitialize) {
-  JobTicket sessionTicket(session);
-  if (!sessionTicket.Valid()) return 1;
-  fSession = session;
-  Bundle bundleID(GetBundleID());
-  OSStatus result = noErr;
-  CFStringRef key = CreatePostscriptDataFileKey();
-  if (key) {
-    CFReleaser keyReleaser(key);
-    PrintSettingsTicket settings(session);
-    ZKIJobTicket jobTicket(&settings, key);
-    if (!jobTicket.Valid()) {
-      result = 1;
-    } else if (reinitialize) {
-      SetModel(nullptr);
-      if (!RebuildPaneContent()) {
-        DeletePaneContent();
-        result = memFullErr;
-      } else if (fParentUserPane && IsControlVisible(fParentUserPane)) {
-        fPanel->Show();
-      }
-    } else if (!fPPD) {
-      return noErr;
-    } else {
-      if (fPanel) fPanel->CommitUserChanges();
-      result = fData ? fData->OutPostscriptData(jobTicket) : noErr;
-      if (result == noErr) {
-        CFURLRef url = nullptr;
-        FSRef ref;
-        GetPPDFile(session, url, ref);
-        jobTicket.SavePPD(fPPD, bundleID.GetID(), url);
-        if (url) CFRelease(url);
-      }
-    }
-    if (result == noErr) {
-      jobTicket.Save(bundleID.GetID());
-      return noErr;
-    }
-  }
-  SetModel(nullptr);
-  return result;
-}
-
-OSStatus ProjectPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
-  SaveRestoreResFile resFile;
-  if (fResourceMap != -1) UseResFile(fResourceMap);
-  if (!titles || !values) return paramErr;
-  *titles = nullptr;
-  *values = nullptr;
-  CFMutableArrayRef titleArray = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-  CFMutableArrayRef valueArray = CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks);
-  if (!titleArray || !valueArray) {
-    if (titleArray) CFRelease(titleArray);
-    if (valueArray) CFRelease(valueArray);
-    return memFullErr;
-  }
-  if (fData) {
-    // Every summary starts with the toner line, whatever an earlier
-    // summary left behind.
-    PDEData::ResetSummaryCounter();
-    for (;;) {
-      CFMutableStringRef title = CFStringCreateMutable(kCFAllocatorDefault, 0);
-      CFMutableStringRef value = CFStringCreateMutable(kCFAllocatorDefault, 0);
-      bool show = false;
-      bool line = title && value && fData->GetSummaryLine(title, value, show);
-      if (line && show) {
-        CFArrayAppendValue(titleArray, title);
-        CFArrayAppendValue(valueArray, value);
-      }
-      if (title) CFRelease(title);
-      if (value) CFRelease(value);
-      if (!line) break;
-    }
-    PDEData::ResetSummaryCounter();
-  }
-  if (CFArrayGetCount(titleArray) > 0) {
-    *titles = titleArray;
-    *values = valueArray;
-  } else {
-    CFRelease(titleArray);
-    CFRelease(valueArray);
-  }
-  return noErr;
+OSStatus ProjectPDE::AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) {
+  if (!fData) return noErr;
+  // Every summary starts with the toner line, whatever an earlier summary
+  // left behind.
+  PDEData::ResetSummaryCounter();
+  CFIndex lines = 0;
+  OSStatus status = AppendDataSummaryLines(titles, values, lines);
+  PDEData::ResetSummaryCounter();
+  handOut = lines > 0;
+  return status;
 }
 
 OSStatus ProjectPDE::Open() {
-  WindowRef window = fParentUserPane ? GetControlOwner(fParentUserPane) : nullptr;
-  WindowRef sheetParent = nullptr;
-  if (window && GetSheetWindowParent(window, &sheetParent) != noErr) {
-    Rect content;
-    if (GetWindowBounds(window, kWindowContentRgn, &content) == noErr) {
-      for (int top = content.top - 1; top > 60; top -= 4)
-        MoveWindow(window, content.left, static_cast<SInt16>(top), false);
-    }
-  }
-  if (fPanel) fPanel->Show();
-  return noErr;
-}
-
-OSStatus ProjectPDE::Close() {
-  if (fPanel) fPanel->Hide();
-  return noErr;
+  MoveDialogWindowUp();
+  return PaneCycle::Open();
 }

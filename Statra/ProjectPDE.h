@@ -6,14 +6,14 @@
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "HIToolbox/HIToolboxTypes.h"
-#include "HIToolbox/IBCarbonRuntime.h"
+#include "PaneCycle.h"
 #include "PrintCore/PrintCore.h"
+#include "UI_Panel.h"
 
 class ZKIPPD;
 class ZKIJobTicket;
 class ZKITesselPrinterPList;
 class CString;
-class UI_Panel;
 class UI_Statra;
 class ProjectPDE;
 
@@ -58,50 +58,29 @@ class PDEData {
   bool fValid;
 };
 
-class ProjectPDE {
+class ProjectPDE : public PaneCycleOf<PDEData, UI_Panel> {
  public:
   ProjectPDE();
-  virtual ~ProjectPDE();
-  ProjectPDE(const ProjectPDE&) = delete;
-  ProjectPDE& operator=(const ProjectPDE&) = delete;
 
-  bool Valid() const { return fValid; }
-  CFStringRef GetTitle() const { return fTitle; }
   static void PaneSize(unsigned long& width, unsigned long& height);
-
-  OSStatus Initialize(unsigned long* flags, long reference, ControlRef parentUserPane, PMPrintSession session);
-  OSStatus Sync(PMPrintSession session, Boolean reinitialize);
-  OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
   // Moves a dialog window (not a sheet) up, then shows the panel.
-  OSStatus Open();
-  OSStatus Close();
+  OSStatus Open() override;
+  // The model for the printer check and the two flags: the pane's own when
+  // it has one (existed), else the PPD parsed anew. False without a model.
   bool SetupPPD(bool& existed);
 
-  // State, for the tests and the host.
-  ZKIPPD* Model() const { return fPPD; }
-  PDEData* Data() const { return fData; }
-  UI_Panel* Panel() const { return fPanel; }
-  bool Ready() const { return fReady; }
-  OSStatus LastError() const { return fLastError; }
-  SInt16 ResourceMap() const { return fResourceMap; }
+  bool Ready() const { return Initialized(); }
 
- private:
-  void SetModel(ZKIPPD* model);
-  void DeletePaneContent();
-  bool RebuildPaneContent();
-  OSStatus FailInitialize();
-
-  ZKIPPD* fPPD;
-  PMPrintSession fSession;
-  SInt32 fFlags;
-  SInt16 fResourceMap;
-  ControlRef fParentUserPane;
-  CFBundleRef fBundle;
-  IBNibRef fNib;
-  bool fValid;
-  bool fReady;
-  OSStatus fLastError;
-  UI_Panel* fPanel;
-  CFStringRef fTitle;
-  PDEData* fData;
+ protected:
+  // The model is never restored from the print settings: it only tells
+  // whether the printer is accepted and what the two flags are.
+  bool TakeModel(Step& step) override;
+  // A new data object and a new panel on it.
+  bool BuildContent(Step& step) override;
+  // The data object does not refer to the model.
+  bool ContentHoldsModel() const override { return true; }
+  // Nothing: the pane prints nothing.
+  OSStatus WriteJob(Step& step) override;
+  // The toner line, then a line per tray.
+  OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override;
 };

@@ -114,6 +114,17 @@ TEST_F(StatraPaneTest, InitializeBuildsModelDataAndPanel) {
   EXPECT_FALSE(pane->Data()->BinPaperLevel());
 }
 
+// A pane initialized again on another printer reads that printer's PPD.
+TEST_F(StatraPaneTest, ASecondInitializeReadsTheNewPrintersFlags) {
+  MakeSession(StatraPPD(std::string(kHideToner) + kBinPaperLevel));
+  ASSERT_EQ(noErr, Initialize());
+  MakeSession(StatraPPD());
+  unsigned long flags = 0;
+  ASSERT_EQ(noErr, pane->Initialize(&flags, 0, userPane, session->get()));
+  EXPECT_FALSE(pane->Data()->HideToner());
+  EXPECT_FALSE(pane->Data()->BinPaperLevel());
+}
+
 TEST_F(StatraPaneTest, InitializeRefusals) {
   struct Case {
     const char* name;
