@@ -8,12 +8,12 @@
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "HIToolbox/HIToolbox.h"
+#include "PaneCycle.h"
 #include "PrintCore/PrintCore.h"
 
+class ProtectedNoteTexts;
 class UI_Panel;
 class ZKIJobNoteList;
-class ZKIJobTicket;
-class ZKIPPD;
 class ZKIRangeList;
 
 // A member with a virtual destructor and nothing else.
@@ -22,67 +22,63 @@ class UEL {
   virtual ~UEL() {}
 };
 
-class NotavoPDE {
+class NotavoPDE : public PaneCycle {
  public:
   NotavoPDE();
-  virtual ~NotavoPDE();
+  ~NotavoPDE() override;
 
-  bool Valid() const { return mValid; }
   static void PaneSize(unsigned long& width, unsigned long& height);
-  // The localized title, held by the pane object (not a copy).
-  CFStringRef GetTitle() const { return mTitle; }
-
-  // 0 when the pane is ready, 1 on any failure.
-  OSStatus Initialize(unsigned long* flags, long reference, ControlRef parentUserPane, PMPrintSession session);
-  // reinitialize true: from the tickets to the pane; false: from the pane to
-  // the tickets.
-  OSStatus Sync(PMPrintSession session, Boolean reinitialize);
-  OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
-  OSStatus Open() { return noErr; }
-  OSStatus Close() { return noErr; }
 
   // State, for the tests and the host.
-  ZKIPPD* Model() const { return mModel; }
   ZKIJobNoteList* Notes() const { return mNotes; }
   ZKIRangeList* Ranges() const { return mRanges; }
   UI_Panel* Panel() const { return mPanel; }
-  bool Initialized() const { return mInitialized; }
-  SInt16 ResourceMap() const { return mResFile; }
   // Whether the model is a share of the process-wide list.
   bool ModelShared() const { return mModelShared; }
+
+ protected:
+  // At initialize, a share of the shared list when it holds this printer's
+  // model; else the model restored (or parsed), entered in the shared list
+  // when that is free.
+  bool TakeModel(Step& step) override;
+  // What the user typed into protected notes outlives a sync towards the
+  // pane.
+  bool RebuildContent(Step& step) override;
+  // The note and range lists on the model, shown in the table.
+  bool BuildContent(Step& step) override;
+  // The table lets go of the fields, then the lists go.
+  void DropContent() override;
+  bool HasContent() const override { return mNotes != nullptr; }
+  // The lists point into the model: they go with it.
+  bool ContentHoldsModel() const override { return false; }
+  void CommitPanel() override;
+  // The notes, then the ranges.
+  OSStatus WriteJob(Step& step) override;
+  // The saved model keeps no secret.
+  void SaveModel(Step& step, CFURLRef ppdURL) override;
+  // A share goes back to the shared list; the process-wide pointer is
+  // cleared with the model it names.
+  void ReleaseModel(ZKIPPD* model) override;
+  // The notes that are on, each with its text (cut) or bullets.
+  OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override;
+  void ShowPanel() override;
+  void HidePanel() override;
 
  private:
   NotavoPDE(NotavoPDE const&) = delete;
   NotavoPDE& operator=(NotavoPDE const&) = delete;
 
-  // Takes a model for the session's printer: a share of the shared list
-  // when it holds this printer's model, else restored (restored) or parsed
-  // (fresh). Installs a model it made in the shared list when allowed.
-  bool TakeModel(PMPrintSession session, ZKIJobTicket& jobTicket, bool share, bool& fresh, bool& restored);
+  void UseModel(ZKIPPD* model, bool shared);
   // Builds the note and range lists on the model; false when the note list
   // is not valid or there is no memory.
   bool MakeLists(bool fresh, bool restored);
-  void SetModel(ZKIPPD* model, bool shared);
-  // Gives the model back (its share of the shared list, or the pane's own
-  // reference).
-  void DropModel();
-  // A failed step: the table lets go of the fields, then the lists and the
-  // model go.
-  void DropAll();
 
-  SInt32 mReference;
-  SInt16 mResFile;  // -1 when not open
   CFStringRef mSlot;
-  ControlRef mParent;
   CFStringRef mBundleID;
-  CFBundleRef mBundle;
-  bool mValid;
-  bool mInitialized;
   UI_Panel* mPanel;
-  CFStringRef mTitle;
-  ZKIPPD* mModel;
   ZKIJobNoteList* mNotes;
   ZKIRangeList* mRanges;
   UEL mUEL;
   bool mModelShared;
+  ProtectedNoteTexts* mTyped;  // during a sync towards the pane
 };
