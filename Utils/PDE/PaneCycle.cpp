@@ -184,7 +184,7 @@ OSStatus PaneCycle::Sync(PMPrintSession session, Boolean reinitialize) {
   PrintSettingsTicket settings(session);
   ZKIJobTicket jobTicket(&settings, key.get());
   // Without print settings or a job ticket nothing can be read or stored.
-  if (!key.get() || !settings.Valid() || !jobTicket.Valid()) return FailSync(1);
+  if (!key.get() || !settings.Valid() || !jobTicket.Valid()) return FailSync(kTicketsNotUsable, 1);
 
   Step step(session, settings, jobTicket, bundleID.GetID(), false);
   return reinitialize ? SyncTowardsPane(step) : SyncTowardsJob(step);
@@ -197,7 +197,7 @@ OSStatus PaneCycle::SyncTowardsPane(Step& step) {
     return step.failure;
   }
   if (fParent && IsControlVisible(fParent)) ShowPanel();
-  if (!step.jobTicket.Save(step.bundleID)) return FailSync(1);
+  if (!step.jobTicket.Save(step.bundleID)) return FailSync(kJobTicketFileNotWritten, 1);
   return step.status;
 }
 
@@ -206,7 +206,7 @@ OSStatus PaneCycle::SyncTowardsJob(Step& step) {
   if (!fPPD || !HasContent()) return noErr;
   CommitPanel();
   OSStatus status = WriteJob(step);
-  if (status != noErr) return FailSync(status);
+  if (status != noErr) return FailSync(kPaneStepFailed, status);
   CFURLRef url = nullptr;
   FSRef ref;
   GetPPDFile(step.session, url, ref);
@@ -214,16 +214,20 @@ OSStatus PaneCycle::SyncTowardsJob(Step& step) {
   SaveModel(step, url);
   // A job-ticket file that cannot be written has taken the earlier sync's
   // path with it: the print filter finds none, and the sync says so.
-  if (!step.jobTicket.Save(step.bundleID)) return FailSync(1);
+  if (!step.jobTicket.Save(step.bundleID)) return FailSync(kJobTicketFileNotWritten, 1);
   return noErr;
 }
 
-OSStatus PaneCycle::FailSync(OSStatus status) {
+OSStatus PaneCycle::FailSync(SyncFailure failure, OSStatus status) {
+  DropAfterFailedSync(failure);
+  return status;
+}
+
+void PaneCycle::DropAfterFailedSync(SyncFailure) {
   // Nothing more is saved; a data object that holds the model itself stays
   // usable until the next initialize or sync towards the pane.
   if (!ContentHoldsModel()) DropContent();
   SetModel(nullptr);
-  return status;
 }
 
 // ---- Summary, open and close ----
@@ -231,9 +235,9 @@ OSStatus PaneCycle::FailSync(OSStatus status) {
 OSStatus PaneCycle::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
   SaveRestoreResFile resFile;
   if (fResourceMap != -1) UseResFile(fResourceMap);
-  if (!titles || !values) return paramErr;
-  *titles = nullptr;
-  *values = nullptr;
+  if (titles) *titles = nullptr;
+  if (values) *values = nullptr;
+  if (!titles || !values) return HasContent() ? OSStatus(kPDEErrNoPaneObject) : OSStatus(noErr);
   CFReleaser<CFMutableArrayRef> titleArray(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
   CFReleaser<CFMutableArrayRef> valueArray(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
   if (!titleArray.get() || !valueArray.get()) return memFullErr;

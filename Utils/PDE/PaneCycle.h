@@ -14,16 +14,18 @@
 // What each failure leaves: a failed initialize leaves no model and nothing
 // built on one (DropContent); a failed sync gives up the model, and with it
 // the data object unless that holds a reference of its own
-// (ContentHoldsModel); the next initialize or sync towards the pane builds
-// them again. Initialize answers 1 on any failure; sync answers 1 for
-// tickets it cannot use and for a job-ticket file that cannot be written.
+// (ContentHoldsModel, DropAfterFailedSync); the next initialize or sync
+// towards the pane builds them again. Initialize answers 1 on any failure;
+// sync answers 1 for tickets it cannot use and for a job-ticket file that
+// cannot be written.
 //
-// A pane object derives from PaneCycle and supplies only what is its own:
-// its setup (nib, title, resource map), its data object and panel through
-// the hooks below, and steps of its own (Open, Close, TakeModel, SaveModel,
-// RebuildContent). Its destructor deletes its panel and data object; a pane
-// that gives its model back its own way (ReleaseModel) also drops the model
-// there.
+// A pane object derives from PaneCycle (or PaneCycleOf, below) and supplies
+// only what is its own: its setup (nib, title, resource map), its data
+// object and panel through the hooks below, and steps of its own (Open,
+// Close, TakeModel, RebuildContent, SaveModel, ReleaseModel,
+// DropAfterFailedSync). Its destructor deletes its panel and data object; a
+// pane that gives its model back its own way (ReleaseModel) also drops the
+// model there.
 #pragma once
 
 #include <new>
@@ -56,7 +58,9 @@ class PaneCycle {
   // reinitialize true: from the tickets to the pane; false: from the pane to
   // the tickets.
   OSStatus Sync(PMPrintSession session, Boolean reinitialize);
-  // Two new parallel arrays of titles and values, or none.
+  // Two new parallel arrays of titles and values, or none (the outputs
+  // given are null first). A missing output: -9530 when there is something
+  // to summarize.
   OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
   // Show and hide the panel.
   virtual OSStatus Open();
@@ -142,6 +146,10 @@ class PaneCycle {
   virtual void SaveModel(Step& step, CFURLRef ppdURL);
   // Gives back the pane's reference of a model it no longer uses.
   virtual void ReleaseModel(ZKIPPD* model);
+  // What a failed sync gives up: the model, and the data object with it
+  // unless ContentHoldsModel, whatever failed.
+  enum SyncFailure { kTicketsNotUsable, kPaneStepFailed, kJobTicketFileNotWritten };
+  virtual void DropAfterFailedSync(SyncFailure failure);
 
   // ---- Helpers for the panes ----
 
@@ -175,7 +183,7 @@ class PaneCycle {
   OSStatus SyncTowardsPane(Step& step);
   OSStatus SyncTowardsJob(Step& step);
   OSStatus FailInitialize();
-  OSStatus FailSync(OSStatus status);
+  OSStatus FailSync(SyncFailure failure, OSStatus status);
 
   bool fWritesJobTicket;
   ZKIPPD* fPPD;  // one reference

@@ -7,63 +7,38 @@
 
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CoreFoundation.h"
-#include "HIToolbox/HIToolboxTypes.h"
-#include "PrintCore/PrintCore.h"
+#include "PaneCycle.h"
+#include "PrismarData.h"
+#include "UI_Panel.h"
 
-class PrismarData;
-class UI_Panel;
-class ZKIJobTicket;
-class ZKIPPD;
-
-class PrismarPDE {
+class PrismarPDE : public PaneCycleOf<PrismarData, UI_Panel> {
  public:
   PrismarPDE();
-  virtual ~PrismarPDE();
+  ~PrismarPDE() override;
 
-  bool Valid() const { return mValid; }
   static void PaneSize(unsigned long& horizontal, unsigned long& vertical);
-  // The localized title, held by the pane object (not a copy).
-  CFStringRef GetTitle() const { return mTitle; }
+  using PaneCycle::GetTitle;
   void GetTitle(CFStringRef* title) const {
-    if (title) *title = mTitle;
+    if (title) *title = GetTitle();
   }
 
-  // 0 when the pane is ready, 1 on any failure.
-  OSStatus Initialize(unsigned long* flags, long reference, ControlRef parent, PMPrintSession session);
-  OSStatus Sync(PMPrintSession session, unsigned char reinitialize);
-  OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
-  OSStatus Open();
-  OSStatus Close();
-  // True when the bundle identifier was available (whether or not a model
-  // resulted).
-  bool SetupPPD(ZKIJobTicket& ticket, bool& restored);
-
   // State, for the tests and the host.
-  ZKIPPD* Model() const { return mPPD; }
-  PrismarData* Data() const { return mData; }
-  UI_Panel* Panel() const { return mPanel; }
-  SInt16 ResourceMap() const { return mResFile; }
-  OSStatus LastError() const { return mLastError; }
-  IBNibRef Nib() const { return mNib; }
+  IBNibRef Nib() const { return fNib; }
 
-  PrismarPDE(PrismarPDE const&) = delete;
-  PrismarPDE& operator=(PrismarPDE const&) = delete;
-
- private:
-  void SetModel(ZKIPPD* model);
-  // Deletes the data model (after the panel let go of it), then the model.
-  void DeleteDataAndModel();
-
-  PMPrintSession mSession;
-  SInt32 mReference;
-  SInt16 mResFile;
-  ControlRef mParent;
-  CFBundleRef mBundle;
-  IBNibRef mNib;
-  UI_Panel* mPanel;
-  CFStringRef mTitle;
-  PrismarData* mData;
-  ZKIPPD* mPPD;
-  bool mValid;
-  OSStatus mLastError;
+ protected:
+  // The data model on the PPD model (no two-way link yet), given to the
+  // panel made at initialize.
+  bool BuildContent(Step& step) override;
+  // The panel lets go of the data model (and its running fetch), which goes.
+  void DropContent() override;
+  // The data model points into the model: it goes with it.
+  bool ContentHoldsModel() const override { return false; }
+  // The color-mode setting, then keywords and feature code, once a running
+  // fetch has ended.
+  OSStatus WriteJob(Step& step) override;
+  // A job-ticket file that cannot be written is no fault of the model: it
+  // stays, and the next sync tries again.
+  void DropAfterFailedSync(SyncFailure failure) override;
+  // The print mode, then the pane's and the expert options.
+  OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override;
 };
