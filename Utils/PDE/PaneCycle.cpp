@@ -206,7 +206,12 @@ OSStatus PaneCycle::SyncTowardsJob(Step& step) {
   if (!fPPD || !HasContent()) return noErr;
   CommitPanel();
   OSStatus status = WriteJob(step);
-  if (status != noErr) return FailSync(kPaneStepFailed, status);
+  if (status != noErr) {
+    // The earlier sync's file holds options the user has changed since:
+    // better no file for the print filter than that one.
+    if (fWritesJobTicket) step.jobTicket.Invalidate(step.bundleID);
+    return FailSync(kPaneStepFailed, status);
+  }
   CFURLRef url = nullptr;
   FSRef ref;
   GetPPDFile(step.session, url, ref);

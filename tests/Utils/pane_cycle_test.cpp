@@ -237,10 +237,13 @@ TEST_F(PaneCycleTest, AFailedSyncGivesUpTheModel) {
         pane.writeResult = -50;
         result = pane.Sync(session->get(), false);
         pane.writeResult = noErr;
+        // The earlier sync's file is not named any more: it holds options
+        // the user has changed since.
+        EXPECT_EQ(JobTicketPath(*session), "") << name;
       } else if (c.failure == kNoRoomForTheFile) {
         FileSizeLimit full;
         result = pane.Sync(session->get(), false);
-        // The earlier sync's file is not named any more.
+        // Nor when the new file cannot be written.
         EXPECT_EQ(JobTicketPath(*session), "") << name;
       } else {
         ZKIPMSessionSetTicket(session->get(), kZKIPMPrintSettingsTicketKey, nullptr);
