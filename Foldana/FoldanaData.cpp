@@ -7,6 +7,7 @@
 #include "CoreFoundation/CFString.h"
 #include "JobTicket.h"
 #include "PDEBundle.h"
+#include "PDEUtils.h"
 #include "PPDItemWrappers.h"
 #include "PPDXControls.h"
 #include "PPDXRangeControl.h"
@@ -139,12 +140,5 @@ bool FoldanaData::ReportSummaryData(CFMutableStringRef title, CFMutableStringRef
 }
 
 bool FoldanaData::GetSummaryLine(CFMutableStringRef title, CFMutableStringRef value, bool& more) {
-  if (fSummaryIndex < kFoldanaMaxOptions && ReportSummaryData(title, value)) {
-    ++fSummaryIndex;
-    more = true;
-    return true;
-  }
-  fSummaryIndex = 0;
-  more = false;
-  return false;
+  return SummaryWalkStep(fSummaryIndex, fSummaryIndex < kFoldanaMaxOptions && ReportSummaryData(title, value), more);
 }

@@ -9,6 +9,7 @@
 #include "CoreFoundation/CoreFoundation.h"
 #include "JobTicket.h"
 #include "PDEBundle.h"
+#include "PDEUtils.h"
 #include "PPDXControls.h"
 #include "PPDXGroup.h"
 #include "PPDXGroups.h"
@@ -366,15 +367,9 @@ OSStatus GlidexData::RestoreNonPSSettings(PrintSettingsTicket* ticket) {
 
 bool GlidexData::GetSummaryLine(CFMutableStringRef title, CFMutableStringRef value, bool& more) {
   if (fSummaryIndex == 0 && !fFlagPresent) fSummaryIndex = 1;
-  if (fSummaryIndex < 6) {
-    ReportSummaryData(title, value);
-    ++fSummaryIndex;
-    more = true;
-    return true;
-  }
-  fSummaryIndex = 0;
-  more = false;
-  return false;
+  bool line = fSummaryIndex < 6;
+  if (line) ReportSummaryData(title, value);
+  return SummaryWalkStep(fSummaryIndex, line, more);
 }
 
 void GlidexData::ReportSummaryData(CFMutableStringRef title, CFMutableStringRef value) {

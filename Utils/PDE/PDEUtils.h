@@ -64,3 +64,12 @@ enum { kPDEHelpCommand = ZKI_FOURCC('a', 'h', 'l', 'p') };
 OSStatus MyInstallHelpEventHandler(WindowRef window, EventHandlerRef* handler, EventHandlerUPP* handlerUPP);
 // Removes the handler and disposes of the routine; both become null.
 void MyRemoveHelpEventHandler(EventHandlerRef* handler, EventHandlerUPP* handlerUPP);
+
+// One step of a data object's summary walk, kept in index: while the step
+// wrote a line the walk moves on (more: true); otherwise it starts again from
+// the first line next time. Answers whether a line was written.
+inline bool SummaryWalkStep(SInt32& index, bool wrote, bool& more) {
+  more = wrote;
+  index = wrote ? index + 1 : 0;
+  return wrote;
+}
