@@ -16,40 +16,9 @@
 #include "CoreFoundation/CFNumber.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
-
-// Diagnostics of the support library go to standard error.
-static void SupportDebug(char const* message) { fputs(message, stderr); }
+#include "SupportIO.h"
 
 namespace {
-
-SInt32 ErrnoToStatus(int error) {
-  switch (error) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return permErr;
-    case ENOENT:
-    case ENOTDIR:
-      return dirNFErr;
-    case ENOMEM:
-      return memFullErr;
-    default:
-      return ioErr;
-  }
-}
-
-bool WriteAll(int fd, const UInt8* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
-}
 
 // Creates the folder and its missing parents.
 bool MakeFolders(char* path) {

@@ -19,10 +19,8 @@
 #include "PPDXControl.h"
 #include "PropertyListFile.h"
 #include "Settings.h"
+#include "SupportIO.h"
 #include "ZKIPPD.h"
-
-// Diagnostics of the support library go to standard error.
-static void SupportDebug(char const* message) { fputs(message, stderr); }
 
 // ---- CFDataStream ----------------------------------------------------------
 
@@ -188,38 +186,6 @@ bool ZKIJobTicket::Add(PostScriptInjectionSite site, PPDXControl* control) {
   bool ok = Add(site, buffer, static_cast<unsigned long>(written));
   if (buffer != fixed) free(buffer);
   return ok;
-}
-
-static OSStatus ErrnoToStatus(int error) {
-  switch (error) {
-    case EEXIST:
-      return dupFNErr;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ELOOP:
-      return permErr;
-    case ENOENT:
-    case ENOTDIR:
-      return dirNFErr;
-    case ENOMEM:
-      return memFullErr;
-    default:
-      return ioErr;
-  }
-}
-
-static bool WriteAll(int fd, const UInt8* bytes, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, bytes, length);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 OSStatus CreateJobTicketFile(char const* path, CFDataRef data) {
