@@ -100,9 +100,8 @@ void UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parentUserPane, Rect
     fLastStatus = status != noErr ? status : errNoRootControl;
     return;
   }
-  ControlID containerID = {fContainerSignature, 0};
-  ControlRef container = nullptr;
-  if (GetControlByID(nibWindow, &containerID, &container) != noErr || !container) return;
+  ControlRef container = FindControlInWindow(nibWindow, fContainerSignature, 0);
+  if (!container) return;
 
   Rect source = {0, 0, 0, 0};
   GetWindowPortBounds(nibWindow, &source);

@@ -68,11 +68,7 @@ std::string UTF8(CFStringRef string) {
 }
 
 ControlRef FindControl(WindowRef window, ControlRef container, OSType signature, SInt32 id) {
-  if (container) return FindControlInside(container, signature, id);
-  ControlID controlID = {signature, id};
-  ControlRef control = nullptr;
-  if (GetControlByID(window, &controlID, &control) != noErr) return nullptr;
-  return control;
+  return container ? FindControlInside(container, signature, id) : FindControlInWindow(window, signature, id);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ControlUtils.h"
 #include "GlidexData.h"
 #include "PDEBundle.h"
 
@@ -150,10 +151,10 @@ bool UI_Panel::BuildUI(IBNibRef nib) {
   if (!merged) fLastStatus = paramErr;
 
   for (int i = 0; i < 4; ++i) {
-    ControlID id = {(OSType)kGlidexControlSignature, kGlidexFrontXFieldID + i};
-    if (!fOffsetField[i] && fWindow) GetControlByID(fWindow, &id, &fOffsetField[i]);
-    id.id = kGlidexFrontMinLabelID + i;
-    if (!fRangeLabel[i] && fWindow) GetControlByID(fWindow, &id, &fRangeLabel[i]);
+    if (!fOffsetField[i])
+      fOffsetField[i] = FindControlInWindow(fWindow, (OSType)kGlidexControlSignature, kGlidexFrontXFieldID + i);
+    if (!fRangeLabel[i])
+      fRangeLabel[i] = FindControlInWindow(fWindow, (OSType)kGlidexControlSignature, kGlidexFrontMinLabelID + i);
   }
 
   for (int i = 0; i < 4; ++i) {
@@ -298,11 +299,7 @@ void UI_Panel::LocalizeRadioGroup(ControlRef radioGroup) {
 }
 
 ControlRef UI_Panel::ControlWithID(SInt32 id) const {
-  if (!fWindow) return nullptr;
-  ControlID controlID = {(OSType)kGlidexControlSignature, id};
-  ControlRef control = nullptr;
-  GetControlByID(fWindow, &controlID, &control);
-  return control;
+  return FindControlInWindow(fWindow, (OSType)kGlidexControlSignature, id);
 }
 
 // ---- Data ----

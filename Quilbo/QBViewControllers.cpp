@@ -50,13 +50,7 @@ QBField FieldOf(PPDXControl* option, SInt32 value) {
   return field;
 }
 
-ControlRef FindIn(WindowRef window, SInt32 id) {
-  if (!window) return nullptr;
-  ControlID cid = {kQBControlSignature, id};
-  ControlRef control = nullptr;
-  if (GetControlByID(window, &cid, &control) != noErr) return nullptr;
-  return control;
-}
+ControlRef FindIn(WindowRef window, SInt32 id) { return FindControlInWindow(window, kQBControlSignature, id); }
 
 bool IsOrInside(ControlRef control, ControlRef container) {
   for (int depth = 0; control && depth < 8; ++depth) {

@@ -15,16 +15,8 @@
 
 namespace {
 
-ControlRef FindControl(WindowRef window, OSType signature, SInt32 id) {
-  if (!window) return nullptr;
-  ControlID cid = {signature, id};
-  ControlRef control = nullptr;
-  if (GetControlByID(window, &cid, &control) != noErr) return nullptr;
-  return control;
-}
-
 void SetLocalizedTitle(WindowRef window, OSType signature, SInt32 id, CFStringRef key) {
-  ControlRef control = FindControl(window, signature, id);
+  ControlRef control = FindControlInWindow(window, signature, id);
   if (!control) return;
   CFStringRef text = PDEBundle::GetLocalizedCFString(key);
   if (!text) return;
@@ -79,9 +71,9 @@ bool UI_QuilboControls::MergeNamedPopups(WindowRef window) {
                {kQuilboInputSlotID, mItems->inputSlotItem()},
                {kQuilboMediaTypeID, mItems->mediaTypeItem()}};
   for (Slot const& slot : named) {
-    ControlRef popup = FindControl(window, kQuilboControlSignature, slot.id);
+    ControlRef popup = FindControlInWindow(window, kQuilboControlSignature, slot.id);
     if (!popup) return false;
-    if (ControlRef label = FindControl(window, kQuilboTitleSignature, slot.id)) {
+    if (ControlRef label = FindControlInWindow(window, kQuilboTitleSignature, slot.id)) {
       CFStringRef name = nullptr;
       if (slot.item->getFeatureDisplayName(name) && name) ControlUtils::SetControlTitle(label, name);
       if (name) CFRelease(name);
@@ -101,7 +93,7 @@ void UI_QuilboControls::MergeExtraPopups(WindowRef window, ControlRef parent, Re
     if (item == mItems->pageSizeItem() || item == mItems->inputSlotItem() || item == mItems->mediaTypeItem()) continue;
     PPDXControl* control = item->getPPDXControl();
     if (!control || control->Type() != kPopupControl) continue;
-    ControlRef popup = FindControl(window, kQuilboControlSignature, next++);
+    ControlRef popup = FindControlInWindow(window, kQuilboControlSignature, next++);
     if (!popup) break;
     AdjustSubControl(source, destination, popup);
     if (parent) EmbedControl(popup, parent);
@@ -213,7 +205,7 @@ void UI_Panel::BuildUI(IBNibRef nib) {
 bool UI_Panel::MergeEmbedUI(WindowRef window, ControlRef parentControl, Rect& bounds) {
   bool hasEntries = mData && mData->Controller() && mData->Controller()->GetNumRanges() > 0;
   if (mControls) mControls->MergeEmbedUI(window, parentControl, bounds, hasEntries);
-  ControlRef sub = FindControl(window, kQuilboUserSignature, kQuilboSubPanelID);
+  ControlRef sub = FindControlInWindow(window, kQuilboUserSignature, kQuilboSubPanelID);
   if (sub && parentControl) {
     Rect source = {0, 0, 0, 0};
     GetWindowPortBounds(window, &source);
@@ -225,8 +217,8 @@ bool UI_Panel::MergeEmbedUI(WindowRef window, ControlRef parentControl, Rect& bo
     Rect placed;
     GetControlBounds(sub, &placed);
     UnionRect(&bounds, &placed, &bounds);
-    mBox = FindControl(window, kQuilboBoxSignature, kQuilboOuterBoxID);
-    mDefine = FindControl(window, kQuilboControlSignature, kQuilboDefineID);
+    mBox = FindControlInWindow(window, kQuilboBoxSignature, kQuilboOuterBoxID);
+    mDefine = FindControlInWindow(window, kQuilboControlSignature, kQuilboDefineID);
   }
   return mLastError == noErr;
 }

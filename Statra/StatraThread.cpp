@@ -3,6 +3,7 @@
 #include <new>
 
 #include "CarbonCore/Misc.h"
+#include "ControlUtils.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "CustomCarbonEvent.h"
 #include "HIToolbox/Controls.h"
@@ -37,9 +38,8 @@ StatraProgressHandler::StatraProgressHandler(WindowRef window, void* data)
     fHandlerRef = nullptr;
     return;
   }
-  ControlID id = {kStatraArrowsSignature, kStatraArrowsID};
-  ControlRef place = nullptr;
-  if (GetControlByID(window, &id, &place) != noErr || !place) return;
+  ControlRef place = FindControlInWindow(window, kStatraArrowsSignature, kStatraArrowsID);
+  if (!place) return;
   Rect bounds;
   GetControlBounds(place, &bounds);
   fArrows = new (std::nothrow) UI_ChasingArrows(window, bounds, false, place, true, CFSTR(""));

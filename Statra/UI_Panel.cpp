@@ -6,6 +6,7 @@
 
 #include "CoreFoundation/CoreFoundation.h"
 #include "CarbonCore/TextEncodingConverter.h"
+#include "ControlUtils.h"
 #include "CustomCarbonEvent.h"
 #include "HIToolbox/MacWindows.h"
 #include "PDEBundle.h"
@@ -21,14 +22,6 @@ const EventTypeSpec kWindowEvents[] = {
     {kEventClassControl, kEventControlClick},
     {kEventClassControl, kEventControlHit},
 };
-
-ControlRef ControlByID(WindowRef window, OSType signature, SInt32 id) {
-  if (!window) return nullptr;
-  ControlID controlID = {signature, id};
-  ControlRef control = nullptr;
-  if (GetControlByID(window, &controlID, &control) != noErr) return nullptr;
-  return control;
-}
 
 // The address text of a CFString in the application text encoding.
 bool AddressText(CFStringRef address, char* buffer, size_t size) {
@@ -62,7 +55,7 @@ UI_Panel::UI_Panel(IBNibRef nib, ControlRef parent, PDEData* data)
   if (!printer) return;
   fPrinterName = static_cast<CFStringRef>(CFRetain(printer));
   if (!fWindow || !BuildUI(nib)) return;
-  fUserPane = ControlByID(fWindow, kStatraUserPaneSignature, kStatraUserPaneID);
+  fUserPane = FindControlInWindow(fWindow, kStatraUserPaneSignature, kStatraUserPaneID);
   if (fUserPane) {
     fDrawProc = NewControlUserPaneDrawUPP(&UI_Panel::UserPaneDrawProc);
     SetControlData(fUserPane, 0, kControlUserPaneDrawProcTag, sizeof(fDrawProc), &fDrawProc);
@@ -92,7 +85,7 @@ UI_Panel::~UI_Panel() {
   fAddressPanel = nullptr;
   if (fUserPane && ZKIIsValidControl(fUserPane)) DisposeControl(fUserPane);
   fUserPane = nullptr;
-  ControlRef arrows = ControlByID(fWindow, kStatraArrowsSignature, kStatraArrowsID);
+  ControlRef arrows = FindControlInWindow(fWindow, kStatraArrowsSignature, kStatraArrowsID);
   // The progress handler's arrows live in {'arro', 1}: they go first.
   delete fProgressHandler;
   fProgressHandler = nullptr;
@@ -133,14 +126,14 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parent, Rect& bounds
   GetWindowPortBounds(nibWindow, &source);
   GetControlBounds(parent, &destination);
   Rect controlBounds;
-  fPlaceholder = ControlByID(nibWindow, kStatraPlaceholderSignature, kStatraPlaceholderID);
+  fPlaceholder = FindControlInWindow(nibWindow, kStatraPlaceholderSignature, kStatraPlaceholderID);
   if (fPlaceholder) {
     AdjustSubControl(source, destination, fPlaceholder);
     GetControlBounds(fPlaceholder, &controlBounds);
     UnionRect(&bounds, &controlBounds, &bounds);
   }
-  ControlRef embedded[2] = {ControlByID(nibWindow, kStatraUserPaneSignature, kStatraUserPaneID),
-                            ControlByID(nibWindow, kStatraArrowsSignature, kStatraArrowsID)};
+  ControlRef embedded[2] = {FindControlInWindow(nibWindow, kStatraUserPaneSignature, kStatraUserPaneID),
+                            FindControlInWindow(nibWindow, kStatraArrowsSignature, kStatraArrowsID)};
   for (ControlRef control : embedded) {
     if (!control) continue;
     AdjustSubControl(source, destination, control);
@@ -172,7 +165,7 @@ void UI_Panel::Show() {
   RemoveHandlers();
   fHandlerProc = NewEventHandlerUPP(&UI_Panel::EventHandler);
   InstallEventHandler(GetWindowEventTarget(fWindow), fHandlerProc, 3, kWindowEvents, this, &fHandlerRef);
-  ControlRef refresh = ControlByID(fWindow, kStatraRefreshSignature, kStatraRefreshID);
+  ControlRef refresh = FindControlInWindow(fWindow, kStatraRefreshSignature, kStatraRefreshID);
   if (refresh)
     InstallEventHandler(GetControlEventTarget(refresh), fHandlerProc, 3, kWindowEvents, this, &fButtonHandlerRef);
   if (fUserPane) ShowControl(fUserPane);

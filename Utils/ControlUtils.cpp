@@ -239,6 +239,14 @@ ControlRef FindControlInside(ControlRef container, OSType signature, SInt32 id) 
   return nullptr;
 }
 
+ControlRef FindControlInWindow(WindowRef window, OSType signature, SInt32 id) {
+  if (!window) return nullptr;
+  ControlID controlID = {signature, id};
+  ControlRef control = nullptr;
+  if (GetControlByID(window, &controlID, &control) != noErr) return nullptr;
+  return control;
+}
+
 CGRect ConvertQDRectToCGRect(Rect const& rect, SInt16 portHeight) {
   return CGRectMake(rect.left, portHeight - rect.bottom, rect.right - rect.left,
                     rect.bottom - rect.top);

@@ -72,6 +72,9 @@ void sizeTextControl(ControlRef control, WindowRef window, bool growRight);
 // included, searched depth first through the embedded controls; null for a
 // null container or when no control there has the id.
 ControlRef FindControlInside(ControlRef container, OSType signature, SInt32 id);
+// The control with the id anywhere in the window (GetControlByID); null for
+// a null window or when no control there has the id.
+ControlRef FindControlInWindow(WindowRef window, OSType signature, SInt32 id);
 
 // A QuickDraw rectangle of a port whose content is portHeight high, as a
 // Core Graphics rectangle of the port's context (origin bottom-left).

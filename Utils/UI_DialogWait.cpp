@@ -121,11 +121,7 @@ OSStatus UI_DialogWait::waitForUser() {
 }
 
 ControlRef UI_DialogWait::getControlByID(OSType signature, SInt32 id) const {
-  if (mWindow == nullptr) return nullptr;
-  ControlID controlID = {signature, id};
-  ControlRef control = nullptr;
-  if (GetControlByID(mWindow, &controlID, &control) != noErr) return nullptr;
-  return control;
+  return FindControlInWindow(mWindow, signature, id);
 }
 
 void UI_DialogWait::setStandardButtonTitles() {
