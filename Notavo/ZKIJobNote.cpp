@@ -85,6 +85,127 @@ std::string SystemToUTF8(char const* text) {
   return out;
 }
 
+// The job header (site 504): the n-up line when the print settings give
+// rows and columns, then the orientation line, turned for two or six pages
+// on a sheet. A ticket or item that is missing is not an error: the lines
+// that need it are left out. The result is that of the last ticket read.
+OSStatus AddJobHeader(ZKIJobTicket* ticket, PMPrintSession session) {
+  PMTicketRef format = nullptr;
+  OSStatus result = MyGetTicket(session, kZKIPMPageFormatTicketKey, &format);
+  if (result == kPMKeyNotFound) result = noErr;
+  if (result != noErr || !format) return result;
+  SInt32 orientation = 0;
+  bool found = false;
+  result = GetTicketNumber(format, kOrientationKey, orientation, found);
+  if (result != noErr || !found) return result;
+
+  PMTicketRef settings = nullptr;
+  result = MyGetTicket(session, kZKIPMPrintSettingsTicketKey, &settings);
+  if (result == kPMKeyNotFound) result = noErr;
+  if (settings) {
+    SInt32 rows = 0, columns = 0;
+    bool haveRows = false, haveColumns = false;
+    GetTicketNumber(settings, kLayoutRowsKey, rows, haveRows);
+    GetTicketNumber(settings, kLayoutColumnsKey, columns, haveColumns);
+    if (haveRows && haveColumns) {
+      long n = (long)rows * (long)columns;
+      // Two or six pages on a sheet turn the sheet.
+      if (n == 2 || n == 6)
+        orientation =
+            (orientation == kPortrait || orientation == kReversePortrait) ? kReverseLandscape : kPortrait;
+      std::string line = "%%Mac Core N-Up: " + std::to_string(n) + "\n";
+      ticket->Add(kPSInjectionJobHeader, line.data(), line.size());
+    }
+  }
+  char const* orientationLine = (orientation == kPortrait || orientation == kReversePortrait)
+                                    ? "%%Orientation: Portrait\n"
+                                    : "%%Orientation: Landscape\n";
+  ticket->Add(kPSInjectionJobHeader, orientationLine, strlen(orientationLine));
+  return result;
+}
+
+// The user name the user-name note gave for the token, kept for the
+// password note that follows it.
+struct TokenUser {
+  std::string name;
+  bool taken = false;
+};
+
+// A note's comment line (site 30; empty: none) and whether the note's own
+// feature code follows it.
+struct NoteComment {
+  std::string line;
+  bool featureCode;
+};
+
+// The user-name row: nothing is written; with LDAP authentication the name
+// is taken for the token, the login user's full name for an empty field
+// that the table did not fill, else the text with '/' escapes, which the
+// note keeps.
+NoteComment UserNameComment(PPDXJobNote* note, char const* text, ZKIPPD* model, TokenUser& user) {
+  // Without LDAP authentication the name is not sent.
+  if (!SpecialOptionIs(model, gKeywordMap.authenticateWithLDAP, "True")) return NoteComment{std::string(), true};
+  std::string name;
+  if (!*text) {
+    if (gUserAuthNameWasInited == 0) {
+      CFStringRef login = CSCopyUserName(false);
+      name = UTF8Of(login);
+      if (login) CFRelease(login);
+    }
+  } else {
+    char escaped[kJobNoteEscapeBufferSize];
+    EscapeUserName(text, escaped, sizeof escaped);
+    note->SetNotes(escaped);
+    name = SystemToUTF8(escaped);
+  }
+  user.name = name;
+  user.taken = true;
+  return NoteComment{std::string(), SpecialOptionIs(model, gKeywordMap.copierUserAuth, "True")};
+}
+
+// The user-password row: the token of the name taken before it and the
+// password. Without a token nothing is sent, never the password in the
+// clear; without a name neither the line nor the code.
+NoteComment UserPasswordComment(char const* text, ZKIPPD* model, TokenUser const& user) {
+  if (!user.taken) return NoteComment{std::string(), false};
+  std::string line;
+  char* token = nullptr;
+  AUTH_packAndEncrypt(user.name.c_str(), text, "", kUALDomainTypeDefault, 0, &token);
+  if (token) {
+    line = gKeywordMap.prefix[kJobNoteRowUserPassword];
+    line += token;
+    line += "\n";
+    free(token);
+  }
+  return NoteComment{line, SpecialOptionIs(model, gKeywordMap.copierUserAuth, "True")};
+}
+
+// The comment line of a note of the keyword table: its prefix, then the
+// text (the cipher text of an encrypted note), a newline; the user rows
+// go into the authentication token instead.
+NoteComment CommentOf(ZKIJobNote* wrapper, short row, ZKIPPD* model, TokenUser& user) {
+  PPDXJobNote* note = wrapper->note();
+  char text[kJobNoteTextLimit + 1];
+  memset(text, 0, sizeof text);
+  if (char const* raw = note->GetNotes()) {
+    strncpy(text, raw, kJobNoteTextLimit);
+    text[kJobNoteTextLimit] = '\0';
+  }
+  // The user rows go into the token (their code is still encrypted); any
+  // other encrypted note is written as its cipher text.
+  if (*text && note->IsEncrypt() && row != kJobNoteRowUserName && row != kJobNoteRowUserPassword) {
+    char hex[ZKIJobNoteCrypt::kFieldSize];
+    // Neither an empty field nor the plain text leaves the pane.
+    if (!wrapper->encryptNote(model, gKeywordMap.keyString, text, hex)) return NoteComment{std::string(), false};
+    return NoteComment{gKeywordMap.prefix[row] + std::string(hex) + "\n", true};
+  }
+  if (row == kJobNoteRowUserName) return UserNameComment(note, text, model, user);
+  if (row == kJobNoteRowUserPassword) return UserPasswordComment(text, model, user);
+  char safe[kJobNoteTextLimit + 1];
+  CommentSafeText(text, safe);
+  return NoteComment{gKeywordMap.prefix[row] + std::string(safe) + "\n", true};
+}
+
 // The feature code of the note, added at site 81. With encrypt, the code is
 // made with the encrypted text in place of the plain one, which the note
 // keeps. False ends the walk (result then set when it is an error).
@@ -229,130 +350,32 @@ void ZKIJobNoteList::resetProtectedNotes() {
 
 OSStatus ZKIJobNoteList::outInjectionData(ZKIJobTicket* ticket, PMPrintSession session) {
   if (!ticket || !ticket->Valid()) return paramErr;
-  OSStatus result = noErr;
   // The notes' own model; the process-wide one only for a list without one.
   ZKIPPD* model = mModel ? mModel : gZKIPPD;
+  OSStatus result = AddJobHeader(ticket, session);
 
-  // Step 1: the job header. A ticket or item that is missing is not an
-  // error: the lines that need it are left out.
-  do {
-    PMTicketRef format = nullptr;
-    result = MyGetTicket(session, kZKIPMPageFormatTicketKey, &format);
-    if (result == kPMKeyNotFound) result = noErr;
-    if (result != noErr || !format) break;
-    SInt32 orientation = 0;
-    bool found = false;
-    result = GetTicketNumber(format, kOrientationKey, orientation, found);
-    if (result != noErr || !found) break;
-
-    PMTicketRef settings = nullptr;
-    result = MyGetTicket(session, kZKIPMPrintSettingsTicketKey, &settings);
-    if (result == kPMKeyNotFound) result = noErr;
-    if (settings) {
-      SInt32 rows = 0, columns = 0;
-      bool haveRows = false, haveColumns = false;
-      GetTicketNumber(settings, kLayoutRowsKey, rows, haveRows);
-      GetTicketNumber(settings, kLayoutColumnsKey, columns, haveColumns);
-      if (haveRows && haveColumns) {
-        long n = (long)rows * (long)columns;
-        // Two or six pages on a sheet turn the sheet.
-        if (n == 2 || n == 6)
-          orientation = (orientation == kPortrait || orientation == kReversePortrait) ? kReverseLandscape
-                                                                                      : kPortrait;
-        std::string line = "%%Mac Core N-Up: " + std::to_string(n) + "\n";
-        ticket->Add(kPSInjectionJobHeader, line.data(), line.size());
-      }
-    }
-    char const* orientationLine = (orientation == kPortrait || orientation == kReversePortrait)
-                                      ? "%%Orientation: Portrait\n"
-                                      : "%%Orientation: Landscape\n";
-    ticket->Add(kPSInjectionJobHeader, orientationLine, strlen(orientationLine));
-  } while (false);
-
-  // Step 2 and 3: a comment line and the feature code per note.
-  std::string userName;
-  bool haveUser = false;
+  // A comment line and the feature code per note. An error of the header
+  // ends the walk after the first note whose code is added.
+  TokenUser user;
   for (LinkElement_Dual* e = first(); e; e = e->getNext()) {
     ZKIJobNote* wrapper = static_cast<ZKIJobNote*>(e);
     PPDXJobNote* note = wrapper->note();
     if (!note) continue;
     short row = (short)kJobNoteNoRow;
     bool known = wrapper->specialKeyword(&row);
-    char const* rawText = note->GetNotes();
-    bool empty = !rawText || !*rawText;
+    char const* text = note->GetNotes();
+    bool empty = !text || !*text;
     if (!note->GetNotesOnValue()) continue;
     if (empty && row != kJobNoteRowUserName && row != kJobNoteRowUserPassword) continue;
 
     bool featureCode = true;
     bool encrypt = note->IsEncrypt();
     if (known) {
-      std::string line = gKeywordMap.prefix[row];
-      char text[kJobNoteTextLimit + 1];
-      memset(text, 0, sizeof text);
-      if (rawText) {
-        strncpy(text, rawText, kJobNoteTextLimit);
-        text[kJobNoteTextLimit] = '\0';
-      }
-
-      // The user rows go into the token (their code is still encrypted);
-      // any other encrypted note is written as its cipher text.
-      if (!empty && encrypt && row != kJobNoteRowUserName && row != kJobNoteRowUserPassword) {
-        char hex[ZKIJobNoteCrypt::kFieldSize];
-        if (wrapper->encryptNote(model, gKeywordMap.keyString, text, hex)) {
-          line += hex;
-          line += "\n";
-        } else {
-          // Neither an empty field nor the plain text leaves the pane.
-          line.clear();
-          featureCode = false;
-        }
-      } else if (row == kJobNoteRowUserName) {
-        line.clear();
-        if (!SpecialOptionIs(model, gKeywordMap.authenticateWithLDAP, "True")) {
-          // Without LDAP authentication the name is not sent.
-        } else {
-          std::string name;
-          if (empty) {
-            if (gUserAuthNameWasInited == 0) {
-              CFStringRef login = CSCopyUserName(false);
-              name = UTF8Of(login);
-              if (login) CFRelease(login);
-            }
-          } else {
-            char escaped[kJobNoteEscapeBufferSize];
-            EscapeUserName(text, escaped, sizeof escaped);
-            note->SetNotes(escaped);
-            name = SystemToUTF8(escaped);
-          }
-          userName = name;
-          haveUser = true;
-          featureCode = SpecialOptionIs(model, gKeywordMap.copierUserAuth, "True");
-        }
-      } else if (row == kJobNoteRowUserPassword) {
-        line.clear();
-        if (haveUser) {
-          char* token = nullptr;
-          AUTH_packAndEncrypt(userName.c_str(), text, "", kUALDomainTypeDefault, 0, &token);
-          // Without a token nothing is sent: never the password in the clear.
-          if (token) {
-            line = gKeywordMap.prefix[row];
-            line += token;
-            line += "\n";
-            free(token);
-          }
-          featureCode = SpecialOptionIs(model, gKeywordMap.copierUserAuth, "True");
-        } else {
-          featureCode = false;
-        }
-      } else {
-        char safe[kJobNoteTextLimit + 1];
-        CommentSafeText(text, safe);
-        line += safe;
-        line += "\n";
-      }
-      if (!line.empty() && !ticket->Add(kPSInjectionNoteComments, line.data(), line.size())) break;
+      NoteComment comment = CommentOf(wrapper, row, model, user);
+      featureCode = comment.featureCode;
+      if (!comment.line.empty() && !ticket->Add(kPSInjectionNoteComments, comment.line.data(), comment.line.size()))
+        break;
     }
-
     if (featureCode) {
       if (!AddFeatureCode(ticket, wrapper, model, encrypt, result)) break;
       if (result != noErr) break;
