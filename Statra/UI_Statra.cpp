@@ -163,6 +163,83 @@ SInt16 Clamp16(double value) {
   return static_cast<SInt16>(value);
 }
 
+// The rows of the tray gauges in an area whose top is areaTop: eight trays
+// or more get the smaller rows, lifted by 6 pixels.
+struct TrayRows {
+  TrayRows(int count, int areaTop)
+      : small(count >= 8),
+        height(small ? 14 : 17),
+        gap(small ? 8 : 10),
+        tabHeight(small ? 12 : 15),
+        firstTop(small ? areaTop - 6 : areaTop),
+        numberDrop((tabHeight - 8) / 2) {}
+  // The bottom of tray i's gauge.
+  int Bottom(int i) const { return firstTop + height + i * (height + gap); }
+
+  bool small;
+  int height;
+  int gap;
+  int tabHeight;
+  int firstTop;
+  int numberDrop;  // of the tray number below the tab's bottom
+};
+
+// The tab behind a gauge, red for a low tray, else black, holding the tray
+// number in white to the right of the gauge (tray 10 as two characters).
+void DrawTrayTab(TrayRows const& rows, int left, int bottom, int number, bool low) {
+  Rect tab;
+  SetRect(&tab, static_cast<SInt16>(left + 2), static_cast<SInt16>(bottom + 3 - rows.tabHeight),
+          static_cast<SInt16>(left + 107), static_cast<SInt16>(bottom + 3));
+  ForeColor(low ? redColor : blackColor);
+  PaintRect(&tab);
+
+  ForeColor(whiteColor);
+  TextFace(bold);
+  TextSize(10);
+  SInt16 baseline = static_cast<SInt16>(bottom + 3 - rows.numberDrop);
+  if (number == 10) {
+    MoveTo(static_cast<SInt16>(left + 91), baseline);
+    DrawChar('1');
+    MoveTo(static_cast<SInt16>(left + 97), baseline);
+    DrawChar('0');
+  } else {
+    MoveTo(static_cast<SInt16>(left + 97), baseline);
+    DrawChar(static_cast<SInt16>('0' + number));
+  }
+  TextFace(normal);
+  TextSize(0);
+}
+
+// The gauge's black frame over the left part of the tab, light grey inside.
+void DrawTrayGauge(TrayRows const& rows, int left, int bottom) {
+  Rect frame;
+  SetRect(&frame, static_cast<SInt16>(left + 2), static_cast<SInt16>(bottom - rows.height - 3),
+          static_cast<SInt16>(left + 72), static_cast<SInt16>(bottom));
+  ForeColor(blackColor);
+  FrameRect(&frame);
+  Rect inside = frame;
+  UI_Statra::ShrinkRect(&inside);
+  RGBForeColor(&kLightGrey);
+  PaintRect(&inside);
+}
+
+// The paper in the gauge up to the tray's percent, lined in light grey on
+// every second line.
+void DrawTrayFill(TrayRows const& rows, int left, int bottom, SInt32 percent) {
+  SInt16 fillTop =
+      Clamp16((bottom - 1) - static_cast<float>(percent) / 100.0f * static_cast<float>(rows.height));
+  Rect fill;
+  SetRect(&fill, static_cast<SInt16>(left + 4), fillTop, static_cast<SInt16>(left + 70),
+          static_cast<SInt16>(bottom - 2));
+  RGBForeColor(&kPaperWhite);
+  PaintRect(&fill);
+  RGBForeColor(&kLightGrey);
+  for (int y = fillTop + 1; y <= bottom - 2; y += 2) {
+    MoveTo(static_cast<SInt16>(left + 4), static_cast<SInt16>(y));
+    LineTo(static_cast<SInt16>(left + 70), static_cast<SInt16>(y));
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -296,11 +373,7 @@ void UI_Statra::SetServerAddress(char const* address) {
 }
 
 ControlRef UI_Statra::getControlByID(OSType signature, SInt32 id) {
-  if (!fWindow) return nullptr;
-  ControlID controlID = {signature, id};
-  ControlRef control = nullptr;
-  if (GetControlByID(fWindow, &controlID, &control) != noErr) return nullptr;
-  return control;
+  return FindControlInWindow(fWindow, signature, id);
 }
 
 void UI_Statra::ShrinkRect(Rect* rect) {
@@ -627,59 +700,14 @@ void UI_Statra::DrawTrays() {
   GetControlBounds(area, &bounds);
   EraseRect(&bounds);
   int count = fTrayCount < kStatraMaxTrays ? fTrayCount : kStatraMaxTrays;
-  bool small = count >= 8;
-  int rowHeight = small ? 14 : 17;
-  int gap = small ? 8 : 10;
-  int tabHeight = small ? 12 : 15;
-  int firstTop = small ? bounds.top - 6 : bounds.top;
-  int drop = (tabHeight - 8) / 2;
-  int L = bounds.left;
+  TrayRows rows(count, bounds.top);
   for (int i = 0; i < count; ++i) {
     PDE_TrayInfo* tray = fTrays[i];
     if (!tray) continue;
-    int b = firstTop + rowHeight + i * (rowHeight + gap);
-    Rect tab;
-    SetRect(&tab, static_cast<SInt16>(L + 2), static_cast<SInt16>(b + 3 - tabHeight), static_cast<SInt16>(L + 107),
-            static_cast<SInt16>(b + 3));
-    ForeColor(tray->level < 10 ? redColor : blackColor);
-    PaintRect(&tab);
-
-    ForeColor(whiteColor);
-    TextFace(bold);
-    TextSize(10);
-    SInt16 baseline = static_cast<SInt16>(b + 3 - drop);
-    if (i + 1 == 10) {
-      MoveTo(static_cast<SInt16>(L + 91), baseline);
-      DrawChar('1');
-      MoveTo(static_cast<SInt16>(L + 97), baseline);
-      DrawChar('0');
-    } else {
-      MoveTo(static_cast<SInt16>(L + 97), baseline);
-      DrawChar(static_cast<SInt16>('1' + i));
-    }
-    TextFace(normal);
-    TextSize(0);
-
-    Rect frame;
-    SetRect(&frame, static_cast<SInt16>(L + 2), static_cast<SInt16>(b - rowHeight - 3), static_cast<SInt16>(L + 72),
-            static_cast<SInt16>(b));
-    ForeColor(blackColor);
-    FrameRect(&frame);
-    Rect inside = frame;
-    ShrinkRect(&inside);
-    RGBForeColor(&kLightGrey);
-    PaintRect(&inside);
-
-    SInt16 fillTop = Clamp16((b - 1) - static_cast<float>(tray->level) / 100.0f * static_cast<float>(rowHeight));
-    Rect fill;
-    SetRect(&fill, static_cast<SInt16>(L + 4), fillTop, static_cast<SInt16>(L + 70), static_cast<SInt16>(b - 2));
-    RGBForeColor(&kPaperWhite);
-    PaintRect(&fill);
-    RGBForeColor(&kLightGrey);
-    for (int y = fillTop + 1; y <= b - 2; y += 2) {
-      MoveTo(static_cast<SInt16>(L + 4), static_cast<SInt16>(y));
-      LineTo(static_cast<SInt16>(L + 70), static_cast<SInt16>(y));
-    }
+    int bottom = rows.Bottom(i);
+    DrawTrayTab(rows, bounds.left, bottom, i + 1, tray->level < 10);
+    DrawTrayGauge(rows, bounds.left, bottom);
+    DrawTrayFill(rows, bounds.left, bottom, tray->level);
     ForeColor(blackColor);
     AddTrayLabels(i);
   }
@@ -791,9 +819,8 @@ bool UI_Statra::PrepareSummary(CFMutableStringRef title, CFMutableStringRef valu
 }
 
 void UI_Statra::DumpActiveJobsInfo(int count, WindowRef window) {
-  ControlID id = {kStatraActiveJobsSignature, kStatraActiveJobsID};
-  ControlRef control = nullptr;
-  if (!window || GetControlByID(window, &id, &control) != noErr || !control) return;
+  ControlRef control = FindControlInWindow(window, kStatraActiveJobsSignature, kStatraActiveJobsID);
+  if (!control) return;
   char text[32];
   snprintf(text, sizeof(text), "%d", count);
   ControlUtils::SetControlTitle(control, text);
