@@ -48,7 +48,6 @@ UI_EditControl::UI_EditControl(WindowRef window, ControlRef parent, LinkElement_
       mPassword(false),
       mActive(false),
       mEnabled(true),
-      mFontSet(false),
       mFont(0),
       mSize(13),
       mStyle(0),
@@ -222,7 +221,6 @@ void UI_EditControl::setFontInfo(SInt16 font, SInt16 size, SInt16 style) {
   if (font >= 0) mFont = font;
   if (size >= 0) mSize = size;
   if (style >= 0) mStyle = style;
-  mFontSet = true;
   if (!mControl) return;
   ControlFontStyleRec rec = {};
   rec.flags = kControlUseFontMask | kControlUseSizeMask | kControlUseFaceMask;

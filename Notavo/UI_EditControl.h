@@ -89,7 +89,6 @@ class UI_EditControl : public LinkElement_Dual {
   bool mPassword;
   bool mActive;
   bool mEnabled;
-  bool mFontSet;
   SInt16 mFont;
   SInt16 mSize;
   SInt16 mStyle;

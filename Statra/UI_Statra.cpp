@@ -332,7 +332,6 @@ UI_Statra::UI_Statra(WindowRef window, bool hideToner, bool binPaperLevel, PDEDa
     fTrays[i] = nullptr;
   }
   for (int i = 0; i < kStatraMaxToners; ++i) fToners[i] = nullptr;
-  for (Rect& r : fIconBounds) r = Rect{0, 0, 0, 0};
   fServerAddress[0] = '\0';
   fMessage1[0] = '\0';
   fMessage2[0] = '\0';
@@ -544,7 +543,6 @@ void UI_Statra::InitializeIconHandlers() {
   for (int i = 0; i < kStatraIconCount; ++i) {
     ControlRef icon = getControlByID(kStatraStatusSignature, i);
     if (!icon) continue;
-    GetControlBounds(icon, &fIconBounds[i]);
     SetControlData(icon, 0, kControlUserPaneDrawProcTag, sizeof(fIconDrawProc), &fIconDrawProc);
     SetControlReference(icon, reinterpret_cast<SRefCon>(this));
   }

@@ -178,7 +178,6 @@ class UI_Statra {
   char fServerAddress[kStatraAddressSize];
   PDEData* fData;
   ControlUserPaneDrawUPP fIconDrawProc;
-  Rect fIconBounds[kStatraIconCount];
   SInt32 fTonerCount;
   SInt32 fTrayCount;
   char fMessage2[kStatraMessageSize];

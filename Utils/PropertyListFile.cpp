@@ -38,23 +38,23 @@ bool MakeFolders(char* path) {
 
 }  // namespace
 
-PropertyListFile::PropertyListFile(CFURLRef url, bool flag, CFPropertyListMutabilityOptions mutability)
-    : mURL(nullptr), mXMLData(nullptr), mPList(nullptr), mFlag(flag), mValid(false), mLastError(noErr) {
+PropertyListFile::PropertyListFile(CFURLRef url, bool, CFPropertyListMutabilityOptions mutability)
+    : mURL(nullptr), mXMLData(nullptr), mPList(nullptr), mValid(false), mLastError(noErr) {
   if (url) mURL = CFURLCopyAbsoluteURL(url);
   if (mURL) CreatePropertyListFromFile(mURL, mutability);
   mValid = true;
 }
 
-PropertyListFile::PropertyListFile(CFURLRef folder, CFStringRef name, bool flag,
+PropertyListFile::PropertyListFile(CFURLRef folder, CFStringRef name, bool,
                                    CFPropertyListMutabilityOptions mutability)
-    : mURL(nullptr), mXMLData(nullptr), mPList(nullptr), mFlag(flag), mValid(false), mLastError(noErr) {
+    : mURL(nullptr), mXMLData(nullptr), mPList(nullptr), mValid(false), mLastError(noErr) {
   if (folder && name) mURL = CFURLCreateCopyAppendingPathComponent(kCFAllocatorDefault, folder, name, false);
   if (mURL) CreatePropertyListFromFile(mURL, mutability);
   mValid = true;
 }
 
-PropertyListFile::PropertyListFile(char const* path, bool flag, CFPropertyListMutabilityOptions mutability)
-    : mURL(nullptr), mXMLData(nullptr), mPList(nullptr), mFlag(flag), mValid(false), mLastError(noErr) {
+PropertyListFile::PropertyListFile(char const* path, bool, CFPropertyListMutabilityOptions mutability)
+    : mURL(nullptr), mXMLData(nullptr), mPList(nullptr), mValid(false), mLastError(noErr) {
   char const* home = getenv("HOME");
   if (home && *home && path) {
     CString full(home);

@@ -14,6 +14,7 @@
 // The user's printer list, below the home folder.
 #define kZKITesselPrinterPListPath "/Library/Preferences/ZKI.TesselPrinter.plist"
 
+// The creator's flag of every constructor has no effect.
 class PropertyListFile {
 public:
   // The file the URL names (made absolute).
@@ -47,7 +48,6 @@ protected:
   CFURLRef mURL;
   CFDataRef mXMLData;
   CFPropertyListRef mPList;
-  bool mFlag;
   bool mValid;
   SInt32 mLastError;
 

@@ -24,7 +24,7 @@ LinkElementDualIterator& LinkElementDualIterator::operator++(int) { return ++*th
 LinkElementDualIterator& LinkElementDualIterator::operator--(int) { return --*this; }
 
 PtrLinkList::PtrLinkList(LinkElement_Dual* first)
-    : mIterator(), mHead(nullptr), mTail(nullptr), mCount(0), mValid(true) {
+    : mHead(nullptr), mTail(nullptr), mCount(0), mValid(true) {
   if (first) mValid = add(first);
 }
 

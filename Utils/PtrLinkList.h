@@ -72,9 +72,6 @@ public:
   LinkElement_Dual* index(unsigned short n) const;
   bool isValid() const { return mValid; }
 
-protected:
-  LinkElementDualIterator mIterator;  // on the head when the list was made
-
 private:
   PtrLinkList(PtrLinkList const&) = delete;
   PtrLinkList& operator=(PtrLinkList const&) = delete;
