@@ -6,7 +6,7 @@
 #include "UI_MessageBox.h"
 
 UI_Panel::UI_Panel(ControlRef userPane, ZKIJobNoteList* notes, ZKIRangeList* ranges)
-    : mUserPane(userPane), mTable(nullptr), mMessage(nullptr), mValid(false), mBuilt(false), mError(noErr) {
+    : mTable(nullptr), mMessage(nullptr), mBuilt(false), mError(noErr) {
   WindowRef window = GetControlOwner(userPane);
   Rect pane = {0, 0, 0, 0};
   GetControlBounds(userPane, &pane);
@@ -39,7 +39,6 @@ UI_Panel::UI_Panel(ControlRef userPane, ZKIJobNoteList* notes, ZKIRangeList* ran
   }
   if (mError == noErr) {
     mBuilt = true;
-    mValid = true;
   } else {
     delete mTable;
     mTable = nullptr;

@@ -39,10 +39,8 @@ class UI_Panel {
   UI_Panel(UI_Panel const&) = delete;
   UI_Panel& operator=(UI_Panel const&) = delete;
 
-  ControlRef mUserPane;
   UI_JobNotesBrowser* mTable;
   UI_MessageBox* mMessage;
-  bool mValid;
   bool mBuilt;
   OSStatus mError;
 };
