@@ -125,12 +125,17 @@ OSStatus ApplyToRadioButton(ControlRef group, UInt16 index, bool visible) {
 
 OSStatus ControlUtils::setControlFontInfo(ControlRef control, SInt16 font, SInt16 size,
                                           SInt16 face, SInt16 just) {
+  return SetControlFontFields(control, font, size, face, just, true);
+}
+
+OSStatus SetControlFontFields(ControlRef control, SInt16 font, SInt16 size, SInt16 face, SInt16 just,
+                              bool replaceFlags) {
   if (control == nullptr) return paramErr;
   ControlFontStyleRec style = {};
   Size actual = 0;
   GetControlData(control, kControlEntireControl, kControlFontStyleTag, sizeof(style), &style,
                  &actual);
-  style.flags = 0;
+  if (replaceFlags) style.flags = 0;
   if (font >= 0) {
     style.flags |= kControlUseFontMask;
     style.font = font;

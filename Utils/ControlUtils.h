@@ -68,6 +68,14 @@ void sizePushButton(ControlRef control, WindowRef window, bool growRight);
 void sizeCheckBox(ControlRef control, WindowRef window, bool growRight);
 void sizeTextControl(ControlRef control, WindowRef window, bool growRight);
 
+// Reads the control's font style record, sets each of the values that is
+// not negative with its flag (font 0x1, size 0x4, face 0x2, justification
+// 0x40) and stores the record. With replaceFlags the flags of the values
+// left out are cleared; without, the record's other settings stay. -50 for
+// a null control, else the result of storing the record.
+OSStatus SetControlFontFields(ControlRef control, SInt16 font, SInt16 size, SInt16 face, SInt16 just,
+                              bool replaceFlags);
+
 // The control with the id inside the container, the container itself
 // included, searched depth first through the embedded controls; null for a
 // null container or when no control there has the id.

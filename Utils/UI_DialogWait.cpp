@@ -139,22 +139,5 @@ void UI_DialogWait::setStandardButtonTitles() {
 }
 
 OSStatus UI_DialogWait::setFontInfo(ControlRef control, SInt16 font, SInt16 size, SInt16 face) {
-  if (control == nullptr) return paramErr;
-  ControlFontStyleRec style = {};
-  Size actual = 0;
-  GetControlData(control, kControlEntireControl, kControlFontStyleTag, sizeof(style), &style,
-                 &actual);
-  if (font >= 0) {
-    style.flags |= kControlUseFontMask;
-    style.font = font;
-  }
-  if (size >= 0) {
-    style.flags |= kControlUseSizeMask;
-    style.size = size;
-  }
-  if (face >= 0) {
-    style.flags |= kControlUseFaceMask;
-    style.style = face;
-  }
-  return SetControlFontStyle(control, &style);
+  return SetControlFontFields(control, font, size, face, -1, false);
 }
