@@ -275,26 +275,12 @@ bool ZKIJobNote::specialKeyword(short* row) const {
   return false;
 }
 
-UInt32 ZKIJobNote::getTitle(char* dst) const {
-  char const* name = mNote ? mNote->UserName() : nullptr;
-  if (!name) {
-    if (dst) *dst = '\0';
-    return 0;
-  }
-  size_t length = strlen(name);
-  if (dst) memcpy(dst, name, length + 1);
-  return (UInt32)length + 1;
-}
+UInt32 ZKIJobNote::getTitle(char* dst) const { return copyCountedCString(mNote ? mNote->UserName() : nullptr, dst); }
 
 UInt32 ZKIJobNote::getUserData(char* dst) const {
   char const* text = mNote ? mNote->GetNotes() : nullptr;
-  if (!text || !*text) {
-    if (dst) *dst = '\0';
-    return 0;
-  }
-  size_t length = strlen(text);
-  if (dst) memcpy(dst, text, length + 1);
-  return (UInt32)length + 1;
+  // An empty text counts as none.
+  return copyCountedCString(text && *text ? text : nullptr, dst);
 }
 
 bool ZKIJobNote::checkRangeValues(char const* text) const {

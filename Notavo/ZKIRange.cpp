@@ -48,16 +48,7 @@ bool ZKIRange::acceptableValue(long value) const {
   return value % step == 0;
 }
 
-UInt32 ZKIRange::getTitle(char* dst) const {
-  char const* name = mControl ? mControl->UserName() : nullptr;
-  if (!name) {
-    if (dst) *dst = '\0';
-    return 0;
-  }
-  size_t length = strlen(name);
-  if (dst) memcpy(dst, name, length + 1);
-  return (UInt32)length + 1;
-}
+UInt32 ZKIRange::getTitle(char* dst) const { return copyCountedCString(mControl ? mControl->UserName() : nullptr, dst); }
 
 SInt16 ZKIRange::getUserData(char* dst) const {
   char text[32];

@@ -125,6 +125,16 @@ char* newInitalizedCString(unsigned long n, char c) {
   return s;
 }
 
+UInt32 copyCountedCString(char const* text, char* dst) {
+  if (!text) {
+    if (dst) *dst = '\0';
+    return 0;
+  }
+  size_t length = strlen(text);
+  if (dst) memcpy(dst, text, length + 1);
+  return static_cast<UInt32>(length) + 1;
+}
+
 bool validateRangeValues(char const* s, long max) {
   if (!s) return true;
   long run = 0;

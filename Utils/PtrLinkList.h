@@ -97,5 +97,8 @@ void deleteCharRangeInStr(char* s, short start, short end);
 char* findChar(char* s, char c);
 // n copies of c and a NUL in a malloc'd block (free it), or null.
 char* newInitalizedCString(unsigned long n, char c);
+// The text's length plus one, 0 for null. With a buffer (of at least that
+// size) the text is copied, or the empty text for null.
+UInt32 copyCountedCString(char const* text, char* dst);
 // False when s holds a run of more than max consecutive decimal digits.
 bool validateRangeValues(char const* s, long max);
