@@ -5,6 +5,7 @@
 
 #include "Controls/PPDXPopupControl.h"
 #include "CoreFoundation/CFString.h"
+#include "ControlUtils.h"
 #include "CustomCarbonEvent.h"
 #include "HIToolbox/Controls.h"
 #include "HIToolbox/MacWindows.h"
@@ -30,9 +31,7 @@ PrismarProgressHandler::PrismarProgressHandler(WindowRef window, void* data)
     mHandler = nullptr;
     return;
   }
-  ControlID id = {kPrismarArrowsSignature, 0};
-  ControlRef place = nullptr;
-  if (GetControlByID(window, &id, &place) == noErr && place) {
+  if (ControlRef place = FindControlInWindow(window, kPrismarArrowsSignature, 0)) {
     Rect bounds;
     GetControlBounds(place, &bounds);
     mArrows = new (std::nothrow) UI_ChasingArrows(window, bounds, false, nullptr, true, nullptr);

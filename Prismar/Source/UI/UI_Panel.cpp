@@ -92,11 +92,7 @@ UI_Panel::~UI_Panel() {
 }
 
 ControlRef UI_Panel::FindControl(OSType signature, SInt32 id) const {
-  if (!mWindow) return nullptr;
-  ControlID controlID = {signature, id};
-  ControlRef control = nullptr;
-  if (GetControlByID(mWindow, &controlID, &control) != noErr) return nullptr;
-  return control;
+  return FindControlInWindow(mWindow, signature, id);
 }
 
 ControlRef UI_Panel::RadioButton(int button) const {
@@ -146,8 +142,8 @@ bool UI_Panel::BuildUI(IBNibRef nib) {
 bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parent, Rect& rect) {
   Rect area;
   GetControlBounds(parent, &area);
-  ControlID boxID = {kPrismarBoxSignature, kPrismarBoxID};
-  if (GetControlByID(nibWindow, &boxID, &mBox) != noErr || !mBox) return false;
+  mBox = FindControlInWindow(nibWindow, kPrismarBoxSignature, kPrismarBoxID);
+  if (!mBox) return false;
   // The box spans the pane less 10 pixels on each side.
   Rect box;
   GetControlBounds(mBox, &box);
@@ -160,8 +156,8 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parent, Rect& rect) 
 
   mPaneControls->MergeEmbedUI(nibWindow, parent, rect);
 
-  ControlID addressID = {kPrismarAddressSignature, kPrismarAddressID};
-  if (GetControlByID(nibWindow, &addressID, &mAddressArea) == noErr && mAddressArea) {
+  mAddressArea = FindControlInWindow(nibWindow, kPrismarAddressSignature, kPrismarAddressID);
+  if (mAddressArea) {
     Rect bounds;
     GetControlBounds(mAddressArea, &bounds);
     SInt16 height = static_cast<SInt16>(bounds.bottom - bounds.top);
@@ -174,9 +170,7 @@ bool UI_Panel::MergeEmbedUI(WindowRef nibWindow, ControlRef parent, Rect& rect) 
     if (mLastStatus == noErr) mLastStatus = EmbedControl(mAddressArea, parent);
     UnionRect(&rect, &bounds, &rect);
   }
-  ControlID arrowsID = {kArrowsSignature, 0};
-  ControlRef arrows = nullptr;
-  if (GetControlByID(nibWindow, &arrowsID, &arrows) == noErr && arrows) {
+  if (ControlRef arrows = FindControlInWindow(nibWindow, kArrowsSignature, 0)) {
     Rect bounds;
     GetControlBounds(arrows, &bounds);
     SInt16 width = static_cast<SInt16>(bounds.right - bounds.left);

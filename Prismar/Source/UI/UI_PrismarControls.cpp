@@ -33,11 +33,7 @@ void UI_PrismarControls::Detach() {
 }
 
 ControlRef UI_PrismarControls::findControl(WindowRef window, SInt32 id) {
-  if (!window) return nullptr;
-  ControlID controlID = {kPrismarPaneControlSignature, id};
-  ControlRef control = nullptr;
-  if (GetControlByID(window, &controlID, &control) != noErr) return nullptr;
-  return control;
+  return FindControlInWindow(window, kPrismarPaneControlSignature, id);
 }
 
 namespace {

@@ -53,11 +53,7 @@ void UI_PrismarDialogBase::removeEventHandler() {
 }
 
 ControlRef UI_PrismarDialogBase::getControlByID(OSType signature, SInt32 id) const {
-  if (!mWindow) return nullptr;
-  ControlID controlID = {signature, id};
-  ControlRef control = nullptr;
-  if (GetControlByID(mWindow, &controlID, &control) != noErr) return nullptr;
-  return control;
+  return FindControlInWindow(mWindow, signature, id);
 }
 
 PrismarItem* UI_PrismarDialogBase::ItemOfControl(ControlRef control) {
