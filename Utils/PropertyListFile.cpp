@@ -20,20 +20,28 @@
 
 namespace {
 
+// Makes the folder unless it exists; a file in its place is ENOTDIR, so
+// that the caller's errno always tells what went wrong.
+bool MakeFolder(char const* path) {
+  if (mkdir(path, 0700) == 0) return true;
+  if (errno != EEXIST) return false;
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  if (S_ISDIR(st.st_mode)) return true;
+  errno = ENOTDIR;
+  return false;
+}
+
 // Creates the folder and its missing parents.
 bool MakeFolders(char* path) {
-  struct stat st;
-  if (stat(path, &st) == 0) return S_ISDIR(st.st_mode);
   for (char* p = path + 1; *p; ++p) {
     if (*p != '/') continue;
     *p = '\0';
-    if (mkdir(path, 0700) != 0 && errno != EEXIST) {
-      *p = '/';
-      return false;
-    }
+    bool made = MakeFolder(path);
     *p = '/';
+    if (!made) return false;
   }
-  return mkdir(path, 0700) == 0 || errno == EEXIST;
+  return MakeFolder(path);
 }
 
 }  // namespace

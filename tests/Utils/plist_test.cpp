@@ -217,6 +217,22 @@ TEST_F(SupportUserPrinters, AListThatCannotBeWrittenIsReportedAndTheOldFileKept)
   EXPECT_EQ(Text(again.Find(CFSTR("New"))), "2.2.2.2");
 }
 
+// A file where the preferences folder should be: the failure names it,
+// whatever the last system call before the save left behind.
+TEST_F(SupportUserPrinters, AFileInPlaceOfTheFolderIsReportedAsSuch) {
+  for (const char* blocked : {"/Library", "/Library/Preferences"}) {
+    std::string path = home.path() + blocked;
+    if (std::string(blocked) != "/Library") mkdir((home.path() + "/Library").c_str(), 0700);
+    WriteFile(path, "not a folder");
+    ZKITesselPrinterPList list;
+    list.Add(CFSTR("New"), CFSTR("2.2.2.2"), true);
+    errno = EEXIST;
+    EXPECT_FALSE(list.Save()) << blocked;
+    EXPECT_EQ(list.LastError(), dirNFErr) << blocked;
+    unlink(path.c_str());
+  }
+}
+
 // What went wrong is told on standard error.
 TEST_F(SupportUserPrinters, FailuresAreToldOnStandardError) {
   setenv("HOME", "/tmp/\xff\xfe", 1);  // no UTF-8 text
