@@ -168,29 +168,11 @@ TEST_F(PaneFixture, FailedSyncLeavesNoModelButAUsablePanel) {
   EXPECT_EQ(noErr, pane->Sync(session->get(), false));
 }
 
-// A job-ticket file that cannot be written (a full /tmp) fails the sync:
-// the print settings no longer name the earlier sync's file, and the pane
-// gives up its model as after any failed sync.
+// A job-ticket file that cannot be written (a full /tmp) fails the sync.
 TEST_F(PaneFixture, SyncWhoseJobTicketCannotBeWrittenFails) {
   MakeSession(GlidexPPDText(GlidexPPDOptions{}));
   ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
-  std::string earlier = JobTicketPath();
-  ASSERT_FALSE(earlier.empty());
-  unlink(earlier.c_str());
-  {
-    FileSizeLimit full;
-    EXPECT_EQ(1, pane->Sync(session->get(), false));
-  }
-  EXPECT_EQ("", JobTicketPath());
-  EXPECT_EQ(nullptr, pane->Model());
-
-  // Room again: the pane comes back through a sync towards the pane.
-  EXPECT_EQ(noErr, pane->Sync(session->get(), true));
-  EXPECT_EQ(noErr, pane->Sync(session->get(), false));
-  std::string path = JobTicketPath();
-  EXPECT_EQ(10u, JobTicketFragments(path).size());
-  unlink(path.c_str());
+  ExpectSyncWithoutRoomFailsAndRecovers(10u);
 }
 
 TEST_F(PaneFixture, SyncTowardsThePaneWithoutAModelRefuses) {

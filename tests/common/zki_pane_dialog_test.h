@@ -79,6 +79,30 @@ class PaneDialogTest : public ::testing::Test {
     return FragmentsOf((CFArrayRef)list.get());
   }
 
+  // On an initialized pane: a sync whose job-ticket file cannot be written
+  // (a full /tmp) fails, the print settings no longer name the earlier
+  // sync's file and the pane gives up its model as after any failed sync;
+  // with room again a sync towards the pane brings it back and the next sync
+  // writes a file of that many fragments.
+  void ExpectSyncWithoutRoomFailsAndRecovers(size_t fragments) {
+    ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+    std::string earlier = JobTicketPath();
+    ASSERT_FALSE(earlier.empty());
+    unlink(earlier.c_str());
+    {
+      FileSizeLimit full;
+      EXPECT_EQ(1, pane->Sync(session->get(), false));
+    }
+    EXPECT_EQ("", JobTicketPath());
+    EXPECT_EQ(nullptr, pane->Model());
+
+    EXPECT_EQ(noErr, pane->Sync(session->get(), true));
+    EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+    std::string path = JobTicketPath();
+    EXPECT_EQ(fragments, JobTicketFragments(path).size());
+    unlink(path.c_str());
+  }
+
   TempDir dir;
   std::string ppdPath;
   WindowRef window = nullptr;
