@@ -15,9 +15,11 @@
 // built on one (DropContent); a failed sync gives up the model, and with it
 // the data object unless that holds a reference of its own
 // (ContentHoldsModel, DropAfterFailedSync); the next initialize or sync
-// towards the pane builds them again. Initialize answers 1 on any failure;
-// sync answers 1 for tickets it cannot use and for a job-ticket file that
-// cannot be written.
+// towards the pane builds them again. A sync towards the job that fails in
+// the pane's step or at the job-ticket file also removes the earlier sync's
+// job-ticket path, so the print filter never reads options the user has
+// changed since. Initialize answers 1 on any failure; sync answers 1 for
+// tickets it cannot use and for a job-ticket file that cannot be written.
 //
 // A pane object derives from PaneCycle (or PaneCycleOf, below) and supplies
 // only what is its own: its setup (nib, title, resource map), its data
