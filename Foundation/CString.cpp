@@ -22,9 +22,9 @@ char const* TextOrEmpty(char const* text) { return text ? text : ""; }
 
 }  // namespace
 
-CString::CString() : mText(nullptr), mLength(0) {}
+CString::CString() : mText(nullptr), mLength(0), mBorrowed(false) {}
 
-CString::CString(char const* text) : mText(nullptr), mLength(0) {
+CString::CString(char const* text) : mText(nullptr), mLength(0), mBorrowed(false) {
   if (text) {
     size_t length = std::strlen(text);
     mText = HeapCopy(text, length);
@@ -32,7 +32,7 @@ CString::CString(char const* text) : mText(nullptr), mLength(0) {
   }
 }
 
-CString::CString(char const* bytes, size_t length) : mText(nullptr), mLength(0) {
+CString::CString(char const* bytes, size_t length) : mText(nullptr), mLength(0), mBorrowed(false) {
   if (!bytes) return;
   if (char const* nul = static_cast<char const*>(std::memchr(bytes, 0, length))) length = (size_t)(nul - bytes);
   mText = HeapCopy(bytes, length);
@@ -41,7 +41,7 @@ CString::CString(char const* bytes, size_t length) : mText(nullptr), mLength(0) 
 
 CString::CString(CString const& other) : CString(other.mText) {}
 
-CString::CString(__CFString const* string) : mText(nullptr), mLength(0) {
+CString::CString(__CFString const* string) : mText(nullptr), mLength(0), mBorrowed(false) {
   if (!string) return;
   CFIndex count = CFStringGetLength(string);
   if (count < 0) return;
@@ -59,7 +59,30 @@ CString::CString(__CFString const* string) : mText(nullptr), mLength(0) {
   mLength = static_cast<UInt32>(count);
 }
 
-CString::~CString() { std::free(mText); }
+CString::~CString() {
+  if (!mBorrowed) std::free(mText);
+}
+
+void CString::Take(char* text, UInt32 length) {
+  if (!mBorrowed) std::free(mText);
+  mText = text;
+  mLength = length;
+  mBorrowed = false;
+}
+
+bool CString::Own() {
+  if (!mBorrowed) return true;
+  char* copy = HeapCopy(mText, std::strlen(mText));
+  if (!copy) return false;
+  mText = copy;
+  mBorrowed = false;
+  return true;
+}
+
+void CString::Borrow(char const* text, UInt32 length) {
+  Take(const_cast<char*>(text), text ? length : 0);
+  mBorrowed = text != nullptr;
+}
 
 CString& CString::operator=(char const* text) {
   if (text == mText) return *this;
@@ -70,9 +93,7 @@ CString& CString::operator=(char const* text) {
     copy = HeapCopy(text, length);
     if (!copy) length = 0;
   }
-  std::free(mText);
-  mText = copy;
-  mLength = static_cast<UInt32>(length);
+  Take(copy, static_cast<UInt32>(length));
   return *this;
 }
 
@@ -94,9 +115,7 @@ CString& CString::operator=(__CFString const* string) {
     }
   }
   if (!text) text = HeapCopy("", 0);
-  std::free(mText);
-  mText = text;
-  mLength = text ? static_cast<UInt32>(std::strlen(text)) : 0;
+  Take(text, text ? static_cast<UInt32>(std::strlen(text)) : 0);
   return *this;
 }
 
@@ -110,9 +129,7 @@ CString& CString::operator+(char const* text) {
   if (oldLength) std::memcpy(buffer, mText, oldLength);
   if (addLength) std::memcpy(buffer + oldLength, text, addLength);
   buffer[newLength] = '\0';
-  std::free(mText);
-  mText = buffer;
-  mLength = static_cast<UInt32>(newLength);
+  Take(buffer, static_cast<UInt32>(newLength));
   return *this;
 }
 
@@ -131,6 +148,8 @@ void CString::Remove(char* at, unsigned long n) {
   size_t length = std::strlen(mText);
   if (at < mText || at >= mText + length) return;
   size_t offset = static_cast<size_t>(at - mText);
+  if (!Own()) return;
+  at = mText + offset;
   size_t count = n < length - offset ? static_cast<size_t>(n) : length - offset;
   // Move the tail and its NUL down.
   std::memmove(at, at + count, length - offset - count + 1);
@@ -148,9 +167,7 @@ void CString::Insert(char* at, char const* text) {
   std::memcpy(buffer, mText, offset);
   std::memcpy(buffer + offset, text, addLength);
   std::memcpy(buffer + offset + addLength, mText + offset, length - offset + 1);
-  std::free(mText);
-  mText = buffer;
-  mLength += static_cast<UInt32>(addLength);
+  Take(buffer, mLength + static_cast<UInt32>(addLength));
 }
 
 bool CString::Contains(char const* text) const {

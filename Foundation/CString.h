@@ -3,6 +3,10 @@
 // length field. Nothing here throws: a failed allocation leaves the string
 // as it was (appending, inserting) or empty (construction, CFString
 // assignment).
+//
+// A string may also stand over text it does not own (Borrow): the text
+// stays its owner's and must outlive the string, which never frees it and
+// never writes into it (a change in place first makes a heap copy).
 #pragma once
 
 #include <cstddef>
@@ -61,12 +65,24 @@ public:
   // included). Nothing happens without buffer, for an empty text or for a
   // position outside the buffer.
   void Insert(char* at, char const* text);
+  // Stands over `text` (NUL-terminated, `length` bytes before the NUL)
+  // instead of a heap copy; what the string held before is freed.
+  void Borrow(char const* text, UInt32 length);
+  // Whether the text is borrowed rather than the string's own.
+  bool Borrowed() const { return mBorrowed; }
+
   // Case-insensitive substring test.
   bool Contains(char const* text) const;
   // Replaces the first occurrence of `find` with `replacement`.
   void Replace(CString const& find, CString const& replacement);
 
 private:
+  // Frees the text unless it is borrowed, and takes the new buffer.
+  void Take(char* text, UInt32 length);
+  // A heap copy in place of borrowed text; false when it cannot be made.
+  bool Own();
+
   char* mText;
   UInt32 mLength;
+  bool mBorrowed;
 };

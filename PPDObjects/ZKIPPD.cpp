@@ -134,6 +134,7 @@ void ZKIPPD::ClearMembers() {
   fHasPushedLine = false;
   fPushedLineCut = false;
   fLastControlGroup = nullptr;
+  fPopupOptions = nullptr;
 }
 
 void ZKIPPD::Build() {
@@ -192,6 +193,8 @@ void ZKIPPD::DeleteMembers() {
   fShortcuts = nullptr;
   ClearStringList(fShortcutNames);
   ClearGroupNameList();
+  delete fPopupOptions;
+  fPopupOptions = nullptr;
 }
 
 // ---- line reading ----
@@ -321,6 +324,8 @@ void ZKIPPD::Parse() {
     }
   }
 
+  delete fPopupOptions;
+  fPopupOptions = nullptr;
   ResolveShortcuts();
   ClearStringList(fShortcutNames);
   CollectOrphanGroups();

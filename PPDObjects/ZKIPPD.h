@@ -25,6 +25,7 @@ class PPDXRollDown;
 class PPDXProperties;
 class PPDXShortcuts;
 class PPDXPopupControl;
+class PopupOptionList;
 class CStringSoup;
 class KeywordTo_PPDControl;
 class ConstraintForest;
@@ -244,6 +245,7 @@ class ZKIPPD : public PPDX {
   bool fPushedLineCut;          // that line was cut at the length limit
   PPDXGroup* fLastControlGroup; // the group FindGroupOfControl found last
   std::unordered_set<std::string> fPlacedKeywords;  // keywords of the controls placed by this parse
+  PopupOptionList* fPopupOptions;  // the options of the popup being read, reused from popup to popup
 
   static _DISPLAY_OPTIONS_ sDisplayOptions;
   static _EXTENSIONS_SUPPORT_ sExtensionsSupport;

@@ -91,11 +91,6 @@ void DeleteFlags(PointerList& flags) {
   flags.MakeEmpty();
 }
 
-void DeleteItems(PointerList& items) {
-  for (PointerListItr it = items.Begin(); it != items.End(); ++it) delete (_PopupItem*)*it;
-  items.MakeEmpty();
-}
-
 PPDXErrorObj* Error(short code, const char* keyword, bool fatal) {
   return new (std::nothrow) PPDXErrorObj(code, CString(keyword ? keyword : ""), fatal);
 }
@@ -311,7 +306,11 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
   size_t keywordLength = keyword ? std::strlen(keyword) : 0;
   CString* defaultKeyword = nullptr;
   PPDXErrorObj* secondDefault = nullptr;
-  PointerList items;
+  // The options go into one list the model keeps for every popup it reads.
+  if (!fPopupOptions) fPopupOptions = new (std::nothrow) PopupOptionList;
+  PopupOptionList ownOptions;
+  PopupOptionList& options = fPopupOptions ? *fPopupOptions : ownOptions;
+  options.Clear();
   bool closed = false;
   std::vector<char> code;  // each option's code, read into the same buffer
 
@@ -354,12 +353,8 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
       Token(inside, own, kKeywordSeparators, true);
       if (!Token(inside, option, kFieldSeparators, true) || !option[0]) continue;
       Token(inside, text, kColon, false);
-      _PopupItem* item = new (std::nothrow) _PopupItem;
-      if (!item) continue;
-      item->keyword = new (std::nothrow) CString(option);
       GetPostscriptString(line, code);
-      item->SetTranslationAndCode(text, GetTextConverter(), code.data(), (SInt32)code.size());
-      items.PushBack(item);
+      options.AddParsed(option, text, GetTextConverter(), code.data(), (SInt32)code.size());
     }
   }
 
@@ -375,19 +370,18 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
       result = Error(21, keyword, false);
     } else {
       PPDXPopupControl* control =
-          PPDXPopupControl::NewTakingOptions(keyword, name, flags, true, pickMany, items, defaultKeyword);
+          PPDXPopupControl::NewWithOptions(keyword, name, flags, true, pickMany, options, defaultKeyword);
       if (!control) {
         result = Error(1, keyword, false);
       } else {
         flags.MakeEmpty();
-        items.MakeEmpty();
         SetupControl(group, control, true);
         if (fKeywordIndex) fKeywordIndex->insert(keyword, control);
         return nullptr;
       }
     }
   }
-  DeleteItems(items);
+  options.Clear();
   delete defaultKeyword;
   return result;
 }

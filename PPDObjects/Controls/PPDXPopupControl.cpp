@@ -38,71 +38,10 @@ _PopupItem::_PopupItem()
       mConverter(nullptr) {}
 
 _PopupItem::~_PopupItem() {
-  delete keyword;
+  if (keyword != &mKeyword) delete keyword;
   if (mName) CFRelease(mName);
-  if (!CodeInSource()) free(code);
-  free(mSource);
+  free(code);
   delete[] displayText;
-}
-
-bool _PopupItem::CodeInSource() const {
-  return code && mSource && code > mSource && code <= mSource + mSourceLength + 1;
-}
-
-void _PopupItem::DropSource() const {
-  // A block that also holds the code stays until the item goes.
-  if (!CodeInSource()) {
-    free(mSource);
-    mSource = nullptr;
-    mSourceLength = 0;
-  }
-  mSourceKind = kNoSource;
-  mConverter = nullptr;
-}
-
-bool _PopupItem::KeepSource(UInt8 kind, void const* source, SInt32 length, void const* codeBytes,
-                            SInt32 codeBytesLength) {
-  SetName(nullptr);
-  if (!CodeInSource()) free(code);
-  code = nullptr;
-  codeLength = 0;
-  free(mSource);
-  mSource = nullptr;
-  mSourceLength = 0;
-  if (codeBytesLength < 0 || !codeBytes) codeBytesLength = 0;
-  // [source][NUL][code]: the NUL ends a translation; code follows it.
-  size_t size = (size_t)length + 1 + (size_t)codeBytesLength;
-  unsigned char* block = static_cast<unsigned char*>(malloc(size));
-  if (!block) return false;
-  if (length) std::memcpy(block, source, (size_t)length);
-  block[length] = 0;
-  mSource = block;
-  mSourceLength = length;
-  mSourceKind = kind;
-  if (codeBytesLength > 0) {
-    std::memcpy(block + length + 1, codeBytes, (size_t)codeBytesLength);
-    code = block + length + 1;
-    codeLength = codeBytesLength;
-  }
-  return true;
-}
-
-bool _PopupItem::SetTranslationAndCode(char const* translation, TextConverter* converter, void const* codeBytes,
-                                       SInt32 codeBytesLength) {
-  size_t length = translation ? std::strlen(translation) : 0;
-  if (!KeepSource(kTranslation, translation, (SInt32)length, codeBytes, codeBytesLength)) return false;
-  mConverter = converter;
-  return true;
-}
-
-bool _PopupItem::SetExternalNameAndCode(unsigned char const* bytes, SInt32 length, void const* codeBytes,
-                                        SInt32 codeBytesLength) {
-  if (!bytes || length <= 0 || length % 2 != 0) {
-    // No name to keep: the code alone, and false.
-    KeepSource(kNoSource, nullptr, 0, codeBytes, codeBytesLength);
-    return false;
-  }
-  return KeepSource(kExternal, bytes, length, codeBytes, codeBytesLength);
 }
 
 CFStringRef _PopupItem::Name() const {
@@ -120,32 +59,28 @@ CFStringRef _PopupItem::Name() const {
   } else {
     mName = ExtenalToCFString(mSource, mSourceLength);
   }
-  // Once made, the name stands alone; the source goes (with the block,
-  // unless the code is kept in it too).
-  DropSource();
+  // Once made, the name stands alone: a saved model gets it from the name.
+  mSource = nullptr;
+  mSourceLength = 0;
+  mSourceKind = kNoSource;
+  mConverter = nullptr;
   return mName;
 }
 
 void _PopupItem::SetName(CFStringRef name) {
-  DropSource();
+  mSource = nullptr;
+  mSourceLength = 0;
+  mSourceKind = kNoSource;
+  mConverter = nullptr;
   if (mName) CFRelease(mName);
   mName = name;
   delete[] displayText;
   displayText = nullptr;
 }
 
-unsigned char* _PopupItem::ExternalName(SInt32* length) const {
-  if (length) *length = 0;
-  if (mSourceKind == kExternal) {
-    // The saved form as it came: the same name without making it.
-    unsigned char* bytes = new (std::nothrow) unsigned char[static_cast<size_t>(mSourceLength)];
-    if (!bytes) return nullptr;
-    std::memcpy(bytes, mSource, static_cast<size_t>(mSourceLength));
-    if (length) *length = mSourceLength;
-    return bytes;
-  }
-  CFStringRef name = Name();
-  return name ? CFStringToExternal(name, length) : nullptr;
+unsigned char const* _PopupItem::SavedName(SInt32* length) const {
+  *length = mSourceKind == kExternal ? mSourceLength : 0;
+  return mSourceKind == kExternal ? mSource : nullptr;
 }
 
 char const* _PopupItem::displayName() {
@@ -164,8 +99,143 @@ char const* _PopupItem::displayName() {
   return displayText;
 }
 
+// ---- options being read ----
+
+PopupOptionList::PopupOptionList()
+    : fEntries(nullptr), fCount(0), fCapacity(0), fText(nullptr), fTextSize(0), fTextCapacity(0), fFailed(false) {}
+
+PopupOptionList::~PopupOptionList() {
+  Clear();
+  free(fEntries);
+  free(fText);
+}
+
+void PopupOptionList::Clear() {
+  for (UInt32 i = 0; i < fCount; ++i)
+    if (fEntries[i].name) CFRelease(fEntries[i].name);
+  fCount = 0;
+  fTextSize = 0;
+  fFailed = false;
+}
+
+bool PopupOptionList::Reserve(size_t bytes, size_t& at) {
+  if (fTextCapacity - fTextSize < bytes) {
+    size_t capacity = fTextCapacity ? fTextCapacity * 2 : 1024;
+    while (capacity - fTextSize < bytes) capacity *= 2;
+    char* text = static_cast<char*>(realloc(fText, capacity));
+    if (!text) {
+      fFailed = true;
+      return false;
+    }
+    fText = text;
+    fTextCapacity = capacity;
+  }
+  at = fTextSize;
+  fTextSize += bytes;
+  return true;
+}
+
+PopupOptionList::Entry* PopupOptionList::NewEntry() {
+  if (fCount == fCapacity) {
+    UInt32 capacity = fCapacity ? fCapacity * 2 : 16;
+    Entry* entries = static_cast<Entry*>(realloc(fEntries, capacity * sizeof(Entry)));
+    if (!entries) {
+      fFailed = true;
+      return nullptr;
+    }
+    fEntries = entries;
+    fCapacity = capacity;
+  }
+  Entry* e = &fEntries[fCount];
+  *e = Entry{0, 0, 0, 0, 0, nullptr, nullptr, _PopupItem::kNoSource, false, false};
+  return e;
+}
+
+bool PopupOptionList::AddParsed(char const* keyword, char const* translation, TextConverter* converter,
+                                void const* code, SInt32 codeLength) {
+  if (codeLength < 0 || !code) codeLength = 0;
+  size_t keywordLength = keyword ? std::strlen(keyword) : 0;
+  size_t translationLength = translation ? std::strlen(translation) : 0;
+  Entry* e = NewEntry();
+  size_t at = 0;
+  // [keyword NUL][translation NUL][code]
+  if (!e || !Reserve(keywordLength + 1 + translationLength + 1 + (size_t)codeLength, at)) return false;
+  e->hasKeyword = keyword != nullptr;
+  e->keyword = at;
+  if (keywordLength) std::memcpy(fText + at, keyword, keywordLength);
+  fText[at + keywordLength] = 0;
+  at += keywordLength + 1;
+  e->source = at;
+  e->sourceLength = (SInt32)translationLength;
+  e->sourceKind = _PopupItem::kTranslation;
+  e->converter = converter;
+  if (translationLength) std::memcpy(fText + at, translation, translationLength);
+  fText[at + translationLength] = 0;
+  at += translationLength + 1;
+  e->code = at;
+  e->codeLength = codeLength;
+  if (codeLength) std::memcpy(fText + at, code, (size_t)codeLength);
+  ++fCount;
+  return true;
+}
+
+bool PopupOptionList::AddSaved(char const* keyword, SInt32 keywordLength, unsigned char const* external,
+                               SInt32 externalLength, CFStringRef name, void const* code, SInt32 codeLength,
+                               bool selected) {
+  if (codeLength < 0 || !code) codeLength = 0;
+  if (!keyword || keywordLength < 0) keywordLength = 0;
+  if (keywordLength) {
+    if (void const* nul = std::memchr(keyword, 0, (size_t)keywordLength))
+      keywordLength = (SInt32)(static_cast<char const*>(nul) - keyword);
+  }
+  if (!external || externalLength < 0) externalLength = 0;
+  Entry* e = NewEntry();
+  size_t at = 0;
+  // [keyword NUL][saved name][code]
+  if (!e || !Reserve((size_t)keywordLength + 1 + (size_t)externalLength + (size_t)codeLength, at)) {
+    if (name) CFRelease(name);
+    return false;
+  }
+  e->hasKeyword = keyword != nullptr;
+  e->keyword = at;
+  if (keywordLength) std::memcpy(fText + at, keyword, (size_t)keywordLength);
+  fText[at + (size_t)keywordLength] = 0;
+  at += (size_t)keywordLength + 1;
+  e->source = at;
+  if (external) {
+    e->sourceKind = _PopupItem::kExternal;
+    e->sourceLength = externalLength;
+    if (externalLength) std::memcpy(fText + at, external, (size_t)externalLength);
+    at += (size_t)externalLength;
+    if (name) CFRelease(name);
+  } else {
+    e->name = name;
+  }
+  e->code = at;
+  e->codeLength = codeLength;
+  if (codeLength) std::memcpy(fText + at, code, (size_t)codeLength);
+  e->selected = selected;
+  ++fCount;
+  return true;
+}
+
+// ---- the popup ----
+
+namespace {
+const UInt32 kNotWalking = 0xFFFFFFFF;  // FirstItem not called since the options changed
+const UInt32 kWalked = 0xFFFFFFFE;      // NextItem went past the last option
+}  // namespace
+
 PPDXPopupControl::PPDXPopupControl()
-    : PPDXControl(), fSelectionKind(0), fDefault(nullptr), fCurrent(nullptr) {
+    : PPDXControl(),
+      fSelectionKind(0),
+      fCount(0),
+      fCapacity(0),
+      fCursor(kNotWalking),
+      fDefault(nullptr),
+      fItems(nullptr),
+      fBlock(nullptr),
+      fCurrent(nullptr) {
   fType = kPopupControl;
 }
 
@@ -174,80 +244,98 @@ PPDXPopupControl::PPDXPopupControl(char const* keyword, CFStringRef name, Pointe
                                    CString* defaultKeyword)
     : PPDXControl(keyword, name, flags, nullptr, 0, visible),
       fSelectionKind(pickMany ? 1 : 0),
+      fCount(0),
+      fCapacity(0),
+      fCursor(kNotWalking),
       fDefault(defaultKeyword),
+      fItems(nullptr),
+      fBlock(nullptr),
       fCurrent(nullptr) {
   fType = kPopupControl;
+  ReserveItems(options.Size());
   for (PointerListItr it = options.Begin(); it != options.End(); ++it) {
-    if (*it) fItems.PushBack(*it);
+    if (*it) AppendPopupItem((_PopupItem*)*it);
   }
   if (fDefault && (char const*)*fDefault) SetKeywordSelect(*fDefault, true);
 }
 
 PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
-    : PPDXControl(settings, id), fSelectionKind(0), fDefault(nullptr), fCurrent(nullptr) {
+    : PPDXControl(settings, id),
+      fSelectionKind(0),
+      fCount(0),
+      fCapacity(0),
+      fCursor(kNotWalking),
+      fDefault(nullptr),
+      fItems(nullptr),
+      fBlock(nullptr),
+      fCurrent(nullptr) {
   fType = kPopupControl;
   SInt32 itemId = (SInt32)id;
   UInt32 value = 0;
   if (GetSettings32(settings, kPopupSelectionKindTag, itemId, value)) fSelectionKind = value ? 1 : 0;
   fDefault = GetSettingsString(settings, kPopupDefaultTag, itemId);
-  char const* toSelect = fDefault ? (char const*)*fDefault : nullptr;
 
   UInt32 count = 0;
+  long selectedPosition = -1;  // the last option saved as selected that has a keyword
+  PopupOptionList options;
   if (GetSettings32(settings, kPopupItemCountTag, itemId, count) && (SInt32)count > 0) {
     for (long position = 0; position < (long)(SInt32)count; ++position) {
       SInt32 optionId = 0;
       if (!OptionId(id, position, optionId)) break;
-      _PopupItem* item = new (std::nothrow) _PopupItem;
-      if (!item) break;
-      bool any = false;
-      item->keyword = GetSettingsString(settings, kPopupItemKeywordTag, optionId);
-      any = any || item->keyword;
-      // The saved name is kept as it is, with the code, and made when asked
-      // for; one that cannot be (an odd byte count) gives way to the text
-      // form.
+      void const* keyword = nullptr;
+      SInt32 keywordSize = 0;
+      if (settings.Peek(kPopupItemKeywordTag, optionId, keyword, keywordSize) != noErr || keywordSize <= 0)
+        keyword = nullptr;
+      // The saved name is kept as it is and made when asked for; one that
+      // cannot be (an odd byte count) gives way to the text form.
       void const* external = nullptr;
       SInt32 externalSize = 0;
-      if (settings.Peek(kPopupItemCFNameTag, optionId, external, externalSize) != noErr ||
+      if (settings.Peek(kPopupItemCFNameTag, optionId, external, externalSize) != noErr || externalSize <= 0 ||
           externalSize % 2 != 0)
-        externalSize = 0;
+        external = nullptr;
+      CFStringRef name = nullptr;
+      bool named = external != nullptr;
+      if (!named) {
+        if (CString* text = GetSettingsString(settings, kPopupItemNameTag, optionId)) {
+          name = CFStringCreateWithCString(kCFAllocatorDefault, *text, CFStringGetSystemEncoding());
+          if (!name) name = CFStringCreateWithCString(kCFAllocatorDefault, *text, kCFStringEncodingMacRoman);
+          delete text;
+          named = true;
+        }
+      }
       void const* codeBytes = nullptr;
       SInt32 codeSize = 0;
-      if (settings.Peek(kPopupItemCodeTag, optionId, codeBytes, codeSize) != noErr || codeSize < 1) codeSize = 0;
-      if (item->SetExternalNameAndCode(static_cast<unsigned char const*>(external), externalSize, codeBytes,
-                                       codeSize)) {
-        any = true;
-      } else if (CString* text = GetSettingsString(settings, kPopupItemNameTag, optionId)) {
-        CFStringRef name = CFStringCreateWithCString(kCFAllocatorDefault, *text, CFStringGetSystemEncoding());
-        if (!name) name = CFStringCreateWithCString(kCFAllocatorDefault, *text, kCFStringEncodingMacRoman);
-        item->SetName(name);
-        delete text;
-        any = true;
-      }
-      any = any || item->code;
-      if (GetSettings32(settings, kPopupItemSelectedTag, optionId, value)) {
-        any = true;
-        item->selected = value ? 1 : 0;
-        if (item->selected && item->keyword) toSelect = *item->keyword;
-      }
+      if (settings.Peek(kPopupItemCodeTag, optionId, codeBytes, codeSize) != noErr || codeSize < 1) codeBytes = nullptr;
+      bool hasSelected = GetSettings32(settings, kPopupItemSelectedTag, optionId, value);
+      bool selected = hasSelected && value != 0;
       // Every saved option has at least its selected flag: an option with
       // no item at all means the count is wrong, and the rest is not there.
-      if (!any) {
-        delete item;
+      if (!keyword && !named && !codeBytes && !hasSelected) break;
+      if (!options.AddSaved(static_cast<char const*>(keyword), keywordSize,
+                            static_cast<unsigned char const*>(external), externalSize, name, codeBytes, codeSize,
+                            selected))
         break;
-      }
-      fItems.PushBack(item);
+      if (selected && keyword) selectedPosition = (long)options.Count() - 1;
     }
   }
+  TakeOptions(options);
+  char const* toSelect = fDefault ? (char const*)*fDefault : nullptr;
+  if (selectedPosition >= 0 && (UInt32)selectedPosition < fCount) toSelect = ItemKeyword(fItems[selectedPosition]);
   if (toSelect) SetKeywordSelect(toSelect, true);
 }
 
-PPDXPopupControl* PPDXPopupControl::NewTakingOptions(char const* keyword, CFStringRef name, PointerList& flags,
-                                                     bool const& visible, bool const& pickMany,
-                                                     PointerList& options, CString* defaultKeyword) {
+PPDXPopupControl* PPDXPopupControl::NewWithOptions(char const* keyword, CFStringRef name, PointerList& flags,
+                                                   bool const& visible, bool const& pickMany,
+                                                   PopupOptionList& options, CString* defaultKeyword) {
   PointerList none;
   PPDXPopupControl* popup = new (std::nothrow) PPDXPopupControl(keyword, name, flags, visible, pickMany, none, nullptr);
   if (!popup) return nullptr;
-  popup->fItems.Swap(options);
+  if (!popup->TakeOptions(options)) {
+    // The flag words stay the caller's: its list still holds them.
+    popup->fFlags.MakeEmpty();
+    delete popup;
+    return nullptr;
+  }
   popup->fDefault = defaultKeyword;
   if (popup->fDefault && (char const*)*popup->fDefault) popup->SetKeywordSelect(*popup->fDefault, true);
   return popup;
@@ -258,10 +346,103 @@ PPDXPopupControl::~PPDXPopupControl() {
   delete fDefault;
 }
 
+bool PPDXPopupControl::InBlock(_PopupItem const* item) const {
+  char const* at = reinterpret_cast<char const*>(item);
+  char const* block = reinterpret_cast<char const*>(fBlock);
+  return block && at >= block && at < block + *fBlock;
+}
+
+bool PPDXPopupControl::TakeOptions(PopupOptionList& options) {
+  UInt32 n = options.fCount;
+  if (n == 0 || fBlock) {
+    options.Clear();
+    return n == 0;
+  }
+  // [its size][records][the option array][texts]
+  size_t header = sizeof(size_t);
+  size_t records = (size_t)n * sizeof(_PopupItem);
+  size_t pointers = (size_t)n * sizeof(_PopupItem*);
+  size_t size = header + records + pointers + options.fTextSize;
+  char* block = static_cast<char*>(malloc(size));
+  if (!block) return false;
+  *reinterpret_cast<size_t*>(block) = size;
+  _PopupItem* items = reinterpret_cast<_PopupItem*>(block + header);
+  _PopupItem** array = reinterpret_cast<_PopupItem**>(block + header + records);
+  char* text = block + header + records + pointers;
+  if (options.fTextSize) std::memcpy(text, options.fText, options.fTextSize);
+  for (UInt32 i = 0; i < n; ++i) {
+    PopupOptionList::Entry& e = options.fEntries[i];
+    _PopupItem* item = new (&items[i]) _PopupItem;
+    if (e.hasKeyword) {
+      char const* keyword = text + e.keyword;
+      item->mKeyword.Borrow(keyword, (UInt32)std::strlen(keyword));
+      item->keyword = &item->mKeyword;
+    }
+    item->mSourceKind = e.sourceKind;
+    if (e.sourceKind != _PopupItem::kNoSource) {
+      item->mSource = reinterpret_cast<unsigned char const*>(text + e.source);
+      item->mSourceLength = e.sourceLength;
+      item->mConverter = e.converter;
+    }
+    item->mName = e.name;
+    e.name = nullptr;
+    if (e.codeLength > 0) {
+      item->code = reinterpret_cast<unsigned char*>(text + e.code);
+      item->codeLength = e.codeLength;
+    }
+    item->selected = e.selected ? 1 : 0;
+    array[i] = item;
+  }
+  fBlock = reinterpret_cast<size_t*>(block);
+  if (fCount == 0) {
+    free(fItems);
+    fItems = array;
+    fCapacity = n;
+  } else if (ReserveItems(n)) {
+    std::memcpy(fItems + fCount, array, (size_t)n * sizeof(_PopupItem*));
+  } else {
+    for (UInt32 i = 0; i < n; ++i) items[i].~_PopupItem();
+    free(block);
+    fBlock = nullptr;
+    return false;
+  }
+  fCount += n;
+  fCursor = kNotWalking;
+  options.Clear();
+  return true;
+}
+
+bool PPDXPopupControl::ReserveItems(UInt32 count) {
+  if (count <= fCapacity - fCount) return true;
+  UInt32 capacity = fCapacity ? fCapacity * 2 : 4;
+  if (capacity < fCount + count) capacity = fCount + count;
+  _PopupItem** items = static_cast<_PopupItem**>(malloc((size_t)capacity * sizeof(_PopupItem*)));
+  if (!items) return false;
+  if (fCount) std::memcpy(items, fItems, (size_t)fCount * sizeof(_PopupItem*));
+  if (!InBlock(reinterpret_cast<_PopupItem const*>(fItems))) free(fItems);
+  fItems = items;
+  fCapacity = capacity;
+  return true;
+}
+
 void PPDXPopupControl::DeleteItems() {
-  for (PointerListItr it = fItems.Begin(); it != fItems.End(); ++it) delete (_PopupItem*)*it;
-  fItems.MakeEmpty();
-  fItemItr.Clear();
+  for (UInt32 i = 0; i < fCount; ++i) {
+    _PopupItem* item = fItems[i];
+    if (InBlock(item)) {
+      // The code of a record may be the block's own; the block goes below.
+      if (InBlock(reinterpret_cast<_PopupItem const*>(item->code))) item->code = nullptr;
+      item->~_PopupItem();
+    } else {
+      delete item;
+    }
+  }
+  if (!InBlock(reinterpret_cast<_PopupItem const*>(fItems))) free(fItems);
+  free(fBlock);
+  fBlock = nullptr;
+  fItems = nullptr;
+  fCount = 0;
+  fCapacity = 0;
+  fCursor = kNotWalking;
   fCurrent = nullptr;
 }
 
@@ -279,42 +460,53 @@ bool PPDXPopupControl::OptionId(long controlId, long position, SInt32& optionId)
   return true;
 }
 
-UInt32 PPDXPopupControl::ItemCount() const { return fItems.Size(); }
+UInt32 PPDXPopupControl::ItemCount() const { return fCount; }
 
 _PopupItem* PPDXPopupControl::FirstItem() {
-  fItemItr = fItems.Begin();
-  if (fItemItr == fItems.End()) return nullptr;
-  return (_PopupItem*)*fItemItr;
+  if (fCount == 0) {
+    fCursor = kWalked;
+    return nullptr;
+  }
+  fCursor = 0;
+  return fItems[0];
 }
 
 _PopupItem* PPDXPopupControl::NextItem() {
-  if (fItemItr.Node() == nullptr || fItemItr == fItems.End()) return nullptr;
-  ++fItemItr;
-  if (fItemItr == fItems.End()) return nullptr;
-  return (_PopupItem*)*fItemItr;
+  if (fCursor >= kWalked) return nullptr;
+  if (++fCursor >= fCount) {
+    fCursor = kWalked;
+    return nullptr;
+  }
+  return fItems[fCursor];
 }
 
 void PPDXPopupControl::AppendPopupItem(_PopupItem* item) {
-  if (item) fItems.PushBack(item);
+  if (!item) return;
+  if (!ReserveItems(1)) {
+    delete item;  // taken, but there is no room to keep it
+    return;
+  }
+  fItems[fCount++] = item;
 }
 
 _PopupItem* PPDXPopupControl::CurrentItem() const { return fCurrent; }
 
+long PPDXPopupControl::Find(char const* keyword) const {
+  for (UInt32 i = 0; i < fCount; ++i)
+    if (KeywordIs(fItems[i], keyword)) return (long)i;
+  return -1;
+}
+
 long PPDXPopupControl::GetValue() const {
-  long position = 1;
-  for (ConstPointerListItr it = fItems.Begin(); it != fItems.End(); ++it, ++position) {
-    _PopupItem const* item = (_PopupItem const*)*it;
-    if (item && item->selected) return position;
-  }
+  for (UInt32 i = 0; i < fCount; ++i)
+    if (fItems[i]->selected) return (long)i + 1;
   return 0;
 }
 
 void PPDXPopupControl::SetValue(long position) {
-  long index = 1;
-  for (PointerListItr it = fItems.Begin(); it != fItems.End(); ++it, ++index) {
-    _PopupItem* item = (_PopupItem*)*it;
-    if (!item) continue;
-    if (index == position) {
+  for (UInt32 i = 0; i < fCount; ++i) {
+    _PopupItem* item = fItems[i];
+    if ((long)i + 1 == position) {
       item->selected = 1;
       fCurrent = item;
     } else {
@@ -325,11 +517,7 @@ void PPDXPopupControl::SetValue(long position) {
 
 long PPDXPopupControl::DefaultValue() const {
   if (!fDefault) return 0;
-  long position = 1;
-  for (ConstPointerListItr it = fItems.Begin(); it != fItems.End(); ++it, ++position) {
-    if (KeywordIs((_PopupItem const*)*it, *fDefault)) return position;
-  }
-  return 0;
+  return Find(*fDefault) + 1;
 }
 
 void PPDXPopupControl::ResetToDefaultValue() {
@@ -338,12 +526,11 @@ void PPDXPopupControl::ResetToDefaultValue() {
 }
 
 bool PPDXPopupControl::SetKeywordSelect(char const* keyword, bool const& select) {
-  if (!keyword || fItems.Empty()) return false;
+  if (!keyword || fCount == 0) return false;
   bool matched = false;
   bool pickMany = fSelectionKind != 0;
-  for (PointerListItr it = fItems.Begin(); it != fItems.End(); ++it) {
-    _PopupItem* item = (_PopupItem*)*it;
-    if (!item) continue;
+  for (UInt32 i = 0; i < fCount; ++i) {
+    _PopupItem* item = fItems[i];
     if (KeywordIs(item, keyword)) {
       item->selected = select ? 1 : 0;
       fCurrent = item;
@@ -358,22 +545,18 @@ bool PPDXPopupControl::SetKeywordSelect(char const* keyword, bool const& select)
 
 bool PPDXPopupControl::IsKeywordSelected(char const* keyword) const {
   if (!keyword) return false;
-  for (ConstPointerListItr it = fItems.Begin(); it != fItems.End(); ++it) {
-    _PopupItem const* item = (_PopupItem const*)*it;
-    if (KeywordIs(item, keyword) && item->selected) return true;
-  }
+  for (UInt32 i = 0; i < fCount; ++i)
+    if (KeywordIs(fItems[i], keyword) && fItems[i]->selected) return true;
   return false;
 }
 
 long PPDXPopupControl::GetKeywordPSData(char const* option, unsigned char* buffer) {
   if (!option || !Keyword()) return 0;
-  for (PointerListItr it = fItems.Begin(); it != fItems.End(); ++it) {
-    _PopupItem* item = (_PopupItem*)*it;
-    if (!KeywordIs(item, option)) continue;
-    if (item->codeLength < 0) item->codeLength = 0;
-    return GeneratePSOutputData(buffer, item->code, item->codeLength, option, true);
-  }
-  return 0;
+  long found = Find(option);
+  if (found < 0) return 0;
+  _PopupItem* item = fItems[found];
+  if (item->codeLength < 0) item->codeLength = 0;
+  return GeneratePSOutputData(buffer, item->code, item->codeLength, option, true);
 }
 
 CString* PPDXPopupControl::GetKeywordLocalName(char const* keyword) const {
@@ -383,12 +566,9 @@ CString* PPDXPopupControl::GetKeywordLocalName(char const* keyword) const {
 
 CFStringRef PPDXPopupControl::GetKeywordCFLocalName(char const* keyword) const {
   if (!keyword) return nullptr;
-  _PopupItem const* found = nullptr;
-  for (ConstPointerListItr it = fItems.Begin(); it != fItems.End(); ++it) {
-    _PopupItem const* item = (_PopupItem const*)*it;
-    if (KeywordIs(item, keyword)) found = item;
-  }
-  return found ? found->Name() : nullptr;
+  for (UInt32 i = fCount; i-- > 0;)
+    if (KeywordIs(fItems[i], keyword)) return fItems[i]->Name();
+  return nullptr;
 }
 
 char const* PPDXPopupControl::GetDefaultKeyword() const {
@@ -413,8 +593,9 @@ bool PPDXPopupControl::Rebuild(char const* name, PointerList& options, CString* 
   }
 
   DeleteItems();
+  ReserveItems(options.Size());
   for (PointerListItr it = options.Begin(); it != options.End(); ++it) {
-    if (*it) fItems.PushBack(*it);
+    if (*it) AppendPopupItem((_PopupItem*)*it);
   }
 
   delete fDefault;
@@ -423,14 +604,7 @@ bool PPDXPopupControl::Rebuild(char const* name, PointerList& options, CString* 
 
   // The earlier choice wins when the new options still have it; otherwise
   // the default selected above stays.
-  if ((char const*)kept) {
-    for (PointerListItr it = fItems.Begin(); it != fItems.End(); ++it) {
-      if (KeywordIs((_PopupItem*)*it, kept)) {
-        SetKeywordSelect(kept, true);
-        break;
-      }
-    }
-  }
+  if ((char const*)kept && Find(kept) >= 0) SetKeywordSelect(kept, true);
   return true;
 }
 
@@ -450,21 +624,22 @@ OSStatus PPDXPopupControl::Save(Settings& settings, long const& id) {
   if (fDefault && (char const*)*fDefault &&
       (result = AddSettingsText(settings, kPopupDefaultTag, itemId, *fDefault)) != noErr)
     return result;
-  if (fItems.Empty()) return noErr;
-  if ((result = AddSettings32(settings, kPopupItemCountTag, itemId, fItems.Size())) != noErr) return result;
+  if (fCount == 0) return noErr;
+  if ((result = AddSettings32(settings, kPopupItemCountTag, itemId, fCount)) != noErr) return result;
 
-  long position = 0;
-  for (PointerListItr it = fItems.Begin(); it != fItems.End(); ++it, ++position) {
-    _PopupItem* item = (_PopupItem*)*it;
+  for (UInt32 position = 0; position < fCount; ++position) {
+    _PopupItem* item = fItems[position];
     SInt32 optionId = 0;
-    if (!OptionId(id, position, optionId)) return paramErr;
-    if (!item) continue;
+    if (!OptionId(id, (long)position, optionId)) return paramErr;
     if (char const* keyword = ItemKeyword(item)) {
       if ((result = AddSettingsText(settings, kPopupItemKeywordTag, optionId, keyword)) != noErr) return result;
     }
-    {
-      SInt32 length = 0;
-      unsigned char* bytes = item->ExternalName(&length);
+    SInt32 length = 0;
+    if (unsigned char const* saved = item->SavedName(&length)) {
+      // The saved form as it came: the same name without making it.
+      if ((result = settings.Add(kPopupItemCFNameTag, optionId, saved, length)) != noErr) return result;
+    } else if (CFStringRef name = item->Name()) {
+      unsigned char* bytes = CFStringToExternal(name, &length);
       if (bytes) {
         result = settings.Add(kPopupItemCFNameTag, optionId, bytes, length);
         delete[] bytes;
@@ -482,17 +657,16 @@ OSStatus PPDXPopupControl::Save(Settings& settings, long const& id) {
 }
 
 OSStatus PPDXPopupControl::Restore(Settings& settings, long const& id) {
-  if (fItems.Empty()) return noErr;
+  if (fCount == 0) return noErr;
   char const* remembered = nullptr;
-  long position = 0;
-  for (PointerListItr it = fItems.Begin(); it != fItems.End(); ++it, ++position) {
-    _PopupItem* item = (_PopupItem*)*it;
+  for (UInt32 position = 0; position < fCount; ++position) {
+    _PopupItem* item = fItems[position];
     SInt32 optionId = 0;
-    if (!OptionId(id, position, optionId)) return paramErr;
+    if (!OptionId(id, (long)position, optionId)) return paramErr;
     SInt32 size = 0;
     OSStatus result = settings.Get(kPopupItemSelectedTag, optionId, nullptr, size, false);
     if (result != noErr) return result;
-    if (size != 4 || !item) continue;
+    if (size != 4) continue;
     UInt32 value = 0;
     result = settings.Get(kPopupItemSelectedTag, optionId, &value, size, true);
     if (result != noErr) return result;
@@ -510,13 +684,8 @@ CFStringRef PPDXPopupControl::GetCurrentControlValueString() {
 void PPDXPopupControl::SetCurrentControlWithCFString(CFStringRef text) {
   CString* wanted = MakeCString(text);
   if (!wanted) return;
-  long position = 1;
-  for (PointerListItr it = fItems.Begin(); it != fItems.End(); ++it, ++position) {
-    if (KeywordIs((_PopupItem*)*it, *wanted)) {
-      SetValue(position);
-      break;
-    }
-  }
+  long found = Find(*wanted);
+  if (found >= 0) SetValue(found + 1);
   delete wanted;
 }
 

@@ -3,6 +3,7 @@
 // the current option.
 #pragma once
 
+#include "CString.h"
 #include "PPDXControl.h"
 
 // Settings tags of a popup control. The option items are keyed by the
@@ -20,9 +21,17 @@ enum : UInt32 {
 };
 
 class TextConverter;
+class PPDXPopupControl;
 
 // One option of a popup. Destroying it deletes the keyword, releases the
 // name, frees the code and deletes the display-text cache.
+//
+// Options a popup reads from a PPD or a saved model live in one block the
+// popup owns (see PopupOptionList): their records, keyword texts, name
+// sources and codes. Such an option's keyword is a CString over the block's
+// text and its code points into the block; the popup lets them go with the
+// block. An option made with new and handed to a popup owns its keyword and
+// code as described above.
 //
 // The display name is made when it is first asked for: a parsed option keeps
 // its PPD translation until then, a rebuilt one the saved form of its name
@@ -37,41 +46,85 @@ struct _PopupItem {
   CFStringRef Name() const;
   // Takes the name (one retain), replacing the item's own; null for none.
   void SetName(CFStringRef name);
-  // The name is to be made from a PPD translation: through the converter
-  // (the model's, which outlives the item) when there is one and the text
-  // is not empty, else from the option keyword. The option's code is given
-  // too: the text and the code are copied into one block, and `code` points
-  // into it (the item frees it with the block; empty code gives null).
-  bool SetTranslationAndCode(char const* translation, TextConverter* converter, void const* code,
-                             SInt32 codeLength);
-  // The same with the name's external form in a saved model (the bytes
-  // CFStringToExternal gives, an even count). Without such bytes only the
-  // code is kept, and the result is false.
-  bool SetExternalNameAndCode(unsigned char const* bytes, SInt32 length, void const* code, SInt32 codeLength);
-  // The external form of the name for a saved model (new[] bytes and their
-  // count), or null without name.
-  unsigned char* ExternalName(SInt32* length) const;
 
   // The display name in the system encoding (cached), or null without name.
   char const* displayName();
 
-  CString* keyword;       // option keyword, owned
-  unsigned char* code;    // malloc'd code, or null
+  CString* keyword;       // option keyword, owned (or the block's, see above)
+  unsigned char* code;    // malloc'd code, or null (or in the block)
   SInt32 codeLength;
   UInt32 selected;
   char* displayText;      // new[]'d cache of displayName()
 
  private:
-  void DropSource() const;
-  bool CodeInSource() const;
-  bool KeepSource(UInt8 kind, void const* source, SInt32 length, void const* codeBytes, SInt32 codeBytesLength);
+  friend class PPDXPopupControl;
+  friend class PopupOptionList;
+
+  // The saved form of the name as it came from a store, without making the
+  // name: the bytes (in the popup's block) and their count, or null.
+  unsigned char const* SavedName(SInt32* length) const;
 
   enum : UInt8 { kNoSource, kTranslation, kExternal };
-  mutable CFStringRef mName;        // owned (one retain), or null
-  mutable unsigned char* mSource;   // malloc'd text or bytes the name is made from
+  mutable CFStringRef mName;              // owned (one retain), or null
+  mutable unsigned char const* mSource;   // the text or bytes the name is made from, in the popup's block
   mutable SInt32 mSourceLength;
   mutable UInt8 mSourceKind;
-  mutable TextConverter* mConverter;  // not owned
+  mutable TextConverter* mConverter;      // not owned: the model's, which outlives the item
+  CString mKeyword;                       // the keyword of an option in a popup's block
+};
+
+// The options of a popup while they are read (from a PPD or a saved model),
+// before the popup takes them: their texts go into one buffer, so that the
+// popup keeps all its options in one block and an option costs no
+// allocation of its own. A list is reused from popup to popup.
+class PopupOptionList {
+ public:
+  PopupOptionList();
+  ~PopupOptionList();
+  PopupOptionList(const PopupOptionList&) = delete;
+  PopupOptionList& operator=(const PopupOptionList&) = delete;
+
+  // Forgets the options (releasing names not taken); keeps the room.
+  void Clear();
+  UInt32 Count() const { return fCount; }
+  // False once an option could not be added for want of memory.
+  bool Complete() const { return !fFailed; }
+
+  // An option of a PPD: its keyword, its translation (the name is made
+  // through the converter, or from the keyword) and its code.
+  bool AddParsed(char const* keyword, char const* translation, TextConverter* converter, void const* code,
+                 SInt32 codeLength);
+  // An option of a saved model. The keyword (null for none) ends at its
+  // first NUL; the name is the saved external form when `external` is
+  // given, else `name` (taken: one retain, may be null).
+  bool AddSaved(char const* keyword, SInt32 keywordLength, unsigned char const* external, SInt32 externalLength,
+                CFStringRef name, void const* code, SInt32 codeLength, bool selected);
+
+ private:
+  friend class PPDXPopupControl;
+  struct Entry {
+    size_t keyword;  // offsets into fText
+    size_t source;
+    size_t code;
+    SInt32 sourceLength;
+    SInt32 codeLength;
+    CFStringRef name;  // owned until the popup takes it
+    TextConverter* converter;
+    UInt8 sourceKind;
+    bool hasKeyword;
+    bool selected;
+  };
+  // Room for `bytes` more text; its offset, or false.
+  bool Reserve(size_t bytes, size_t& at);
+  Entry* NewEntry();
+
+  Entry* fEntries;
+  UInt32 fCount;
+  UInt32 fCapacity;
+  char* fText;
+  size_t fTextSize;
+  size_t fTextCapacity;
+  bool fFailed;
 };
 
 class PPDXPopupControl : public PPDXControl {
@@ -83,17 +136,19 @@ class PPDXPopupControl : public PPDXControl {
                    bool const& pickMany, PointerList& options, CString* defaultKeyword);
   PPDXPopupControl(Settings& settings, long const& id);
   ~PPDXPopupControl() override;
-  // As the constructor with options, but the options' list nodes move into
-  // the popup and `options` is left empty (nothing is copied); null when the
-  // popup cannot be allocated, and then nothing is taken.
-  static PPDXPopupControl* NewTakingOptions(char const* keyword, CFStringRef name, PointerList& flags,
-                                            bool const& visible, bool const& pickMany, PointerList& options,
-                                            CString* defaultKeyword);
+  // As the constructor with options, but the options come from a list the
+  // parse filled; they move into one block of the popup and the list is
+  // cleared. Null when the popup or its block cannot be allocated; the
+  // default keyword is then not taken.
+  static PPDXPopupControl* NewWithOptions(char const* keyword, CFStringRef name, PointerList& flags,
+                                          bool const& visible, bool const& pickMany, PopupOptionList& options,
+                                          CString* defaultKeyword);
 
   UInt32 ItemCount() const;
   _PopupItem* FirstItem();
   _PopupItem* NextItem();
-  // The popup takes the option.
+  // The popup takes the option. Options handed out earlier stay where they
+  // are.
   void AppendPopupItem(_PopupItem* item);
   // The option last selected through SetKeywordSelect or SetValue, or null.
   _PopupItem* CurrentItem() const;
@@ -144,12 +199,23 @@ class PPDXPopupControl : public PPDXControl {
   static bool OptionId(long controlId, long position, SInt32& optionId);
 
  private:
+  // Moves the list's options into one new block and appends them; false
+  // (nothing taken) when the block cannot be allocated.
+  bool TakeOptions(PopupOptionList& options);
+  // Room for `count` more options in the option array.
+  bool ReserveItems(UInt32 count);
+  bool InBlock(_PopupItem const* item) const;
   void DeleteItems();
+  // 0-based position of the first option with that keyword, or -1.
+  long Find(char const* keyword) const;
 
   UInt32 fSelectionKind;
+  UInt32 fCount;
+  UInt32 fCapacity;
+  UInt32 fCursor;       // FirstItem/NextItem position, or one of the states in the source
   CString* fDefault;
-  PointerList fItems;
-  PointerListItr fItemItr;
+  _PopupItem** fItems;  // the options in order (owned, or records of fBlock)
+  size_t* fBlock;       // the options read (malloc'd; see TakeOptions), or null
   _PopupItem* fCurrent;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "CError.h"
 #include "CString.h"
@@ -167,6 +168,46 @@ TEST(CString, ContainsAndReplace) {
   EXPECT_STREQ(Text(s), "HeLLlo There");
   s.Replace(CString(" There"), CString(""));
   EXPECT_STREQ(Text(s), "HeLLlo");
+}
+
+TEST(CString, BorrowedTextIsNeverWrittenOrFreed) {
+  // Every change leaves the owner's bytes as they were: the string works on
+  // a copy of its own from then on (ASan sees a free of the owner's bytes).
+  char owner[] = "keyword\0rest";
+  const struct {
+    const char* what;
+    void (*change)(CString&);
+    const char* result;
+  } cases[] = {
+      {"remove", [](CString& s) { s.Remove(const_cast<char*>(s.c_str()) + 1, 2); }, "kword"},
+      {"replace", [](CString& s) { s.Replace(CString("word"), CString("W")); }, "keyW"},
+      {"insert", [](CString& s) { s.Insert(const_cast<char*>(s.c_str()), ">"); }, ">keyword"},
+      {"append", [](CString& s) { s + "s"; }, "keywords"},
+      {"assign", [](CString& s) { s = "other"; }, "other"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      CString s("earlier");
+      s.Borrow(owner, 7);
+      EXPECT_TRUE(s.Borrowed());
+      EXPECT_EQ(Text(s), owner);
+      EXPECT_EQ(s.Size(), 7u);
+      EXPECT_TRUE(s == "keyword");
+      c.change(s);
+      EXPECT_STREQ(Text(s), c.result);
+      EXPECT_FALSE(s.Borrowed());
+    }
+    EXPECT_EQ(std::string(owner, sizeof owner), std::string("keyword\0rest", sizeof owner));
+  }
+  CString copy;
+  {
+    CString s;
+    s.Borrow(owner, 7);
+    copy = s;
+  }
+  EXPECT_NE(Text(copy), owner);
+  EXPECT_STREQ(Text(copy), "keyword");
 }
 
 TEST(CError, RecordsCodeDescriptionAndFatalFlag) {

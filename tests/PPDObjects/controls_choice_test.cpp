@@ -236,6 +236,46 @@ TEST(PopupTest, ManyOptionsDoNotOverwriteTheNextControl) {
   EXPECT_FALSE(PPDXPopupControl::OptionId(5001, 100000, id));
 }
 
+TEST(PopupTest, OptionsStayPutWhileMoreAreAdded) {
+  // Options read from a store live in one block of the popup; options added
+  // later must not move them, and those a caller changes are the caller's.
+  std::unique_ptr<PPDXPopupControl> saved(MakePopup("*Tray", {"T0", "T1", "T2"}, "T0"));
+  Settings settings;
+  ASSERT_EQ(noErr, saved->Save(settings, 5001));
+  PPDXPopupControl popup(settings, 5001);
+  std::vector<_PopupItem*> read;
+  for (_PopupItem* item = popup.FirstItem(); item; item = popup.NextItem()) read.push_back(item);
+  ASSERT_EQ(3u, read.size());
+
+  ASSERT_EQ(read[0], popup.FirstItem());
+  ASSERT_EQ(read[1], popup.NextItem());
+  for (int i = 0; i < 40; ++i) {
+    std::string keyword = "Added" + std::to_string(i);
+    popup.AppendPopupItem(Item(keyword.c_str(), keyword.c_str(), "added\n"));
+  }
+  EXPECT_EQ(read[2], popup.NextItem());  // the walk goes on where it was
+  EXPECT_STREQ("Added0", *popup.NextItem()->keyword);
+  EXPECT_EQ(43u, popup.ItemCount());
+  for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ("T" + std::to_string(i), std::string(*read[i]->keyword));
+  EXPECT_EQ("T1", Text(read[1]->Name()));
+
+  // A walk that went past the end stays there.
+  while (popup.NextItem()) {
+  }
+  popup.AppendPopupItem(Item("Late", "Late", nullptr));
+  EXPECT_EQ(nullptr, popup.NextItem());
+
+  // A read option given a keyword and code of the caller's own.
+  read[1]->keyword = new CString("Own");
+  long length = 0;
+  read[1]->code = Code("own code\n", &length);
+  read[1]->codeLength = (SInt32)length;
+  EXPECT_TRUE(popup.SetKeywordSelect("Own", true));
+  EXPECT_EQ("%%BeginFeature: *Tray Own\nown code\n%%EndFeature\n", PostScriptOf(&popup));
+  EXPECT_TRUE(popup.SetKeywordSelect("Added39", true));
+  EXPECT_EQ("%%BeginFeature: *Tray Added39\nadded\n%%EndFeature\n", PostScriptOf(&popup));
+}
+
 TEST(PopupTest, RebuildFromAStoreWithAWrongCountStops) {
   std::unique_ptr<PPDXPopupControl> popup(MakePopup("*Tray", {"T0", "T1"}, "T0"));
   Settings settings;
