@@ -8,6 +8,14 @@
 // fit reuses its place; larger bytes go to the end of the buffer. Bytes no
 // item refers to any more are counted and squeezed out once they are more
 // than half of the buffer.
+//
+// A flattened block read into an empty collection becomes its buffer as it
+// is: the items are indexed where they lie, between the item headers, and
+// nothing is copied item by item.
+//
+// Lookups by key first try the items after the one found last: a store is
+// mostly read in the order it was written, and those lookups then need no
+// hashing.
 #include "CarbonCore/Collections.h"
 
 #include <cstring>
@@ -88,6 +96,18 @@ struct Index {
     if ((used + 1) * 10 > slots.size() * 7) reserve((used + 1) * 2);
     place(key, position + 1);
   }
+  // Adds the key at `position` unless it is there already; returns the
+  // position + 1 it has then, or 0 when it was added.
+  size_t insertOrFind(UInt64 key, size_t position) {
+    if ((used + 1) * 10 > slots.size() * 7) reserve((used + 1) * 2);
+    size_t mask = slots.size() - 1;
+    size_t i = hashOf(key) & mask;
+    for (; slots[i].position != 0; i = (i + 1) & mask)
+      if (slots[i].key() == key) return slots[i].position;
+    slots[i] = Slot{(UInt32)(key >> 32), (UInt32)key, (UInt32)(position + 1)};
+    ++used;
+    return 0;
+  }
 
  private:
   void place(UInt64 key, size_t position1) {
@@ -104,8 +124,9 @@ struct Index {
 struct OpaqueCollection {
   std::vector<Item> items;
   std::vector<char> bytes;  // every item's bytes
-  size_t unused = 0;        // bytes of the buffer no item refers to
+  size_t unused = 0;        // bytes of the buffer no item refers to (besides the headers of a block read in)
   Index index;              // (tag, id) -> position in items
+  size_t hint = 0;          // position of the item a lookup tries first
   UInt32 defaultAttributes = (UInt32)kCollectionDefaultAttributes;
 
   void reindex() {
@@ -137,8 +158,20 @@ namespace {
 constexpr UInt32 kLock = (UInt32)kCollectionLockMask;
 
 Item* findItem(Collection c, CollectionTag tag, SInt32 id, SInt32* index = nullptr) {
+  // The item after the one found last, or the one after that (a reader may
+  // skip an item it does not need).
+  size_t count = c->items.size();
+  for (size_t at = c->hint; at < count && at < c->hint + 2; ++at) {
+    Item& item = c->items[at];
+    if (item.tag == tag && item.id == id) {
+      c->hint = at + 1;
+      if (index != nullptr) *index = (SInt32)(at + 1);
+      return &item;
+    }
+  }
   size_t position = c->index.find(keyOf(tag, id));
   if (position == 0) return nullptr;
+  c->hint = position;
   if (index != nullptr) *index = (SInt32)position;
   return &c->items[position - 1];
 }
@@ -233,12 +266,58 @@ void removeItems(Collection c, Drop drop) {
     }
   }
   c->items.resize(kept);
+  c->hint = 0;
   if (c->items.empty()) {
     c->bytes.clear();
     c->unused = 0;
   }
   c->reindex();
   c->compactIfWasteful();
+}
+
+// Reads a flattened block into an empty collection, checking it as
+// UnflattenCollectionFromHdl describes: the block becomes the buffer, and
+// each item refers to its bytes in it. A block that fails a check leaves the
+// collection empty.
+OSErr adoptBlock(Collection c, const UInt8* p, size_t size, UInt32 count) {
+  try {
+    OpaqueCollection fresh;
+    fresh.bytes.assign(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(p) + size);
+    fresh.items.reserve(count);
+    fresh.index.reserve(count);
+    size_t pos = kFlatHeaderSize;
+    for (UInt32 i = 0; i < count; ++i) {
+      if (size - pos < kFlatItemHeaderSize) return collectionFlattenErr;
+      const UInt8* header = p + pos;
+      CollectionTag tag = getBE32(header);
+      SInt32 id = (SInt32)getBE32(header + 4);
+      UInt32 attributes = getBE32(header + 8);
+      UInt32 length = getBE32(header + 12);
+      pos += kFlatItemHeaderSize;
+      if (length > 0x7FFFFFFF || size - pos < length) return collectionFlattenErr;
+      size_t found = fresh.index.insertOrFind(keyOf(tag, id), fresh.items.size());
+      if (found != 0) {
+        // A key given twice: the later bytes replace the earlier ones.
+        Item& item = fresh.items[found - 1];
+        fresh.unused += item.length;
+        item.offset = pos;
+        item.length = length;
+        item.attributes = attributes;
+      } else {
+        fresh.items.push_back(Item{tag, id, attributes, length, pos});
+      }
+      pos += length;
+    }
+    if (pos != size) return collectionFlattenErr;
+    c->items.swap(fresh.items);
+    c->bytes.swap(fresh.bytes);
+    std::swap(c->index, fresh.index);
+    c->unused = fresh.unused;
+    c->hint = 0;
+  } catch (const std::bad_alloc&) {
+    return memFullErr;
+  }
+  return noErr;
 }
 
 }  // namespace
@@ -260,6 +339,7 @@ Collection CopyCollection(Collection srcCollection, Collection dstCollection) {
     dstCollection->bytes.swap(bytes);
     std::swap(dstCollection->index, index);
     dstCollection->unused = srcCollection->unused;
+    dstCollection->hint = 0;
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -284,6 +364,7 @@ void EmptyCollection(Collection c) {
   c->bytes.clear();
   c->unused = 0;
   c->index.clear();
+  c->hint = 0;
 }
 
 SInt32 CountCollectionOwners(Collection c) { return c != nullptr ? 1 : 0; }
@@ -514,6 +595,7 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
   UInt32 count = getBE32(p + 8);
   // Each item needs at least its header: a count that cannot fit is corrupt.
   if ((size - kFlatHeaderSize) / kFlatItemHeaderSize < count) return collectionFlattenErr;
+  if (c->items.empty()) return adoptBlock(c, p, size, count);
 
   // Check the whole block, and that no item would replace a locked one,
   // before anything changes.

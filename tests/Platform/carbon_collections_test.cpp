@@ -159,7 +159,66 @@ TEST_F(CarbonCollections, MalformedBlocksMergeNothing) {
     EXPECT_EQ(CountCollectionItems(target), 1);
     EXPECT_EQ(get(target, kFlag, 9), "x");
     DisposeCollection(target);
+    // An empty collection takes a good block as it is: a bad one leaves it
+    // empty.
+    Collection empty = NewCollection();
+    EXPECT_EQ(unflatten(empty, entry.second), collectionFlattenErr);
+    EXPECT_EQ(CountCollectionItems(empty), 0);
+    EXPECT_EQ(get(empty, kName, 1), "<missing>");
+    DisposeCollection(empty);
   }
+}
+
+TEST_F(CarbonCollections, BlockReadIntoAnEmptyCollectionBehavesAsItsItems) {
+  // A block written by hand, with a key given twice: the later bytes win,
+  // the place is the first one's.
+  std::vector<UInt8> block = {'Z', 'K', 'C', 'o', 0, 0, 0, 1, 0, 0, 0, 4};
+  auto item = [&block](CollectionTag tag, SInt32 id, const std::string& bytes) {
+    for (UInt32 v : {(UInt32)tag, (UInt32)id, (UInt32)kCollectionDefaultAttributes, (UInt32)bytes.size()})
+      for (int shift = 24; shift >= 0; shift -= 8) block.push_back((UInt8)(v >> shift));
+    block.insert(block.end(), bytes.begin(), bytes.end());
+  };
+  item(kName, 1, "first");
+  item(kName, 2, "");
+  item(kFlag, 1, "flag");
+  item(kName, 1, "later");
+  ASSERT_EQ(unflatten(c, block), noErr);
+  ASSERT_EQ(CountCollectionItems(c), 3);
+  CollectionTag tag = 0;
+  SInt32 id = 0;
+  ASSERT_EQ(GetIndexedCollectionItemInfo(c, 1, &tag, &id, nullptr, nullptr), noErr);
+  EXPECT_EQ(tag, kName);
+  EXPECT_EQ(id, 1);
+  // Lookups in any order, and of keys that are not there.
+  EXPECT_EQ(get(c, kFlag, 1), "flag");
+  EXPECT_EQ(get(c, kName, 1), "later");
+  EXPECT_EQ(get(c, kName, 3), "<missing>");
+  EXPECT_EQ(get(c, kName, 2), "");
+  EXPECT_EQ(get(c, kFlag, 2), "<missing>");
+
+  // The items change as any others: in place, moved, added, removed, and
+  // squeezed together once most of the buffer is unused.
+  ASSERT_EQ(AddCollectionItem(c, kName, 1, 2, "L2"), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kFlag, 1, 13, "a longer flag"), noErr);
+  ASSERT_EQ(AddCollectionItem(c, kFlag, 7, 3, "new"), noErr);
+  ASSERT_EQ(RemoveCollectionItem(c, kName, 2), noErr);
+  std::string big(6000, 'b');
+  for (int round = 0; round < 4; ++round) {
+    big[0] = (char)('0' + round);
+    big.append(1000, 'b');
+    ASSERT_EQ(AddCollectionItem(c, kName, 9, (SInt32)big.size(), big.data()), noErr);
+  }
+  EXPECT_EQ(get(c, kName, 1), "L2");
+  EXPECT_EQ(get(c, kFlag, 1), "a longer flag");
+  EXPECT_EQ(get(c, kFlag, 7), "new");
+  EXPECT_EQ(get(c, kName, 2), "<missing>");
+  EXPECT_EQ(get(c, kName, 9), big);
+  EXPECT_EQ(CountCollectionItems(c), 4);
+
+  Collection again = NewCollection();
+  ASSERT_EQ(unflatten(again, flatten(c)), noErr);
+  EXPECT_EQ(flatten(again), flatten(c));
+  DisposeCollection(again);
 }
 
 TEST_F(CarbonCollections, UnflattenOverALockedItemMergesNothing) {
