@@ -34,15 +34,15 @@ void Reverse(UInt8* bytes, size_t count) {
 }  // namespace
 
 Settings::Settings()
-    : mLastError(noErr), mValid(false), mCollection(NewCollection()), mIndex(0) {
+    : mLastError(noErr), mValid(false), mCollection(NewCollection()), mIndex(0), mOrder(-1) {
   mValid = mCollection != nullptr;
 }
 
 Settings::Settings(OpaqueCollection*& collection)
-    : mLastError(noErr), mValid(collection != nullptr), mCollection(collection), mIndex(0) {}
+    : mLastError(noErr), mValid(collection != nullptr), mCollection(collection), mIndex(0), mOrder(-1) {}
 
 Settings::Settings(char** handle)
-    : mLastError(noErr), mValid(false), mCollection(NewCollection()), mIndex(0) {
+    : mLastError(noErr), mValid(false), mCollection(NewCollection()), mIndex(0), mOrder(-1) {
   mValid = mCollection != nullptr;
   if (!mValid) return;
   if (!handle) {
@@ -53,7 +53,7 @@ Settings::Settings(char** handle)
 }
 
 Settings::Settings(Settings const& other)
-    : mLastError(noErr), mValid(false), mCollection(nullptr), mIndex(0) {
+    : mLastError(noErr), mValid(false), mCollection(nullptr), mIndex(0), mOrder(-1) {
   if (other.mCollection) mCollection = CloneCollection(other.mCollection);
   mValid = mCollection != nullptr;
 }
@@ -65,6 +65,7 @@ Settings& Settings::operator=(Settings const& other) {
   mCollection = copy;
   mValid = mCollection != nullptr;
   mIndex = 0;
+  mOrder = -1;
   mLastError = noErr;
   return *this;
 }
@@ -73,6 +74,7 @@ Settings::~Settings() { DisposeCollection(mCollection); }
 
 SInt32 Settings::Add(UInt32 const& tag, SInt32 const& id, void const* data, SInt32 size) {
   if (!mCollection) return mLastError = kNoCollection;
+  mOrder = -1;
   return mLastError = AddCollectionItem(mCollection, tag, id, size, data);
 }
 
@@ -113,12 +115,14 @@ SInt32 Settings::Peek(UInt32 const& tag, SInt32 const& id, void const*& data, SI
 
 bool Settings::OtherByteOrder() {
   if (!mCollection) return false;
+  if (mOrder >= 0) return mOrder != 0;
   SInt32 size = 0;
   void const* bytes = nullptr;
-  if (GetCollectionItemBytes(mCollection, kOrderTag, kOrderId, &size, &bytes) != noErr || size != 4) return false;
   SInt32 count = 0;
-  std::memcpy(&count, bytes, 4);
-  return count > 10000;
+  if (GetCollectionItemBytes(mCollection, kOrderTag, kOrderId, &size, &bytes) == noErr && size == 4)
+    std::memcpy(&count, bytes, 4);
+  mOrder = count > 10000 ? 1 : 0;
+  return mOrder != 0;
 }
 
 SInt32 Settings::FixEndianness(void* data, SInt32 size) {
@@ -156,6 +160,7 @@ SInt32 Settings::Save(DataStream* stream) {
 SInt32 Settings::Read(DataStream* stream, UInt32 length) {
   if (!stream || !stream->valid()) return mLastError = kStreamNotValid;
   if (!mCollection) return mLastError = kNoCollection;
+  mOrder = -1;
   if (length == 0) length = stream->dataSize();
   if (length == 0) return mLastError = noErr;
   Handle h = NewFlatHandle(static_cast<Size>(length));
@@ -183,11 +188,13 @@ SInt32 Settings::Set(SInt32 index, void const* data, SInt32 size) {
   if (!mCollection) return mLastError = kNoCollection;
   OSErr err = GetIndexedCollectionItemInfo(mCollection, index, nullptr, nullptr, nullptr, nullptr);
   if (err != noErr) return mLastError = err;
+  mOrder = -1;
   return mLastError = ReplaceIndexedCollectionItem(mCollection, index, size, data);
 }
 
 SInt32 Settings::Remove(UInt32 const& tag, SInt32 const& id) {
   if (!mCollection) return mLastError = kNoCollection;
+  mOrder = -1;
   return mLastError = RemoveCollectionItem(mCollection, tag, id);
 }
 

@@ -79,6 +79,7 @@ private:
   bool mValid;
   OpaqueCollection* mCollection;
   SInt32 mIndex;
+  SInt8 mOrder;  // OtherByteOrder() as last found (1 or 0); -1 once the store may have changed
 };
 
 // The CFString's external representation in 16-bit Unicode (characters that

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -282,6 +283,36 @@ TEST(Settings, ByteOrderFix) {
     if (c.fixed) {
       EXPECT_EQ(GetInt(reader, Settings::kOrderTag, Settings::kOrderId, true), 3);
     }
+  }
+
+  // The order follows the count through every change of the store.
+  Settings store;
+  SInt32 const seven = Reversed<SInt32>(7);
+  store.Add(kTag, 4, &seven, 4);
+  SInt32 const otherThree = Reversed<SInt32>(3), three = 3;
+  struct Step {
+    char const* what;
+    std::function<void()> change;
+    bool fixed;
+  } const steps[] = {
+      {"no count", [] {}, false},
+      {"count added", [&] { store.Add(Settings::kOrderTag, Settings::kOrderId, &otherThree, 4); }, true},
+      {"count replaced", [&] { store.Add(Settings::kOrderTag, Settings::kOrderId, &three, 4); }, false},
+      {"count set by index", [&] { store.Set(2, &otherThree, 4); }, true},
+      {"count removed", [&] { store.Remove(Settings::kOrderTag, Settings::kOrderId); }, false},
+      {"count read in",
+       [&] {
+         Settings other;
+         other.Add(Settings::kOrderTag, Settings::kOrderId, &otherThree, 4);
+         MemoryStream stream(Flattened(other));
+         store.Read(&stream, 0);
+       },
+       true},
+      {"store assigned", [&] { store = Settings(); store.Add(kTag, 4, &seven, 4); }, false},
+  };
+  for (auto const& step : steps) {
+    step.change();
+    EXPECT_EQ(GetInt(store, kTag, 4, true), step.fixed ? 7 : seven) << step.what;
   }
 }
 
