@@ -65,12 +65,9 @@ ConstPointerListItr ConstPointerListItr::operator--(int) {
 
 // --- list --------------------------------------------------------------------
 
-PointerList::PointerList()
-    : mCount(0), mHead(new (std::nothrow) PNode), mTail(new (std::nothrow) PNode) {
-  if (mHead && mTail) {
-    mHead->mNext = mTail;
-    mTail->mPrev = mHead;
-  }
+PointerList::PointerList() : mCount(0), mHead(&mEnds[0]), mTail(&mEnds[1]) {
+  mHead->mNext = mTail;
+  mTail->mPrev = mHead;
 }
 
 PointerList::PointerList(PointerList const& other) : PointerList() {
@@ -84,11 +81,7 @@ PointerList& PointerList::operator=(PointerList const& other) {
   return *this;
 }
 
-PointerList::~PointerList() {
-  MakeEmpty();
-  delete mHead;
-  delete mTail;
-}
+PointerList::~PointerList() { MakeEmpty(); }
 
 PointerListItr PointerList::Begin() {
   return PointerListItr(mHead ? mHead->mNext : nullptr);
@@ -165,9 +158,26 @@ void PointerList::PopBack() {
 }
 
 void PointerList::Swap(PointerList& other) {
+  if (this == &other) return;
+  PNode* first = mCount ? mHead->mNext : nullptr;
+  PNode* last = mCount ? mTail->mPrev : nullptr;
+  PNode* otherFirst = other.mCount ? other.mHead->mNext : nullptr;
+  PNode* otherLast = other.mCount ? other.mTail->mPrev : nullptr;
+  // Each list's chain of nodes goes between the other's sentinels.
+  auto link = [](PNode* head, PNode* tail, PNode* from, PNode* to) {
+    if (from) {
+      head->mNext = from;
+      from->mPrev = head;
+      tail->mPrev = to;
+      to->mNext = tail;
+    } else {
+      head->mNext = tail;
+      tail->mPrev = head;
+    }
+  };
+  link(mHead, mTail, otherFirst, otherLast);
+  link(other.mHead, other.mTail, first, last);
   std::swap(mCount, other.mCount);
-  std::swap(mHead, other.mHead);
-  std::swap(mTail, other.mTail);
 }
 
 void PointerList::MakeEmpty() {

@@ -1,6 +1,6 @@
 // PointerList: doubly linked list of untyped pointers with a head and a tail
-// sentinel. The list never owns what its elements point to; it frees only
-// its nodes.
+// sentinel, both part of the list object (an empty list allocates nothing).
+// The list never owns what its elements point to; it frees only its nodes.
 #pragma once
 
 #include "CarbonCore/MacTypes.h"
@@ -95,11 +95,13 @@ public:
   void PopBack();
   void MakeEmpty();
   // Exchanges the contents of the two lists (their nodes move, nothing is
-  // allocated); iterators follow their nodes into the other list.
+  // allocated); iterators follow their nodes into the other list, End()
+  // stays each list's own.
   void Swap(PointerList& other);
 
 private:
   UInt32 mCount;
-  PNode* mHead;
+  PNode* mHead;  // the sentinels below
   PNode* mTail;
+  PNode mEnds[2];
 };

@@ -123,6 +123,13 @@ TEST(PointerList, SwapMovesTheNodes) {
   EXPECT_EQ(Values(one), (std::vector<int>{3}));
   EXPECT_EQ(Values(other), (std::vector<int>{1, 2}));
   EXPECT_EQ(*onB, &b);  // the iterator went along with its node
+  EXPECT_EQ(++onB, other.End());  // up to the end of the list it is in now
+  PointerListItr oneEnd = one.End();
+  one.PushBack(&a);  // before its own end, which stayed its own
+  EXPECT_EQ(Values(one), (std::vector<int>{3, 1}));
+  EXPECT_EQ(oneEnd, one.End());
+  one.Swap(one);
+  EXPECT_EQ(Values(one), (std::vector<int>{3, 1}));
   PointerList empty;
   other.Swap(empty);
   EXPECT_TRUE(other.Empty());
