@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "PPDXBooleanControl.h"
 #include "PPDXFloatRangeControl.h"
@@ -94,6 +95,14 @@ namespace {
 enum Kind { kKindJobNote, kKindBoolean, kKindPopup, kKindRange, kKindSpecial, kKindOther };
 
 Kind KindOf(PPDXControl* control) {
+  // A control of one of the model's own classes is told by its type alone.
+  const std::type_info& type = typeid(*control);
+  if (type == typeid(PPDXPopupControl)) return kKindPopup;
+  if (type == typeid(PPDXBooleanControl)) return kKindBoolean;
+  if (type == typeid(PPDXRangeControl)) return kKindRange;
+  if (type == typeid(PPDXJobNote)) return kKindJobNote;
+  if (type == typeid(PPDXSpecialOption)) return kKindSpecial;
+  // Others by the nearest of those classes.
   if (dynamic_cast<PPDXFloatRangeControl*>(control)) return kKindOther;
   if (dynamic_cast<PPDXJobNote*>(control)) return kKindJobNote;
   if (dynamic_cast<PPDXBooleanControl*>(control)) return kKindBoolean;
