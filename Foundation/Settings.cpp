@@ -80,8 +80,9 @@ SInt32 Settings::Add(UInt32 const& tag, SInt32 const& id, void const* data, SInt
 
 SInt32 Settings::Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& size, bool swap) {
   if (!mCollection) return mLastError = kNoCollection;
-  SInt32 itemSize = 0, index = 0;
-  OSErr err = GetCollectionItemInfo(mCollection, tag, id, &index, &itemSize, nullptr);
+  SInt32 itemSize = 0;
+  void const* bytes = nullptr;
+  OSErr err = GetCollectionItemBytes(mCollection, tag, id, &itemSize, &bytes);
   if (err != noErr) return mLastError = err;
   if (!buffer) {
     size = itemSize;
@@ -92,9 +93,7 @@ SInt32 Settings::Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& 
     size = itemSize;
     return mLastError = paramErr;
   }
-  SInt32 copied = itemSize;
-  err = GetIndexedCollectionItem(mCollection, index, &copied, buffer);
-  if (err != noErr) return mLastError = err;
+  if (itemSize > 0) std::memcpy(buffer, bytes, static_cast<size_t>(itemSize));
   size = itemSize;
   if (swap) return mLastError = FixEndianness(buffer, itemSize);
   return mLastError = noErr;
@@ -163,25 +162,25 @@ SInt32 Settings::Read(DataStream* stream, UInt32 length) {
   mOrder = -1;
   if (length == 0) length = stream->dataSize();
   if (length == 0) return mLastError = noErr;
-  Handle h = NewFlatHandle(static_cast<Size>(length));
-  if (!h) return mLastError = memFullErr;
-  HLock(h);
+  // The block goes to the collection, which keeps it as it is when the
+  // store was empty.
+  Ptr block = NewPtr(static_cast<Size>(length));
+  if (!block) return mLastError = memFullErr;
   unsigned long count = 0;
   short streamError = noErr;
   SInt32 result = noErr;
-  if (!stream->in(*h, length, &count, &streamError)) {
+  if (!stream->in(block, length, &count, &streamError)) {
     result = streamError != noErr ? streamError : static_cast<SInt32>(eofErr);
   } else if (count != length) {
     result = eofErr;  // a short block
   }
-  HUnlock(h);
-  if (result == noErr) {
-    // Unflattening adds nothing from a block that fails any check, so the
-    // store stays as it was then.
-    result = UnflattenCollectionFromHdl(mCollection, h);
+  if (result != noErr) {
+    DisposePtr(block);
+    return mLastError = result;
   }
-  DisposeHandle(h);
-  return mLastError = result;
+  // Unflattening adds nothing from a block that fails any check, so the
+  // store stays as it was then.
+  return mLastError = ZKIUnflattenCollectionFromPtr(mCollection, &block);
 }
 
 SInt32 Settings::Set(SInt32 index, void const* data, SInt32 size) {

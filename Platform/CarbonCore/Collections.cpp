@@ -9,9 +9,11 @@
 // item refers to any more are counted and squeezed out once they are more
 // than half of the buffer.
 //
-// A flattened block read into an empty collection becomes its buffer as it
-// is: the items are indexed where they lie, between the item headers, and
-// nothing is copied item by item.
+// A flattened block read into an empty collection is kept as it is, and its
+// items are read where they lie in it: the collection indexes the item
+// headers (their offsets by key) and holds nothing else per item. Such a
+// collection takes the usual form above the first time anything changes it
+// or asks for an item by position.
 //
 // Lookups by key first try the items after the one found last: a store is
 // mostly read in the order it was written, and those lookups then need no
@@ -129,6 +131,28 @@ struct OpaqueCollection {
   size_t hint = 0;          // position of the item a lookup tries first
   UInt32 defaultAttributes = (UInt32)kCollectionDefaultAttributes;
 
+  // A flattened block kept as it was read (then items, bytes and index are
+  // empty): its items are those of the block, its keys all different.
+  Ptr block = nullptr;              // from NewPtr
+  size_t blockSize = 0;
+  UInt32 blockCount = 0;
+  std::vector<UInt32> blockSlots;   // offset of an item header by key; 0: empty
+  size_t blockHint = 0;             // offset of the header a lookup tries first
+
+  OpaqueCollection() = default;
+  OpaqueCollection(const OpaqueCollection&) = delete;
+  OpaqueCollection& operator=(const OpaqueCollection&) = delete;
+  ~OpaqueCollection() { dropBlock(); }
+
+  void dropBlock() {
+    DisposePtr(block);
+    block = nullptr;
+    blockSize = 0;
+    blockCount = 0;
+    std::vector<UInt32>().swap(blockSlots);
+    blockHint = 0;
+  }
+
   void reindex() {
     index.clear();
     index.reserve(items.size());
@@ -193,16 +217,20 @@ Item* taggedItem(Collection c, CollectionTag tag, SInt32 whichItem, SInt32* inde
   return nullptr;
 }
 
-// Copies the item's bytes as GetCollectionItem documents.
-OSErr readItem(Collection c, const Item& item, SInt32* itemSize, void* itemData) {
-  SInt32 size = (SInt32)item.length;
+// Copies an item's bytes as GetCollectionItem documents.
+OSErr readBytes(const void* bytes, UInt32 length, SInt32* itemSize, void* itemData) {
+  SInt32 size = (SInt32)length;
   if (itemData != nullptr) {
     SInt32 n = size;
     if (itemSize != nullptr && *itemSize >= 0 && *itemSize < n) n = *itemSize;
-    if (n > 0) std::memcpy(itemData, c->bytes.data() + item.offset, (size_t)n);
+    if (n > 0) std::memcpy(itemData, bytes, (size_t)n);
   }
   if (itemSize != nullptr) *itemSize = size;
   return noErr;
+}
+
+OSErr readItem(Collection c, const Item& item, SInt32* itemSize, void* itemData) {
+  return readBytes(c->bytes.data() + item.offset, item.length, itemSize, itemData);
 }
 
 // Appends bytes to the buffer (which may be where they come from) and
@@ -320,6 +348,165 @@ OSErr adoptBlock(Collection c, const UInt8* p, size_t size, UInt32 count) {
   return noErr;
 }
 
+// ---- a block kept as it was read ----
+
+inline UInt64 blockKey(const UInt8* header) { return keyOf(getBE32(header), (SInt32)getBE32(header + 4)); }
+
+inline size_t blockSlotOf(UInt64 key, int bits) {
+  return (size_t)((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
+}
+
+inline int slotBits(size_t count) {
+  int bits = 4;
+  while (((size_t)1 << bits) < count * 2) ++bits;
+  return bits;
+}
+
+// Checks a flattened block as UnflattenCollectionFromHdl describes and,
+// when its keys are all different, keeps it in the empty collection with an
+// index of its item headers: true. False otherwise, with `err` set for a
+// block that fails a check or memory that ran out, noErr for a block that
+// gives a key twice (the collection must then take the usual form).
+bool keepBlock(Collection c, Ptr data, size_t size, UInt32 count, OSErr& err) {
+  err = noErr;
+  const UInt8* p = reinterpret_cast<const UInt8*>(data);
+  if (size > 0xFFFFFFFFu) return false;  // offsets are kept in 32 bits
+  std::vector<UInt32> slots;
+  int bits = slotBits(count);
+  try {
+    slots.assign((size_t)1 << bits, 0);
+  } catch (const std::bad_alloc&) {
+    err = memFullErr;
+    return false;
+  }
+  size_t mask = slots.size() - 1;
+  size_t pos = kFlatHeaderSize;
+  for (UInt32 i = 0; i < count; ++i) {
+    if (size - pos < kFlatItemHeaderSize) {
+      err = collectionFlattenErr;
+      return false;
+    }
+    const UInt8* header = p + pos;
+    UInt32 length = getBE32(header + 12);
+    if (length > 0x7FFFFFFF || size - pos - kFlatItemHeaderSize < length) {
+      err = collectionFlattenErr;
+      return false;
+    }
+    UInt64 key = blockKey(header);
+    size_t slot = blockSlotOf(key, bits);
+    for (; slots[slot] != 0; slot = (slot + 1) & mask) {
+      if (blockKey(p + slots[slot]) == key) return false;  // given twice: the usual form checks the rest
+    }
+    slots[slot] = (UInt32)pos;
+    pos += kFlatItemHeaderSize + length;
+  }
+  if (pos != size) {
+    err = collectionFlattenErr;
+    return false;
+  }
+  c->block = data;
+  c->blockSize = size;
+  c->blockCount = count;
+  c->blockSlots.swap(slots);
+  c->blockHint = kFlatHeaderSize;
+  return true;
+}
+
+// The header of the block's item of that key, or null.
+const UInt8* blockFind(Collection c, CollectionTag tag, SInt32 id) {
+  const UInt8* base = reinterpret_cast<const UInt8*>(c->block);
+  // The item after the one found last, or the one after that.
+  size_t at = c->blockHint;
+  for (int k = 0; k < 2 && at < c->blockSize; ++k) {
+    const UInt8* header = base + at;
+    at += kFlatItemHeaderSize + getBE32(header + 12);
+    if (getBE32(header) == tag && getBE32(header + 4) == (UInt32)id) {
+      c->blockHint = at;
+      return header;
+    }
+  }
+  UInt64 key = keyOf(tag, id);
+  int bits = __builtin_ctzll((unsigned long long)c->blockSlots.size());
+  size_t mask = c->blockSlots.size() - 1;
+  for (size_t slot = blockSlotOf(key, bits); c->blockSlots[slot] != 0; slot = (slot + 1) & mask) {
+    const UInt8* header = base + c->blockSlots[slot];
+    if (blockKey(header) == key) {
+      c->blockHint = c->blockSlots[slot] + kFlatItemHeaderSize + getBE32(header + 12);
+      return header;
+    }
+  }
+  return nullptr;
+}
+
+// Gives a collection that keeps a block the usual form; false (the block
+// kept) when memory runs out.
+bool usualForm(Collection c) {
+  if (c->block == nullptr) return true;
+  const UInt8* p = reinterpret_cast<const UInt8*>(c->block);
+  if (adoptBlock(c, p, c->blockSize, c->blockCount) != noErr) return false;
+  c->dropBlock();
+  return true;
+}
+
+// Reads a block into an empty collection: kept as it is when it can be, else
+// in the usual form (then disposed of). Takes the block.
+OSErr readBlockIntoEmpty(Collection c, Ptr data, size_t size, UInt32 count) {
+  OSErr err = noErr;
+  if (keepBlock(c, data, size, count, err)) return noErr;
+  if (err == noErr) err = adoptBlock(c, reinterpret_cast<const UInt8*>(data), size, count);
+  DisposePtr(data);
+  return err;
+}
+
+// The header checks of a flattened block; false for a block that cannot be
+// one. Its item count in `count`.
+bool plausibleBlock(const UInt8* p, size_t size, UInt32& count) {
+  if (size < kFlatHeaderSize || getBE32(p) != kFlatMagic || getBE32(p + 4) != kFlatVersion) return false;
+  count = getBE32(p + 8);
+  // Each item needs at least its header: a count that cannot fit is corrupt.
+  return (size - kFlatHeaderSize) / kFlatItemHeaderSize >= count;
+}
+
+bool isEmpty(Collection c) { return c->block == nullptr && c->items.empty(); }
+
+// The flattened form of a collection that keeps a block: the block itself,
+// less the items not to be kept.
+OSErr flattenBlock(Collection c, Handle flattened) {
+  const UInt8* p = reinterpret_cast<const UInt8*>(c->block);
+  UInt32 count = 0;
+  size_t total = kFlatHeaderSize;
+  for (size_t pos = kFlatHeaderSize; pos < c->blockSize;) {
+    UInt32 length = getBE32(p + pos + 12);
+    if (getBE32(p + pos + 8) & (UInt32)kCollectionPersistenceMask) {
+      ++count;
+      total += kFlatItemHeaderSize + length;
+    }
+    pos += kFlatItemHeaderSize + length;
+  }
+  SetHandleSize(flattened, (Size)total);
+  OSErr err = MemError();
+  if (err != noErr) return err;
+  char* out = *flattened;
+  if (count == c->blockCount) {
+    std::memcpy(out, p, total);
+    return noErr;
+  }
+  std::memcpy(out, p, kFlatHeaderSize);
+  putBE32(out + 8, count);
+  out += kFlatHeaderSize;
+  for (size_t pos = kFlatHeaderSize; pos < c->blockSize;) {
+    size_t length = kFlatItemHeaderSize + getBE32(p + pos + 12);
+    if (getBE32(p + pos + 8) & (UInt32)kCollectionPersistenceMask) {
+      std::memcpy(out, p + pos, length);
+      out += length;
+    }
+    pos += length;
+  }
+  return noErr;
+}
+
+OSErr mergeBlock(Collection c, const UInt8* p, size_t size, UInt32 count);
+
 }  // namespace
 
 extern "C" {
@@ -331,6 +518,7 @@ void DisposeCollection(Collection c) { delete c; }
 Collection CopyCollection(Collection srcCollection, Collection dstCollection) {
   if (srcCollection == nullptr || dstCollection == nullptr) return nullptr;
   if (srcCollection == dstCollection) return dstCollection;
+  if (!usualForm(srcCollection)) return nullptr;
   try {
     std::vector<Item> items = srcCollection->items;
     std::vector<char> bytes = srcCollection->bytes;
@@ -340,6 +528,7 @@ Collection CopyCollection(Collection srcCollection, Collection dstCollection) {
     std::swap(dstCollection->index, index);
     dstCollection->unused = srcCollection->unused;
     dstCollection->hint = 0;
+    dstCollection->dropBlock();
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
@@ -360,6 +549,7 @@ Collection CloneCollection(Collection c) {
 
 void EmptyCollection(Collection c) {
   if (c == nullptr) return;
+  c->dropBlock();
   c->items.clear();
   c->bytes.clear();
   c->unused = 0;
@@ -379,6 +569,7 @@ void SetCollectionDefaultAttributes(Collection c, SInt32 whichAttributes, SInt32
 
 OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemSize, const void* itemData) {
   if (c == nullptr || itemSize < 0 || (itemSize > 0 && itemData == nullptr)) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   if (Item* existing = findItem(c, tag, id)) return setBytes(c, *existing, itemSize, itemData);
   size_t bytesBefore = c->bytes.size();
   try {
@@ -395,6 +586,11 @@ OSErr AddCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32 itemS
 
 OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize, void* itemData) {
   if (c == nullptr) return paramErr;
+  if (c->block != nullptr) {
+    const UInt8* header = blockFind(c, tag, id);
+    if (header == nullptr) return collectionItemNotFoundErr;
+    return readBytes(header + kFlatItemHeaderSize, getBE32(header + 12), itemSize, itemData);
+  }
   Item* item = findItem(c, tag, id);
   if (item == nullptr) return collectionItemNotFoundErr;
   return readItem(c, *item, itemSize, itemData);
@@ -403,6 +599,13 @@ OSErr GetCollectionItem(Collection c, CollectionTag tag, SInt32 id, SInt32* item
 OSErr GetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, SInt32* itemSize,
                              const void** itemData) {
   if (c == nullptr) return paramErr;
+  if (c->block != nullptr) {
+    const UInt8* header = blockFind(c, tag, id);
+    if (header == nullptr) return collectionItemNotFoundErr;
+    if (itemSize != nullptr) *itemSize = (SInt32)getBE32(header + 12);
+    if (itemData != nullptr) *itemData = header + kFlatItemHeaderSize;
+    return noErr;
+  }
   Item* item = findItem(c, tag, id);
   if (item == nullptr) return collectionItemNotFoundErr;
   if (itemSize != nullptr) *itemSize = (SInt32)item->length;
@@ -412,6 +615,7 @@ OSErr GetCollectionItemBytes(Collection c, CollectionTag tag, SInt32 id, SInt32*
 
 OSErr RemoveCollectionItem(Collection c, CollectionTag tag, SInt32 id) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   SInt32 index = 0;
   Item* item = findItem(c, tag, id, &index);
   if (item == nullptr) return collectionItemNotFoundErr;
@@ -421,6 +625,7 @@ OSErr RemoveCollectionItem(Collection c, CollectionTag tag, SInt32 id) {
 OSErr SetCollectionItemInfo(Collection c, CollectionTag tag, SInt32 id, SInt32 whichAttributes,
                             SInt32 newAttributes) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   SInt32 index = 0;
   if (findItem(c, tag, id, &index) == nullptr) return collectionItemNotFoundErr;
   return SetIndexedCollectionItemInfo(c, index, whichAttributes, newAttributes);
@@ -429,6 +634,14 @@ OSErr SetCollectionItemInfo(Collection c, CollectionTag tag, SInt32 id, SInt32 w
 OSErr GetCollectionItemInfo(Collection c, CollectionTag tag, SInt32 id, SInt32* index, SInt32* itemSize,
                             SInt32* attributes) {
   if (c == nullptr) return paramErr;
+  if (c->block != nullptr && index == nullptr) {
+    const UInt8* header = blockFind(c, tag, id);
+    if (header == nullptr) return collectionItemNotFoundErr;
+    if (itemSize != nullptr) *itemSize = (SInt32)getBE32(header + 12);
+    if (attributes != nullptr) *attributes = (SInt32)getBE32(header + 8);
+    return noErr;
+  }
+  if (!usualForm(c)) return memFullErr;
   SInt32 i = 0;
   Item* item = findItem(c, tag, id, &i);
   if (item == nullptr) return collectionItemNotFoundErr;
@@ -440,6 +653,7 @@ OSErr GetCollectionItemInfo(Collection c, CollectionTag tag, SInt32 id, SInt32* 
 
 OSErr ReplaceIndexedCollectionItem(Collection c, SInt32 index, SInt32 itemSize, const void* itemData) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
   return setBytes(c, *item, itemSize, itemData);
@@ -447,6 +661,7 @@ OSErr ReplaceIndexedCollectionItem(Collection c, SInt32 index, SInt32 itemSize, 
 
 OSErr GetIndexedCollectionItem(Collection c, SInt32 index, SInt32* itemSize, void* itemData) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
   return readItem(c, *item, itemSize, itemData);
@@ -454,6 +669,7 @@ OSErr GetIndexedCollectionItem(Collection c, SInt32 index, SInt32* itemSize, voi
 
 OSErr RemoveIndexedCollectionItem(Collection c, SInt32 index) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
   if (item->attributes & kLock) return collectionItemLockedErr;
@@ -464,6 +680,7 @@ OSErr RemoveIndexedCollectionItem(Collection c, SInt32 index) {
 
 OSErr SetIndexedCollectionItemInfo(Collection c, SInt32 index, SInt32 whichAttributes, SInt32 newAttributes) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
   item->attributes = (item->attributes & ~(UInt32)whichAttributes) |
@@ -474,6 +691,7 @@ OSErr SetIndexedCollectionItemInfo(Collection c, SInt32 index, SInt32 whichAttri
 OSErr GetIndexedCollectionItemInfo(Collection c, SInt32 index, CollectionTag* tag, SInt32* id, SInt32* itemSize,
                                    SInt32* attributes) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
   if (tag != nullptr) *tag = item->tag;
@@ -483,10 +701,13 @@ OSErr GetIndexedCollectionItemInfo(Collection c, SInt32 index, CollectionTag* ta
   return noErr;
 }
 
-SInt32 CountCollectionItems(Collection c) { return c != nullptr ? (SInt32)c->items.size() : 0; }
+SInt32 CountCollectionItems(Collection c) {
+  if (c == nullptr) return 0;
+  return c->block != nullptr ? (SInt32)c->blockCount : (SInt32)c->items.size();
+}
 
 SInt32 CountCollectionTags(Collection c) {
-  if (c == nullptr) return 0;
+  if (c == nullptr || !usualForm(c)) return 0;
   std::vector<CollectionTag> tags;
   for (const Item& item : c->items) {
     bool seen = false;
@@ -498,6 +719,7 @@ SInt32 CountCollectionTags(Collection c) {
 
 OSErr GetIndexedCollectionTag(Collection c, SInt32 tagIndex, CollectionTag* tag) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   std::vector<CollectionTag> tags;
   for (const Item& item : c->items) {
     bool seen = false;
@@ -510,7 +732,7 @@ OSErr GetIndexedCollectionTag(Collection c, SInt32 tagIndex, CollectionTag* tag)
 }
 
 SInt32 CountTaggedCollectionItems(Collection c, CollectionTag tag) {
-  if (c == nullptr) return 0;
+  if (c == nullptr || !usualForm(c)) return 0;
   SInt32 n = 0;
   for (const Item& item : c->items) n += item.tag == tag ? 1 : 0;
   return n;
@@ -519,6 +741,7 @@ SInt32 CountTaggedCollectionItems(Collection c, CollectionTag tag) {
 OSErr GetTaggedCollectionItem(Collection c, CollectionTag tag, SInt32 whichItem, SInt32* itemSize,
                               void* itemData) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   Item* item = taggedItem(c, tag, whichItem, nullptr);
   if (item == nullptr) return collectionIndexRangeErr;
   return readItem(c, *item, itemSize, itemData);
@@ -527,6 +750,7 @@ OSErr GetTaggedCollectionItem(Collection c, CollectionTag tag, SInt32 whichItem,
 OSErr GetTaggedCollectionItemInfo(Collection c, CollectionTag tag, SInt32 whichItem, SInt32* id, SInt32* index,
                                   SInt32* itemSize, SInt32* attributes) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   SInt32 i = 0;
   Item* item = taggedItem(c, tag, whichItem, &i);
   if (item == nullptr) return collectionIndexRangeErr;
@@ -539,6 +763,7 @@ OSErr GetTaggedCollectionItemInfo(Collection c, CollectionTag tag, SInt32 whichI
 
 OSErr PurgeCollection(Collection c, SInt32 whichAttributes, SInt32 matchingAttributes) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   UInt32 which = (UInt32)whichAttributes;
   UInt32 match = (UInt32)matchingAttributes & which;
   removeItems(c, [&](const Item& item) { return (item.attributes & which) == match && !(item.attributes & kLock); });
@@ -547,6 +772,7 @@ OSErr PurgeCollection(Collection c, SInt32 whichAttributes, SInt32 matchingAttri
 
 OSErr PurgeCollectionTag(Collection c, CollectionTag tag) {
   if (c == nullptr) return paramErr;
+  if (!usualForm(c)) return memFullErr;
   removeItems(c, [&](const Item& item) { return item.tag == tag && !(item.attributes & kLock); });
   return noErr;
 }
@@ -554,6 +780,7 @@ OSErr PurgeCollectionTag(Collection c, CollectionTag tag) {
 OSErr FlattenCollectionToHdl(Collection c, Handle flattened) {
   if (c == nullptr) return paramErr;
   if (flattened == nullptr) return nilHandleErr;
+  if (c->block != nullptr) return flattenBlock(c, flattened);
   UInt32 count = 0;
   size_t total = kFlatHeaderSize;
   for (const Item& item : c->items) {
@@ -590,13 +817,43 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
   if (MemError() != noErr) return MemError();
   const UInt8* p = reinterpret_cast<const UInt8*>(*flattened);
   size_t size = (size_t)total;
-  if (size < kFlatHeaderSize || getBE32(p) != kFlatMagic || getBE32(p + 4) != kFlatVersion)
-    return collectionFlattenErr;
-  UInt32 count = getBE32(p + 8);
-  // Each item needs at least its header: a count that cannot fit is corrupt.
-  if ((size - kFlatHeaderSize) / kFlatItemHeaderSize < count) return collectionFlattenErr;
-  if (c->items.empty()) return adoptBlock(c, p, size, count);
+  UInt32 count = 0;
+  if (!plausibleBlock(p, size, count)) return collectionFlattenErr;
+  if (isEmpty(c)) {
+    Ptr copy = NewPtr(total);
+    if (copy == nullptr) return memFullErr;
+    std::memcpy(copy, p, size);
+    return readBlockIntoEmpty(c, copy, size, count);
+  }
+  return mergeBlock(c, p, size, count);
+}
 
+OSErr ZKIUnflattenCollectionFromPtr(Collection c, Ptr* flattened) {
+  Ptr block = flattened != nullptr ? *flattened : nullptr;
+  if (flattened != nullptr) *flattened = nullptr;
+  if (c == nullptr || block == nullptr) {
+    DisposePtr(block);
+    return paramErr;
+  }
+  size_t size = (size_t)GetPtrSize(block);
+  UInt32 count = 0;
+  if (!plausibleBlock(reinterpret_cast<const UInt8*>(block), size, count)) {
+    DisposePtr(block);
+    return collectionFlattenErr;
+  }
+  if (isEmpty(c)) return readBlockIntoEmpty(c, block, size, count);
+  OSErr err = mergeBlock(c, reinterpret_cast<const UInt8*>(block), size, count);
+  DisposePtr(block);
+  return err;
+}
+
+}  // extern "C"
+
+namespace {
+
+// Adds a block's items to a collection that has items.
+OSErr mergeBlock(Collection c, const UInt8* p, size_t size, UInt32 count) {
+  if (!usualForm(c)) return memFullErr;
   // Check the whole block, and that no item would replace a locked one,
   // before anything changes.
   size_t pos = kFlatHeaderSize;
@@ -668,4 +925,4 @@ OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened) {
   return noErr;
 }
 
-}  // extern "C"
+}  // namespace

@@ -127,5 +127,11 @@ ZKI_EXPORT OSErr PurgeCollectionTag(Collection c, CollectionTag tag);
 ZKI_EXPORT OSErr FlattenCollectionToHdl(Collection c, Handle flattened);
 // Adds the items of a flattened block (see above).
 ZKI_EXPORT OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened);
+// The same for a block in a pointer from NewPtr, which the collection takes
+// (*flattened is null afterwards, whatever the result): an empty collection
+// keeps the block and reads its items where they lie in it, so that reading
+// a large store copies nothing item by item. paramErr for a null collection
+// or block.
+ZKI_EXPORT OSErr ZKIUnflattenCollectionFromPtr(Collection c, Ptr* flattened);
 
 ZKI_EXTERN_C_END

@@ -1,6 +1,7 @@
 // Collection Manager: the ordered store and its flattened form.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -170,55 +171,123 @@ TEST_F(CarbonCollections, MalformedBlocksMergeNothing) {
 }
 
 TEST_F(CarbonCollections, BlockReadIntoAnEmptyCollectionBehavesAsItsItems) {
-  // A block written by hand, with a key given twice: the later bytes win,
-  // the place is the first one's.
-  std::vector<UInt8> block = {'Z', 'K', 'C', 'o', 0, 0, 0, 1, 0, 0, 0, 4};
-  auto item = [&block](CollectionTag tag, SInt32 id, const std::string& bytes) {
-    for (UInt32 v : {(UInt32)tag, (UInt32)id, (UInt32)kCollectionDefaultAttributes, (UInt32)bytes.size()})
-      for (int shift = 24; shift >= 0; shift -= 8) block.push_back((UInt8)(v >> shift));
-    block.insert(block.end(), bytes.begin(), bytes.end());
+  // Blocks written by hand. An empty collection keeps a block as it is while
+  // nothing changes it; one that gives a key twice (the later bytes win, the
+  // place is the first one's) takes the usual form at once. Both must behave
+  // the same.
+  auto block = [](std::vector<std::pair<SInt32, std::string>> items, UInt32 lastAttributes) {
+    std::vector<UInt8> out = {'Z', 'K', 'C', 'o', 0, 0, 0, 1, 0, 0, 0, (UInt8)items.size()};
+    for (size_t i = 0; i < items.size(); ++i) {
+      CollectionTag tag = items[i].first < 0 ? kFlag : kName;
+      UInt32 attributes = i + 1 == items.size() ? lastAttributes : (UInt32)kCollectionDefaultAttributes;
+      const std::string& bytes = items[i].second;
+      for (UInt32 v : {(UInt32)tag, (UInt32)std::abs(items[i].first), attributes, (UInt32)bytes.size()})
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back((UInt8)(v >> shift));
+      out.insert(out.end(), bytes.begin(), bytes.end());
+    }
+    return out;
   };
-  item(kName, 1, "first");
-  item(kName, 2, "");
-  item(kFlag, 1, "flag");
-  item(kName, 1, "later");
-  ASSERT_EQ(unflatten(c, block), noErr);
-  ASSERT_EQ(CountCollectionItems(c), 3);
-  CollectionTag tag = 0;
-  SInt32 id = 0;
-  ASSERT_EQ(GetIndexedCollectionItemInfo(c, 1, &tag, &id, nullptr, nullptr), noErr);
-  EXPECT_EQ(tag, kName);
-  EXPECT_EQ(id, 1);
-  // Lookups in any order, and of keys that are not there.
-  EXPECT_EQ(get(c, kFlag, 1), "flag");
-  EXPECT_EQ(get(c, kName, 1), "later");
-  EXPECT_EQ(get(c, kName, 3), "<missing>");
-  EXPECT_EQ(get(c, kName, 2), "");
-  EXPECT_EQ(get(c, kFlag, 2), "<missing>");
+  const UInt32 notKept = 0;
+  const struct {
+    const char* what;
+    std::vector<UInt8> bytes;
+  } cases[] = {
+      {"kept as it is", block({{1, "first"}, {2, ""}, {-1, "flag"}, {8, "temporary"}}, notKept)},
+      {"a key twice", block({{1, "earlier"}, {2, ""}, {-1, "flag"}, {1, "first"}, {8, "temporary"}}, notKept)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Collection read = NewCollection();
+    ASSERT_EQ(unflatten(read, c.bytes), noErr);
+    ASSERT_EQ(CountCollectionItems(read), 4);
+    // Lookups in any order, and of keys that are not there.
+    EXPECT_EQ(get(read, kFlag, 1), "flag");
+    EXPECT_EQ(get(read, kName, 1), "first");
+    EXPECT_EQ(get(read, kName, 3), "<missing>");
+    EXPECT_EQ(get(read, kName, 2), "");
+    EXPECT_EQ(get(read, kFlag, 2), "<missing>");
+    SInt32 size = 0, attributes = 0;
+    ASSERT_EQ(GetCollectionItemInfo(read, kName, 8, nullptr, &size, &attributes), noErr);
+    EXPECT_EQ(size, 9);
+    EXPECT_EQ(attributes, (SInt32)notKept);
+    // Flattened again: without the item that is not to be kept.
+    Collection again = NewCollection();
+    ASSERT_EQ(unflatten(again, flatten(read)), noErr);
+    EXPECT_EQ(CountCollectionItems(again), 3);
+    EXPECT_EQ(get(again, kName, 8), "<missing>");
+    DisposeCollection(again);
 
-  // The items change as any others: in place, moved, added, removed, and
-  // squeezed together once most of the buffer is unused.
-  ASSERT_EQ(AddCollectionItem(c, kName, 1, 2, "L2"), noErr);
-  ASSERT_EQ(AddCollectionItem(c, kFlag, 1, 13, "a longer flag"), noErr);
-  ASSERT_EQ(AddCollectionItem(c, kFlag, 7, 3, "new"), noErr);
-  ASSERT_EQ(RemoveCollectionItem(c, kName, 2), noErr);
-  std::string big(6000, 'b');
-  for (int round = 0; round < 4; ++round) {
-    big[0] = (char)('0' + round);
-    big.append(1000, 'b');
-    ASSERT_EQ(AddCollectionItem(c, kName, 9, (SInt32)big.size(), big.data()), noErr);
+    // By position: in the order of the block.
+    CollectionTag tag = 0;
+    SInt32 id = 0, index = 0;
+    ASSERT_EQ(GetIndexedCollectionItemInfo(read, 3, &tag, &id, nullptr, nullptr), noErr);
+    EXPECT_EQ(tag, kFlag);
+    EXPECT_EQ(id, 1);
+    ASSERT_EQ(GetCollectionItemInfo(read, kName, 1, &index, nullptr, nullptr), noErr);
+    EXPECT_EQ(index, 1);
+
+    // The items change as any others: in place, moved, added, removed, and
+    // squeezed together once most of the buffer is unused.
+    ASSERT_EQ(AddCollectionItem(read, kName, 1, 2, "F2"), noErr);
+    ASSERT_EQ(AddCollectionItem(read, kFlag, 1, 13, "a longer flag"), noErr);
+    ASSERT_EQ(AddCollectionItem(read, kFlag, 7, 3, "new"), noErr);
+    ASSERT_EQ(RemoveCollectionItem(read, kName, 2), noErr);
+    std::string big(6000, 'b');
+    for (int round = 0; round < 4; ++round) {
+      big[0] = (char)('0' + round);
+      big.append(1000, 'b');
+      ASSERT_EQ(AddCollectionItem(read, kName, 9, (SInt32)big.size(), big.data()), noErr);
+    }
+    EXPECT_EQ(get(read, kName, 1), "F2");
+    EXPECT_EQ(get(read, kFlag, 1), "a longer flag");
+    EXPECT_EQ(get(read, kFlag, 7), "new");
+    EXPECT_EQ(get(read, kName, 2), "<missing>");
+    EXPECT_EQ(get(read, kName, 9), big);
+    EXPECT_EQ(CountCollectionItems(read), 5);
+    DisposeCollection(read);
   }
-  EXPECT_EQ(get(c, kName, 1), "L2");
-  EXPECT_EQ(get(c, kFlag, 1), "a longer flag");
-  EXPECT_EQ(get(c, kFlag, 7), "new");
-  EXPECT_EQ(get(c, kName, 2), "<missing>");
-  EXPECT_EQ(get(c, kName, 9), big);
-  EXPECT_EQ(CountCollectionItems(c), 4);
+}
 
-  Collection again = NewCollection();
-  ASSERT_EQ(unflatten(again, flatten(c)), noErr);
-  EXPECT_EQ(flatten(again), flatten(c));
-  DisposeCollection(again);
+TEST_F(CarbonCollections, ABlockInAPointerIsTaken) {
+  ASSERT_EQ(AddCollectionItem(c, kName, 1, 5, "Alpha"), noErr);
+  const std::vector<UInt8> good = flatten(c);
+  std::vector<UInt8> bad = good;
+  bad.push_back(0);
+  auto pointer = [](const std::vector<UInt8>& bytes) {
+    Ptr p = NewPtr((Size)bytes.size());
+    std::memcpy(p, bytes.data(), bytes.size());
+    return p;
+  };
+  const struct {
+    const char* what;
+    const std::vector<UInt8>& bytes;
+    bool intoEmpty;
+    OSErr result;
+    SInt32 count;
+  } cases[] = {
+      {"kept by an empty collection", good, true, noErr, 1},
+      {"merged into items", good, false, noErr, 2},
+      {"refused", bad, true, collectionFlattenErr, 0},
+      {"refused by items", bad, false, collectionFlattenErr, 1},
+  };
+  // Every block is disposed of by the collection (ASan sees the rest).
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Collection target = NewCollection();
+    if (!k.intoEmpty) {
+      ASSERT_EQ(AddCollectionItem(target, kFlag, 9, 1, "x"), noErr);
+    }
+    Ptr p = pointer(k.bytes);
+    EXPECT_EQ(ZKIUnflattenCollectionFromPtr(target, &p), k.result);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(CountCollectionItems(target), k.count);
+    EXPECT_EQ(get(target, kName, 1), k.result == noErr ? "Alpha" : "<missing>");
+    DisposeCollection(target);
+  }
+  Ptr p = pointer(good);
+  EXPECT_EQ(ZKIUnflattenCollectionFromPtr(nullptr, &p), paramErr);
+  EXPECT_EQ(p, nullptr);
+  EXPECT_EQ(ZKIUnflattenCollectionFromPtr(c, nullptr), paramErr);
 }
 
 TEST_F(CarbonCollections, UnflattenOverALockedItemMergesNothing) {
