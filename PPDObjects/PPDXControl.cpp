@@ -58,22 +58,59 @@ SInt32 ClampLength(long length) {
 }  // namespace
 
 PPDXControl::PPDXControl()
-    : PPDXElement(), fType(kUnknownControl), fOrderDependency(0), fPostScript(nullptr), fPostScriptLength(0) {}
+    : PPDXElement(),
+      fType(kUnknownControl),
+      fOrderDependency(0),
+      fFlags(nullptr),
+      fFlagCount(0),
+      fFlagCursor(nullptr),
+      fPostScript(nullptr),
+      fPostScriptLength(0) {}
 
 PPDXControl::PPDXControl(char const* keyword, CFStringRef name, PointerList& flags,
                          unsigned char* postScript, long const& length, bool const& visible)
     : PPDXElement(keyword, name, visible),
       fType(kUnknownControl),
       fOrderDependency(0),
+      fFlags(nullptr),
+      fFlagCount(0),
+      fFlagCursor(nullptr),
       fPostScript(postScript),
       fPostScriptLength(postScript ? ClampLength(length) : 0) {
+  size_t size = 0;
+  UInt32 count = 0;
   for (PointerListItr it = flags.Begin(); it != flags.End(); ++it) {
-    if (*it) fFlags.PushBack(*it);
+    CString* word = (CString*)*it;
+    if (!word || !(char const*)*word) continue;
+    size += strlen(*word) + 1;
+    ++count;
   }
+  char* words = count ? (char*)malloc(size + 1) : nullptr;
+  if (words) {
+    char* at = words;
+    for (PointerListItr it = flags.Begin(); it != flags.End(); ++it) {
+      CString* word = (CString*)*it;
+      if (!word || !(char const*)*word) continue;
+      size_t length = strlen(*word) + 1;
+      memcpy(at, (char const*)*word, length);
+      at += length;
+    }
+    *at = 0;
+    KeepFlags(words, count);
+  }
+  for (PointerListItr it = flags.Begin(); it != flags.End(); ++it) delete (CString*)*it;
+  flags.MakeEmpty();
 }
 
 PPDXControl::PPDXControl(Settings& settings, long const& id)
-    : PPDXElement(settings, id), fType(kUnknownControl), fOrderDependency(0), fPostScript(nullptr), fPostScriptLength(0) {
+    : PPDXElement(settings, id),
+      fType(kUnknownControl),
+      fOrderDependency(0),
+      fFlags(nullptr),
+      fFlagCount(0),
+      fFlagCursor(nullptr),
+      fPostScript(nullptr),
+      fPostScriptLength(0) {
   SInt32 itemId = (SInt32)id;
   SInt32 size = 0;
   if (settings.Get(kControlOrderTag, itemId, nullptr, size, false) == 0 && size == 2) {
@@ -95,32 +132,49 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
     }
   }
 
+  // "word|word|": a '|' or a NUL ends a word; empty words are dropped.
+  void const* saved = nullptr;
   size = 0;
-  if (settings.Get(kControlFlagsTag, itemId, nullptr, size, false) == 0 && size >= 1) {
-    char* words = (char*)malloc((size_t)size + 1);
+  if (settings.Peek(kControlFlagsTag, itemId, saved, size) == noErr && size >= 1) {
+    char* words = (char*)malloc((size_t)size + 2);
     if (words) {
-      SInt32 read = size;
-      if (settings.Get(kControlFlagsTag, itemId, words, read, false) == 0 && read == size) {
-        words[size] = 0;
-        char* start = words;
-        for (SInt32 i = 0; i <= size; ++i) {
-          if (words[i] == '|' || words[i] == 0) {
-            words[i] = 0;
-            CString* flag = *start ? new (std::nothrow) CString(start) : nullptr;
-            if (flag) fFlags.PushBack(flag);
-            start = words + i + 1;
+      char const* from = (char const*)saved;
+      size_t kept = 0;
+      UInt32 count = 0;
+      for (SInt32 i = 0; i < size; ++i) {
+        char c = from[i];
+        if (c == '|' || c == 0) {
+          if (kept && words[kept - 1]) {
+            words[kept++] = 0;
+            ++count;
           }
+        } else {
+          words[kept++] = c;
         }
       }
-      free(words);
+      if (kept && words[kept - 1]) {
+        words[kept++] = 0;
+        ++count;
+      }
+      words[kept] = 0;
+      if (count)
+        KeepFlags(words, count);
+      else
+        free(words);
     }
   }
 }
 
 PPDXControl::~PPDXControl() {
-  for (PointerListItr it = fFlags.Begin(); it != fFlags.End(); ++it) delete (CString*)*it;
-  fFlags.MakeEmpty();
+  free(fFlags);
   free(fPostScript);
+}
+
+void PPDXControl::KeepFlags(char* words, UInt32 count) {
+  free(fFlags);
+  fFlags = words;
+  fFlagCount = count;
+  fFlagCursor = nullptr;
 }
 
 CNTL_TYPE PPDXControl::Type() const { return fType; }
@@ -131,21 +185,18 @@ unsigned char const* PPDXControl::PostScriptData() const { return fPostScript; }
 
 long PPDXControl::PostScriptLength() const { return fPostScript ? fPostScriptLength : 0; }
 
-UInt32 PPDXControl::ControlFlagCount() const { return fFlags.Size(); }
+UInt32 PPDXControl::ControlFlagCount() const { return fFlagCount; }
 
 char const* PPDXControl::FirstControlFlag() {
-  fFlagItr = fFlags.Begin();
-  if (fFlagItr == fFlags.End()) return nullptr;
-  CString* word = (CString*)*fFlagItr;
-  return word ? (char const*)*word : nullptr;
+  fFlagCursor = fFlagCount ? fFlags : nullptr;
+  return fFlagCursor;
 }
 
 char const* PPDXControl::NextControlFlag() {
-  if (fFlagItr.Node() == nullptr || fFlagItr == fFlags.End()) return nullptr;
-  ++fFlagItr;
-  if (fFlagItr == fFlags.End()) return nullptr;
-  CString* word = (CString*)*fFlagItr;
-  return word ? (char const*)*word : nullptr;
+  if (!fFlagCursor) return nullptr;
+  fFlagCursor += strlen(fFlagCursor) + 1;
+  if (!*fFlagCursor) fFlagCursor = nullptr;  // the NUL after the last word
+  return fFlagCursor;
 }
 
 bool PPDXControl::FindControlFlag(char const* word) {
@@ -184,11 +235,11 @@ OSStatus PPDXControl::Save(Settings& settings, long const& id) {
     if (result != noErr) return result;
   }
 
-  if (!fFlags.Empty()) {
+  if (fFlagCount) {
     std::string words;
-    for (PointerListItr it = fFlags.Begin(); it != fFlags.End(); ++it) {
-      CString* word = (CString*)*it;
-      if (word && (char const*)*word) words += (char const*)*word;
+    char const* word = fFlags;
+    for (UInt32 i = 0; i < fFlagCount; ++i, word += strlen(word) + 1) {
+      words += word;
       words += '|';
     }
     result = settings.Add(kControlFlagsTag, itemId, words.data(), (SInt32)words.size());

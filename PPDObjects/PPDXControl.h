@@ -30,7 +30,8 @@ class PPDXControl : public PPDXElement {
  public:
   PPDXControl();
   // Takes the flag words of the list (the strings then belong to the
-  // control) and adopts the PostScript data (malloc'd; freed by the control).
+  // control, and the list is left empty) and adopts the PostScript data
+  // (malloc'd; freed by the control).
   PPDXControl(char const* keyword, CFStringRef name, PointerList& flags, unsigned char* postScript,
               long const& length, bool const& visible);
   PPDXControl(Settings& settings, long const& id);
@@ -92,10 +93,18 @@ class PPDXControl : public PPDXElement {
 
   CNTL_TYPE fType;
   SInt16 fOrderDependency;
-  PointerList fFlags;
-  PointerListItr fFlagItr;
+  // The flag words, each ended by a NUL and the last followed by one more,
+  // in one malloc'd block (null without words), their count and the walk's
+  // position in them.
+  char* fFlags;
+  UInt32 fFlagCount;
+  char const* fFlagCursor;
   unsigned char* fPostScript;
   SInt32 fPostScriptLength;
+
+ private:
+  // Keeps `count` words laid out as fFlags describes.
+  void KeepFlags(char* words, UInt32 count);
 };
 
 // Flat accessors; a null control gives null, 0 or false, and

@@ -331,8 +331,6 @@ PPDXPopupControl* PPDXPopupControl::NewWithOptions(char const* keyword, CFString
   PPDXPopupControl* popup = new (std::nothrow) PPDXPopupControl(keyword, name, flags, visible, pickMany, none, nullptr);
   if (!popup) return nullptr;
   if (!popup->TakeOptions(options)) {
-    // The flag words stay the caller's: its list still holds them.
-    popup->fFlags.MakeEmpty();
     delete popup;
     return nullptr;
   }

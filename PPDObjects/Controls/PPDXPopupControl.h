@@ -139,7 +139,8 @@ class PPDXPopupControl : public PPDXControl {
   // As the constructor with options, but the options come from a list the
   // parse filled; they move into one block of the popup and the list is
   // cleared. Null when the popup or its block cannot be allocated; the
-  // default keyword is then not taken.
+  // default keyword is then not taken (the flag words are, once the popup
+  // was made).
   static PPDXPopupControl* NewWithOptions(char const* keyword, CFStringRef name, PointerList& flags,
                                           bool const& visible, bool const& pickMany, PopupOptionList& options,
                                           CString* defaultKeyword);

@@ -141,6 +141,8 @@ TEST(ControlTest, FlagWordsSaveAndRebuildInOrder) {
   PointerList flags;
   Flags(flags, {"Command", "MacNTV"});
   Control control("*Notes1", CF("Notes"), flags, nullptr, 0, true);
+  EXPECT_TRUE(flags.Empty());  // the words are the control's now
+  EXPECT_EQ(nullptr, control.NextControlFlag());  // no walk begun
   EXPECT_EQ(2u, control.ControlFlagCount());
   EXPECT_TRUE(control.IsCommand());
   EXPECT_TRUE(control.IsMacNTV());
