@@ -64,7 +64,7 @@ CString::~CString() {
 }
 
 void CString::Take(char* text, UInt32 length) {
-  if (!mBorrowed) std::free(mText);
+  if (mText && !mBorrowed) std::free(mText);
   mText = text;
   mLength = length;
   mBorrowed = false;

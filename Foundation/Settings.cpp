@@ -100,16 +100,12 @@ SInt32 Settings::Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& 
 }
 
 SInt32 Settings::Peek(UInt32 const& tag, SInt32 const& id, void const*& data, SInt32& size) {
-  data = nullptr;
-  size = 0;
-  if (!mCollection) return mLastError = kNoCollection;
-  SInt32 itemSize = 0;
-  void const* bytes = nullptr;
-  OSErr err = GetCollectionItemBytes(mCollection, tag, id, &itemSize, &bytes);
-  if (err != noErr) return mLastError = err;
-  data = bytes;
-  size = itemSize;
-  return mLastError = noErr;
+  OSErr err = mCollection ? GetCollectionItemBytes(mCollection, tag, id, &size, &data) : (OSErr)kNoCollection;
+  if (err != noErr) {
+    data = nullptr;
+    size = 0;
+  }
+  return mLastError = err;
 }
 
 bool Settings::OtherByteOrder() {

@@ -42,6 +42,9 @@ PPDXControls::PPDXControls(Settings& settings) : PPDXControls() {
   // The language encoding a job note was saved with (the reader's header item).
   CString* encoding = GetSettingsString(settings, kPPDXSettingsTag, kPPDXSettingsLanguageEncodingID);
 
+  // The options of every popup are read through one list.
+  PopupOptionList options;
+
   static const UInt32 kMarkers[] = {kBooleanMarkerTag, kJobNoteMarkerTag, kPopupMarkerTag,
                                     kRangeMarkerTag, kSpecialOptionMarkerTag};
   for (SInt64 i = 0; i < count; ++i) {
@@ -64,7 +67,7 @@ PPDXControls::PPDXControls(Settings& settings) : PPDXControls() {
         control = new (std::nothrow) PPDXJobNote(settings, id, encoding);
         break;
       case 2:
-        control = new (std::nothrow) PPDXPopupControl(settings, id);
+        control = new (std::nothrow) PPDXPopupControl(settings, id, options);
         break;
       case 3:
         control = new (std::nothrow) PPDXRangeControl(settings, id);

@@ -40,8 +40,8 @@ _PopupItem::_PopupItem()
 _PopupItem::~_PopupItem() {
   if (keyword != &mKeyword) delete keyword;
   if (mName) CFRelease(mName);
-  free(code);
-  delete[] displayText;
+  if (code) free(code);
+  if (displayText) delete[] displayText;
 }
 
 CFStringRef _PopupItem::Name() const {
@@ -147,7 +147,7 @@ PopupOptionList::Entry* PopupOptionList::NewEntry() {
     fCapacity = capacity;
   }
   Entry* e = &fEntries[fCount];
-  *e = Entry{0, 0, 0, 0, 0, nullptr, nullptr, _PopupItem::kNoSource, false, false};
+  *e = Entry{0, 0, 0, 0, 0, 0, nullptr, nullptr, _PopupItem::kNoSource, false, false};
   return e;
 }
 
@@ -162,6 +162,7 @@ bool PopupOptionList::AddParsed(char const* keyword, char const* translation, Te
   if (!e || !Reserve(keywordLength + 1 + translationLength + 1 + (size_t)codeLength, at)) return false;
   e->hasKeyword = keyword != nullptr;
   e->keyword = at;
+  e->keywordLength = (UInt32)keywordLength;
   if (keywordLength) std::memcpy(fText + at, keyword, keywordLength);
   fText[at + keywordLength] = 0;
   at += keywordLength + 1;
@@ -198,6 +199,7 @@ bool PopupOptionList::AddSaved(char const* keyword, SInt32 keywordLength, unsign
   }
   e->hasKeyword = keyword != nullptr;
   e->keyword = at;
+  e->keywordLength = (UInt32)keywordLength;
   if (keywordLength) std::memcpy(fText + at, keyword, (size_t)keywordLength);
   fText[at + (size_t)keywordLength] = 0;
   at += (size_t)keywordLength + 1;
@@ -270,6 +272,25 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
       fBlock(nullptr),
       fCurrent(nullptr) {
   fType = kPopupControl;
+  PopupOptionList options;
+  ReadSaved(settings, id, options);
+}
+
+PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id, PopupOptionList& scratch)
+    : PPDXControl(settings, id),
+      fSelectionKind(0),
+      fCount(0),
+      fCapacity(0),
+      fCursor(kNotWalking),
+      fDefault(nullptr),
+      fItems(nullptr),
+      fBlock(nullptr),
+      fCurrent(nullptr) {
+  fType = kPopupControl;
+  ReadSaved(settings, id, scratch);
+}
+
+void PPDXPopupControl::ReadSaved(Settings& settings, long id, PopupOptionList& options) {
   SInt32 itemId = (SInt32)id;
   UInt32 value = 0;
   if (GetSettings32(settings, kPopupSelectionKindTag, itemId, value)) fSelectionKind = value ? 1 : 0;
@@ -277,7 +298,7 @@ PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
 
   UInt32 count = 0;
   long selectedPosition = -1;  // the last option saved as selected that has a keyword
-  PopupOptionList options;
+  options.Clear();
   if (GetSettings32(settings, kPopupItemCountTag, itemId, count) && (SInt32)count > 0) {
     for (long position = 0; position < (long)(SInt32)count; ++position) {
       SInt32 optionId = 0;
@@ -372,8 +393,7 @@ bool PPDXPopupControl::TakeOptions(PopupOptionList& options) {
     PopupOptionList::Entry& e = options.fEntries[i];
     _PopupItem* item = new (&items[i]) _PopupItem;
     if (e.hasKeyword) {
-      char const* keyword = text + e.keyword;
-      item->mKeyword.Borrow(keyword, (UInt32)std::strlen(keyword));
+      item->mKeyword.Borrow(text + e.keyword, e.keywordLength);
       item->keyword = &item->mKeyword;
     }
     item->mSourceKind = e.sourceKind;

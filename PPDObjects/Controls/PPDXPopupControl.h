@@ -106,6 +106,7 @@ class PopupOptionList {
     size_t keyword;  // offsets into fText
     size_t source;
     size_t code;
+    UInt32 keywordLength;
     SInt32 sourceLength;
     SInt32 codeLength;
     CFStringRef name;  // owned until the popup takes it
@@ -135,6 +136,9 @@ class PPDXPopupControl : public PPDXControl {
   PPDXPopupControl(char const* keyword, CFStringRef name, PointerList& flags, bool const& visible,
                    bool const& pickMany, PointerList& options, CString* defaultKeyword);
   PPDXPopupControl(Settings& settings, long const& id);
+  // The same, reading the options through a list the caller reuses from
+  // popup to popup.
+  PPDXPopupControl(Settings& settings, long const& id, PopupOptionList& scratch);
   ~PPDXPopupControl() override;
   // As the constructor with options, but the options come from a list the
   // parse filled; they move into one block of the popup and the list is
@@ -200,6 +204,8 @@ class PPDXPopupControl : public PPDXControl {
   static bool OptionId(long controlId, long position, SInt32& optionId);
 
  private:
+  // The saved selection kind, default and options.
+  void ReadSaved(Settings& settings, long id, PopupOptionList& options);
   // Moves the list's options into one new block and appends them; false
   // (nothing taken) when the block cannot be allocated.
   bool TakeOptions(PopupOptionList& options);
