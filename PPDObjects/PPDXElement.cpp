@@ -48,56 +48,93 @@ CFStringRef PPDXNameFromKeyword(char const* keyword) {
 CString* CFStringToCString(CFStringRef string) { return ConvertToCString(string); }
 
 PPDXElement::PPDXElement()
-    : fKeyword(nullptr),
-      fLocalName(nullptr),
+    : fLocalName(nullptr),
       fName(nullptr),
       fNameSource(nullptr),
       fNameSourceLength(0),
       fVisible(0),
       fParent(nullptr),
-      fPendingParent(nullptr) {}
+      fSaved(nullptr) {}
 
 PPDXElement::PPDXElement(char const* keyword, CFStringRef name, bool const& visible)
     : PPDXElement() {
-  if (keyword && *keyword) fKeyword = new (std::nothrow) CString(keyword);
+  if (keyword && *keyword) fKeyword = keyword;
   fVisible = visible ? 1 : 0;
   SetName(name);
 }
 
+namespace {
+
+// A text item of a store: its bytes up to the first NUL and true, or false
+// when it is missing or empty.
+bool SavedText(Settings& settings, UInt32 tag, SInt32 id, char const*& text, size_t& length) {
+  void const* bytes = nullptr;
+  SInt32 size = 0;
+  if (settings.Peek(tag, id, bytes, size) != noErr || size <= 0) return false;
+  text = static_cast<char const*>(bytes);
+  void const* nul = std::memchr(text, 0, (size_t)size);
+  length = nul ? (size_t)(static_cast<char const*>(nul) - text) : (size_t)size;
+  return true;
+}
+
+}  // namespace
+
 PPDXElement::PPDXElement(Settings& settings, long const& id) : PPDXElement() {
   SInt32 itemId = (SInt32)id;
-  fKeyword = GetSettingsString(settings, kElementKeywordTag, itemId);
+  char const* keyword = nullptr;
+  size_t keywordLength = 0;
+  bool hasKeyword = SavedText(settings, kElementKeywordTag, itemId, keyword, keywordLength);
+  char const* parent = nullptr;
+  size_t parentLength = 0;
+  bool hasParent = SavedText(settings, kElementParentTag, itemId, parent, parentLength);
   // The saved name is made when it is asked for; one that cannot be made
   // (an odd byte count) is replaced by the keyword now, as a missing one.
-  void const* saved = nullptr;
-  SInt32 savedSize = 0;
-  if (settings.Peek(kElementCFNameTag, itemId, saved, savedSize) == noErr && savedSize > 0 && savedSize % 2 == 0 &&
-      (fNameSource = (unsigned char*)malloc((size_t)savedSize)) != nullptr) {
-    std::memcpy(fNameSource, saved, (size_t)savedSize);
-    fNameSourceLength = savedSize;
-  } else {
-    SetName(nullptr);
-  }
-  fPendingParent = GetSettingsString(settings, kElementParentTag, itemId);
+  void const* name = nullptr;
+  SInt32 nameSize = 0;
+  if (settings.Peek(kElementCFNameTag, itemId, name, nameSize) != noErr || nameSize <= 0 || nameSize % 2 != 0)
+    nameSize = 0;
 
-  SInt32 size = 0;
-  if (settings.Get(kElementVisibleTag, itemId, nullptr, size, false) == 0 && size == 4) {
-    UInt32 visible = 0;
-    if (settings.Get(kElementVisibleTag, itemId, &visible, size, true) == 0 && size == 4)
-      fVisible = visible ? 1 : 0;
+  // [keyword NUL][parent NUL][name]
+  size_t size = keywordLength + 1 + parentLength + 1 + (size_t)nameSize;
+  fSaved = (char*)malloc(size);
+  if (fSaved) {
+    char* at = fSaved;
+    if (hasKeyword) {
+      std::memcpy(at, keyword, keywordLength);
+      at[keywordLength] = 0;
+      fKeyword.Borrow(at, (UInt32)keywordLength);
+    }
+    at += keywordLength + 1;
+    if (hasParent) {
+      std::memcpy(at, parent, parentLength);
+      at[parentLength] = 0;
+      fPendingParent.Borrow(at, (UInt32)parentLength);
+    }
+    at += parentLength + 1;
+    if (nameSize > 0) {
+      std::memcpy(at, name, (size_t)nameSize);
+      fNameSource = (unsigned char const*)at;
+      fNameSourceLength = nameSize;
+    }
+  }
+  if (!fNameSource) SetName(nullptr);
+
+  void const* visible = nullptr;
+  SInt32 visibleSize = 0;
+  if (settings.Peek(kElementVisibleTag, itemId, visible, visibleSize) == noErr && visibleSize == 4) {
+    UInt32 value = 0;
+    std::memcpy(&value, visible, 4);
+    if (settings.FixEndianness(&value, 4) == noErr) fVisible = value ? 1 : 0;
   }
 }
 
 PPDXElement::~PPDXElement() {
-  delete fKeyword;
   delete fLocalName;
-  delete fPendingParent;
   if (fName) CFRelease(fName);
-  free(fNameSource);
+  free(fSaved);
 }
 
 void PPDXElement::SetName(CFStringRef name) {
-  free(fNameSource);
   fNameSource = nullptr;
   fNameSourceLength = 0;
   CFStringRef newName = name ? (CFStringRef)CFRetain(name) : PPDXNameFromKeyword(Keyword());
@@ -112,7 +149,7 @@ void PPDXElement::MakeLocalName() {
   if (CFStringRef name = CFStringUserName()) fLocalName = ConvertToCString(name);
 }
 
-char const* PPDXElement::Keyword() const { return fKeyword ? (char const*)*fKeyword : nullptr; }
+char const* PPDXElement::Keyword() const { return fKeyword.c_str(); }
 
 char const* PPDXElement::UserName() {
   MakeLocalName();
@@ -123,7 +160,6 @@ CFStringRef PPDXElement::CFStringUserName() const {
   if (!fName && fNameSource) {
     fName = ExtenalToCFString(fNameSource, fNameSourceLength);
     if (!fName) fName = PPDXNameFromKeyword(Keyword());
-    free(fNameSource);
     fNameSource = nullptr;
     fNameSourceLength = 0;
   }
@@ -138,14 +174,9 @@ PPDXElement* PPDXElement::GetParent() const { return fParent; }
 
 void PPDXElement::SetParent(PPDXElement* parent) { fParent = parent; }
 
-char const* PPDXElement::PendingParentKeyword() const {
-  return fPendingParent ? (char const*)*fPendingParent : nullptr;
-}
+char const* PPDXElement::PendingParentKeyword() const { return fPendingParent.c_str(); }
 
-void PPDXElement::ClearPendingParent() {
-  delete fPendingParent;
-  fPendingParent = nullptr;
-}
+void PPDXElement::ClearPendingParent() { fPendingParent.Borrow(nullptr, 0); }
 
 bool PPDXElement::operator==(PPDXElement const& other) const {
   char const* mine = Keyword();

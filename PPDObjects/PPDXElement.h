@@ -3,10 +3,10 @@
 // display name, a visibility flag and a parent.
 #pragma once
 
+#include "CString.h"
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
 
-class CString;
 class Settings;
 
 // Which elements walks and counts of the model show. Bit 0 includes elements
@@ -79,16 +79,20 @@ class PPDXElement {
   // Fills the local-name cache when it is empty and a name exists.
   void MakeLocalName();
 
-  CString* fKeyword;
+  CString fKeyword;  // no text without keyword
   CString* fLocalName;
   // The display name; an element rebuilt from a store keeps the saved form
   // of it (fNameSource) until it is first asked for.
   mutable CFStringRef fName;
-  mutable unsigned char* fNameSource;  // malloc'd external form, or null
+  mutable unsigned char const* fNameSource;  // external form in fSaved, or null
   mutable SInt32 fNameSourceLength;
   UInt32 fVisible;
   PPDXElement* fParent;
-  CString* fPendingParent;
+  CString fPendingParent;  // no text without one
+  // What an element rebuilt from a store read from it, in one block: its
+  // keyword and its parent's (each ended by a NUL) and the saved form of its
+  // name; fKeyword, fPendingParent and fNameSource stand over it.
+  char* fSaved;  // malloc'd, or null
 };
 
 // A new CString with the text of the CFString in the system encoding; the
