@@ -40,10 +40,13 @@
 
 namespace {
 
+// Written: collects the bytes. Made over bytes: reads them where they are,
+// as the job ticket's stream reads the print settings' data (the benchmarks
+// measure the store, not a copy of its input).
 class MemoryStream : public DataStream {
  public:
   MemoryStream() { mValid = true; }
-  explicit MemoryStream(const std::vector<unsigned char>& bytes) : fBytes(bytes) {
+  explicit MemoryStream(const std::vector<unsigned char>& bytes) : fRead(bytes.data()), fEnd(bytes.data() + bytes.size()) {
     mValid = true;
     mSize = (UInt32)bytes.size();
   }
@@ -54,20 +57,21 @@ class MemoryStream : public DataStream {
     return true;
   }
   bool in(void* buffer, unsigned long length, unsigned long* count, short* error) override {
-    size_t left = fBytes.size() - fRead;
+    size_t left = (size_t)(fEnd - fRead);
     size_t n = length < left ? (size_t)length : left;
-    if (n) memcpy(buffer, fBytes.data() + fRead, n);
+    if (n) memcpy(buffer, fRead, n);
     fRead += n;
     if (count) *count = n;
     if (error) *error = n == length ? noErr : eofErr;
     return n == length;
   }
-  UInt32 dataSize() override { return (UInt32)(fBytes.size() - fRead); }
+  UInt32 dataSize() override { return (UInt32)(fEnd - fRead); }
   const std::vector<unsigned char>& bytes() const { return fBytes; }
 
  private:
   std::vector<unsigned char> fBytes;
-  size_t fRead = 0;
+  const unsigned char* fRead = nullptr;
+  const unsigned char* fEnd = nullptr;
 };
 
 struct CFRelease_ {
