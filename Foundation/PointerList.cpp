@@ -65,9 +65,63 @@ ConstPointerListItr ConstPointerListItr::operator--(int) {
 
 // --- list --------------------------------------------------------------------
 
-PointerList::PointerList() : mCount(0), mHead(&mEnds[0]), mTail(&mEnds[1]) {
+struct PointerList::NodeBlock {
+  NodeBlock* next;
+  UInt32 size;
+  PNode* Nodes() { return reinterpret_cast<PNode*>(this + 1); }
+};
+
+namespace {
+const UInt32 kFirstBlockSize = 4;
+const UInt32 kLargestBlockSize = 64;
+}  // namespace
+
+PointerList::PointerList()
+    : mCount(0),
+      mHead(&mEnds[0]),
+      mTail(&mEnds[1]),
+      mSpare(nullptr),
+      mBlocks(nullptr),
+      mBlockUsed(0),
+      mBlockSize(0) {
   mHead->mNext = mTail;
   mTail->mPrev = mHead;
+}
+
+PNode* PointerList::NewNode(void const* data) {
+  if (PNode* node = mSpare) {
+    // An erased node, kept for this.
+    mSpare = node->mNext;
+    node->mData = data;
+    node->mNext = nullptr;
+    return node;
+  }
+  if (!mBlocks || mBlockUsed == mBlockSize) {
+    UInt32 size = mBlockSize ? mBlockSize * 2 : kFirstBlockSize;
+    if (size > kLargestBlockSize) size = kLargestBlockSize;
+    static_assert(sizeof(NodeBlock) % alignof(PNode) == 0, "nodes follow the block header");
+    void* memory = ::operator new(sizeof(NodeBlock) + size * sizeof(PNode), std::nothrow);
+    if (!memory) return nullptr;
+    NodeBlock* block = static_cast<NodeBlock*>(memory);
+    block->next = mBlocks;
+    block->size = size;
+    mBlocks = block;
+    mBlockSize = size;
+    mBlockUsed = 0;
+  }
+  return new (mBlocks->Nodes() + mBlockUsed++) PNode(data);
+}
+
+void PointerList::FreeBlocks() {
+  // A node needs nothing done when it goes: its storage goes with its block.
+  while (mBlocks) {
+    NodeBlock* next = mBlocks->next;
+    ::operator delete(mBlocks);
+    mBlocks = next;
+  }
+  mSpare = nullptr;
+  mBlockUsed = 0;
+  mBlockSize = 0;
 }
 
 PointerList::PointerList(PointerList const& other) : PointerList() {
@@ -81,7 +135,10 @@ PointerList& PointerList::operator=(PointerList const& other) {
   return *this;
 }
 
-PointerList::~PointerList() { MakeEmpty(); }
+PointerList::~PointerList() {
+  MakeEmpty();
+  FreeBlocks();
+}
 
 PointerListItr PointerList::Begin() {
   return PointerListItr(mHead ? mHead->mNext : nullptr);
@@ -107,7 +164,7 @@ PointerListItr PointerList::InsertBefore(PointerListItr where, void const* data)
   PNode* next = where.Node();
   // Nothing goes before the head sentinel or into a list without sentinels.
   if (!next || !mHead || !mTail || next == mHead || !next->mPrev) return End();
-  PNode* node = new (std::nothrow) PNode(data);
+  PNode* node = NewNode(data);
   if (!node) return End();
   PNode* prev = next->mPrev;
   node->mPrev = prev;
@@ -130,7 +187,10 @@ PointerListItr PointerList::Erase(PointerListItr& where) {
   PNode* next = node->mNext;
   node->mPrev->mNext = next;
   next->mPrev = node->mPrev;
-  delete node;
+  node->mData = nullptr;
+  node->mPrev = nullptr;
+  node->mNext = mSpare;
+  mSpare = node;
   --mCount;
   where.Clear();
   return PointerListItr(next);
@@ -178,6 +238,11 @@ void PointerList::Swap(PointerList& other) {
   link(mHead, mTail, otherFirst, otherLast);
   link(other.mHead, other.mTail, first, last);
   std::swap(mCount, other.mCount);
+  // The nodes' blocks go with them.
+  std::swap(mSpare, other.mSpare);
+  std::swap(mBlocks, other.mBlocks);
+  std::swap(mBlockUsed, other.mBlockUsed);
+  std::swap(mBlockSize, other.mBlockSize);
 }
 
 void PointerList::MakeEmpty() {

@@ -1,6 +1,9 @@
 // PointerList: doubly linked list of untyped pointers with a head and a tail
 // sentinel, both part of the list object (an empty list allocates nothing).
 // The list never owns what its elements point to; it frees only its nodes.
+// Nodes come from blocks the list allocates a few at a time (more as it
+// grows); an erased node is kept for the next insertion, and the blocks go
+// with the list.
 #pragma once
 
 #include "CarbonCore/MacTypes.h"
@@ -100,8 +103,17 @@ public:
   void Swap(PointerList& other);
 
 private:
+  struct NodeBlock;
+  // A node for the data, or null when none can be had.
+  PNode* NewNode(void const* data);
+  void FreeBlocks();
+
   UInt32 mCount;
   PNode* mHead;  // the sentinels below
   PNode* mTail;
   PNode mEnds[2];
+  PNode* mSpare;        // erased nodes, linked through mNext
+  NodeBlock* mBlocks;   // the blocks of nodes, the newest first
+  UInt32 mBlockUsed;    // nodes of the newest block handed out
+  UInt32 mBlockSize;    // nodes in the newest block
 };

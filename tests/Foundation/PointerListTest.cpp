@@ -137,4 +137,14 @@ TEST(PointerList, SwapMovesTheNodes) {
   EXPECT_EQ(Values(empty), (std::vector<int>{1, 2}));
   other.PushBack(&a);  // the swapped-in sentinels work
   EXPECT_EQ(Values(other), (std::vector<int>{1}));
+
+  // Nodes that went over outlive the list they were made in.
+  {
+    PointerList gone;
+    for (int* p : {&a, &b, &c}) gone.PushBack(p);
+    gone.PopFront();
+    other.Swap(gone);
+  }
+  other.PushBack(&a);  // into a node the other list had erased
+  EXPECT_EQ(Values(other), (std::vector<int>{2, 3, 1}));
 }
