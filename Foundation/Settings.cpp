@@ -99,18 +99,8 @@ SInt32 Settings::Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& 
   return mLastError = noErr;
 }
 
-SInt32 Settings::Peek(UInt32 const& tag, SInt32 const& id, void const*& data, SInt32& size) {
-  OSErr err = mCollection ? GetCollectionItemBytes(mCollection, tag, id, &size, &data) : (OSErr)kNoCollection;
-  if (err != noErr) {
-    data = nullptr;
-    size = 0;
-  }
-  return mLastError = err;
-}
-
-bool Settings::OtherByteOrder() {
+bool Settings::FindByteOrder() {
   if (!mCollection) return false;
-  if (mOrder >= 0) return mOrder != 0;
   SInt32 size = 0;
   void const* bytes = nullptr;
   SInt32 count = 0;

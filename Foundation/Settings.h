@@ -5,6 +5,7 @@
 // and fixed on reading (Get with swap true).
 #pragma once
 
+#include "CarbonCore/Collections.h"
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
 
@@ -41,8 +42,16 @@ public:
   // and gives the result (1000 for sizes other than 2, 4 and 70).
   SInt32 Get(UInt32 const& tag, SInt32 const& id, void* buffer, SInt32& size, bool swap);
   // The item's bytes in the store, without a copy: valid until the store
-  // next changes, read-only. Errors as Get's (data null, size 0).
-  SInt32 Peek(UInt32 const& tag, SInt32 const& id, void const*& data, SInt32& size);
+  // next changes, read-only. Errors as Get's (data null, size 0). Cheapest
+  // for the item after the one read last.
+  SInt32 Peek(UInt32 const& tag, SInt32 const& id, void const*& data, SInt32& size) {
+    OSErr err = mCollection ? GetCollectionItemBytes(mCollection, tag, id, &size, &data) : (OSErr)kNoCollection;
+    if (err != noErr) {
+      data = nullptr;
+      size = 0;
+    }
+    return mLastError = err;
+  }
 
   // Flattens the store and writes it to the stream.
   SInt32 Save(DataStream* stream);
@@ -70,9 +79,10 @@ public:
   // Byte-order fix of an item of `size` bytes read from this store.
   SInt32 FixEndianness(void* data, SInt32 size);
   // True when the store was written in the other byte order.
-  bool OtherByteOrder();
+  bool OtherByteOrder() { return mOrder >= 0 ? mOrder != 0 : FindByteOrder(); }
 
 private:
+  bool FindByteOrder();
   SInt32 ItemAt(SInt32 index, UInt32* tag, SInt32* id, SInt32* size);
 
   SInt32 mLastError;

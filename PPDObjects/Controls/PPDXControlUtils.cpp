@@ -16,8 +16,7 @@ bool GetSettings32(Settings& settings, UInt32 tag, SInt32 id, UInt32& value) {
   if (settings.Peek(tag, id, bytes, size) != 0 || size != 4) return false;
   UInt32 read = 0;
   std::memcpy(&read, bytes, 4);
-  if (settings.FixEndianness(&read, 4) != 0) return false;
-  value = read;
+  value = settings.OtherByteOrder() ? __builtin_bswap32(read) : read;
   return true;
 }
 

@@ -412,8 +412,10 @@ bool keepBlock(Collection c, Ptr data, size_t size, UInt32 count, OSErr& err) {
   return true;
 }
 
+const UInt8* blockSearch(Collection c, CollectionTag tag, SInt32 id);
+
 // The header of the block's item of that key, or null.
-const UInt8* blockFind(Collection c, CollectionTag tag, SInt32 id) {
+inline const UInt8* blockFind(Collection c, CollectionTag tag, SInt32 id) {
   const UInt8* base = reinterpret_cast<const UInt8*>(c->block);
   // The item after the one found last, or the one after that.
   size_t at = c->blockHint;
@@ -425,6 +427,12 @@ const UInt8* blockFind(Collection c, CollectionTag tag, SInt32 id) {
       return header;
     }
   }
+  return blockSearch(c, tag, id);
+}
+
+// blockFind through the index.
+__attribute__((noinline)) const UInt8* blockSearch(Collection c, CollectionTag tag, SInt32 id) {
+  const UInt8* base = reinterpret_cast<const UInt8*>(c->block);
   UInt64 key = keyOf(tag, id);
   int bits = __builtin_ctzll((unsigned long long)c->blockSlots.size());
   size_t mask = c->blockSlots.size() - 1;
