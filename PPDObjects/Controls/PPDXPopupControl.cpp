@@ -339,10 +339,58 @@ void PPDXPopupControl::ReadSaved(Settings& settings, long id, PopupOptionList& o
       if (selected && keyword) selectedPosition = (long)options.Count() - 1;
     }
   }
+  if (KeepUnmade(options, selectedPosition)) return;
   TakeOptions(options);
   char const* toSelect = fDefault ? (char const*)*fDefault : nullptr;
   if (selectedPosition >= 0 && (UInt32)selectedPosition < fCount) toSelect = ItemKeyword(fItems[selectedPosition]);
   if (toSelect) SetKeywordSelect(toSelect, true);
+}
+
+namespace {
+// Options kept unmade: [header][entries][texts], one malloc'd block.
+struct UnmadeHeader {
+  UInt32 count;
+  SInt32 select;
+  size_t textSize;
+};
+}  // namespace
+
+bool PPDXPopupControl::KeepUnmade(PopupOptionList& options, long select) {
+  UInt32 n = options.fCount;
+  if (n == 0 || fBlock || fItems) return false;
+  size_t entries = (size_t)n * sizeof(PopupOptionList::Entry);
+  char* block = static_cast<char*>(malloc(sizeof(UnmadeHeader) + entries + options.fTextSize));
+  if (!block) return false;
+  UnmadeHeader* header = reinterpret_cast<UnmadeHeader*>(block);
+  header->count = n;
+  header->select = (SInt32)select;
+  header->textSize = options.fTextSize;
+  std::memcpy(block + sizeof(UnmadeHeader), options.fEntries, entries);
+  if (options.fTextSize) std::memcpy(block + sizeof(UnmadeHeader) + entries, options.fText, options.fTextSize);
+  // The names go with the entries.
+  for (UInt32 i = 0; i < n; ++i) options.fEntries[i].name = nullptr;
+  options.Clear();
+  fBlock = reinterpret_cast<size_t*>(block);
+  return true;
+}
+
+void PPDXPopupControl::MakeOptions() const {
+  if (!Unmade()) return;
+  PPDXPopupControl* self = const_cast<PPDXPopupControl*>(this);
+  char* block = reinterpret_cast<char*>(fBlock);
+  UnmadeHeader* header = reinterpret_cast<UnmadeHeader*>(block);
+  PopupOptionList::Entry* entries = reinterpret_cast<PopupOptionList::Entry*>(block + sizeof(UnmadeHeader));
+  char const* text = block + sizeof(UnmadeHeader) + (size_t)header->count * sizeof(PopupOptionList::Entry);
+  self->fBlock = nullptr;
+  if (!self->TakeEntries(entries, header->count, text, header->textSize)) {
+    for (UInt32 i = 0; i < header->count; ++i)
+      if (entries[i].name) CFRelease(entries[i].name);
+  }
+  SInt32 select = header->select;
+  free(block);
+  char const* toSelect = fDefault ? (char const*)*fDefault : nullptr;
+  if (select >= 0 && (UInt32)select < fCount) toSelect = ItemKeyword(fItems[select]);
+  if (toSelect) self->SetKeywordSelect(toSelect, true);
 }
 
 PPDXPopupControl* PPDXPopupControl::NewWithOptions(char const* keyword, CFStringRef name, PointerList& flags,
@@ -372,25 +420,27 @@ bool PPDXPopupControl::InBlock(_PopupItem const* item) const {
 }
 
 bool PPDXPopupControl::TakeOptions(PopupOptionList& options) {
-  UInt32 n = options.fCount;
-  if (n == 0 || fBlock) {
-    options.Clear();
-    return n == 0;
-  }
+  if (!TakeEntries(options.fEntries, options.fCount, options.fText, options.fTextSize)) return false;
+  options.Clear();
+  return true;
+}
+
+bool PPDXPopupControl::TakeEntries(PopupOptionList::Entry* entries, UInt32 n, char const* fromText, size_t textSize) {
+  if (n == 0 || fBlock) return n == 0;
   // [its size][records][the option array][texts]
   size_t header = sizeof(size_t);
   size_t records = (size_t)n * sizeof(_PopupItem);
   size_t pointers = (size_t)n * sizeof(_PopupItem*);
-  size_t size = header + records + pointers + options.fTextSize;
+  size_t size = header + records + pointers + textSize;
   char* block = static_cast<char*>(malloc(size));
   if (!block) return false;
   *reinterpret_cast<size_t*>(block) = size;
   _PopupItem* items = reinterpret_cast<_PopupItem*>(block + header);
   _PopupItem** array = reinterpret_cast<_PopupItem**>(block + header + records);
   char* text = block + header + records + pointers;
-  if (options.fTextSize) std::memcpy(text, options.fText, options.fTextSize);
+  if (textSize) std::memcpy(text, fromText, textSize);
   for (UInt32 i = 0; i < n; ++i) {
-    PopupOptionList::Entry& e = options.fEntries[i];
+    PopupOptionList::Entry& e = entries[i];
     _PopupItem* item = new (&items[i]) _PopupItem;
     if (e.hasKeyword) {
       item->mKeyword.Borrow(text + e.keyword, e.keywordLength);
@@ -426,7 +476,6 @@ bool PPDXPopupControl::TakeOptions(PopupOptionList& options) {
   }
   fCount += n;
   fCursor = kNotWalking;
-  options.Clear();
   return true;
 }
 
@@ -444,6 +493,13 @@ bool PPDXPopupControl::ReserveItems(UInt32 count) {
 }
 
 void PPDXPopupControl::DeleteItems() {
+  if (Unmade()) {
+    char* block = reinterpret_cast<char*>(fBlock);
+    UnmadeHeader* header = reinterpret_cast<UnmadeHeader*>(block);
+    PopupOptionList::Entry* entries = reinterpret_cast<PopupOptionList::Entry*>(block + sizeof(UnmadeHeader));
+    for (UInt32 i = 0; i < header->count; ++i)
+      if (entries[i].name) CFRelease(entries[i].name);
+  }
   for (UInt32 i = 0; i < fCount; ++i) {
     _PopupItem* item = fItems[i];
     if (InBlock(item)) {
@@ -478,9 +534,12 @@ bool PPDXPopupControl::OptionId(long controlId, long position, SInt32& optionId)
   return true;
 }
 
-UInt32 PPDXPopupControl::ItemCount() const { return fCount; }
+UInt32 PPDXPopupControl::ItemCount() const {
+  return Unmade() ? reinterpret_cast<UnmadeHeader const*>(fBlock)->count : fCount;
+}
 
 _PopupItem* PPDXPopupControl::FirstItem() {
+  MakeOptions();
   if (fCount == 0) {
     fCursor = kWalked;
     return nullptr;
@@ -490,6 +549,7 @@ _PopupItem* PPDXPopupControl::FirstItem() {
 }
 
 _PopupItem* PPDXPopupControl::NextItem() {
+  MakeOptions();
   if (fCursor >= kWalked) return nullptr;
   if (++fCursor >= fCount) {
     fCursor = kWalked;
@@ -500,6 +560,7 @@ _PopupItem* PPDXPopupControl::NextItem() {
 
 void PPDXPopupControl::AppendPopupItem(_PopupItem* item) {
   if (!item) return;
+  MakeOptions();
   if (!ReserveItems(1)) {
     delete item;  // taken, but there is no room to keep it
     return;
@@ -507,21 +568,27 @@ void PPDXPopupControl::AppendPopupItem(_PopupItem* item) {
   fItems[fCount++] = item;
 }
 
-_PopupItem* PPDXPopupControl::CurrentItem() const { return fCurrent; }
+_PopupItem* PPDXPopupControl::CurrentItem() const {
+  MakeOptions();
+  return fCurrent;
+}
 
 long PPDXPopupControl::Find(char const* keyword) const {
+  MakeOptions();
   for (UInt32 i = 0; i < fCount; ++i)
     if (KeywordIs(fItems[i], keyword)) return (long)i;
   return -1;
 }
 
 long PPDXPopupControl::GetValue() const {
+  MakeOptions();
   for (UInt32 i = 0; i < fCount; ++i)
     if (fItems[i]->selected) return (long)i + 1;
   return 0;
 }
 
 void PPDXPopupControl::SetValue(long position) {
+  MakeOptions();
   for (UInt32 i = 0; i < fCount; ++i) {
     _PopupItem* item = fItems[i];
     if ((long)i + 1 == position) {
@@ -544,6 +611,7 @@ void PPDXPopupControl::ResetToDefaultValue() {
 }
 
 bool PPDXPopupControl::SetKeywordSelect(char const* keyword, bool const& select) {
+  MakeOptions();
   if (!keyword || fCount == 0) return false;
   bool matched = false;
   bool pickMany = fSelectionKind != 0;
@@ -562,6 +630,7 @@ bool PPDXPopupControl::SetKeywordSelect(char const* keyword, bool const& select)
 }
 
 bool PPDXPopupControl::IsKeywordSelected(char const* keyword) const {
+  MakeOptions();
   if (!keyword) return false;
   for (UInt32 i = 0; i < fCount; ++i)
     if (KeywordIs(fItems[i], keyword) && fItems[i]->selected) return true;
@@ -583,6 +652,7 @@ CString* PPDXPopupControl::GetKeywordLocalName(char const* keyword) const {
 }
 
 CFStringRef PPDXPopupControl::GetKeywordCFLocalName(char const* keyword) const {
+  MakeOptions();
   if (!keyword) return nullptr;
   for (UInt32 i = fCount; i-- > 0;)
     if (KeywordIs(fItems[i], keyword)) return fItems[i]->Name();
@@ -596,6 +666,7 @@ char const* PPDXPopupControl::GetDefaultKeyword() const {
 bool PPDXPopupControl::CanSelectMultipleItems() const { return fSelectionKind != 0; }
 
 bool PPDXPopupControl::Rebuild(char const* name, PointerList& options, CString* defaultKeyword) {
+  MakeOptions();
   if (!fCurrent) return false;
   CString kept(ItemKeyword(fCurrent));
 
@@ -627,11 +698,13 @@ bool PPDXPopupControl::Rebuild(char const* name, PointerList& options, CString* 
 }
 
 long PPDXPopupControl::PostScript(unsigned char* buffer) {
+  MakeOptions();
   char const* keyword = ItemKeyword(fCurrent);
   return keyword ? GetKeywordPSData(keyword, buffer) : 0;
 }
 
 OSStatus PPDXPopupControl::Save(Settings& settings, long const& id) {
+  MakeOptions();
   OSStatus result = PPDXControl::Save(settings, id);
   if (result != noErr) return result;
   SInt32 itemId = (SInt32)id;
@@ -675,6 +748,7 @@ OSStatus PPDXPopupControl::Save(Settings& settings, long const& id) {
 }
 
 OSStatus PPDXPopupControl::Restore(Settings& settings, long const& id) {
+  MakeOptions();
   if (fCount == 0) return noErr;
   char const* remembered = nullptr;
   for (UInt32 position = 0; position < fCount; ++position) {
@@ -696,6 +770,7 @@ OSStatus PPDXPopupControl::Restore(Settings& settings, long const& id) {
 }
 
 CFStringRef PPDXPopupControl::GetCurrentControlValueString() {
+  MakeOptions();
   return MakeCFString(ItemKeyword(fCurrent));
 }
 

@@ -209,6 +209,16 @@ class PPDXPopupControl : public PPDXControl {
   // Moves the list's options into one new block and appends them; false
   // (nothing taken) when the block cannot be allocated.
   bool TakeOptions(PopupOptionList& options);
+  bool TakeEntries(PopupOptionList::Entry* entries, UInt32 count, char const* text, size_t textSize);
+  // Options read from a store are kept as they were read, and made the
+  // first time anything asks for them: most options of a rebuilt model are
+  // never looked at before it goes. True when the list's options were kept
+  // so (the list is then cleared), with the option to select once they are
+  // made (its position, or -1 for the default).
+  bool KeepUnmade(PopupOptionList& options, long select);
+  bool Unmade() const { return fBlock && !fItems; }
+  // Makes options kept unmade, and selects as the rebuild would have.
+  void MakeOptions() const;
   // Room for `count` more options in the option array.
   bool ReserveItems(UInt32 count);
   bool InBlock(_PopupItem const* item) const;
@@ -222,7 +232,7 @@ class PPDXPopupControl : public PPDXControl {
   UInt32 fCursor;       // FirstItem/NextItem position, or one of the states in the source
   CString* fDefault;
   _PopupItem** fItems;  // the options in order (owned, or records of fBlock)
-  size_t* fBlock;       // the options read (malloc'd; see TakeOptions), or null
+  size_t* fBlock;       // the options read (malloc'd; see TakeOptions), or null; see also Unmade
   _PopupItem* fCurrent;
 };
 

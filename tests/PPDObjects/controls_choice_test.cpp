@@ -2,6 +2,7 @@
 // restoring and rebuilding.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,61 @@ TEST(PopupTest, OptionsStayPutWhileMoreAreAdded) {
   EXPECT_EQ("%%BeginFeature: *Tray Own\nown code\n%%EndFeature\n", PostScriptOf(&popup));
   EXPECT_TRUE(popup.SetKeywordSelect("Added39", true));
   EXPECT_EQ("%%BeginFeature: *Tray Added39\nadded\n%%EndFeature\n", PostScriptOf(&popup));
+}
+
+TEST(PopupTest, RebuiltOptionsAreTheSameWhateverIsAskedFirst) {
+  // A rebuilt popup makes its options when first asked for anything about
+  // them; the selection the rebuild makes (the last option saved as
+  // selected wins) must be there whatever that is.
+  std::unique_ptr<PPDXPopupControl> saved(MakePopup("*Tray", {"T0", "T1", "T2"}, "T0"));
+  Settings settings;
+  ASSERT_EQ(noErr, saved->Save(settings, 5001));
+  UInt32 on = 1;
+  SInt32 second = 0, third = 0;
+  ASSERT_TRUE(PPDXPopupControl::OptionId(5001, 1, second) && PPDXPopupControl::OptionId(5001, 2, third));
+  settings.Add(kPopupItemSelectedTag, second, &on, 4);
+  settings.Add(kPopupItemSelectedTag, third, &on, 4);
+
+  auto state = [](PPDXPopupControl& popup) {
+    std::string out = Selected(&popup) + "| " + std::to_string(popup.GetValue()) + " " + PostScriptOf(&popup);
+    _PopupItem* current = popup.CurrentItem();
+    return out + (current && current->keyword ? (const char*)*current->keyword : "-");
+  };
+  const struct {
+    const char* what;
+    std::function<void(PPDXPopupControl&)> first;
+  } firsts[] = {
+      {"nothing", [](PPDXPopupControl&) {}},
+      {"count", [](PPDXPopupControl& p) { EXPECT_EQ(3u, p.ItemCount()); }},
+      {"walk", [](PPDXPopupControl& p) { EXPECT_STREQ("T0", *p.FirstItem()->keyword); }},
+      {"current",
+       [](PPDXPopupControl& p) {
+         ASSERT_NE(nullptr, p.CurrentItem());
+         EXPECT_STREQ("T2", *p.CurrentItem()->keyword);
+       }},
+      {"value", [](PPDXPopupControl& p) { EXPECT_EQ(3, p.GetValue()); }},
+      {"selected", [](PPDXPopupControl& p) { EXPECT_FALSE(p.IsKeywordSelected("T1")); }},
+      {"code", [](PPDXPopupControl& p) { EXPECT_LT(0, p.GetKeywordPSData("T1", nullptr)); }},
+      {"name", [](PPDXPopupControl& p) { EXPECT_EQ("T1", Text(p.GetKeywordCFLocalName("T1"))); }},
+      {"set", [](PPDXPopupControl& p) { p.SetValue(1); }},
+      {"select", [](PPDXPopupControl& p) { p.SetKeywordSelect("T1", true); }},
+      {"text", [](PPDXPopupControl& p) { p.SetCurrentControlWithCFString(CF("T0")); }},
+      {"saved", [](PPDXPopupControl& p) {
+         Settings again;
+         EXPECT_EQ(noErr, p.Save(again, 5001));
+       }},
+  };
+  for (const auto& f : firsts) {
+    SCOPED_TRACE(f.what);
+    PPDXPopupControl lazy(settings, 5001);
+    PPDXPopupControl made(settings, 5001);
+    made.FirstItem();  // made at once
+    f.first(lazy);
+    f.first(made);
+    EXPECT_EQ(state(made), state(lazy));
+  }
+  PPDXPopupControl untouched(settings, 5001);
+  EXPECT_EQ("T2 | 3 %%BeginFeature: *Tray T2\nT2 code\n%%EndFeature\nT2", state(untouched));
 }
 
 TEST(PopupTest, RebuildFromAStoreWithAWrongCountStops) {
