@@ -268,11 +268,38 @@ __CFString const* ExtenalToCFString(unsigned char const* bytes, SInt32 length) {
   return CFStringCreateWithBytes(kCFAllocatorDefault, bytes, length, kCFStringEncodingUnicode, true);
 }
 
+namespace {
+
+// A CString whose text follows it in the same allocation, so that a text
+// read from a store costs one block; deleted as any other CString (a text
+// assigned to it later is its own).
+class InlineCString : public CString {
+ public:
+  static CString* New(char const* bytes, size_t length) {
+    void* memory = ::operator new(sizeof(InlineCString) + length + 1, std::nothrow);
+    return memory ? new (memory) InlineCString(bytes, length) : nullptr;
+  }
+  static void operator delete(void* memory) { ::operator delete(memory); }
+
+ private:
+  InlineCString(char const* bytes, size_t length) {
+    char* text = reinterpret_cast<char*>(this + 1);
+    std::memcpy(text, bytes, length);
+    text[length] = 0;
+    Borrow(text, static_cast<UInt32>(length));
+  }
+};
+
+}  // namespace
+
 CString* GetSettingsString(Settings& settings, UInt32 const& tag, SInt32 const& id) {
   SInt32 size = 0;
   void const* bytes = nullptr;
   if (settings.Peek(tag, id, bytes, size) != noErr || size <= 0) return nullptr;
-  return new (std::nothrow) CString(static_cast<char const*>(bytes), static_cast<size_t>(size));
+  char const* text = static_cast<char const*>(bytes);
+  void const* nul = std::memchr(text, 0, static_cast<size_t>(size));
+  size_t length = nul ? static_cast<size_t>(static_cast<char const*>(nul) - text) : static_cast<size_t>(size);
+  return InlineCString::New(text, length);
 }
 
 __CFString const* GetSettingsCFString(Settings& settings, UInt32 const& tag, SInt32 const& id) {

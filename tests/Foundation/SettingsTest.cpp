@@ -147,6 +147,8 @@ TEST(Settings, SaveAndReadBack) {
   std::unique_ptr<CString> text(GetSettingsString(target, ZKI_FOURCC('T', 'e', 'x', 't'), 7));
   ASSERT_TRUE(text);
   EXPECT_STREQ(static_cast<char const*>(*text), "hello");
+  *text + " world";  // a string like any other (ASan sees how it goes)
+  EXPECT_STREQ(static_cast<char const*>(*text), "hello world");
 
   MemoryStream empty;
   EXPECT_EQ(target.Read(&empty, 0), 0);
