@@ -10,10 +10,10 @@
 // than half of the buffer.
 //
 // A flattened block read into an empty collection is kept as it is, and its
-// items are read where they lie in it: the collection indexes the item
-// headers (their offsets by key) and holds nothing else per item. Such a
-// collection takes the usual form above the first time anything changes it
-// or asks for an item by position.
+// items are read where they lie in it: the collection keeps the offset of
+// each item's header and an index of them by key, and nothing else per item.
+// Such a collection takes the usual form above the first time anything
+// changes it.
 //
 // Lookups by key first try the items after the one found last: a store is
 // mostly read in the order it was written, and those lookups then need no
@@ -21,6 +21,7 @@
 #include "CarbonCore/Collections.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -133,11 +134,17 @@ struct OpaqueCollection {
 
   // A flattened block kept as it was read (then items, bytes and index are
   // empty): its items are those of the block, its keys all different.
-  Ptr block = nullptr;              // from NewPtr
+  Ptr block = nullptr;               // from NewPtr
   size_t blockSize = 0;
   UInt32 blockCount = 0;
-  std::vector<UInt32> blockSlots;   // offset of an item header by key; 0: empty
-  size_t blockHint = 0;             // offset of the header a lookup tries first
+  std::unique_ptr<UInt32[]> blockOffsets;  // of each item's header, in order
+  // By key: (position + 1) above printBits bits of the key's hash (so that
+  // most probes need not read the header); 0: empty.
+  std::vector<UInt32> blockSlots;
+  int blockBits = 0;                 // log2 of the slot count
+  int blockPrintBits = 0;
+  size_t blockHint = 0;              // position of the item a lookup tries first,
+  size_t blockHintOffset = 0;        // and the offset of its header
 
   OpaqueCollection() = default;
   OpaqueCollection(const OpaqueCollection&) = delete;
@@ -149,8 +156,12 @@ struct OpaqueCollection {
     block = nullptr;
     blockSize = 0;
     blockCount = 0;
+    blockOffsets.reset();
     std::vector<UInt32>().swap(blockSlots);
+    blockBits = 0;
+    blockPrintBits = 0;
     blockHint = 0;
+    blockHintOffset = 0;
   }
 
   void reindex() {
@@ -352,29 +363,42 @@ OSErr adoptBlock(Collection c, const UInt8* p, size_t size, UInt32 count) {
 
 inline UInt64 blockKey(const UInt8* header) { return keyOf(getBE32(header), (SInt32)getBE32(header + 4)); }
 
-inline size_t blockSlotOf(UInt64 key, int bits) {
-  return (size_t)((key * 0x9E3779B97F4A7C15ULL) >> (64 - bits));
-}
+inline UInt64 blockHash(UInt64 key) { return key * 0x9E3779B97F4A7C15ULL; }
 
-inline int slotBits(size_t count) {
-  int bits = 4;
-  while (((size_t)1 << bits) < count * 2) ++bits;
-  return bits;
-}
+// The index of a kept block: the slot of a hash, and the hash bits a slot
+// keeps beside the position.
+struct BlockIndex {
+  int bits;       // log2 of the slot count
+  int printBits;  // bits of the hash kept in a slot
+  UInt32 printMask;
+  BlockIndex(int bits, int printBits)
+      : bits(bits), printBits(printBits), printMask(printBits > 0 ? ((UInt32)1 << printBits) - 1 : 0) {}
+  static BlockIndex For(size_t count) {
+    int bits = 4;
+    while (((size_t)1 << bits) < count * 2) ++bits;
+    int positionBits = 1;
+    while (((UInt64)1 << positionBits) <= (UInt64)count) ++positionBits;
+    return BlockIndex(bits, 32 - positionBits);
+  }
+  size_t Slot(UInt64 hash) const { return (size_t)(hash >> (64 - bits)); }
+  UInt32 Print(UInt64 hash) const { return (UInt32)(hash >> 16) & printMask; }
+};
 
 // Checks a flattened block as UnflattenCollectionFromHdl describes and,
 // when its keys are all different, keeps it in the empty collection with an
-// index of its item headers: true. False otherwise, with `err` set for a
-// block that fails a check or memory that ran out, noErr for a block that
-// gives a key twice (the collection must then take the usual form).
+// index of its items: true. False otherwise, with `err` set for a block that
+// fails a check or memory that ran out, noErr for a block that gives a key
+// twice (the collection must then take the usual form).
 bool keepBlock(Collection c, Ptr data, size_t size, UInt32 count, OSErr& err) {
   err = noErr;
   const UInt8* p = reinterpret_cast<const UInt8*>(data);
   if (size > 0xFFFFFFFFu) return false;  // offsets are kept in 32 bits
+  BlockIndex index = BlockIndex::For(count);
+  std::unique_ptr<UInt32[]> offsets(new (std::nothrow) UInt32[count ? count : 1]);
   std::vector<UInt32> slots;
-  int bits = slotBits(count);
   try {
-    slots.assign((size_t)1 << bits, 0);
+    if (!offsets) throw std::bad_alloc();
+    slots.assign((size_t)1 << index.bits, 0);
   } catch (const std::bad_alloc&) {
     err = memFullErr;
     return false;
@@ -393,11 +417,16 @@ bool keepBlock(Collection c, Ptr data, size_t size, UInt32 count, OSErr& err) {
       return false;
     }
     UInt64 key = blockKey(header);
-    size_t slot = blockSlotOf(key, bits);
+    UInt64 hash = blockHash(key);
+    UInt32 print = index.Print(hash);
+    size_t slot = index.Slot(hash);
     for (; slots[slot] != 0; slot = (slot + 1) & mask) {
-      if (blockKey(p + slots[slot]) == key) return false;  // given twice: the usual form checks the rest
+      UInt32 kept = slots[slot];
+      if ((kept & index.printMask) == print && blockKey(p + offsets[(kept >> index.printBits) - 1]) == key)
+        return false;  // given twice: the usual form checks the rest
     }
-    slots[slot] = (UInt32)pos;
+    slots[slot] = ((i + 1) << index.printBits) | print;
+    offsets[i] = (UInt32)pos;
     pos += kFlatItemHeaderSize + length;
   }
   if (pos != size) {
@@ -407,23 +436,29 @@ bool keepBlock(Collection c, Ptr data, size_t size, UInt32 count, OSErr& err) {
   c->block = data;
   c->blockSize = size;
   c->blockCount = count;
+  c->blockOffsets = std::move(offsets);
   c->blockSlots.swap(slots);
-  c->blockHint = kFlatHeaderSize;
+  c->blockBits = index.bits;
+  c->blockPrintBits = index.printBits;
+  c->blockHint = 0;
+  c->blockHintOffset = kFlatHeaderSize;
   return true;
 }
 
 const UInt8* blockSearch(Collection c, CollectionTag tag, SInt32 id);
 
-// The header of the block's item of that key, or null.
+// The header of the block's item of that key, or null; its position is
+// then blockHint - 1.
 inline const UInt8* blockFind(Collection c, CollectionTag tag, SInt32 id) {
   const UInt8* base = reinterpret_cast<const UInt8*>(c->block);
   // The item after the one found last, or the one after that.
-  size_t at = c->blockHint;
-  for (int k = 0; k < 2 && at < c->blockSize; ++k) {
-    const UInt8* header = base + at;
-    at += kFlatItemHeaderSize + getBE32(header + 12);
+  size_t offset = c->blockHintOffset;
+  for (size_t at = c->blockHint; at < c->blockCount && at < c->blockHint + 2; ++at) {
+    const UInt8* header = base + offset;
+    offset += kFlatItemHeaderSize + getBE32(header + 12);
     if (getBE32(header) == tag && getBE32(header + 4) == (UInt32)id) {
-      c->blockHint = at;
+      c->blockHint = at + 1;
+      c->blockHintOffset = offset;
       return header;
     }
   }
@@ -434,16 +469,26 @@ inline const UInt8* blockFind(Collection c, CollectionTag tag, SInt32 id) {
 __attribute__((noinline)) const UInt8* blockSearch(Collection c, CollectionTag tag, SInt32 id) {
   const UInt8* base = reinterpret_cast<const UInt8*>(c->block);
   UInt64 key = keyOf(tag, id);
-  int bits = __builtin_ctzll((unsigned long long)c->blockSlots.size());
+  BlockIndex index(c->blockBits, c->blockPrintBits);
+  UInt64 hash = blockHash(key);
+  UInt32 print = index.Print(hash);
   size_t mask = c->blockSlots.size() - 1;
-  for (size_t slot = blockSlotOf(key, bits); c->blockSlots[slot] != 0; slot = (slot + 1) & mask) {
-    const UInt8* header = base + c->blockSlots[slot];
+  for (size_t slot = index.Slot(hash); c->blockSlots[slot] != 0; slot = (slot + 1) & mask) {
+    UInt32 kept = c->blockSlots[slot];
+    if ((kept & index.printMask) != print) continue;
+    size_t at = (kept >> index.printBits) - 1;
+    const UInt8* header = base + c->blockOffsets[at];
     if (blockKey(header) == key) {
-      c->blockHint = c->blockSlots[slot] + kFlatItemHeaderSize + getBE32(header + 12);
+      c->blockHint = at + 1;
+      c->blockHintOffset = c->blockOffsets[at] + kFlatItemHeaderSize + getBE32(header + 12);
       return header;
     }
   }
   return nullptr;
+}
+
+inline const UInt8* blockHeader(Collection c, size_t at) {
+  return reinterpret_cast<const UInt8*>(c->block) + c->blockOffsets[at];
 }
 
 // Gives a collection that keeps a block the usual form; false (the block
@@ -642,14 +687,14 @@ OSErr SetCollectionItemInfo(Collection c, CollectionTag tag, SInt32 id, SInt32 w
 OSErr GetCollectionItemInfo(Collection c, CollectionTag tag, SInt32 id, SInt32* index, SInt32* itemSize,
                             SInt32* attributes) {
   if (c == nullptr) return paramErr;
-  if (c->block != nullptr && index == nullptr) {
+  if (c->block != nullptr) {
     const UInt8* header = blockFind(c, tag, id);
     if (header == nullptr) return collectionItemNotFoundErr;
+    if (index != nullptr) *index = (SInt32)c->blockHint;
     if (itemSize != nullptr) *itemSize = (SInt32)getBE32(header + 12);
     if (attributes != nullptr) *attributes = (SInt32)getBE32(header + 8);
     return noErr;
   }
-  if (!usualForm(c)) return memFullErr;
   SInt32 i = 0;
   Item* item = findItem(c, tag, id, &i);
   if (item == nullptr) return collectionItemNotFoundErr;
@@ -669,7 +714,11 @@ OSErr ReplaceIndexedCollectionItem(Collection c, SInt32 index, SInt32 itemSize, 
 
 OSErr GetIndexedCollectionItem(Collection c, SInt32 index, SInt32* itemSize, void* itemData) {
   if (c == nullptr) return paramErr;
-  if (!usualForm(c)) return memFullErr;
+  if (c->block != nullptr) {
+    if (index < 1 || (UInt32)index > c->blockCount) return collectionIndexRangeErr;
+    const UInt8* header = blockHeader(c, (size_t)index - 1);
+    return readBytes(header + kFlatItemHeaderSize, getBE32(header + 12), itemSize, itemData);
+  }
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
   return readItem(c, *item, itemSize, itemData);
@@ -699,7 +748,15 @@ OSErr SetIndexedCollectionItemInfo(Collection c, SInt32 index, SInt32 whichAttri
 OSErr GetIndexedCollectionItemInfo(Collection c, SInt32 index, CollectionTag* tag, SInt32* id, SInt32* itemSize,
                                    SInt32* attributes) {
   if (c == nullptr) return paramErr;
-  if (!usualForm(c)) return memFullErr;
+  if (c->block != nullptr) {
+    if (index < 1 || (UInt32)index > c->blockCount) return collectionIndexRangeErr;
+    const UInt8* header = blockHeader(c, (size_t)index - 1);
+    if (tag != nullptr) *tag = getBE32(header);
+    if (id != nullptr) *id = (SInt32)getBE32(header + 4);
+    if (itemSize != nullptr) *itemSize = (SInt32)getBE32(header + 12);
+    if (attributes != nullptr) *attributes = (SInt32)getBE32(header + 8);
+    return noErr;
+  }
   Item* item = itemAt(c, index);
   if (item == nullptr) return collectionIndexRangeErr;
   if (tag != nullptr) *tag = item->tag;
