@@ -112,29 +112,24 @@ PPDXControl::PPDXControl(Settings& settings, long const& id)
       fPostScript(nullptr),
       fPostScriptLength(0) {
   SInt32 itemId = (SInt32)id;
+  void const* saved = nullptr;
   SInt32 size = 0;
-  if (settings.Get(kControlOrderTag, itemId, nullptr, size, false) == 0 && size == 2) {
+  if (settings.Peek(kControlOrderTag, itemId, saved, size) == noErr && size == 2) {
     SInt16 order = 0;
-    if (settings.Get(kControlOrderTag, itemId, &order, size, true) == 0) fOrderDependency = order;
+    memcpy(&order, saved, 2);
+    if (settings.FixEndianness(&order, 2) == noErr) fOrderDependency = order;
   }
 
-  size = 0;
-  if (settings.Get(kControlPostScriptTag, itemId, nullptr, size, false) == 0 && size >= 1) {
+  if (settings.Peek(kControlPostScriptTag, itemId, saved, size) == noErr && size >= 1) {
     unsigned char* data = (unsigned char*)malloc((size_t)size);
     if (data) {
-      SInt32 read = size;
-      if (settings.Get(kControlPostScriptTag, itemId, data, read, false) == 0 && read == size) {
-        fPostScript = data;
-        fPostScriptLength = size;
-      } else {
-        free(data);
-      }
+      memcpy(data, saved, (size_t)size);
+      fPostScript = data;
+      fPostScriptLength = size;
     }
   }
 
   // "word|word|": a '|' or a NUL ends a word; empty words are dropped.
-  void const* saved = nullptr;
-  size = 0;
   if (settings.Peek(kControlFlagsTag, itemId, saved, size) == noErr && size >= 1) {
     char* words = (char*)malloc((size_t)size + 2);
     if (words) {

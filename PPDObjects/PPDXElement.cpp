@@ -81,18 +81,22 @@ bool SavedText(Settings& settings, UInt32 tag, SInt32 id, char const*& text, siz
 
 PPDXElement::PPDXElement(Settings& settings, long const& id) : PPDXElement() {
   SInt32 itemId = (SInt32)id;
+  // The items in the order Save writes them, which is the cheapest to read.
   char const* keyword = nullptr;
   size_t keywordLength = 0;
   bool hasKeyword = SavedText(settings, kElementKeywordTag, itemId, keyword, keywordLength);
-  char const* parent = nullptr;
-  size_t parentLength = 0;
-  bool hasParent = SavedText(settings, kElementParentTag, itemId, parent, parentLength);
   // The saved name is made when it is asked for; one that cannot be made
   // (an odd byte count) is replaced by the keyword now, as a missing one.
   void const* name = nullptr;
   SInt32 nameSize = 0;
   if (settings.Peek(kElementCFNameTag, itemId, name, nameSize) != noErr || nameSize <= 0 || nameSize % 2 != 0)
     nameSize = 0;
+  void const* visible = nullptr;
+  SInt32 visibleSize = 0;
+  if (settings.Peek(kElementVisibleTag, itemId, visible, visibleSize) != noErr) visibleSize = 0;
+  char const* parent = nullptr;
+  size_t parentLength = 0;
+  bool hasParent = SavedText(settings, kElementParentTag, itemId, parent, parentLength);
 
   // [keyword NUL][parent NUL][name]
   size_t size = keywordLength + 1 + parentLength + 1 + (size_t)nameSize;
@@ -119,9 +123,7 @@ PPDXElement::PPDXElement(Settings& settings, long const& id) : PPDXElement() {
   }
   if (!fNameSource) SetName(nullptr);
 
-  void const* visible = nullptr;
-  SInt32 visibleSize = 0;
-  if (settings.Peek(kElementVisibleTag, itemId, visible, visibleSize) == noErr && visibleSize == 4) {
+  if (visibleSize == 4) {
     UInt32 value = 0;
     std::memcpy(&value, visible, 4);
     if (settings.FixEndianness(&value, 4) == noErr) fVisible = value ? 1 : 0;

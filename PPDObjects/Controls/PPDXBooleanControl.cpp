@@ -52,11 +52,12 @@ PPDXBooleanControl::PPDXBooleanControl(Settings& settings, long const& id)
       fFalseLength(0) {
   fType = kBooleanControl;
   SInt32 itemId = (SInt32)id;
-  fTrueText = GetSettingsString(settings, kBooleanTrueTextTag, itemId);
-  fFalseText = GetSettingsString(settings, kBooleanFalseTextTag, itemId);
+  // In the order Save writes the items.
   UInt32 value = 0;
   if (GetSettings32(settings, kBooleanCurrentTag, itemId, value)) fValue = value ? 1 : 0;
   if (GetSettings32(settings, kBooleanDefaultTag, itemId, value)) fDefault = value ? 1 : 0;
+  fTrueText = GetSettingsString(settings, kBooleanTrueTextTag, itemId);
+  fFalseText = GetSettingsString(settings, kBooleanFalseTextTag, itemId);
   fTrueCode = GetSettingsBytes(settings, kBooleanTrueCodeTag, itemId, fTrueLength);
   fFalseCode = GetSettingsBytes(settings, kBooleanFalseCodeTag, itemId, fFalseLength);
 }
