@@ -456,7 +456,7 @@ PPDXErrorObj* PPDX::ParsePSKeywords(PPDStream& line, const char* keyword) {
     language = &mLanguageEncoding;
   if (language) {
     char value[kPPDXTokenSize];
-    if (NextToken(line, value, "\n\r", true)) {
+    if (NextToken(line, value, kRestOfLine, true)) {
       SetHeaderValue(*language, value);
       RebuildConverter();
     }

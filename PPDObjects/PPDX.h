@@ -55,6 +55,15 @@ struct PPDXSeparators {
   }
 };
 
+// The separator sets the parsers read the PPD's lines with.
+inline constexpr PPDXSeparators kKeywordSeparators(" \t:");    // a line's main keyword
+inline constexpr PPDXSeparators kFieldSeparators("/:");         // a name before its translation
+inline constexpr PPDXSeparators kTranslationSeparators(":");    // a translation, up to the value
+inline constexpr PPDXSeparators kWordSeparators("|:\"");        // the words of a flags or kind line
+inline constexpr PPDXSeparators kRestOfLine("\n\r");            // a value to the end of its line
+inline constexpr PPDXSeparators kUITypeSeparators(";()");       // an open-UI block's kind
+inline constexpr PPDXSeparators kBlankSeparators(" \t");        // the fields of a constraint line
+
 class PPDX {
  public:
   // Empty reader (a subclass that builds from elsewhere).

@@ -26,12 +26,6 @@ SInt32 ZKIPPD::gProcessedRequires = 0;
 
 namespace {
 
-constexpr PPDXSeparators kKeywordSeparators(" \t:");
-constexpr PPDXSeparators kFieldSeparators("/:");
-constexpr PPDXSeparators kTranslationSeparators(":");
-constexpr PPDXSeparators kWordSeparators("|:\"");
-constexpr PPDXSeparators kRestOfLine("\n\r");
-
 const char* const kJobNoteWords[kJobNoteAttributeWordCount] = {
     "Alpha",    "Numeric",    "Decimal",  "Required", "Remembered",   "Password",
     "AlwaysDisplay", "Resume", "Member",  "OnOfSwitch", "LengthReq",  "SecPrint",

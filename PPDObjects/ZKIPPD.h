@@ -204,6 +204,15 @@ class ZKIPPD : public PPDX {
                                     PPDXGroup* group);
   PPDXErrorObj* ParsePopupControl(const char* keyword, CFStringRef name, PointerList& flags,
                                   PPDXGroup* group, const bool& pickMany);
+  // The next line of an open-UI block into `buffer`, its keyword (up to the
+  // colon) into `token` and `line` over the rest; false at the block's closer
+  // (`closed` then true) or at the end of the file.
+  bool NextBlockLine(char* buffer, char* token, PPDStream& line, bool& closed);
+  PPDXErrorObj* MakePopupControl(const char* keyword, CFStringRef name, PointerList& flags,
+                                 PPDXGroup* group, bool pickMany, PopupOptionList& options,
+                                 CString* defaultKeyword, bool closed, PPDXErrorObj* secondDefault);
+  void PlaceParsedControl(PPDXGroup* group, PPDXControl* control, const char* keyword,
+                          PointerList& flags, bool report);
   PPDXErrorObj* ParseRange(PPDStream& line, const char* keyword, PointerList& flags,
                            PPDXGroup* group);
   PPDXErrorObj* ParseJobNote(PPDStream& line);

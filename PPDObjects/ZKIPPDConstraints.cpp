@@ -12,12 +12,10 @@
 #include "ZKIPPD.h"
 
 namespace {
-constexpr PPDXSeparators kFieldSeparators(" \t");
-
 bool ReadField(PPDStream& line, char* out) {
   out[0] = 0;
   line.SkipWhiteSpace();
-  return PPDX::NextToken(line, out, kFieldSeparators, true) && out[0];
+  return PPDX::NextToken(line, out, kBlankSeparators, true) && out[0];
 }
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -27,13 +28,6 @@
 #include "PPDXSpecialOption.h"
 
 namespace {
-
-constexpr PPDXSeparators kKeywordSeparators(" \t:");
-constexpr PPDXSeparators kFieldSeparators("/:");
-constexpr PPDXSeparators kColon(":");
-constexpr PPDXSeparators kWordSeparators("|:\"");
-constexpr PPDXSeparators kRestOfLine("\n\r");
-constexpr PPDXSeparators kUITypeSeparators(";()");
 
 // Size of the line buffers handed to ReadNextLine and PeekNextLine.
 const size_t kLineSize = 512;
@@ -112,12 +106,7 @@ PPDXErrorObj* ZKIPPD::ParseControl(PPDStream& line) {
   char keyword[kPPDXTokenSize];
   if (!Token(line, keyword, kKeywordSeparators, true) || !keyword[0]) return Error(16, nullptr, false);
 
-  if (fControls) {
-    DisplayOptionsScope all(kDisplayAll);
-    CNTL_TYPE kind = kUnknownControl;
-    (void)kind;
-    if (fPlacedKeywords.count(keyword)) return new (std::nothrow) PPDXErrorObj(23, false);
-  }
+  if (fControls && fPlacedKeywords.count(keyword)) return new (std::nothrow) PPDXErrorObj(23, false);
 
   PointerList flags;
   ReadFlagWords(line, flags);
@@ -186,7 +175,7 @@ PPDXErrorObj* ZKIPPD::ParseOpenUI(PPDStream& line, const char* keyword, PointerL
   if (!Token(line, uiKeyword, kFieldSeparators, true) || !uiKeyword[0]) return Error(8, keyword, false);
 
   char translation[kPPDXTokenSize];
-  Token(line, translation, kColon, true);
+  Token(line, translation, kTranslationSeparators, true);
   char uiType[kPPDXTokenSize];
   Token(line, uiType, kUITypeSeparators, true);
 
@@ -202,104 +191,150 @@ PPDXErrorObj* ZKIPPD::ParseOpenUI(PPDStream& line, const char* keyword, PointerL
   return error;
 }
 
+// Open-UI blocks are read line by line up to their closer; order
+// dependencies and lines without a keyword say nothing to the panes.
+bool ZKIPPD::NextBlockLine(char* buffer, char* token, PPDStream& line, bool& closed) {
+  closed = false;
+  while (ReadNextLine(buffer)) {
+    size_t length = std::strlen(buffer);
+    if (length == 0) continue;
+    line = PPDStream(buffer, (long)length);
+    if (!Token(line, token, kTranslationSeparators, true) || !token[0]) continue;
+    if (IsCloseUI(token)) {
+      closed = true;
+      return false;
+    }
+    if (std::strcmp(token, "*OrderDependency") != 0) return true;
+  }
+  return false;
+}
+
+// A control read from the PPD takes its flag words, goes into its group and
+// is found by its keyword.
+void ZKIPPD::PlaceParsedControl(PPDXGroup* group, PPDXControl* control, const char* keyword,
+                                PointerList& flags, bool report) {
+  flags.MakeEmpty();
+  SetupControl(group, control, report);
+  if (fKeywordIndex) fKeywordIndex->insert(keyword, control);
+}
+
+namespace {
+
+// Whether a block line is one of the block's options ("*Keyword Option...").
+bool IsOptionLine(const char* token, const char* keyword, size_t keywordLength) {
+  return keywordLength && std::strncmp(token, keyword, keywordLength) == 0;
+}
+
+// The option word and its translation of an option line's keyword part
+// ("*Keyword Option/Text"); false when there is no option word.
+bool ReadOptionWords(const char* token, char* option, char* text) {
+  PPDStream inside(token, (long)std::strlen(token));
+  char own[kPPDXTokenSize];
+  Token(inside, own, kKeywordSeparators, true);
+  bool found = Token(inside, option, kFieldSeparators, true) && option[0];
+  Token(inside, text, kTranslationSeparators, false);
+  return found;
+}
+
+// The True or False option of a boolean block as read: its translation and
+// code go to the control, or are freed with the block.
+struct BooleanOption {
+  CString* text = nullptr;
+  unsigned char* code = nullptr;
+  long length = 0;
+
+  BooleanOption() = default;
+  BooleanOption(const BooleanOption&) = delete;
+  BooleanOption& operator=(const BooleanOption&) = delete;
+  ~BooleanOption() { Drop(); }
+
+  // A later line of the same option replaces the earlier one.
+  void Set(const char* translation, const std::vector<char>& bytes) {
+    Drop();
+    text = new (std::nothrow) CString(translation);
+    code = CopyCode(bytes, length);
+  }
+  void Drop() {
+    delete text;
+    std::free(code);
+    text = nullptr;
+    code = nullptr;
+    length = 0;
+  }
+  // After the control took them.
+  void Release() {
+    text = nullptr;
+    code = nullptr;
+  }
+};
+
+}  // namespace
+
 PPDXErrorObj* ZKIPPD::ParseBooleanControl(const char* keyword, CFStringRef name, PointerList& flags,
                                           PPDXGroup* group) {
   size_t keywordLength = keyword ? std::strlen(keyword) : 0;
   bool defaultGiven = false;
   bool defaultValue = false;
-  CString* trueText = nullptr;
-  CString* falseText = nullptr;
-  unsigned char* trueCode = nullptr;
-  unsigned char* falseCode = nullptr;
-  long trueLength = 0;
-  long falseLength = 0;
+  BooleanOption trueOption, falseOption;
   PPDXErrorObj* badOption = nullptr;
-  bool closed = false;
 
   char buffer[kLineSize];
-  while (ReadNextLine(buffer)) {
-    size_t length = std::strlen(buffer);
-    if (length == 0) continue;
-    PPDStream line(buffer, (long)length);
-    char token[kPPDXTokenSize];
-    if (!Token(line, token, kColon, true) || !token[0]) continue;
-    if (IsCloseUI(token)) {
-      closed = true;
-      break;
-    }
+  char token[kPPDXTokenSize];
+  PPDStream line(nullptr, 0);  // set by NextBlockLine
+  bool closed = false;
+  while (NextBlockLine(buffer, token, line, closed)) {
     // After a bad option word the block is only read to its closer.
     if (badOption) continue;
-    if (std::strcmp(token, "*OrderDependency") == 0) continue;
-
     if (std::strncmp(token, "*Def", 4) == 0) {
       char value[kPPDXTokenSize];
       if (Token(line, value, kFieldSeparators, true)) {
         defaultGiven = true;
         defaultValue = std::strcmp(value, "True") == 0;
       }
-      continue;
-    }
-
-    if (keywordLength && std::strncmp(token, keyword, keywordLength) == 0) {
-      PPDStream inside(token, (long)std::strlen(token));
-      char own[kPPDXTokenSize], option[kPPDXTokenSize], text[kPPDXTokenSize];
-      Token(inside, own, kKeywordSeparators, true);
-      Token(inside, option, kFieldSeparators, true);
-      Token(inside, text, kColon, false);
+    } else if (IsOptionLine(token, keyword, keywordLength)) {
+      char option[kPPDXTokenSize], text[kPPDXTokenSize];
+      ReadOptionWords(token, option, text);
       bool isTrue = std::strcmp(option, "True") == 0;
-      bool isFalse = std::strcmp(option, "False") == 0;
-      if (!isTrue && !isFalse) {
+      if (!isTrue && std::strcmp(option, "False") != 0) {
         badOption = Error(9, keyword, false);
         continue;
       }
       std::vector<char> code;
       GetPostscriptString(line, code);
-      long codeLength = 0;
-      unsigned char* bytes = CopyCode(code, codeLength);
-      if (isTrue) {
-        delete trueText;
-        std::free(trueCode);
-        trueText = new (std::nothrow) CString(text);
-        trueCode = bytes;
-        trueLength = codeLength;
-      } else {
-        delete falseText;
-        std::free(falseCode);
-        falseText = new (std::nothrow) CString(text);
-        falseCode = bytes;
-        falseLength = codeLength;
-      }
+      (isTrue ? trueOption : falseOption).Set(text, code);
     }
   }
 
-  PPDXErrorObj* result = nullptr;
-  if (badOption || !closed) {
-    // A bad option word makes no control; an unclosed block is dropped.
-    result = badOption;
-  } else {
-    if (!defaultGiven) AddError(Error(33, keyword, false));
-    if (!group && !ParseOrphans()) {
-      result = Error(21, keyword, false);
-    } else {
-      PPDXBooleanControl* control = new (std::nothrow)
-          PPDXBooleanControl(keyword, name, flags, true, trueText, trueCode, trueLength, falseText,
-                             falseCode, falseLength, defaultValue);
-      if (!control) {
-        result = Error(1, keyword, true);
-      } else {
-        flags.MakeEmpty();
-        SetupControl(group, control, true);
-        if (fKeywordIndex) fKeywordIndex->insert(keyword, control);
-        return nullptr;
-      }
-    }
-  }
-  delete trueText;
-  delete falseText;
-  std::free(trueCode);
-  std::free(falseCode);
-  return result;
+  // A bad option word makes no control; an unclosed block is dropped.
+  if (badOption || !closed) return badOption;
+  if (!defaultGiven) AddError(Error(33, keyword, false));
+  if (!group && !ParseOrphans()) return Error(21, keyword, false);
+  PPDXBooleanControl* control = new (std::nothrow) PPDXBooleanControl(
+      keyword, name, flags, true, trueOption.text, trueOption.code, trueOption.length, falseOption.text,
+      falseOption.code, falseOption.length, defaultValue);
+  if (!control) return Error(1, keyword, true);
+  trueOption.Release();
+  falseOption.Release();
+  PlaceParsedControl(group, control, keyword, flags, true);
+  return nullptr;
 }
+
+namespace {
+
+// The option a popup's default line names: "*DefaultKeyword: Option", or
+// "*Default *Keyword Option" of the block's own keyword. Null otherwise.
+const char* ReadPopupDefault(const char* token, PPDStream& line, const char* keyword, char* value) {
+  if (std::strcmp(token, "*Default") == 0) {
+    char own[kPPDXTokenSize];
+    if (Token(line, own, kFieldSeparators, true) && keyword && std::strcmp(own, keyword) == 0 &&
+        Token(line, value, kWordSeparators, true) && value[0])
+      return value;
+    return nullptr;
+  }
+  return Token(line, value, kFieldSeparators, true) && value[0] ? value : nullptr;
+}
+
+}  // namespace
 
 PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, PointerList& flags,
                                         PPDXGroup* group, const bool& pickMany) {
@@ -311,79 +346,54 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
   PopupOptionList ownOptions;
   PopupOptionList& options = fPopupOptions ? *fPopupOptions : ownOptions;
   options.Clear();
-  bool closed = false;
   std::vector<char> code;  // each option's code, read into the same buffer
 
   char buffer[kLineSize];
-  while (ReadNextLine(buffer)) {
-    size_t length = std::strlen(buffer);
-    if (length == 0) continue;
-    PPDStream line(buffer, (long)length);
-    char token[kPPDXTokenSize];
-    if (!Token(line, token, kColon, true) || !token[0]) continue;
-    if (IsCloseUI(token)) {
-      closed = true;
-      break;
-    }
-    if (std::strcmp(token, "*OrderDependency") == 0) continue;
-
+  char token[kPPDXTokenSize];
+  PPDStream line(nullptr, 0);  // set by NextBlockLine
+  bool closed = false;
+  while (NextBlockLine(buffer, token, line, closed)) {
     if (std::strncmp(token, "*Def", 4) == 0) {
       char value[kPPDXTokenSize];
-      const char* found = nullptr;
-      if (std::strcmp(token, "*Default") == 0) {
-        char own[kPPDXTokenSize];
-        if (Token(line, own, kFieldSeparators, true) && keyword && std::strcmp(own, keyword) == 0 &&
-            Token(line, value, kWordSeparators, true) && value[0])
-          found = value;
-      } else if (Token(line, value, kFieldSeparators, true) && value[0]) {
-        found = value;
-      }
-      if (found) {
+      if (const char* found = ReadPopupDefault(token, line, keyword, value)) {
         if (!defaultKeyword)
           defaultKeyword = new (std::nothrow) CString(found);
         else if (!secondDefault)
           secondDefault = Error(11, keyword, true);
       }
-      continue;
-    }
-
-    if (keywordLength && std::strncmp(token, keyword, keywordLength) == 0) {
-      PPDStream inside(token, (long)std::strlen(token));
-      char own[kPPDXTokenSize], option[kPPDXTokenSize], text[kPPDXTokenSize];
-      Token(inside, own, kKeywordSeparators, true);
-      if (!Token(inside, option, kFieldSeparators, true) || !option[0]) continue;
-      Token(inside, text, kColon, false);
+    } else if (IsOptionLine(token, keyword, keywordLength)) {
+      char option[kPPDXTokenSize], text[kPPDXTokenSize];
+      if (!ReadOptionWords(token, option, text)) continue;
       GetPostscriptString(line, code);
       options.AddParsed(option, text, GetTextConverter(), code.data(), (SInt32)code.size());
     }
   }
 
-  PPDXErrorObj* result = nullptr;
+  PPDXErrorObj* result = MakePopupControl(keyword, name, flags, group, pickMany, options,
+                                          defaultKeyword, closed, secondDefault);
+  options.Clear();
+  return result;
+}
+
+// The popup of a block read to its end, which takes the options and the
+// default keyword; an error when none is made.
+PPDXErrorObj* ZKIPPD::MakePopupControl(const char* keyword, CFStringRef name, PointerList& flags,
+                                       PPDXGroup* group, bool pickMany, PopupOptionList& options,
+                                       CString* defaultKeyword, bool closed, PPDXErrorObj* secondDefault) {
+  std::unique_ptr<CString> ownDefault(defaultKeyword);
   if (!closed) {
     delete secondDefault;
-    result = Error(11, keyword, true);
-  } else if (secondDefault) {
-    result = secondDefault;
-  } else {
-    if (!defaultKeyword) AddError(Error(33, keyword, false));
-    if (!group && !ParseOrphans()) {
-      result = Error(21, keyword, false);
-    } else {
-      PPDXPopupControl* control =
-          PPDXPopupControl::NewWithOptions(keyword, name, flags, true, pickMany, options, defaultKeyword);
-      if (!control) {
-        result = Error(1, keyword, false);
-      } else {
-        flags.MakeEmpty();
-        SetupControl(group, control, true);
-        if (fKeywordIndex) fKeywordIndex->insert(keyword, control);
-        return nullptr;
-      }
-    }
+    return Error(11, keyword, true);
   }
-  options.Clear();
-  delete defaultKeyword;
-  return result;
+  if (secondDefault) return secondDefault;
+  if (!defaultKeyword) AddError(Error(33, keyword, false));
+  if (!group && !ParseOrphans()) return Error(21, keyword, false);
+  PPDXPopupControl* control =
+      PPDXPopupControl::NewWithOptions(keyword, name, flags, true, pickMany, options, defaultKeyword);
+  if (!control) return Error(1, keyword, false);
+  ownDefault.release();
+  PlaceParsedControl(group, control, keyword, flags, true);
+  return nullptr;
 }
 
 // ---- *%ZKIRange, *%ZKIUnitRange ----
@@ -395,7 +405,7 @@ PPDXErrorObj* ZKIPPD::ParseRange(PPDStream& line, const char* keyword, PointerLi
     return Error(7, own, false);
 
   char translation[kPPDXTokenSize];
-  if (!Token(line, translation, kColon, false)) return nullptr;
+  if (!Token(line, translation, kTranslationSeparators, false)) return nullptr;
 
   line.SkipWhiteSpace();
   char c = 0;
@@ -440,9 +450,7 @@ PPDXErrorObj* ZKIPPD::ParseRange(PPDStream& line, const char* keyword, PointerLi
     std::free(templ);
     return Error(1, keyword, false);
   }
-  flags.MakeEmpty();
-  SetupControl(group, control, true);
-  if (fKeywordIndex) fKeywordIndex->insert(keyword, control);
+  PlaceParsedControl(group, control, keyword, flags, true);
   return nullptr;
 }
 
@@ -520,7 +528,7 @@ PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line, const char* keyword, Pointer
   bool hasName = Token(line, name, kFieldSeparators, true) && name[0];
   if (!hasName || (grouped && std::strcmp(name, keyword) != 0)) return Error(6, name, false);
   char translation[kPPDXTokenSize];
-  if (!Token(line, translation, kColon, false)) return nullptr;
+  if (!Token(line, translation, kTranslationSeparators, false)) return nullptr;
 
   JobNoteLine values;
   PPDXErrorObj* error = nullptr;
@@ -568,9 +576,7 @@ PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line, const char* keyword, Pointer
     AddError(Error(1, name, false));
     return nullptr;
   }
-  flags.MakeEmpty();
-  SetupControl(group, note, false);
-  if (fKeywordIndex) fKeywordIndex->insert(name, note);
+  PlaceParsedControl(group, note, name, flags, false);
   return nullptr;
 }
 
@@ -578,7 +584,7 @@ PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line, const char* keyword, Pointer
 
 PPDXErrorObj* ZKIPPD::ParseSpecialOption(PPDStream& line) {
   char name[kPPDXTokenSize];
-  if (!Token(line, name, kColon, true) || !name[0]) return nullptr;
+  if (!Token(line, name, kTranslationSeparators, true) || !name[0]) return nullptr;
   char value[kPPDXTokenSize];
   if (!Token(line, value, kRestOfLine, true) || !value[0]) return nullptr;
   CFStringRef displayName = MakeDisplayName(name, name);
