@@ -16,7 +16,7 @@
 
 #include "Commands.h"
 #include "Carbon/Carbon.h"
-#include "DataStream.h"
+#include "MemoryStream.h"
 #include "PPDXConstraints.h"
 #include "PPDXControls.h"
 #include "PPDXErrors.h"
@@ -37,35 +37,6 @@ using nlohmann::json;
 
 namespace {
 
-// A settings store flattened into memory and read back.
-class MemoryStream : public DataStream {
- public:
-  MemoryStream() { mValid = true; }
-  bool out(void const* data, unsigned long length) override {
-    const UInt8* p = static_cast<const UInt8*>(data);
-    fBytes.insert(fBytes.end(), p, p + length);
-    mSize = (UInt32)fBytes.size();
-    return true;
-  }
-  bool in(void* buffer, unsigned long length, unsigned long* count, short* error) override {
-    unsigned long left = fBytes.size() - fRead;
-    if (length > left) {
-      if (count) *count = 0;
-      if (error) *error = eofErr;
-      return false;
-    }
-    memcpy(buffer, fBytes.data() + fRead, length);
-    fRead += length;
-    if (count) *count = length;
-    if (error) *error = noErr;
-    return true;
-  }
-  UInt32 dataSize() override { return (UInt32)(fBytes.size() - fRead); }
-
- private:
-  std::vector<UInt8> fBytes;
-  size_t fRead = 0;
-};
 
 struct Released {
   void operator()(const void* cf) const {

@@ -30,7 +30,7 @@
 
 #include "CoreFoundation/CoreFoundation.h"
 
-#include "DataStream.h"
+#include "MemoryStream.h"
 #include "LargePPD.h"
 #include "PPDXControl.h"
 #include "PPDXControls.h"
@@ -40,39 +40,6 @@
 
 namespace {
 
-// Written: collects the bytes. Made over bytes: reads them where they are,
-// as the job ticket's stream reads the print settings' data (the benchmarks
-// measure the store, not a copy of its input).
-class MemoryStream : public DataStream {
- public:
-  MemoryStream() { mValid = true; }
-  explicit MemoryStream(const std::vector<unsigned char>& bytes) : fRead(bytes.data()), fEnd(bytes.data() + bytes.size()) {
-    mValid = true;
-    mSize = (UInt32)bytes.size();
-  }
-  bool out(void const* data, unsigned long length) override {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    fBytes.insert(fBytes.end(), p, p + length);
-    mSize = (UInt32)fBytes.size();
-    return true;
-  }
-  bool in(void* buffer, unsigned long length, unsigned long* count, short* error) override {
-    size_t left = (size_t)(fEnd - fRead);
-    size_t n = length < left ? (size_t)length : left;
-    if (n) memcpy(buffer, fRead, n);
-    fRead += n;
-    if (count) *count = n;
-    if (error) *error = n == length ? noErr : eofErr;
-    return n == length;
-  }
-  UInt32 dataSize() override { return (UInt32)(fEnd - fRead); }
-  const std::vector<unsigned char>& bytes() const { return fBytes; }
-
- private:
-  std::vector<unsigned char> fBytes;
-  const unsigned char* fRead = nullptr;
-  const unsigned char* fEnd = nullptr;
-};
 
 struct CFRelease_ {
   void operator()(const void* ref) const {
@@ -160,7 +127,7 @@ void BM_Flatten(benchmark::State& state, const PPDCase* ppd) {
 
 void BM_ReadBack(benchmark::State& state, const PPDCase* ppd) {
   for (auto _ : state) {
-    MemoryStream in(ppd->flat);
+    MemoryStream in(ppd->flat.data(), ppd->flat.size());
     Settings back;
     SInt32 result = back.Read(&in, 0);
     benchmark::DoNotOptimize(result);
@@ -168,7 +135,7 @@ void BM_ReadBack(benchmark::State& state, const PPDCase* ppd) {
 }
 
 void BM_Rebuild(benchmark::State& state, const PPDCase* ppd) {
-  MemoryStream in(ppd->flat);
+  MemoryStream in(ppd->flat.data(), ppd->flat.size());
   Settings back;
   back.Read(&in, 0);
   CFPtr<CFURLRef> url = URL(*ppd);
@@ -184,7 +151,7 @@ void BM_ReadBackAndRebuild(benchmark::State& state, const PPDCase* ppd) {
   CFPtr<CFURLRef> url = URL(*ppd);
   CFPtr<CFArrayRef> names = AcceptedNames(*ppd);
   for (auto _ : state) {
-    MemoryStream in(ppd->flat);
+    MemoryStream in(ppd->flat.data(), ppd->flat.size());
     Settings back;
     back.Read(&in, 0);
     ZKIPPD rebuilt(back, url.get(), names.get());
@@ -370,7 +337,7 @@ __attribute__((noinline)) void ProfiledRuns(const PPDCase& ppd, const std::strin
       benchmark::DoNotOptimize(file);
       ppdClose(file);
     } else if (what == "rebuild") {
-      MemoryStream in(ppd.flat);
+      MemoryStream in(ppd.flat.data(), ppd.flat.size());
       Settings back;
       back.Read(&in, 0);
       ZKIPPD rebuilt(back, url.get(), names.get());

@@ -12,44 +12,11 @@
 #include "CarbonCore/MacMemory.h"
 #include "CoreFoundation/CFString.h"
 #include "DataStream.h"
+#include "MemoryStream.h"
 #include "Settings.h"
 
 namespace {
 
-// A byte stream over a vector, able to fail its writes.
-class MemoryStream : public DataStream {
-public:
-  explicit MemoryStream(bool isValid = true) { mValid = isValid; }
-  explicit MemoryStream(std::vector<UInt8> const& bytes) : MemoryStream() { Load(bytes); }
-
-  bool out(void const* data, unsigned long length) override {
-    if (failWrites) {
-      mError = ioErr;
-      return false;
-    }
-    UInt8 const* p = static_cast<UInt8 const*>(data);
-    bytes.insert(bytes.end(), p, p + length);
-    mSize += static_cast<UInt32>(length);
-    return true;
-  }
-  bool in(void* buffer, unsigned long length, unsigned long* count, short* error) override {
-    unsigned long left = bytes.size() - mPosition;
-    unsigned long n = std::min(length, left);
-    if (n) std::memcpy(buffer, bytes.data() + mPosition, n);
-    mPosition += static_cast<UInt32>(n);
-    *count = n;
-    *error = n < length ? static_cast<short>(eofErr) : static_cast<short>(noErr);
-    return n > 0;
-  }
-  void Load(std::vector<UInt8> const& data) {
-    bytes = data;
-    mSize = static_cast<UInt32>(data.size());
-    mPosition = 0;
-  }
-
-  std::vector<UInt8> bytes;
-  bool failWrites = false;
-};
 
 UInt32 const kTag = ZKI_FOURCC('T', 'e', 's', 't');
 
@@ -71,7 +38,7 @@ T Reversed(T value) {
 std::vector<UInt8> Flattened(Settings& settings) {
   MemoryStream stream;
   EXPECT_EQ(settings.Save(&stream), 0);
-  return stream.bytes;
+  return stream.bytes();
 }
 
 }  // namespace
@@ -131,7 +98,7 @@ TEST(Settings, SaveAndReadBack) {
   source.Add(ZKI_FOURCC('T', 'e', 'x', 't'), 7, "hello", 5);
   MemoryStream stream;
   ASSERT_EQ(source.Save(&stream), 0);
-  EXPECT_EQ(stream.dataSize(), stream.bytes.size());
+  EXPECT_EQ(stream.dataSize(), stream.bytes().size());
   EXPECT_TRUE(stream.dataExists());
 
   // The reader keeps what it had and takes equal keys from the block.
@@ -161,13 +128,14 @@ TEST(Settings, StreamFailuresAreReported) {
   settings.Add(kTag, 1, &value, sizeof(value));
 
   EXPECT_EQ(settings.Save(nullptr), Settings::kStreamNotValid);
-  MemoryStream notValid(false);
+  MemoryStream notValid;
+  notValid.SetValid(false);
   EXPECT_EQ(settings.Save(&notValid), Settings::kStreamNotValid);
   EXPECT_EQ(settings.Read(&notValid, 0), Settings::kStreamNotValid);
   EXPECT_EQ(settings.Read(nullptr, 0), Settings::kStreamNotValid);
 
   MemoryStream failing;
-  failing.failWrites = true;
+  failing.FailWrites(true);
   EXPECT_EQ(settings.Save(&failing), ioErr);
 
   OpaqueCollection* none = nullptr;

@@ -10,7 +10,7 @@
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
 
-#include "DataStream.h"
+#include "MemoryStream.h"
 #include "PPDXErrors.h"
 #include "Settings.h"
 #include "ZKIPPD.h"
@@ -74,32 +74,6 @@ inline std::string ErrorKeyword(ZKIPPD* model, int code) {
   return "<none>";
 }
 
-// A byte stream over a vector: writes append, reads consume from the start.
-class MemoryStream : public DataStream {
- public:
-  MemoryStream() { mValid = true; }
-  bool out(void const* data, unsigned long length) override {
-    const unsigned char* bytes = (const unsigned char*)data;
-    mBytes.insert(mBytes.end(), bytes, bytes + length);
-    mSize = (UInt32)mBytes.size();
-    return true;
-  }
-  bool in(void* buffer, unsigned long length, unsigned long* count, short* error) override {
-    unsigned long available = mBytes.size() - mPosition;
-    unsigned long n = length < available ? length : available;
-    std::copy(mBytes.begin() + mPosition, mBytes.begin() + mPosition + n, (unsigned char*)buffer);
-    mPosition += (UInt32)n;
-    if (count) *count = n;
-    if (error) *error = n == length ? 0 : -39;
-    return n == length;
-  }
-  // Takes the bytes as they are now as the stream's content.
-  void Resize() {
-    mSize = (UInt32)mBytes.size();
-    mPosition = 0;
-  }
-  std::vector<unsigned char> mBytes;
-};
 
 // Saves the model, flattens the store, reads it back into a new store.
 inline std::unique_ptr<Settings> SaveAndFlatten(ZKIPPD* model, bool* saved = nullptr) {

@@ -424,7 +424,7 @@ TEST(SavedModel, DISABLED_WriteStoreFixture) {
   ASSERT_EQ(noErr, store.Save(&stream));
   FILE* f = std::fopen(StoreFixture().c_str(), "wb");
   ASSERT_NE(nullptr, f);
-  EXPECT_EQ(stream.mBytes.size(), std::fwrite(stream.mBytes.data(), 1, stream.mBytes.size(), f));
+  EXPECT_EQ(stream.bytes().size(), std::fwrite(stream.bytes().data(), 1, stream.bytes().size(), f));
   std::fclose(f);
 }
 
@@ -433,9 +433,7 @@ TEST(SavedModel, DISABLED_WriteStoreFixture) {
 TEST(SavedModel, StoreWrittenEarlierRebuildsTheParsedModel) {
   const std::string bytes = ReadAll(StoreFixture());
   ASSERT_FALSE(bytes.empty());
-  MemoryStream stream;
-  stream.mBytes.assign(bytes.begin(), bytes.end());
-  stream.Resize();
+  MemoryStream stream(bytes.data(), bytes.size());
   Settings store;
   ASSERT_EQ(noErr, store.Read(&stream, 0));
   ModelPtr rebuilt = Rebuild(store, ModelData("rich.ppd"), {"ZKTEST01.PPD"});

@@ -20,7 +20,7 @@
 
 #include "CoreFoundation/CoreFoundation.h"
 
-#include "DataStream.h"
+#include "MemoryStream.h"
 #include "PPDXControl.h"
 #include "PPDXControls.h"
 #include "PPDXErrors.h"
@@ -40,39 +40,11 @@
 
 namespace zki_fuzz {
 
+using ::MemoryStream;
+
 // *PCFileName of the PPD the rebuild target checks the printer against.
 inline const char* AcceptedName() { return "FUZZ0001.PPD"; }
 
-// A byte stream over a vector: writes append, reads consume from the start.
-class MemoryStream : public DataStream {
- public:
-  MemoryStream() { mValid = true; }
-  MemoryStream(const uint8_t* data, size_t size) : fBytes(data, data + size) {
-    mValid = true;
-    mSize = (UInt32)size;
-  }
-  bool out(void const* data, unsigned long length) override {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    fBytes.insert(fBytes.end(), p, p + length);
-    mSize = (UInt32)fBytes.size();
-    return true;
-  }
-  bool in(void* buffer, unsigned long length, unsigned long* count, short* error) override {
-    size_t left = fBytes.size() - fRead;
-    size_t n = length < left ? (size_t)length : left;
-    if (n) memcpy(buffer, fBytes.data() + fRead, n);
-    fRead += n;
-    if (count) *count = n;
-    if (error) *error = n == length ? noErr : eofErr;
-    return n == length;
-  }
-  UInt32 dataSize() override { return (UInt32)(fBytes.size() - fRead); }
-  const std::vector<uint8_t>& bytes() const { return fBytes; }
-
- private:
-  std::vector<uint8_t> fBytes;
-  size_t fRead = 0;
-};
 
 // Holds a Core Foundation object and releases it.
 template <class T>
