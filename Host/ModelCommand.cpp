@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CFReleaser.h"
 #include "Commands.h"
 #include "Carbon/Carbon.h"
 #include "MemoryStream.h"
@@ -36,15 +37,6 @@
 using nlohmann::json;
 
 namespace {
-
-
-struct Released {
-  void operator()(const void* cf) const {
-    if (cf) CFRelease(cf);
-  }
-};
-template <typename T>
-using CFHolder = std::unique_ptr<std::remove_pointer_t<T>, Released>;
 
 std::string Utf8(CFStringRef s) {
   if (!s) return std::string();
@@ -418,7 +410,7 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
   fclose(probe);
 
   OpenParseErrorTexts();
-  CFHolder<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+  CFReleaser<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), (CFIndex)path.size(), false));
   ZKIPPD* model = new ZKIPPD(url.get(), kParseAll, nullptr);
   model->Retain();
@@ -460,9 +452,9 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
       model->Release();
       return 1;
     }
-    CFHolder<CFMutableArrayRef> accepted(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
+    CFReleaser<CFMutableArrayRef> accepted(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
     if (model->PCFileName()) {
-      CFHolder<CFStringRef> name(CFStringCreateWithCString(kCFAllocatorDefault, model->PCFileName(), kCFStringEncodingMacRoman));
+      CFReleaser<CFStringRef> name(CFStringCreateWithCString(kCFAllocatorDefault, model->PCFileName(), kCFStringEncodingMacRoman));
       if (name) CFArrayAppendValue(accepted.get(), name.get());
     }
     ZKIPPD* rebuilt = new ZKIPPD(restored, url.get(), accepted.get());

@@ -29,6 +29,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CFReleaser.h"
 #include "Commands.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "CoreFoundation/CFPlugInCOM.h"
@@ -50,14 +51,6 @@ const char kRunUsage[] =
 #define kCompiledPPDKey CFSTR("com.apple.print.Statra.PMCompiledPPD")
 #define kOrientationKey CFSTR("com.apple.print.PageFormat.PMOrientation")
 #define kHostClient CFSTR("pdehost")
-
-struct Released {
-  void operator()(const void* cf) const {
-    if (cf) CFRelease(cf);
-  }
-};
-template <typename T>
-using CFHolder = std::unique_ptr<std::remove_pointer_t<T>, Released>;
 
 struct SessionReleaser {
   void operator()(OpaquePMPrintSession* session) const {
@@ -191,7 +184,7 @@ PMTicketRef PrintSettings(PMPrintSession session) {
 std::string StoredJobTicketPath(PMPrintSession session, const std::string& identifier) {
   PMTicketRef settings = PrintSettings(session);
   if (settings == nullptr || identifier.empty()) return std::string();
-  CFHolder<CFStringRef> key(NewString("ZKI.PSData." + identifier));
+  CFReleaser<CFStringRef> key(NewString("ZKI.PSData." + identifier));
   CFStringRef path = nullptr;
   if (!key || PMTicketGetCFString(settings, kPMTopLevel, kPMTopLevel, key.get(), &path) != noErr) return std::string();
   return Utf8(path);
@@ -206,8 +199,8 @@ bool ReadJobTicket(const std::string& path, std::vector<Fragment>& fragments, st
     return false;
   }
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  CFHolder<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), (CFIndex)bytes.size()));
-  CFHolder<CFPropertyListRef> plist(
+  CFReleaser<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), (CFIndex)bytes.size()));
+  CFReleaser<CFPropertyListRef> plist(
       data ? CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr) : nullptr);
   if (!plist || CFGetTypeID(plist.get()) != CFArrayGetTypeID()) {
     why = "not a property list with an array at its root";
@@ -246,7 +239,7 @@ OSStatus MakeSession(const Options& o, const std::string& ppdPath, SessionHolder
     return status;
   }
   holder.reset(session);
-  CFHolder<CFStringRef> printer(NewString(o.printer));
+  CFReleaser<CFStringRef> printer(NewString(o.printer));
   status = ZKIPMSessionSetCurrentPrinter(session, printer.get(), ppdPath.c_str(), nullptr);
   if (status == noErr) status = ZKIPMSessionCreateTickets(session);
   if (status != noErr) {
@@ -255,7 +248,7 @@ OSStatus MakeSession(const Options& o, const std::string& ppdPath, SessionHolder
   }
   PMTicketRef info = nullptr, format = nullptr;
   if (o.compiledPPD && ZKIPMSessionGetTicket(session, kZKIPMPrinterInfoTicketKey, &info) == noErr) {
-    CFHolder<CFStringRef> path(NewString(ppdPath));
+    CFReleaser<CFStringRef> path(NewString(ppdPath));
     PMTicketSetCFString(info, kHostClient, kCompiledPPDKey, path.get(), false);
   }
   if (ZKIPMSessionGetTicket(session, kZKIPMPageFormatTicketKey, &format) == noErr)
@@ -347,7 +340,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
     return false;
   }
   std::string absolute = AbsolutePath(path);
-  CFHolder<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+  CFReleaser<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
       nullptr, reinterpret_cast<const UInt8*>(absolute.data()), (CFIndex)absolute.size(), true));
   CFPlugInRef plugIn = url ? CFPlugInCreate(nullptr, url.get()) : nullptr;  // lives as long as the process
   if (plugIn == nullptr) {
@@ -355,7 +348,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
     return false;
   }
   run.identifier = Utf8(CFBundleGetIdentifier(plugIn));
-  CFHolder<CFArrayRef> factories(CFPlugInFindFactoriesForPlugInTypeInPlugIn(kPDEPlugInTypeID, plugIn));
+  CFReleaser<CFArrayRef> factories(CFPlugInFindFactoriesForPlugInTypeInPlugIn(kPDEPlugInTypeID, plugIn));
   if (!factories || CFArrayGetCount(factories.get()) == 0) {
     run.error = "no factory for the print-dialog-extension plug-in type (" kPDEPlugInTypeIDStr ") in its Info.plist";
     return false;
@@ -403,7 +396,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
     Rect bounds = {50, 50, (SInt16)(50 + run.height + 60), (SInt16)(50 + run.width + 40)};
     Rect paneBounds = {20, 20, (SInt16)(20 + run.height), (SInt16)(20 + run.width)};
     if (CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &dialog) == noErr) {
-      CFHolder<CFStringRef> name(NewString("Print"));
+      CFReleaser<CFStringRef> name(NewString("Print"));
       SetWindowTitleWithCFString(dialog, name.get());
       CreateUserPaneControl(dialog, &paneBounds, kControlSupportsEmbedding, &parent);
       ShowWindow(dialog);

@@ -18,6 +18,7 @@ class CFReleaser {
   CFReleaser& operator=(CFReleaser const&) = delete;
 
   Ref get() const { return mRef; }
+  explicit operator bool() const { return mRef != nullptr; }
   // Releases the object held and holds the new one.
   void reset(Ref ref = nullptr) {
     if (mRef) CFRelease(mRef);
