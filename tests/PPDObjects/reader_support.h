@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "zki_test_support.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFString.h"
 #include "CoreFoundation/CFURL.h"
@@ -56,20 +57,7 @@ class TextStream {
 
 // Holds a CF object and releases it.
 template <class T>
-class CFHolder {
- public:
-  explicit CFHolder(T ref = nullptr) : mRef(ref) {}
-  ~CFHolder() {
-    if (mRef) CFRelease(mRef);
-  }
-  CFHolder(const CFHolder&) = delete;
-  CFHolder& operator=(const CFHolder&) = delete;
-  T get() const { return mRef; }
-  operator T() const { return mRef; }
-
- private:
-  T mRef;
-};
+using CFHolder = zki_test::Owned<T>;
 
 inline CFArrayRef MakeNames(const std::vector<std::string>& names) {
   std::vector<CFStringRef> strings;

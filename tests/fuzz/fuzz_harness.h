@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "zki_test_support.h"
 #include "CoreFoundation/CoreFoundation.h"
 
 #include "MemoryStream.h"
@@ -48,19 +49,7 @@ inline const char* AcceptedName() { return "FUZZ0001.PPD"; }
 
 // Holds a Core Foundation object and releases it.
 template <class T>
-class CFHold {
- public:
-  explicit CFHold(T ref = nullptr) : fRef(ref) {}
-  ~CFHold() {
-    if (fRef) CFRelease(fRef);
-  }
-  CFHold(const CFHold&) = delete;
-  CFHold& operator=(const CFHold&) = delete;
-  T get() const { return fRef; }
-
- private:
-  T fRef;
-};
+using CFHold = zki_test::Owned<T>;
 
 // A private scratch folder for the files an input is written to; removed
 // with what it holds when the process ends normally.

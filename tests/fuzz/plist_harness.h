@@ -16,25 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "zki_test_support.h"
 #include "CoreFoundation/CoreFoundation.h"
 
 namespace zki_fuzz {
 
 // Holds a Core Foundation object and releases it.
 template <class T>
-class PlistHold {
- public:
-  explicit PlistHold(T ref = nullptr) : fRef(ref) {}
-  ~PlistHold() {
-    if (fRef) CFRelease(fRef);
-  }
-  PlistHold(const PlistHold&) = delete;
-  PlistHold& operator=(const PlistHold&) = delete;
-  T get() const { return fRef; }
-
- private:
-  T fRef;
-};
+using PlistHold = zki_test::Owned<T>;
 
 // Reads every value the object holds, as the readers of print settings,
 // printer lists and server lists do; answers how many objects it saw.
