@@ -23,6 +23,17 @@ Handle NewFlatHandle(Size size) {
   return h;
 }
 
+// Reads the next piece of a flattened block from the stream (a DataStream).
+OSErr ReadPiece(void* buffer, Size length, void* refCon) {
+  DataStream* stream = static_cast<DataStream*>(refCon);
+  unsigned long count = 0;
+  short streamError = noErr;
+  if (!stream->in(buffer, static_cast<unsigned long>(length), &count, &streamError))
+    return streamError != noErr ? streamError : static_cast<OSErr>(eofErr);
+  if (count != static_cast<unsigned long>(length)) return eofErr;  // a short block
+  return noErr;
+}
+
 void Reverse(UInt8* bytes, size_t count) {
   for (size_t i = 0; i < count / 2; ++i) {
     UInt8 t = bytes[i];
@@ -149,24 +160,10 @@ SInt32 Settings::Read(DataStream* stream, UInt32 length) {
   if (length == 0) length = stream->dataSize();
   if (length == 0) return mLastError = noErr;
   // The block goes to the collection, which keeps it as it is when the
-  // store was empty.
-  Ptr block = NewPtr(static_cast<Size>(length));
-  if (!block) return mLastError = memFullErr;
-  unsigned long count = 0;
-  short streamError = noErr;
-  SInt32 result = noErr;
-  if (!stream->in(block, length, &count, &streamError)) {
-    result = streamError != noErr ? streamError : static_cast<SInt32>(eofErr);
-  } else if (count != length) {
-    result = eofErr;  // a short block
-  }
-  if (result != noErr) {
-    DisposePtr(block);
-    return mLastError = result;
-  }
-  // Unflattening adds nothing from a block that fails any check, so the
-  // store stays as it was then.
-  return mLastError = ZKIUnflattenCollectionFromPtr(mCollection, &block);
+  // store was empty, and checks each piece of it as it is read. Unflattening
+  // adds nothing from a block that fails any check, so the store stays as it
+  // was then.
+  return mLastError = ZKIUnflattenCollectionFromProc(mCollection, static_cast<Size>(length), ReadPiece, stream);
 }
 
 SInt32 Settings::Set(SInt32 index, void const* data, SInt32 size) {

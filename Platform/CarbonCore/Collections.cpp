@@ -20,6 +20,7 @@
 // hashing.
 #include "CarbonCore/Collections.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -122,6 +123,155 @@ struct Index {
   }
 };
 
+UInt32 getBE32(const UInt8* p);
+
+// The index of a flattened block kept as it was read: the items' ids and
+// positions grouped by tag, each tag's run sorted by id, and the runs found
+// by tag through a small hash table. Built in one pass over the headers
+// (which checks them) and one over a compact copy of the keys; a store
+// mostly saves the ids of each tag in rising order, so that the runs seldom
+// need sorting. Lookups touch the runs of the tags asked for only.
+class BlockIndex {
+ public:
+  struct Entry {
+    SInt32 id;
+    UInt32 position;
+  };
+
+  void Clear() {
+    entries_.reset();
+    keys_.reset();
+    runs_.clear();
+    slots_.clear();
+  }
+
+  // Building: Begin for `count` items (false when memory ran out), Add for
+  // each item in stored order, then Finish (false when two items have the
+  // same key, or memory ran out: `err` memFullErr).
+  bool Begin(UInt32 count);
+  bool Add(UInt32 position, CollectionTag tag, SInt32 id) {
+    UInt32 run = lastRun_;
+    if (tag != lastTag_ || runs_.empty()) {
+      if (!runOf(tag, run)) return false;
+      lastTag_ = tag;
+      lastRun_ = run;
+    }
+    ++runs_[run].end;
+    keys_[position] = ((UInt64)run << 32) | (UInt32)id;
+    return true;
+  }
+  bool Finish(UInt32 count);
+
+  // The position of the item of that key, or -1.
+  SInt64 Find(CollectionTag tag, SInt32 id) const {
+    if (slots_.empty()) return -1;
+    size_t mask = slots_.size() - 1;
+    for (size_t i = tagSlot(tag) & mask; slots_[i] != 0; i = (i + 1) & mask) {
+      const Run& run = runs_[slots_[i] - 1];
+      if (run.tag != tag) continue;
+      const Entry* first = entries_.get() + run.begin;
+      size_t n = run.end - run.begin;
+      while (n > 0) {  // lower bound of id
+        size_t half = n / 2;
+        if (first[half].id < id) {
+          first += half + 1;
+          n -= half + 1;
+        } else {
+          n = half;
+        }
+      }
+      if (first != entries_.get() + run.end && first->id == id) return first->position;
+      return -1;
+    }
+    return -1;
+  }
+
+ private:
+  struct Run {
+    CollectionTag tag;
+    UInt32 begin;  // in entries_
+    UInt32 end;
+    bool sorted;
+  };
+  static size_t tagSlot(CollectionTag tag) { return (size_t)(((UInt64)tag * 0x9E3779B97F4A7C15ULL) >> 40); }
+  // The run of a tag, added when new (then false when memory ran out).
+  bool runOf(CollectionTag tag, UInt32& run);
+
+  std::unique_ptr<Entry[]> entries_;
+  std::unique_ptr<UInt64[]> keys_;  // while building: each item's run and id
+  CollectionTag lastTag_ = 0;
+  UInt32 lastRun_ = 0;
+  std::vector<Run> runs_;
+  std::vector<UInt32> slots_;  // run + 1, 0: empty
+};
+
+bool BlockIndex::runOf(CollectionTag tag, UInt32& run) {
+  if (!slots_.empty()) {
+    size_t mask = slots_.size() - 1;
+    for (size_t i = tagSlot(tag) & mask; slots_[i] != 0; i = (i + 1) & mask) {
+      if (runs_[slots_[i] - 1].tag == tag) {
+        run = slots_[i] - 1;
+        return true;
+      }
+    }
+  }
+  try {
+    if ((runs_.size() + 1) * 2 > slots_.size()) {
+      std::vector<UInt32> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
+      size_t mask = slots.size() - 1;
+      for (UInt32 r = 0; r < (UInt32)runs_.size(); ++r) {
+        size_t i = tagSlot(runs_[r].tag) & mask;
+        while (slots[i] != 0) i = (i + 1) & mask;
+        slots[i] = r + 1;
+      }
+      slots_.swap(slots);
+    }
+    runs_.push_back(Run{tag, 0, 0, true});
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  run = (UInt32)runs_.size() - 1;
+  size_t mask = slots_.size() - 1;
+  size_t i = tagSlot(tag) & mask;
+  while (slots_[i] != 0) i = (i + 1) & mask;
+  slots_[i] = run + 1;
+  return true;
+}
+
+bool BlockIndex::Begin(UInt32 count) {
+  Clear();
+  keys_.reset(new (std::nothrow) UInt64[count ? count : 1]);
+  entries_.reset(new (std::nothrow) Entry[count ? count : 1]);
+  return keys_ && entries_;
+}
+
+bool BlockIndex::Finish(UInt32 count) {
+  std::unique_ptr<UInt64[]> keys = std::move(keys_);
+  UInt32 at = 0;
+  for (Run& run : runs_) {
+    UInt32 n = run.end;
+    run.begin = at;
+    run.end = at;
+    at += n;
+  }
+  for (UInt32 i = 0; i < count; ++i) {
+    Run& run = runs_[(size_t)(keys[i] >> 32)];
+    SInt32 id = (SInt32)(UInt32)keys[i];
+    if (run.end != run.begin && entries_[run.end - 1].id >= id) run.sorted = false;
+    entries_[run.end++] = Entry{id, i};
+  }
+  for (Run& run : runs_) {
+    Entry* first = entries_.get() + run.begin;
+    Entry* last = entries_.get() + run.end;
+    if (!run.sorted) {
+      std::sort(first, last, [](const Entry& a, const Entry& b) { return a.id < b.id; });
+      for (Entry* e = first + 1; e < last; ++e)
+        if (e[-1].id == e->id) return false;  // given twice
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 struct OpaqueCollection {
@@ -138,13 +288,14 @@ struct OpaqueCollection {
   size_t blockSize = 0;
   UInt32 blockCount = 0;
   std::unique_ptr<UInt32[]> blockOffsets;  // of each item's header, in order
-  // By key: (position + 1) above printBits bits of the key's hash (so that
-  // most probes need not read the header); 0: empty.
-  std::vector<UInt32> blockSlots;
-  int blockBits = 0;                 // log2 of the slot count
-  int blockPrintBits = 0;
+  BlockIndex blockIndex;             // by key
   size_t blockHint = 0;              // position of the item a lookup tries first,
   size_t blockHintOffset = 0;        // and the offset of its header
+  // Where the hint was before a lookup through the index moved it (position
+  // + 1, 0: none): a reader that looked ahead for one item mostly goes on
+  // from there.
+  size_t blockResume = 0;
+  size_t blockResumeOffset = 0;
 
   OpaqueCollection() = default;
   OpaqueCollection(const OpaqueCollection&) = delete;
@@ -157,11 +308,11 @@ struct OpaqueCollection {
     blockSize = 0;
     blockCount = 0;
     blockOffsets.reset();
-    std::vector<UInt32>().swap(blockSlots);
-    blockBits = 0;
-    blockPrintBits = 0;
+    blockIndex.Clear();
     blockHint = 0;
     blockHintOffset = 0;
+    blockResume = 0;
+    blockResumeOffset = 0;
   }
 
   void reindex() {
@@ -363,85 +514,90 @@ OSErr adoptBlock(Collection c, const UInt8* p, size_t size, UInt32 count) {
 
 inline UInt64 blockKey(const UInt8* header) { return keyOf(getBE32(header), (SInt32)getBE32(header + 4)); }
 
-inline UInt64 blockHash(UInt64 key) { return key * 0x9E3779B97F4A7C15ULL; }
-
-// The index of a kept block: the slot of a hash, and the hash bits a slot
-// keeps beside the position.
-struct BlockIndex {
-  int bits;       // log2 of the slot count
-  int printBits;  // bits of the hash kept in a slot
-  UInt32 printMask;
-  BlockIndex(int bits, int printBits)
-      : bits(bits), printBits(printBits), printMask(printBits > 0 ? ((UInt32)1 << printBits) - 1 : 0) {}
-  static BlockIndex For(size_t count) {
-    int bits = 4;
-    while (((size_t)1 << bits) < count * 2) ++bits;
-    int positionBits = 1;
-    while (((UInt64)1 << positionBits) <= (UInt64)count) ++positionBits;
-    return BlockIndex(bits, 32 - positionBits);
+// Checks the headers of a flattened block as UnflattenCollectionFromHdl
+// describes and indexes its items, as its bytes arrive: a block read a piece
+// at a time is walked while each piece is still in the cache.
+class BlockWalk {
+ public:
+  BlockWalk(const UInt8* p, size_t size) : p_(p), size_(size) {}
+  // For a block of `count` items (its header checked): false when it cannot
+  // be kept (err noErr) or memory ran out (memFullErr).
+  bool Start(UInt32 count, OSErr& err) {
+    err = noErr;
+    count_ = count;
+    if (size_ > 0xFFFFFFFFu) return false;  // offsets are kept in 32 bits
+    offsets_.reset(new (std::nothrow) UInt32[count ? count : 1]);
+    if (!offsets_ || !index_.Begin(count)) {
+      err = memFullErr;
+      return false;
+    }
+    return true;
   }
-  size_t Slot(UInt64 hash) const { return (size_t)(hash >> (64 - bits)); }
-  UInt32 Print(UInt64 hash) const { return (UInt32)(hash >> 16) & printMask; }
+  // Walks the headers that lie in the first `available` bytes.
+  void Walk(size_t available) {
+    while (err_ == noErr && i_ < count_ && pos_ + kFlatItemHeaderSize <= available) {
+      const UInt8* header = p_ + pos_;
+      UInt32 length = getBE32(header + 12);
+      if (length > 0x7FFFFFFF || size_ - pos_ - kFlatItemHeaderSize < length) {
+        err_ = collectionFlattenErr;
+        return;
+      }
+      if (!index_.Add(i_, getBE32(header), (SInt32)getBE32(header + 4))) {
+        err_ = memFullErr;
+        return;
+      }
+      offsets_[i_++] = (UInt32)pos_;
+      pos_ += kFlatItemHeaderSize + length;
+    }
+  }
+  // Once the whole block was walked: true when it can be kept; false with
+  // `err` set for a block that fails a check or memory that ran out, noErr
+  // for a block that gives a key twice (the collection must then take the
+  // usual form).
+  bool Finish(OSErr& err) {
+    err = err_;
+    if (err != noErr) return false;
+    if (i_ < count_ || pos_ != size_) {
+      err = collectionFlattenErr;
+      return false;
+    }
+    return index_.Finish(count_);
+  }
+  // Makes the empty collection keep the block (data, which it takes).
+  void Keep(Collection c, Ptr data);
+
+ private:
+  const UInt8* p_;
+  size_t size_;
+  UInt32 count_ = 0;
+  UInt32 i_ = 0;
+  size_t pos_ = kFlatHeaderSize;
+  OSErr err_ = noErr;
+  std::unique_ptr<UInt32[]> offsets_;
+  BlockIndex index_;
 };
 
-// Checks a flattened block as UnflattenCollectionFromHdl describes and,
-// when its keys are all different, keeps it in the empty collection with an
-// index of its items: true. False otherwise, with `err` set for a block that
-// fails a check or memory that ran out, noErr for a block that gives a key
-// twice (the collection must then take the usual form).
-bool keepBlock(Collection c, Ptr data, size_t size, UInt32 count, OSErr& err) {
-  err = noErr;
-  const UInt8* p = reinterpret_cast<const UInt8*>(data);
-  if (size > 0xFFFFFFFFu) return false;  // offsets are kept in 32 bits
-  BlockIndex index = BlockIndex::For(count);
-  std::unique_ptr<UInt32[]> offsets(new (std::nothrow) UInt32[count ? count : 1]);
-  std::vector<UInt32> slots;
-  try {
-    if (!offsets) throw std::bad_alloc();
-    slots.assign((size_t)1 << index.bits, 0);
-  } catch (const std::bad_alloc&) {
-    err = memFullErr;
-    return false;
-  }
-  size_t mask = slots.size() - 1;
-  size_t pos = kFlatHeaderSize;
-  for (UInt32 i = 0; i < count; ++i) {
-    if (size - pos < kFlatItemHeaderSize) {
-      err = collectionFlattenErr;
-      return false;
-    }
-    const UInt8* header = p + pos;
-    UInt32 length = getBE32(header + 12);
-    if (length > 0x7FFFFFFF || size - pos - kFlatItemHeaderSize < length) {
-      err = collectionFlattenErr;
-      return false;
-    }
-    UInt64 key = blockKey(header);
-    UInt64 hash = blockHash(key);
-    UInt32 print = index.Print(hash);
-    size_t slot = index.Slot(hash);
-    for (; slots[slot] != 0; slot = (slot + 1) & mask) {
-      UInt32 kept = slots[slot];
-      if ((kept & index.printMask) == print && blockKey(p + offsets[(kept >> index.printBits) - 1]) == key)
-        return false;  // given twice: the usual form checks the rest
-    }
-    slots[slot] = ((i + 1) << index.printBits) | print;
-    offsets[i] = (UInt32)pos;
-    pos += kFlatItemHeaderSize + length;
-  }
-  if (pos != size) {
-    err = collectionFlattenErr;
-    return false;
-  }
+void BlockWalk::Keep(Collection c, Ptr data) {
   c->block = data;
-  c->blockSize = size;
-  c->blockCount = count;
-  c->blockOffsets = std::move(offsets);
-  c->blockSlots.swap(slots);
-  c->blockBits = index.bits;
-  c->blockPrintBits = index.printBits;
+  c->blockSize = size_;
+  c->blockCount = count_;
+  c->blockOffsets = std::move(offsets_);
+  c->blockIndex = std::move(index_);
   c->blockHint = 0;
   c->blockHintOffset = kFlatHeaderSize;
+  c->blockResume = 0;
+  c->blockResumeOffset = 0;
+}
+
+// Checks a flattened block and, when its keys are all different, keeps it in
+// the empty collection with an index of its items: true. False otherwise, as
+// BlockWalk::Finish.
+bool keepBlock(Collection c, Ptr data, size_t size, UInt32 count, OSErr& err) {
+  BlockWalk walk(reinterpret_cast<const UInt8*>(data), size);
+  if (!walk.Start(count, err)) return false;
+  walk.Walk(size);
+  if (!walk.Finish(err)) return false;
+  walk.Keep(c, data);
   return true;
 }
 
@@ -465,26 +621,28 @@ inline const UInt8* blockFind(Collection c, CollectionTag tag, SInt32 id) {
   return blockSearch(c, tag, id);
 }
 
-// blockFind through the index.
+// blockFind through the resume point, then the index.
 __attribute__((noinline)) const UInt8* blockSearch(Collection c, CollectionTag tag, SInt32 id) {
   const UInt8* base = reinterpret_cast<const UInt8*>(c->block);
-  UInt64 key = keyOf(tag, id);
-  BlockIndex index(c->blockBits, c->blockPrintBits);
-  UInt64 hash = blockHash(key);
-  UInt32 print = index.Print(hash);
-  size_t mask = c->blockSlots.size() - 1;
-  for (size_t slot = index.Slot(hash); c->blockSlots[slot] != 0; slot = (slot + 1) & mask) {
-    UInt32 kept = c->blockSlots[slot];
-    if ((kept & index.printMask) != print) continue;
-    size_t at = (kept >> index.printBits) - 1;
-    const UInt8* header = base + c->blockOffsets[at];
-    if (blockKey(header) == key) {
-      c->blockHint = at + 1;
-      c->blockHintOffset = c->blockOffsets[at] + kFlatItemHeaderSize + getBE32(header + 12);
+  if (c->blockResume != 0) {
+    const UInt8* header = base + c->blockResumeOffset;
+    if (getBE32(header) == tag && getBE32(header + 4) == (UInt32)id) {
+      c->blockHint = c->blockResume;
+      c->blockHintOffset = c->blockResumeOffset + kFlatItemHeaderSize + getBE32(header + 12);
+      c->blockResume = 0;
       return header;
     }
   }
-  return nullptr;
+  SInt64 at = c->blockIndex.Find(tag, id);
+  if (at < 0) return nullptr;
+  if (c->blockHint < c->blockCount) {
+    c->blockResume = c->blockHint + 1;
+    c->blockResumeOffset = c->blockHintOffset;
+  }
+  const UInt8* header = base + c->blockOffsets[(size_t)at];
+  c->blockHint = (size_t)at + 1;
+  c->blockHintOffset = c->blockOffsets[(size_t)at] + kFlatItemHeaderSize + getBE32(header + 12);
+  return header;
 }
 
 inline const UInt8* blockHeader(Collection c, size_t at) {
@@ -908,6 +1066,42 @@ OSErr ZKIUnflattenCollectionFromPtr(Collection c, Ptr* flattened) {
   }
   if (isEmpty(c)) return readBlockIntoEmpty(c, block, size, count);
   OSErr err = mergeBlock(c, reinterpret_cast<const UInt8*>(block), size, count);
+  DisposePtr(block);
+  return err;
+}
+
+OSErr ZKIUnflattenCollectionFromProc(Collection c, Size total, ZKIFlattenedReadProc read, void* refCon) {
+  if (c == nullptr || read == nullptr || total < 0) return paramErr;
+  Ptr block = NewPtr(total);
+  if (block == nullptr) return memFullErr;
+  const UInt8* p = reinterpret_cast<const UInt8*>(block);
+  size_t size = (size_t)total;
+  constexpr size_t kPiece = 64 * 1024;
+  BlockWalk walk(p, size);
+  UInt32 count = 0;
+  bool started = false;
+  bool walking = false;
+  for (size_t done = 0; done < size;) {
+    size_t n = size - done < kPiece ? size - done : kPiece;
+    OSErr err = read(block + done, (Size)n, refCon);
+    if (err != noErr) {
+      DisposePtr(block);
+      return err;
+    }
+    done += n;
+    if (!started && done >= kFlatHeaderSize) {
+      started = true;
+      walking = isEmpty(c) && plausibleBlock(p, size, count) && walk.Start(count, err);
+    }
+    if (walking) walk.Walk(done);
+  }
+  if (!walking) return ZKIUnflattenCollectionFromPtr(c, &block);
+  OSErr err = noErr;
+  if (walk.Finish(err)) {
+    walk.Keep(c, block);
+    return noErr;
+  }
+  if (err == noErr) err = adoptBlock(c, p, size, count);
   DisposePtr(block);
   return err;
 }

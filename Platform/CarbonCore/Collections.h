@@ -133,5 +133,12 @@ ZKI_EXPORT OSErr UnflattenCollectionFromHdl(Collection c, Handle flattened);
 // a large store copies nothing item by item. paramErr for a null collection
 // or block.
 ZKI_EXPORT OSErr ZKIUnflattenCollectionFromPtr(Collection c, Ptr* flattened);
+// Reads `total` bytes of a flattened block through `read` (a piece at a time,
+// in order) and adds its items as ZKIUnflattenCollectionFromPtr does; an
+// empty collection checks and indexes each piece as it arrives. An error of
+// `read` ends the reading and is returned, the collection unchanged.
+// paramErr for a null collection or proc, or a negative total.
+typedef OSErr (*ZKIFlattenedReadProc)(void* buffer, Size length, void* refCon);
+ZKI_EXPORT OSErr ZKIUnflattenCollectionFromProc(Collection c, Size total, ZKIFlattenedReadProc read, void* refCon);
 
 ZKI_EXTERN_C_END

@@ -290,6 +290,143 @@ TEST_F(CarbonCollections, ABlockInAPointerIsTaken) {
   EXPECT_EQ(ZKIUnflattenCollectionFromPtr(c, nullptr), paramErr);
 }
 
+// A large block read a piece at a time: items, headers and runs of one tag
+// cut by the pieces, ids of a tag out of order, lookups in any order.
+TEST_F(CarbonCollections, ABlockReadInPiecesIsCheckedAndIndexedAsAWhole) {
+  constexpr CollectionTag kTags[] = {kName, kFlag, ZKI_FOURCC('K', 'y', 'W', 'd'), ZKI_FOURCC('P', 'C', 'I', 'S')};
+  constexpr SInt32 kPerTag = 6000;
+  std::vector<std::string> values;
+  for (SInt32 i = 0; i < kPerTag; ++i) {
+    for (int t = 0; t < 4; ++t) {
+      // Ids rising for every tag but the first, whose ids come scrambled.
+      SInt32 id = t == 0 ? (SInt32)((i * 7919) % kPerTag) - 3000 : i;
+      std::string value(std::to_string(i * 4 + t) + std::string((size_t)(i * 3 + t) % 41, 'v'));
+      ASSERT_EQ(AddCollectionItem(c, kTags[t], id, (SInt32)value.size(), value.data()), noErr);
+    }
+  }
+  const std::vector<UInt8> good = flatten(c);
+  ASSERT_GT(good.size(), (size_t)4 * 65536);
+
+  struct Source {
+    const std::vector<UInt8>* bytes;
+    size_t at = 0;
+    int calls = 0;
+    int failAt = 0;  // the call that fails, or 0
+  };
+  auto pieces = [](void* buffer, Size length, void* refCon) -> OSErr {
+    Source* source = static_cast<Source*>(refCon);
+    if (++source->calls == source->failAt) return ioErr;
+    if (source->bytes->size() - source->at < (size_t)length) return eofErr;
+    std::memcpy(buffer, source->bytes->data() + source->at, (size_t)length);
+    source->at += (size_t)length;
+    return noErr;
+  };
+  // The items of c, at their positions after `before` items.
+  auto same = [&](Collection got, SInt32 before) {
+    ASSERT_EQ(CountCollectionItems(got), before + CountCollectionItems(c));
+    // Every key from the last to the first, then by position in order.
+    for (SInt32 index = CountCollectionItems(c); index >= 1; --index) {
+      CollectionTag tag = 0;
+      SInt32 id = 0;
+      ASSERT_EQ(GetIndexedCollectionItemInfo(c, index, &tag, &id, nullptr, nullptr), noErr);
+      ASSERT_EQ(get(got, tag, id), get(c, tag, id)) << index;
+    }
+    for (SInt32 index = 1; index <= CountCollectionItems(c); ++index) {
+      CollectionTag tag = 0, readTag = 0;
+      SInt32 id = 0, readId = 0, position = 0;
+      ASSERT_EQ(GetIndexedCollectionItemInfo(c, index, &tag, &id, nullptr, nullptr), noErr);
+      ASSERT_EQ(GetIndexedCollectionItemInfo(got, before + index, &readTag, &readId, nullptr, nullptr), noErr);
+      ASSERT_EQ(readTag, tag);
+      ASSERT_EQ(readId, id);
+      ASSERT_EQ(GetCollectionItemInfo(got, tag, id, &position, nullptr, nullptr), noErr);
+      ASSERT_EQ(position, before + index);
+    }
+    for (SInt32 id : {-3001, kPerTag, kPerTag + 1000, 123456})
+      for (CollectionTag tag : kTags) EXPECT_EQ(get(got, tag, id), "<missing>");
+    EXPECT_EQ(get(got, ZKI_FOURCC('n', 'o', 'n', 'e'), 1), "<missing>");
+  };
+
+  {
+    SCOPED_TRACE("into an empty collection");
+    Source source{&good};
+    Collection got = NewCollection();
+    ASSERT_EQ(ZKIUnflattenCollectionFromProc(got, (Size)good.size(), pieces, &source), noErr);
+    EXPECT_GT(source.calls, 4);
+    EXPECT_EQ(source.at, good.size());
+    same(got, 0);
+    // Reading in order after a look elsewhere.
+    for (SInt32 id : {10, 11})
+      for (CollectionTag tag : {kFlag, kName, kTags[2], kFlag, kTags[3]}) EXPECT_EQ(get(got, tag, id), get(c, tag, id));
+    DisposeCollection(got);
+  }
+
+  // An item far into the block given the key of an earlier one: the later
+  // bytes win in the earlier place.
+  std::vector<UInt8> twice = good;
+  size_t late = 0;
+  {
+    size_t pos = 12;
+    for (SInt32 i = 0; i < 20000; ++i)
+      pos += 16 + (((size_t)twice[pos + 12] << 24) | ((size_t)twice[pos + 13] << 16) | ((size_t)twice[pos + 14] << 8) |
+                   twice[pos + 15]);
+    late = pos;
+    std::memcpy(&twice[late], &good[12], 8);  // the first item's tag and id
+  }
+  std::vector<UInt8> corrupt = good;
+  corrupt[late + 12] = 0x7F;  // a length past the end
+
+  const struct {
+    const char* what;
+    const std::vector<UInt8>& bytes;
+    int failAt;
+    bool intoEmpty;
+    OSErr result;
+    SInt32 count;  // items afterwards
+  } cases[] = {
+      {"merged into items", good, 0, false, noErr, 4 * kPerTag + 1},
+      {"a read error", good, 3, true, ioErr, 0},
+      {"a read error, into items", good, 3, false, ioErr, 1},
+      {"a short block", std::vector<UInt8>(good.begin(), good.end() - 1), 0, true, eofErr, 0},
+      {"a bad length far in", corrupt, 0, true, collectionFlattenErr, 0},
+      {"a bad length far in, into items", corrupt, 0, false, collectionFlattenErr, 1},
+      {"a key twice", twice, 0, true, noErr, 4 * kPerTag - 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Source source{&k.bytes};
+    source.failAt = k.failAt;
+    Collection target = NewCollection();
+    if (!k.intoEmpty) {
+      ASSERT_EQ(AddCollectionItem(target, 0, 1, 1, "x"), noErr);
+    }
+    // A short block is asked for in full.
+    Size total = (Size)(k.result == eofErr ? good.size() : k.bytes.size());
+    EXPECT_EQ(ZKIUnflattenCollectionFromProc(target, total, pieces, &source), k.result);
+    EXPECT_EQ(CountCollectionItems(target), k.count);
+    if (!k.intoEmpty) {
+      EXPECT_EQ(get(target, 0, 1), "x");
+    }
+    if (k.result == noErr && k.intoEmpty) {
+      // The later bytes in the first place; the late item's own key is gone.
+      CollectionTag firstTag = 0, lateTag = 0;
+      SInt32 firstId = 0, lateId = 0, position = 0;
+      ASSERT_EQ(GetIndexedCollectionItemInfo(c, 1, &firstTag, &firstId, nullptr, nullptr), noErr);
+      ASSERT_EQ(GetIndexedCollectionItemInfo(c, 20001, &lateTag, &lateId, nullptr, nullptr), noErr);
+      EXPECT_EQ(get(target, firstTag, firstId), get(c, lateTag, lateId));
+      ASSERT_EQ(GetCollectionItemInfo(target, firstTag, firstId, &position, nullptr, nullptr), noErr);
+      EXPECT_EQ(position, 1);
+      EXPECT_EQ(get(target, lateTag, lateId), "<missing>");
+    } else if (k.result == noErr) {
+      same(target, 1);
+    }
+    DisposeCollection(target);
+  }
+  Source source{&good};
+  EXPECT_EQ(ZKIUnflattenCollectionFromProc(nullptr, (Size)good.size(), pieces, &source), paramErr);
+  EXPECT_EQ(ZKIUnflattenCollectionFromProc(c, (Size)good.size(), nullptr, &source), paramErr);
+  EXPECT_EQ(source.calls, 0);
+}
+
 TEST_F(CarbonCollections, UnflattenOverALockedItemMergesNothing) {
   ASSERT_EQ(AddCollectionItem(c, kName, 1, 3, "new"), noErr);
   ASSERT_EQ(AddCollectionItem(c, kName, 2, 3, "two"), noErr);
