@@ -3,47 +3,119 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string_view>
 
 #include "CString.h"
 
 // ---- CStringSoup ----
 
+namespace {
+
+size_t HashText(const char* text, size_t length) { return std::hash<std::string_view>()(std::string_view(text, length)); }
+
+// A slot: the string's index + 1 (0: empty) and the high bits of its hash,
+// which spare most comparisons.
+inline UInt64 Slot(size_t index, size_t hash) { return ((UInt64)(hash >> 32) << 32) | (UInt64)(index + 1); }
+inline bool SameHash(UInt64 slot, size_t hash) { return (UInt32)(slot >> 32) == (UInt32)(hash >> 32); }
+inline size_t IndexOf(UInt64 slot) { return (size_t)(UInt32)slot - 1; }
+
+}  // namespace
+
 CStringSoup::CStringSoup() {}
 
 CStringSoup::~CStringSoup() { Clear(); }
 
+char* CStringSoup::Room(size_t bytes) {
+  if (fBlocks.empty() || fBlockSize - fBlockUsed < bytes) {
+    size_t size = bytes > 4096 ? bytes : 4096;
+    char* block = static_cast<char*>(std::malloc(size));
+    if (!block) return nullptr;
+    try {
+      fBlocks.push_back(block);
+    } catch (const std::bad_alloc&) {
+      std::free(block);
+      return nullptr;
+    }
+    fBlockUsed = 0;
+    fBlockSize = size;
+  }
+  char* at = fBlocks.back() + fBlockUsed;
+  fBlockUsed += bytes;
+  return at;
+}
+
+bool CStringSoup::GrowIndex() {
+  size_t want = fSlots.empty() ? 64 : fSlots.size() * 2;
+  std::vector<UInt64> slots;
+  try {
+    slots.assign(want, 0);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  size_t mask = want - 1;
+  for (size_t i = 0; i < fStrings.size(); ++i) {
+    size_t hash = HashText(fStrings[i], std::strlen(fStrings[i]));
+    size_t at = hash & mask;
+    while (slots[at] != 0) at = (at + 1) & mask;
+    slots[at] = Slot(i, hash);
+  }
+  fSlots.swap(slots);
+  return true;
+}
+
 long CStringSoup::Insert(const char* text) {
   if (!text) text = "";
-  long found = Find(text);
-  if (found >= 0) return found;
-  CString* copy = new (std::nothrow) CString(text);
-  // A non-empty text that could not be copied leaves the copy without buffer.
-  if (!copy || (*text && copy->c_str() == nullptr)) {
-    delete copy;
+  size_t length = std::strlen(text);
+  size_t hash = HashText(text, length);
+  if (!fSlots.empty()) {
+    size_t mask = fSlots.size() - 1;
+    for (size_t at = hash & mask; fSlots[at] != 0; at = (at + 1) & mask) {
+      if (SameHash(fSlots[at], hash) && std::strcmp(fStrings[IndexOf(fSlots[at])], text) == 0)
+        return (long)IndexOf(fSlots[at]);
+    }
+  }
+  if ((fStrings.size() + 1) * 2 > fSlots.size() && !GrowIndex()) return -1;
+  char* copy = Room(length + 1);
+  if (!copy) return -1;
+  std::memcpy(copy, text, length + 1);
+  try {
+    fStrings.push_back(copy);
+  } catch (const std::bad_alloc&) {
+    fBlockUsed -= length + 1;  // the copy is the last block's last bytes
     return -1;
   }
-  fStrings.push_back(copy);
-  fIndex.emplace(text, (long)fStrings.size() - 1);
+  size_t mask = fSlots.size() - 1;
+  size_t at = hash & mask;
+  while (fSlots[at] != 0) at = (at + 1) & mask;
+  fSlots[at] = Slot(fStrings.size() - 1, hash);
   return (long)fStrings.size() - 1;
 }
 
 const char* CStringSoup::Find(long index) {
   if (index < 0 || (size_t)index >= fStrings.size()) return nullptr;
-  const char* text = fStrings[(size_t)index]->c_str();
-  return text ? text : "";
+  return fStrings[(size_t)index];
 }
 
 long CStringSoup::Find(const char* text) {
-  if (!text) return -1;
-  auto it = fIndex.find(text);
-  return it == fIndex.end() ? -1 : it->second;
+  if (!text || fSlots.empty()) return -1;
+  size_t mask = fSlots.size() - 1;
+  size_t hash = HashText(text, std::strlen(text));
+  for (size_t at = hash & mask; fSlots[at] != 0; at = (at + 1) & mask) {
+    if (SameHash(fSlots[at], hash) && std::strcmp(fStrings[IndexOf(fSlots[at])], text) == 0)
+      return (long)IndexOf(fSlots[at]);
+  }
+  return -1;
 }
 
 void CStringSoup::Clear() {
-  for (CString* s : fStrings) delete s;
-  fStrings.clear();
-  fIndex.clear();
+  for (char* block : fBlocks) std::free(block);
+  std::vector<char*>().swap(fBlocks);
+  fBlockUsed = 0;
+  fBlockSize = 0;
+  std::vector<const char*>().swap(fStrings);
+  std::vector<UInt64>().swap(fSlots);
 }
 
 long CStringSoup::size() { return (long)fStrings.size(); }

@@ -15,6 +15,9 @@ class CString;
 class PPDXControl;
 
 // Intern table: equal strings share one index, given in insertion order.
+// The texts live in blocks that never move, found through a hash index of
+// their positions: a string costs its bytes and two slots, and a text found
+// stays where it is while the table lives.
 class CStringSoup {
  public:
   CStringSoup();
@@ -33,8 +36,16 @@ class CStringSoup {
   virtual long size();
 
  private:
-  std::vector<CString*> fStrings;
-  std::unordered_map<std::string, long> fIndex;
+  // Room for `bytes` more in the last block (a new block when it has not);
+  // null when none can be had.
+  char* Room(size_t bytes);
+  bool GrowIndex();
+
+  std::vector<char*> fBlocks;         // malloc'd
+  size_t fBlockUsed = 0;              // bytes of the last block in use
+  size_t fBlockSize = 0;              // and its size
+  std::vector<const char*> fStrings;  // by index
+  std::vector<UInt64> fSlots;         // by hash, open addressing (see the source)
 };
 
 typedef std::pair<SInt32, SInt32> ConstraintPair;  // (keyword index, option index)
