@@ -180,6 +180,38 @@ TEST(Constraints, KeywordIndexLookupIsExact) {
   EXPECT_EQ(nullptr, index[5ul]);
 }
 
+TEST(Constraints, InternTableKeepsEveryTextWhereItIs) {
+  // Enough texts, some longer than a block, for the index to grow and the
+  // texts to fill several blocks: every index stays its text's, every
+  // pointer handed out stays valid and unchanged.
+  CStringSoup soup;
+  std::vector<std::string> texts;
+  std::vector<const char*> handed;
+  for (int i = 0; i < 3000; ++i) {
+    std::string text = "*Key" + std::to_string(i) + std::string((size_t)(i % 7 == 0 ? 5000 : i % 40), 'x');
+    ASSERT_EQ(i, soup.Insert(text.c_str()));
+    ASSERT_EQ(i, soup.Insert(text.c_str()));  // equal texts share the index
+    texts.push_back(text);
+    handed.push_back(soup.Find((long)i));
+  }
+  EXPECT_EQ(3000, soup.size());
+  for (int i = 0; i < 3000; ++i) {
+    ASSERT_EQ(i, soup.Find(texts[(size_t)i].c_str()));
+    ASSERT_EQ(handed[(size_t)i], soup.Find((long)i));
+    ASSERT_EQ(texts[(size_t)i], handed[(size_t)i]);
+  }
+  EXPECT_EQ(-1, soup.Find("*Key"));
+  EXPECT_EQ(-1, soup.Find((const char*)nullptr));
+  EXPECT_EQ(nullptr, soup.Find(-1L));
+  EXPECT_EQ(nullptr, soup.Find(3000L));
+  EXPECT_EQ(3000, soup.Insert(nullptr));  // as the empty text
+  EXPECT_EQ(3000, soup.Insert(""));
+  soup.Clear();
+  EXPECT_EQ(0, soup.size());
+  EXPECT_EQ(-1, soup.Find(texts[0].c_str()));
+  EXPECT_EQ(0, soup.Insert(texts[1].c_str()));
+}
+
 TEST(Constraints, InternTableIsPerModel) {
   ModelPtr first = ParseFile(ModelData("rich.ppd"));
   ModelPtr second = ParseFile(ModelData("rich.ppd"));
