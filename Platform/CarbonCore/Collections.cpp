@@ -150,11 +150,18 @@ class BlockIndex {
   // same key, or memory ran out: `err` memFullErr).
   bool Begin(UInt32 count);
   bool Add(UInt32 position, CollectionTag tag, SInt32 id) {
-    UInt32 run = lastRun_;
-    if (tag != lastTag_ || runs_.empty()) {
+    // The runs of the last few tags first: a store mostly cycles through the
+    // few tags of one kind of record.
+    UInt32 run = 0;
+    int seen = 0;
+    while (seen < kRecent && !(recentRun_[seen] != 0 && recentTag_[seen] == tag)) ++seen;
+    if (seen < kRecent) {
+      run = recentRun_[seen] - 1;
+    } else {
       if (!runOf(tag, run)) return false;
-      lastTag_ = tag;
-      lastRun_ = run;
+      recentTag_[recentNext_] = tag;
+      recentRun_[recentNext_] = run + 1;
+      recentNext_ = (recentNext_ + 1) % kRecent;
     }
     ++runs_[run].end;
     keys_[position] = ((UInt64)run << 32) | (UInt32)id;
@@ -199,8 +206,10 @@ class BlockIndex {
 
   std::unique_ptr<Entry[]> entries_;
   std::unique_ptr<UInt64[]> keys_;  // while building: each item's run and id
-  CollectionTag lastTag_ = 0;
-  UInt32 lastRun_ = 0;
+  static constexpr int kRecent = 4;
+  CollectionTag recentTag_[kRecent] = {};
+  UInt32 recentRun_[kRecent] = {};  // run + 1, 0: none
+  int recentNext_ = 0;
   std::vector<Run> runs_;
   std::vector<UInt32> slots_;  // run + 1, 0: empty
 };
@@ -240,6 +249,8 @@ bool BlockIndex::runOf(CollectionTag tag, UInt32& run) {
 
 bool BlockIndex::Begin(UInt32 count) {
   Clear();
+  for (int i = 0; i < kRecent; ++i) recentRun_[i] = 0;
+  recentNext_ = 0;
   keys_.reset(new (std::nothrow) UInt64[count ? count : 1]);
   entries_.reset(new (std::nothrow) Entry[count ? count : 1]);
   return keys_ && entries_;
