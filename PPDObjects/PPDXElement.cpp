@@ -52,6 +52,8 @@ PPDXElement::PPDXElement()
       fName(nullptr),
       fNameSource(nullptr),
       fNameSourceLength(0),
+      fNameKind(kNameMade),
+      fNameConverter(nullptr),
       fVisible(0),
       fParent(nullptr),
       fSaved(nullptr) {}
@@ -119,6 +121,7 @@ PPDXElement::PPDXElement(Settings& settings, long const& id) : PPDXElement() {
       std::memcpy(at, name, (size_t)nameSize);
       fNameSource = (unsigned char const*)at;
       fNameSourceLength = nameSize;
+      fNameKind = kNameExternal;
     }
   }
   if (!fNameSource) SetName(nullptr);
@@ -139,11 +142,59 @@ PPDXElement::~PPDXElement() {
 void PPDXElement::SetName(CFStringRef name) {
   fNameSource = nullptr;
   fNameSourceLength = 0;
-  CFStringRef newName = name ? (CFStringRef)CFRetain(name) : PPDXNameFromKeyword(Keyword());
+  fNameConverter = nullptr;
+  // Without a name the keyword's is made when it is asked for.
+  fNameKind = name ? kNameMade : kNameKeyword;
+  if (name) CFRetain(name);
   if (fName) CFRelease(fName);
-  fName = newName;
+  fName = name;
   delete fLocalName;
   fLocalName = nullptr;
+}
+
+void PPDXElement::DeferName(char const* translation, size_t length, TextConverter* converter) {
+  if (!translation || !length || !converter) {
+    SetName(nullptr);
+    return;
+  }
+  char const* keyword = Keyword();
+  size_t keywordLength = keyword ? strlen(keyword) : 0;
+  char const* parent = PendingParentKeyword();
+  size_t parentLength = parent ? strlen(parent) : 0;
+  // [keyword NUL][parent NUL][translation NUL]
+  char* block = (char*)malloc(keywordLength + 1 + parentLength + 1 + length + 1);
+  if (!block) {
+    // Made now then, as a name handed in.
+    CFStringRef name = converter->ConvertToCFString(translation, (long)length);
+    if (name && CFStringGetLength(name) == 0) {
+      CFRelease(name);
+      name = nullptr;
+    }
+    SetName(name);
+    if (name) CFRelease(name);
+    return;
+  }
+  char* at = block;
+  if (keyword) std::memcpy(at, keyword, keywordLength);
+  at[keywordLength] = 0;
+  char* newKeyword = keyword ? at : nullptr;
+  at += keywordLength + 1;
+  if (parent) std::memcpy(at, parent, parentLength);
+  at[parentLength] = 0;
+  char* newParent = parent ? at : nullptr;
+  at += parentLength + 1;
+  std::memcpy(at, translation, length);
+  at[length] = 0;
+
+  SetName(nullptr);
+  fKeyword.Borrow(newKeyword, (UInt32)keywordLength);
+  fPendingParent.Borrow(newParent, (UInt32)parentLength);
+  free(fSaved);
+  fSaved = block;
+  fNameSource = (unsigned char const*)at;
+  fNameSourceLength = (SInt32)length;
+  fNameConverter = converter;
+  fNameKind = kNameTranslation;
 }
 
 void PPDXElement::MakeLocalName() {
@@ -159,12 +210,22 @@ char const* PPDXElement::UserName() {
 }
 
 CFStringRef PPDXElement::CFStringUserName() const {
-  if (!fName && fNameSource) {
+  if (fNameKind == kNameMade) return fName;
+  if (fNameKind == kNameExternal) {
     fName = ExtenalToCFString(fNameSource, fNameSourceLength);
-    if (!fName) fName = PPDXNameFromKeyword(Keyword());
-    fNameSource = nullptr;
-    fNameSourceLength = 0;
+  } else if (fNameKind == kNameTranslation) {
+    fName = fNameConverter->ConvertToCFString(reinterpret_cast<char const*>(fNameSource), fNameSourceLength);
+    if (fName && CFStringGetLength(fName) == 0) {
+      CFRelease(fName);
+      fName = nullptr;
+    }
   }
+  if (!fName) fName = PPDXNameFromKeyword(Keyword());
+  // Once made, the name stands alone: a saved model gets it from the name.
+  fNameSource = nullptr;
+  fNameSourceLength = 0;
+  fNameConverter = nullptr;
+  fNameKind = kNameMade;
   return fName;
 }
 
@@ -221,7 +282,7 @@ OSStatus PPDXElement::Save(Settings& settings, long const& id) {
     note(settings.Add(kElementLocalNameTag, itemId, text, (SInt32)strlen(text)));
   }
 
-  if (fNameSource) {
+  if (fNameKind == kNameExternal) {
     note(settings.Add(kElementCFNameTag, itemId, fNameSource, fNameSourceLength));
   } else if (fName) {
     SInt32 length = 0;

@@ -8,6 +8,7 @@
 #include "CoreFoundation/CFBase.h"
 
 class Settings;
+class TextConverter;
 
 // Which elements walks and counts of the model show. Bit 0 includes elements
 // without parent (orphans), bit 1 elements that are not visible.
@@ -69,6 +70,14 @@ class PPDXElement {
   // Keyword present, argument non-null and equal.
   bool operator==(char const* keyword) const;
 
+  // Names a parsed element after its translation as read from the PPD
+  // (`length` bytes, NUL-terminated), made into a CFString with the converter
+  // the first time the name is asked for; an empty translation, one that
+  // converts to nothing, or no converter name it after its keyword. The
+  // converter must outlive the element. The texts go into one block with
+  // the keyword.
+  void DeferName(char const* translation, size_t length, TextConverter* converter);
+
   virtual bool OkayToDisplay(_DISPLAY_OPTIONS_ const& options) const;
   virtual OSStatus Save(Settings& settings, long const& id);
 
@@ -81,17 +90,24 @@ class PPDXElement {
 
   CString fKeyword;  // no text without keyword
   CString* fLocalName;
-  // The display name; an element rebuilt from a store keeps the saved form
-  // of it (fNameSource) until it is first asked for.
+  // What the display name is made from when it is first asked for: nothing
+  // (fName is the name, or null without one), the saved form of a rebuilt
+  // element's name, the translation of a parsed one, or its keyword.
+  enum : UInt8 { kNameMade, kNameExternal, kNameTranslation, kNameKeyword };
+
+  // The display name, made from fNameSource when it is first asked for.
   mutable CFStringRef fName;
-  mutable unsigned char const* fNameSource;  // external form in fSaved, or null
+  mutable unsigned char const* fNameSource;  // in fSaved, or null
   mutable SInt32 fNameSourceLength;
+  mutable UInt8 fNameKind;
+  mutable TextConverter* fNameConverter;  // not owned: the parsing model's
   UInt32 fVisible;
   PPDXElement* fParent;
   CString fPendingParent;  // no text without one
   // What an element rebuilt from a store read from it, in one block: its
   // keyword and its parent's (each ended by a NUL) and the saved form of its
-  // name; fKeyword, fPendingParent and fNameSource stand over it.
+  // name; fKeyword, fPendingParent and fNameSource stand over it. A parsed
+  // element keeps its keyword and translation there (DeferName).
   char* fSaved;  // malloc'd, or null
 };
 

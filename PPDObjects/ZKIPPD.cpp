@@ -46,13 +46,9 @@ void ReadWords(PPDStream& line, F use) {
 
 // ---- GroupName ----
 
-GroupName::GroupName() : name(nullptr), translation(nullptr), cTranslation(nullptr), visible(false) {}
+GroupName::GroupName() : name(nullptr), visible(false) {}
 
-GroupName::~GroupName() {
-  delete name;
-  if (translation) CFRelease(translation);
-  delete cTranslation;
-}
+GroupName::~GroupName() { delete name; }
 
 // ---- display options ----
 
@@ -352,9 +348,8 @@ PPDXErrorObj* ZKIPPD::ParsePSKeywords(PPDStream& line, const char* keyword) {
     translation[0] = 0;
     NextToken(line, translation, kTranslationSeparators, true);
     if (!fInstallableRollDown && fGroups) {
-      CFStringRef displayName = MakeDisplayName(translation, name);
-      fInstallableRollDown = NewRollDown("InstallableOptions", displayName, true);
-      if (displayName) CFRelease(displayName);
+      fInstallableRollDown = NewRollDown("InstallableOptions", nullptr, true);
+      NameParsed(fInstallableRollDown, translation);
       fGroups->Add(fInstallableRollDown);
     }
     return nullptr;
@@ -385,6 +380,12 @@ CFStringRef ZKIPPD::MakeDisplayName(const char* translation, const char* keyword
   return name;
 }
 
+void ZKIPPD::NameParsed(PPDXElement* element, const char* translation) {
+  if (!element) return;
+  size_t length = translation ? strnlen(translation, kPPDXQuotedSize - 1) : 0;
+  element->DeferName(translation, length, GetTextConverter());
+}
+
 // ---- layout keywords ----
 
 PPDXErrorObj* ZKIPPD::ParsePropertyPage(PPDStream& line) {
@@ -403,10 +404,10 @@ PPDXErrorObj* ZKIPPD::ParsePropertyPage(PPDStream& line) {
       notInApplication = true;
   });
   if (!visible && !ParseHidden()) return nullptr;
-  CFStringRef displayName = MakeDisplayName(translation, name);
   bool inPrint = !notInPrintProperties, inApp = !notInApplication;
-  fProperties->Add(new (std::nothrow) PPDXProperty(name, displayName, visible, inPrint, inApp));
-  if (displayName) CFRelease(displayName);
+  PPDXProperty* page = new (std::nothrow) PPDXProperty(name, nullptr, visible, inPrint, inApp);
+  NameParsed(page, translation);
+  fProperties->Add(page);
   return nullptr;
 }
 
@@ -422,9 +423,7 @@ PPDXErrorObj* ZKIPPD::ParseGroupName(PPDStream& line) {
     if (!std::strcmp(word, "True")) visible = true;
   });
   if (!visible && !ParseHidden()) return nullptr;
-  CFStringRef displayName = MakeDisplayName(translation, name);
-  AddGroupNameToList(name, displayName, visible);
-  if (displayName) CFRelease(displayName);
+  AddGroupNameToList(name, translation, visible);
   return nullptr;
 }
 
@@ -452,12 +451,13 @@ PPDXErrorObj* ZKIPPD::ParseParent(PPDStream& line) {
   if (kind == 1) {
     PPDXProperty* page = fProperties->Find(parentName, true);
     if (!page) return new (std::nothrow) PPDXErrorObj(14, CString(parentName), false);
-    PPDXScrollPane* pane = new (std::nothrow) PPDXScrollPane(keyword, pending->translation, visible);
+    PPDXScrollPane* pane = new (std::nothrow) PPDXScrollPane(keyword, nullptr, visible);
     if (pane && !pane->RollDowns()) {
       delete pane;
       pane = nullptr;
     }
     if (!pane) return nullptr;
+    NameParsed(pane, pending->translation.c_str());
     pane->SetParent(page);
     page->SetScrollDown(pane);
     fGroups->Add(pane);
@@ -465,8 +465,9 @@ PPDXErrorObj* ZKIPPD::ParseParent(PPDStream& line) {
   }
   PPDXScrollPane* pane = dynamic_cast<PPDXScrollPane*>(fGroups->Find(parentName, true));
   if (!pane) return new (std::nothrow) PPDXErrorObj(14, CString(parentName), false);
-  PPDXRollDown* rollDown = NewRollDown(keyword, pending->translation, visible);
+  PPDXRollDown* rollDown = NewRollDown(keyword, nullptr, visible);
   if (!rollDown) return nullptr;
+  NameParsed(rollDown, pending->translation.c_str());
   rollDown->SetParent(pane);
   if (pane->RollDowns()) pane->RollDowns()->Add(rollDown);
   fGroups->Add(rollDown);
@@ -502,7 +503,7 @@ PPDXRollDown* ZKIPPD::NewRollDown(const char* keyword, CFStringRef name, bool vi
 
 // ---- pending group names ----
 
-void ZKIPPD::AddGroupNameToList(const char* name, CFStringRef translation, bool visible) {
+void ZKIPPD::AddGroupNameToList(const char* name, const char* translation, bool visible) {
   if (!fGroups || !name || !name[0]) return;
   if (fGroups->Find(name, true)) return;
   if (fProperties && fProperties->Find(name, true)) return;
@@ -513,11 +514,7 @@ void ZKIPPD::AddGroupNameToList(const char* name, CFStringRef translation, bool 
     delete entry;
     return;
   }
-  if (translation) {
-    CFRetain(translation);
-    entry->translation = translation;
-    entry->cTranslation = CFStringToCString(translation);
-  }
+  if (translation && translation[0]) entry->translation = translation;
   entry->visible = visible;
   fGroupNames.PushBack(entry);
 }
@@ -574,7 +571,9 @@ void ZKIPPD::CollectOrphanGroups() {
     GroupName* entry = (GroupName*)*it;
     const char* name = entry && entry->name ? (const char*)(*entry->name) : nullptr;
     if (!name || fGroups->Find(name, true)) continue;
-    fGroups->Add(new (std::nothrow) PPDXGroup(name, entry->translation, entry->visible));
+    PPDXGroup* group = new (std::nothrow) PPDXGroup(name, nullptr, entry->visible);
+    NameParsed(group, entry->translation.c_str());
+    fGroups->Add(group);
   }
 }
 

@@ -62,8 +62,7 @@ struct GroupName {
   GroupName& operator=(const GroupName&) = delete;
 
   CString* name;            // owned
-  CFStringRef translation;  // retained
-  CString* cTranslation;    // owned: the translation in the system encoding
+  CString translation;      // as read; the elements of the name make their names from it
   bool visible;
 };
 
@@ -151,6 +150,9 @@ class ZKIPPD : public PPDX {
   // without its leading '*'. A new reference (the caller releases it); null
   // only when both texts are null or empty.
   CFStringRef MakeDisplayName(const char* translation, const char* keyword);
+  // Names a parsed element after its translation as read, made into a
+  // CFString when it is first asked for (the keyword names it without one).
+  void NameParsed(PPDXElement* element, const char* translation);
   // The group of that name (exact), as PPDXGroups::Find; controls of one
   // group come one after the other, so the last one found is kept.
   PPDXGroup* FindGroupOfControl(const char* name);
@@ -185,7 +187,7 @@ class ZKIPPD : public PPDX {
   PPDXErrorObj* ParseShortcut(PPDStream& line);
 
   // Pending group names.
-  void AddGroupNameToList(const char* name, CFStringRef translation, bool visible);
+  void AddGroupNameToList(const char* name, const char* translation, bool visible);
   GroupName* FindGroupNameFromList(const char* name);
   void ClearGroupNameList();
   static void ClearStringList(PointerList& strings);
@@ -200,15 +202,15 @@ class ZKIPPD : public PPDX {
   PPDXErrorObj* ParseGroup(PPDStream& line, const char* keyword, PointerList& flags);
   PPDXErrorObj* ParseOpenUI(PPDStream& line, const char* keyword, PointerList& flags,
                             PPDXGroup* group);
-  PPDXErrorObj* ParseBooleanControl(const char* keyword, CFStringRef name, PointerList& flags,
+  PPDXErrorObj* ParseBooleanControl(const char* keyword, const char* translation, PointerList& flags,
                                     PPDXGroup* group);
-  PPDXErrorObj* ParsePopupControl(const char* keyword, CFStringRef name, PointerList& flags,
+  PPDXErrorObj* ParsePopupControl(const char* keyword, const char* translation, PointerList& flags,
                                   PPDXGroup* group, const bool& pickMany);
   // The next line of an open-UI block into `buffer`, its keyword (up to the
   // colon) into `token` and `line` over the rest; false at the block's closer
   // (`closed` then true) or at the end of the file.
   bool NextBlockLine(char* buffer, char* token, PPDStream& line, bool& closed);
-  PPDXErrorObj* MakePopupControl(const char* keyword, CFStringRef name, PointerList& flags,
+  PPDXErrorObj* MakePopupControl(const char* keyword, const char* translation, PointerList& flags,
                                  PPDXGroup* group, bool pickMany, PopupOptionList& options,
                                  CString* defaultKeyword, bool closed, PPDXErrorObj* secondDefault);
   void PlaceParsedControl(PPDXGroup* group, PPDXControl* control, const char* keyword,

@@ -162,7 +162,8 @@ PPDXGroup* ZKIPPD::FindAndCreateParent(const char* groupName) {
   if (!pending) return nullptr;
   if (PPDXGroup* existing = fGroups->Find(groupName, true)) return existing;
   const char* name = pending->name ? (const char*)*pending->name : groupName;
-  PPDXGroup* group = new (std::nothrow) PPDXGroup(name, pending->translation, pending->visible);
+  PPDXGroup* group = new (std::nothrow) PPDXGroup(name, nullptr, pending->visible);
+  NameParsed(group, pending->translation.c_str());
   if (group) fGroups->Add(group);
   return group;
 }
@@ -184,11 +185,8 @@ PPDXErrorObj* ZKIPPD::ParseOpenUI(PPDStream& line, const char* keyword, PointerL
   bool pickMany = std::strcmp(uiType, "PickMany") == 0;
   if (!boolean && !pickOne && !pickMany) return Error(31, keyword, false);
 
-  CFStringRef name = MakeDisplayName(translation, keyword);
-  PPDXErrorObj* error = boolean ? ParseBooleanControl(keyword, name, flags, group)
-                                : ParsePopupControl(keyword, name, flags, group, pickMany);
-  if (name) CFRelease(name);
-  return error;
+  return boolean ? ParseBooleanControl(keyword, translation, flags, group)
+                 : ParsePopupControl(keyword, translation, flags, group, pickMany);
 }
 
 // Open-UI blocks are read line by line up to their closer; order
@@ -270,7 +268,7 @@ struct BooleanOption {
 
 }  // namespace
 
-PPDXErrorObj* ZKIPPD::ParseBooleanControl(const char* keyword, CFStringRef name, PointerList& flags,
+PPDXErrorObj* ZKIPPD::ParseBooleanControl(const char* keyword, const char* translation, PointerList& flags,
                                           PPDXGroup* group) {
   size_t keywordLength = keyword ? std::strlen(keyword) : 0;
   bool defaultGiven = false;
@@ -310,9 +308,10 @@ PPDXErrorObj* ZKIPPD::ParseBooleanControl(const char* keyword, CFStringRef name,
   if (!defaultGiven) AddError(Error(33, keyword, false));
   if (!group && !ParseOrphans()) return Error(21, keyword, false);
   PPDXBooleanControl* control = new (std::nothrow) PPDXBooleanControl(
-      keyword, name, flags, true, trueOption.text, trueOption.code, trueOption.length, falseOption.text,
+      keyword, nullptr, flags, true, trueOption.text, trueOption.code, trueOption.length, falseOption.text,
       falseOption.code, falseOption.length, defaultValue);
   if (!control) return Error(1, keyword, true);
+  NameParsed(control, translation);
   trueOption.Release();
   falseOption.Release();
   PlaceParsedControl(group, control, keyword, flags, true);
@@ -336,7 +335,7 @@ const char* ReadPopupDefault(const char* token, PPDStream& line, const char* key
 
 }  // namespace
 
-PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, PointerList& flags,
+PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, const char* translation, PointerList& flags,
                                         PPDXGroup* group, const bool& pickMany) {
   size_t keywordLength = keyword ? std::strlen(keyword) : 0;
   CString* defaultKeyword = nullptr;
@@ -369,7 +368,7 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
     }
   }
 
-  PPDXErrorObj* result = MakePopupControl(keyword, name, flags, group, pickMany, options,
+  PPDXErrorObj* result = MakePopupControl(keyword, translation, flags, group, pickMany, options,
                                           defaultKeyword, closed, secondDefault);
   options.Clear();
   return result;
@@ -377,7 +376,7 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, CFStringRef name, P
 
 // The popup of a block read to its end, which takes the options and the
 // default keyword; an error when none is made.
-PPDXErrorObj* ZKIPPD::MakePopupControl(const char* keyword, CFStringRef name, PointerList& flags,
+PPDXErrorObj* ZKIPPD::MakePopupControl(const char* keyword, const char* translation, PointerList& flags,
                                        PPDXGroup* group, bool pickMany, PopupOptionList& options,
                                        CString* defaultKeyword, bool closed, PPDXErrorObj* secondDefault) {
   std::unique_ptr<CString> ownDefault(defaultKeyword);
@@ -389,8 +388,9 @@ PPDXErrorObj* ZKIPPD::MakePopupControl(const char* keyword, CFStringRef name, Po
   if (!defaultKeyword) AddError(Error(33, keyword, false));
   if (!group && !ParseOrphans()) return Error(21, keyword, false);
   PPDXPopupControl* control =
-      PPDXPopupControl::NewWithOptions(keyword, name, flags, true, pickMany, options, defaultKeyword);
+      PPDXPopupControl::NewWithOptions(keyword, nullptr, flags, true, pickMany, options, defaultKeyword);
   if (!control) return Error(1, keyword, false);
+  NameParsed(control, translation);
   ownDefault.release();
   PlaceParsedControl(group, control, keyword, flags, true);
   return nullptr;
@@ -442,14 +442,13 @@ PPDXErrorObj* ZKIPPD::ParseRange(PPDStream& line, const char* keyword, PointerLi
     std::free(templ);
     return Error(21, keyword, false);
   }
-  CFStringRef name = MakeDisplayName(translation, keyword);
   PPDXRangeControl* control = new (std::nothrow) PPDXRangeControl(
-      keyword, name, flags, templ, templateLength, numbers[0], numbers[1], numbers[2], numbers[3], true);
-  if (name) CFRelease(name);
+      keyword, nullptr, flags, templ, templateLength, numbers[0], numbers[1], numbers[2], numbers[3], true);
   if (!control) {
     std::free(templ);
     return Error(1, keyword, false);
   }
+  NameParsed(control, translation);
   PlaceParsedControl(group, control, keyword, flags, true);
   return nullptr;
 }
@@ -564,18 +563,17 @@ PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line, const char* keyword, Pointer
   long templateLength = 0;
   unsigned char* templ = CopyCode(code, templateLength);
   CString encoding(LanguageEncoding());
-  CFStringRef displayName = MakeDisplayName(translation, name);
   PPDXJobNote* note = new (std::nothrow)
-      PPDXJobNote(name, displayName, flags, templ, templateLength, defaultText,
+      PPDXJobNote(name, nullptr, flags, templ, templateLength, defaultText,
                   LanguageEncoding() ? &encoding : nullptr, true, values.maxLength, values.attributes,
                   values.minLength);
-  if (displayName) CFRelease(displayName);
   if (!note) {
     std::free(templ);
     delete defaultText;
     AddError(Error(1, name, false));
     return nullptr;
   }
+  NameParsed(note, translation);
   PlaceParsedControl(group, note, name, flags, false);
   return nullptr;
 }
@@ -587,11 +585,9 @@ PPDXErrorObj* ZKIPPD::ParseSpecialOption(PPDStream& line) {
   if (!Token(line, name, kTranslationSeparators, true) || !name[0]) return nullptr;
   char value[kPPDXTokenSize];
   if (!Token(line, value, kRestOfLine, true) || !value[0]) return nullptr;
-  CFStringRef displayName = MakeDisplayName(name, name);
   PointerList noFlags;
-  PPDXSpecialOption* option =
-      new (std::nothrow) PPDXSpecialOption(name, displayName, noFlags, value, nullptr, 0, false);
-  if (displayName) CFRelease(displayName);
+  PPDXSpecialOption* option = new (std::nothrow) PPDXSpecialOption(name, nullptr, noFlags, value, nullptr, 0, false);
+  NameParsed(option, name);
   SetupControl(nullptr, option, false);
   return nullptr;
 }

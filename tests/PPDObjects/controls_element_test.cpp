@@ -8,6 +8,8 @@
 #include "PPDXElement.h"
 #include "PPDXPopupControl.h"
 #include "PPDXSpecialOption.h"
+#include "CarbonCore/TextEncodingConverter.h"
+#include "TextConverter.h"
 #include "controls_support.h"
 
 using namespace controls_test;
@@ -114,6 +116,50 @@ TEST(ElementTest, RebuildWithoutVisibleOrNameItems) {
   Element empty(settings, 10);  // nothing saved under this id
   EXPECT_EQ(nullptr, empty.Keyword());
   EXPECT_STREQ("", empty.UserName());
+}
+
+TEST(ElementTest, ParsedNameIsMadeFromItsTranslationAndSavedAsAGivenOne) {
+  TextConverter latin1(kTextEncodingISOLatin1, CFStringGetSystemEncoding());
+  struct Case {
+    const char* translation;
+    size_t length;
+    bool converter;
+    const char* name;  // UTF-8
+  } cases[] = {
+      {"R\xE9solution", 10, true, "R\xC3\xA9solution"},
+      {"Cut here", 3, true, "Cut"},  // only the length given
+      {"", 0, true, "Resolution"},   // no translation: the keyword
+      {nullptr, 0, true, "Resolution"},
+      {"Plain", 5, false, "Resolution"},  // nothing to convert with
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Element page("Pane", CF("The Pane"), true);
+    Element element("*Resolution", nullptr, true);
+    element.SetParent(&page);
+    element.DeferName(c.translation, c.length, c.converter ? &latin1 : nullptr);
+    EXPECT_STREQ("*Resolution", element.Keyword());
+    EXPECT_EQ(c.name, Text(element.CFStringUserName()));
+
+    // Saved as an element given the same name at construction.
+    Element given("*Resolution", CF(c.name), true);
+    given.SetParent(&page);
+    Settings mine, theirs;
+    ASSERT_EQ(noErr, element.Save(mine, 3));
+    ASSERT_EQ(noErr, given.Save(theirs, 3));
+    for (UInt32 tag : {kElementKeywordTag, kElementLocalNameTag, kElementCFNameTag, kElementParentTag})
+      EXPECT_EQ(Item(theirs, tag, 3), Item(mine, tag, 3)) << tag;
+  }
+
+  // A rebuilt element renamed so keeps its keyword and pending parent.
+  Settings settings;
+  settings.Add(kElementKeywordTag, 9, "*Staple", 7);
+  settings.Add(kElementParentTag, 9, "Finishing", 9);
+  Element rebuilt(settings, 9);
+  rebuilt.DeferName("Agrafe", 6, &latin1);
+  EXPECT_STREQ("*Staple", rebuilt.Keyword());
+  EXPECT_STREQ("Finishing", rebuilt.PendingParentKeyword());
+  EXPECT_STREQ("Agrafe", rebuilt.UserName());
 }
 
 TEST(ElementTest, EqualityNeedsKeywords) {
