@@ -190,18 +190,13 @@ std::string PostScriptOf(PPDXControl* control) {
 void AddConstraintRecords(ZKIPPD& model, ConstraintForest* forest, const char* kind, json& out) {
   CStringSoup* strings = model.GetConstraintStrings();
   if (!forest || !strings) return;
-  for (const auto& tree : forest->Trees()) {
-    for (const auto& list : tree.second->Lists()) {
-      const ItemConstraintList* items = list.second;
-      for (long i = 0; i < items->size(); ++i) {
-        const ConstraintPair& pair = (*items)[i];
-        out.push_back({{"kind", kind},
-                       {"keyword", Text(strings->Find((long)tree.first))},
-                       {"option", list.first >= 0 ? Text(strings->Find((long)list.first)) : std::string()},
-                       {"otherKeyword", Text(strings->Find((long)pair.first))},
-                       {"otherOption", pair.second >= 0 ? Text(strings->Find((long)pair.second)) : std::string()}});
-      }
-    }
+  for (const ConstraintEntry& entry : forest->Entries()) {
+    const ConstraintPair& pair = entry.pair;
+    out.push_back({{"kind", kind},
+                   {"keyword", Text(strings->Find((long)entry.keyword))},
+                   {"option", entry.option >= 0 ? Text(strings->Find((long)entry.option)) : std::string()},
+                   {"otherKeyword", Text(strings->Find((long)pair.first))},
+                   {"otherOption", pair.second >= 0 ? Text(strings->Find((long)pair.second)) : std::string()}});
   }
 }
 

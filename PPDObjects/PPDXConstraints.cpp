@@ -134,76 +134,72 @@ ItemConstraintList& ItemConstraintList::operator+=(const ItemConstraintList& oth
   return *this;
 }
 
-// ---- KeyConstraintTree ----
-
-KeyConstraintTree::KeyConstraintTree(SInt32 keyword) : fKeyword(keyword) {}
-
-KeyConstraintTree::~KeyConstraintTree() {
-  for (auto& entry : fLists) delete entry.second;
-}
-
-void KeyConstraintTree::insert(long option, const ConstraintPair& pair) {
-  ItemConstraintList*& list = fLists[(SInt32)option];
-  if (!list) list = new (std::nothrow) ItemConstraintList((SInt32)option);
-  if (!list) {
-    fLists.erase((SInt32)option);
-    return;
-  }
-  list->insert(pair);
-}
-
-ItemConstraintList* KeyConstraintTree::GetItemConstraintList(long option) {
-  ItemConstraintList* result = new (std::nothrow) ItemConstraintList((SInt32)option);
-  if (!result) return nullptr;
-  if (option == -1) {
-    for (auto& entry : fLists) *result += *entry.second;
-  } else {
-    auto it = fLists.find((SInt32)option);
-    if (it != fLists.end()) *result += *it->second;
-  }
-  return result;
-}
-
-ItemConstraintList* KeyConstraintTree::GetItemConstraintListExcept(long skipped) {
-  ItemConstraintList* result = new (std::nothrow) ItemConstraintList(-1);
-  if (!result) return nullptr;
-  for (auto& entry : fLists)
-    if (skipped == -1 || entry.first != (SInt32)skipped) *result += *entry.second;
-  return result;
-}
-
 // ---- ConstraintForest ----
 
-ConstraintForest::ConstraintForest() {}
+namespace {
 
-ConstraintForest::~ConstraintForest() {
-  for (auto& entry : fTrees) delete entry.second;
+bool EntryBefore(const ConstraintEntry& a, const ConstraintEntry& b) {
+  return a.keyword != b.keyword ? a.keyword < b.keyword : a.option < b.option;
 }
+
+}  // namespace
+
+ConstraintForest::ConstraintForest() : fSorted(true) {}
+
+ConstraintForest::~ConstraintForest() {}
 
 void ConstraintForest::insert(long key1, long option1, long key2, long option2) {
   insert(key1, option1, ConstraintPair((SInt32)key2, (SInt32)option2));
 }
 
 void ConstraintForest::insert(long key1, long option1, const ConstraintPair& pair) {
-  KeyConstraintTree*& tree = fTrees[(SInt32)key1];
-  if (!tree) tree = new (std::nothrow) KeyConstraintTree((SInt32)key1);
-  if (!tree) {
-    fTrees.erase((SInt32)key1);
-    return;
+  ConstraintEntry entry = {(SInt32)key1, (SInt32)option1, pair};
+  if (fSorted && !fEntries.empty() && EntryBefore(entry, fEntries.back())) fSorted = false;
+  fEntries.push_back(entry);
+}
+
+void ConstraintForest::EndInsertion() {
+  if (!fSorted) {
+    std::stable_sort(fEntries.begin(), fEntries.end(), EntryBefore);
+    fSorted = true;
   }
-  tree->insert(option1, pair);
+  fEntries.shrink_to_fit();
+}
+
+const std::vector<ConstraintEntry>& ConstraintForest::Entries() {
+  if (!fSorted) EndInsertion();
+  return fEntries;
+}
+
+std::pair<const ConstraintEntry*, const ConstraintEntry*> ConstraintForest::KeyRange(SInt32 key) {
+  const std::vector<ConstraintEntry>& entries = Entries();
+  const ConstraintEntry* first = entries.data();
+  const ConstraintEntry* last = first + entries.size();
+  first = std::lower_bound(first, last, key,
+                           [](const ConstraintEntry& entry, SInt32 k) { return entry.keyword < k; });
+  last = std::upper_bound(first, last, key,
+                          [](SInt32 k, const ConstraintEntry& entry) { return k < entry.keyword; });
+  return std::make_pair(first, last);
 }
 
 ItemConstraintList* ConstraintForest::GetConstraintList(long key, long option) {
-  auto it = fTrees.find((SInt32)key);
-  if (it == fTrees.end()) return nullptr;
-  return it->second->GetItemConstraintList(option);
+  auto range = KeyRange((SInt32)key);
+  if (range.first == range.second) return nullptr;
+  ItemConstraintList* result = new (std::nothrow) ItemConstraintList((SInt32)option);
+  if (!result) return nullptr;
+  for (const ConstraintEntry* at = range.first; at != range.second; ++at)
+    if (option == -1 || at->option == (SInt32)option) result->insert(at->pair);
+  return result;
 }
 
 ItemConstraintList* ConstraintForest::GetConstraintListExcept(long key, long skipped) {
-  auto it = fTrees.find((SInt32)key);
-  if (it == fTrees.end()) return nullptr;
-  return it->second->GetItemConstraintListExcept(skipped);
+  auto range = KeyRange((SInt32)key);
+  if (range.first == range.second) return nullptr;
+  ItemConstraintList* result = new (std::nothrow) ItemConstraintList(-1);
+  if (!result) return nullptr;
+  for (const ConstraintEntry* at = range.first; at != range.second; ++at)
+    if (skipped == -1 || at->option != (SInt32)skipped) result->insert(at->pair);
+  return result;
 }
 
 // ---- KeywordTo_PPDControl ----
@@ -268,15 +264,14 @@ void DumpConstraintMap(FILE* out, ConstraintForest* forest, const char* title, C
   if (strings) {
     for (long i = 0; i < strings->size(); ++i) std::fprintf(out, "%s = %08x\n", text(i), (unsigned)i);
   }
-  for (const auto& tree : forest->Trees()) {
-    for (const auto& list : tree.second->Lists()) {
-      std::fprintf(out, "GetConstraintList: %s(%d), %s(%d)\n", text(tree.first), (int)tree.first,
-                   text(list.first), (int)list.first);
-      for (long i = 0; i < list.second->size(); ++i) {
-        const ConstraintPair& p = (*list.second)[i];
-        std::fprintf(out, "*UIConstraints: %s %s %s %s\n", text(tree.first), text(list.first),
-                     text(p.first), text(p.second));
-      }
-    }
+  const ConstraintEntry* previous = nullptr;
+  for (const ConstraintEntry& entry : forest->Entries()) {
+    // A heading for each keyword and option.
+    if (!previous || previous->keyword != entry.keyword || previous->option != entry.option)
+      std::fprintf(out, "GetConstraintList: %s(%d), %s(%d)\n", text(entry.keyword), (int)entry.keyword,
+                   text(entry.option), (int)entry.option);
+    previous = &entry;
+    std::fprintf(out, "*UIConstraints: %s %s %s %s\n", text(entry.keyword), text(entry.option),
+                 text(entry.pair.first), text(entry.pair.second));
   }
 }

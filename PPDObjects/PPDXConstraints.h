@@ -5,7 +5,6 @@
 #include <string>
 #include <unordered_map>
 #include <cstdio>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -67,29 +66,16 @@ class ItemConstraintList {
   std::vector<ConstraintPair> fPairs;
 };
 
-class KeyConstraintTree {
- public:
-  explicit KeyConstraintTree(SInt32 keyword);
-  ~KeyConstraintTree();
-
-  KeyConstraintTree(const KeyConstraintTree&) = delete;
-  KeyConstraintTree& operator=(const KeyConstraintTree&) = delete;
-
-  void insert(long option, const ConstraintPair& pair);
-  // A new list (owned by the caller) with the pairs of that option, or with
-  // the pairs of every option in ascending option order for option -1.
-  ItemConstraintList* GetItemConstraintList(long option);
-  // A new list with the pairs of every option but `skipped`, in ascending
-  // option order (every option when `skipped` is -1).
-  ItemConstraintList* GetItemConstraintListExcept(long skipped);
-  SInt32 Keyword() const { return fKeyword; }
-  const std::map<SInt32, ItemConstraintList*>& Lists() const { return fLists; }
-
- private:
-  SInt32 fKeyword;
-  std::map<SInt32, ItemConstraintList*> fLists;
+// A pair recorded under a keyword and option.
+struct ConstraintEntry {
+  SInt32 keyword;
+  SInt32 option;
+  ConstraintPair pair;
 };
 
+// The constraints (or requirements) of a model: every pair recorded under a
+// keyword and option, in one array sorted by keyword, then option, then the
+// order of insertion.
 class ConstraintForest {
  public:
   ConstraintForest();
@@ -100,15 +86,27 @@ class ConstraintForest {
 
   void insert(long key1, long option1, long key2, long option2);
   void insert(long key1, long option1, const ConstraintPair& pair);
-  // A new list owned by the caller, or null when the key has no tree.
+  // Sorts what was inserted and lets the spare room go; the queries sort
+  // for themselves when something was inserted since, so a forest read from
+  // several threads must have ended its insertion.
+  void EndInsertion();
+  // A new list owned by the caller with the pairs of that option, or of
+  // every option in ascending option order for option -1; null when the key
+  // has no pair.
   ItemConstraintList* GetConstraintList(long key, long option);
   // Every pair of the key but those of the option `skipped` (-1: none
-  // skipped); a new list owned by the caller, or null without a tree.
+  // skipped), in ascending option order; a new list owned by the caller, or
+  // null when the key has no pair.
   ItemConstraintList* GetConstraintListExcept(long key, long skipped);
-  const std::map<SInt32, KeyConstraintTree*>& Trees() const { return fTrees; }
+  // Every entry, by keyword, then option, then order of insertion.
+  const std::vector<ConstraintEntry>& Entries();
 
  private:
-  std::map<SInt32, KeyConstraintTree*> fTrees;
+  // The run of the key's entries.
+  std::pair<const ConstraintEntry*, const ConstraintEntry*> KeyRange(SInt32 key);
+
+  std::vector<ConstraintEntry> fEntries;
+  bool fSorted;
 };
 
 class KeywordTo_PPDControl {

@@ -326,6 +326,8 @@ void ZKIPPD::Parse() {
   if (file->dataForkOpen()) file->closeDataFork();
   if (pending) AddError(pending);
   fKeywordIndex->EndInsertion();
+  if (fConstraints) fConstraints->EndInsertion();
+  if (fRequires) fRequires->EndInsertion();
 }
 
 PPDXErrorObj* ZKIPPD::ParsePSKeywords(PPDStream& line, const char* keyword) {

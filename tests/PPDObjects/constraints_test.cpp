@@ -235,3 +235,51 @@ TEST(Constraints, DumpWritesEveryPair) {
   EXPECT_EQ(0u, dump.find("--- requires ---\n"));
   EXPECT_NE(std::string::npos, dump.find("*UIConstraints: *ZKDensity  *PageSize A4\n"));
 }
+
+TEST(Constraints, ForestAnswersByKeywordThenOptionThenInsertion) {
+  ConstraintForest forest;
+  // (keyword, option, other keyword, other option), in no order.
+  const SInt32 inserted[][4] = {{5, 2, 50, 1}, {3, 1, 30, 1}, {5, 1, 51, 1}, {5, 2, 52, 2},
+                                {3, 1, 31, 1}, {5, 0, 53, 3}, {5, 2, 54, 4}};
+  for (const auto& line : inserted) forest.insert(line[0], line[1], line[2], line[3]);
+
+  auto pairs = [](ItemConstraintList* list) {
+    std::unique_ptr<ItemConstraintList> owned(list);
+    std::vector<SInt32> out;
+    if (!owned) return std::vector<SInt32>{-99};
+    for (long i = 0; i < owned->size(); ++i) out.push_back((*owned)[i].first);
+    return out;
+  };
+  // Asked before the insertion ended, as after it.
+  for (bool ended : {false, true}) {
+    SCOPED_TRACE(ended);
+    if (ended) forest.EndInsertion();
+    EXPECT_EQ((std::vector<SInt32>{50, 52, 54}), pairs(forest.GetConstraintList(5, 2)));
+    EXPECT_EQ((std::vector<SInt32>{53, 51, 50, 52, 54}), pairs(forest.GetConstraintList(5, -1)));
+    EXPECT_EQ((std::vector<SInt32>{53, 50, 52, 54}), pairs(forest.GetConstraintListExcept(5, 1)));
+    EXPECT_EQ((std::vector<SInt32>{53, 51, 50, 52, 54}), pairs(forest.GetConstraintListExcept(5, -1)));
+    EXPECT_EQ((std::vector<SInt32>{30, 31}), pairs(forest.GetConstraintList(3, 1)));
+    // A keyword with pairs answers an empty list for an option without; one
+    // without pairs answers none.
+    EXPECT_EQ(std::vector<SInt32>{}, pairs(forest.GetConstraintList(3, 7)));
+    EXPECT_EQ(std::vector<SInt32>{-99}, pairs(forest.GetConstraintList(4, -1)));
+    EXPECT_EQ(std::vector<SInt32>{-99}, pairs(forest.GetConstraintListExcept(6, -1)));
+  }
+  std::vector<SInt32> order;
+  for (const ConstraintEntry& entry : forest.Entries()) order.push_back(entry.pair.first);
+  EXPECT_EQ((std::vector<SInt32>{30, 31, 53, 51, 50, 52, 54}), order);
+
+  // The dump heads each keyword and option once.
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  DumpConstraintMap(out, &forest, "t");
+  std::fclose(out);
+  std::string dump(text, size);
+  free(text);
+  size_t headings = 0;
+  for (size_t at = dump.find("GetConstraintList:"); at != std::string::npos;
+       at = dump.find("GetConstraintList:", at + 1))
+    ++headings;
+  EXPECT_EQ(4u, headings);
+}
