@@ -207,12 +207,38 @@ ItemConstraintList* ConstraintForest::GetConstraintListExcept(long key, long ski
 KeywordTo_PPDControl::KeywordTo_PPDControl() : fSorted(true) {}
 
 KeywordTo_PPDControl::~KeywordTo_PPDControl() {
-  for (Entry& e : fEntries) std::free(e.keyword);
+  for (char* block : fBlocks) std::free(block);
+}
+
+char* KeywordTo_PPDControl::Room(size_t length) {
+  if (fBlocks.empty() || fBlockSize - fBlockUsed < length) {
+    // A control's keyword is short: one block holds a few hundred.
+    const size_t kBlockSize = 4096;
+    size_t size = length > kBlockSize ? length : kBlockSize;
+    char* block = (char*)std::malloc(size);
+    if (!block) return nullptr;
+    try {
+      fBlocks.push_back(block);
+    } catch (const std::bad_alloc&) {
+      std::free(block);
+      return nullptr;
+    }
+    fBlockUsed = 0;
+    fBlockSize = size;
+  }
+  char* room = fBlocks.back() + fBlockUsed;
+  fBlockUsed += length;
+  return room;
 }
 
 void KeywordTo_PPDControl::insert(const char* keyword, PPDXControl* control) {
   Entry entry;
-  entry.keyword = keyword ? strdup(keyword) : nullptr;
+  entry.keyword = nullptr;
+  if (keyword) {
+    size_t length = std::strlen(keyword) + 1;
+    entry.keyword = Room(length);
+    if (entry.keyword) std::memcpy(entry.keyword, keyword, length);
+  }
   entry.control = control;
   fEntries.push_back(entry);
   fSorted = false;
@@ -226,6 +252,7 @@ bool MyLessThanBinary(const KeywordTo_PPDControl::Entry& a, const KeywordTo_PPDC
 
 void KeywordTo_PPDControl::EndInsertion() {
   std::stable_sort(fEntries.begin(), fEntries.end(), MyLessThanBinary);
+  fEntries.shrink_to_fit();
   fSorted = true;
 }
 

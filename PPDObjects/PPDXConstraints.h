@@ -118,11 +118,12 @@ class KeywordTo_PPDControl {
   KeywordTo_PPDControl& operator=(const KeywordTo_PPDControl&) = delete;
 
   struct Entry {
-    char* keyword;         // owned copy, zero-terminated
+    char* keyword;         // the index's copy, zero-terminated
     PPDXControl* control;  // not owned
   };
 
   void insert(const char* keyword, PPDXControl* control);
+  // Sorts the entries and lets the spare room go.
   void EndInsertion();
   // The control whose keyword equals the given one, or null.
   PPDXControl* Lookup(const char* keyword);
@@ -134,8 +135,16 @@ class KeywordTo_PPDControl {
   bool Sorted() const { return fSorted; }
 
  private:
+  // Room for a copy of `length` bytes in the last block of texts (a new
+  // block when it has not); null when none can be had.
+  char* Room(size_t length);
+
   std::vector<Entry> fEntries;
   bool fSorted;
+  // The keywords' copies, in blocks that never move (malloc'd).
+  std::vector<char*> fBlocks;
+  size_t fBlockUsed = 0;
+  size_t fBlockSize = 0;
 };
 
 // Entry a before entry b when both keywords exist and a's compares below b's.

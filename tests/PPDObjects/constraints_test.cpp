@@ -283,3 +283,23 @@ TEST(Constraints, ForestAnswersByKeywordThenOptionThenInsertion) {
     ++headings;
   EXPECT_EQ(4u, headings);
 }
+
+TEST(Constraints, KeywordIndexKeepsEveryCopyAcrossBlocks) {
+  // Enough keywords to fill several blocks of copies, and one longer than a
+  // block; the callers' texts are gone before the lookups.
+  KeywordTo_PPDControl index;
+  std::vector<std::string> keywords;
+  for (int i = 0; i < 1500; ++i) keywords.push_back("*Keyword" + std::to_string(i));
+  keywords.push_back("*" + std::string(5000, 'L'));
+  for (size_t i = 0; i < keywords.size(); ++i) {
+    std::string copy = keywords[i];
+    index.insert(copy.c_str(), reinterpret_cast<PPDXControl*>(0x10 * (i + 1)));
+  }
+  index.EndInsertion();
+  ASSERT_EQ(keywords.size(), index.size());
+  for (size_t i = 0; i < keywords.size(); ++i) {
+    PPDXControl* control = reinterpret_cast<PPDXControl*>(0x10 * (i + 1));
+    EXPECT_EQ(control, index.Lookup(keywords[i].c_str())) << i;
+    EXPECT_STREQ(keywords[i].c_str(), index.Lookup(control)) << i;
+  }
+}
