@@ -31,56 +31,55 @@ _PopupItem::_PopupItem()
       codeLength(0),
       selected(0),
       displayText(nullptr),
-      mName(nullptr),
-      mSource(nullptr),
+      mNameOr(),
       mSourceLength(0),
       mSourceKind(kNoSource),
       mConverter(nullptr) {}
 
 _PopupItem::~_PopupItem() {
   if (keyword != &mKeyword) delete keyword;
-  if (mName) CFRelease(mName);
+  if (mSourceKind == kNoSource && mNameOr.name) CFRelease(mNameOr.name);
   if (code) free(code);
   if (displayText) delete[] displayText;
 }
 
 CFStringRef _PopupItem::Name() const {
-  if (mName || mSourceKind == kNoSource) return mName;
+  if (mSourceKind == kNoSource) return mNameOr.name;
+  CFStringRef name = nullptr;
   if (mSourceKind == kTranslation) {
-    char const* text = reinterpret_cast<char const*>(mSource);
+    char const* text = reinterpret_cast<char const*>(mNameOr.source);
     if (mConverter && text && text[0]) {
-      mName = mConverter->ConvertToCFString(text, mSourceLength);
-      if (mName && CFStringGetLength(mName) == 0) {
-        CFRelease(mName);
-        mName = nullptr;
+      name = mConverter->ConvertToCFString(text, mSourceLength);
+      if (name && CFStringGetLength(name) == 0) {
+        CFRelease(name);
+        name = nullptr;
       }
     }
-    if (!mName) mName = PPDXNameFromKeyword(ItemKeyword(this));
+    if (!name) name = PPDXNameFromKeyword(ItemKeyword(this));
   } else {
-    mName = ExtenalToCFString(mSource, mSourceLength);
+    name = ExtenalToCFString(mNameOr.source, mSourceLength);
   }
   // Once made, the name stands alone: a saved model gets it from the name.
-  mSource = nullptr;
+  mNameOr.name = name;
   mSourceLength = 0;
   mSourceKind = kNoSource;
   mConverter = nullptr;
-  return mName;
+  return name;
 }
 
 void _PopupItem::SetName(CFStringRef name) {
-  mSource = nullptr;
+  if (mSourceKind == kNoSource && mNameOr.name) CFRelease(mNameOr.name);
   mSourceLength = 0;
   mSourceKind = kNoSource;
   mConverter = nullptr;
-  if (mName) CFRelease(mName);
-  mName = name;
+  mNameOr.name = name;
   delete[] displayText;
   displayText = nullptr;
 }
 
 unsigned char const* _PopupItem::SavedName(SInt32* length) const {
   *length = mSourceKind == kExternal ? mSourceLength : 0;
-  return mSourceKind == kExternal ? mSource : nullptr;
+  return mSourceKind == kExternal ? mNameOr.source : nullptr;
 }
 
 char const* _PopupItem::displayName() {
@@ -448,11 +447,13 @@ bool PPDXPopupControl::TakeEntries(PopupOptionList::Entry* entries, UInt32 n, ch
     }
     item->mSourceKind = e.sourceKind;
     if (e.sourceKind != _PopupItem::kNoSource) {
-      item->mSource = reinterpret_cast<unsigned char const*>(text + e.source);
+      item->mNameOr.source = reinterpret_cast<unsigned char const*>(text + e.source);
       item->mSourceLength = e.sourceLength;
       item->mConverter = e.converter;
+      if (e.name) CFRelease(e.name);  // the source makes it
+    } else {
+      item->mNameOr.name = e.name;
     }
-    item->mName = e.name;
     e.name = nullptr;
     if (e.codeLength > 0) {
       item->code = reinterpret_cast<unsigned char*>(text + e.code);

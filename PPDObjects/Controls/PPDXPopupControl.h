@@ -65,8 +65,14 @@ struct _PopupItem {
   unsigned char const* SavedName(SInt32* length) const;
 
   enum : UInt8 { kNoSource, kTranslation, kExternal };
-  mutable CFStringRef mName;              // owned (one retain), or null
-  mutable unsigned char const* mSource;   // the text or bytes the name is made from, in the popup's block
+  // While mSourceKind names a source, the text or bytes the name is made
+  // from (in the popup's block); after, the name (owned, one retain, or
+  // null). Never both: an option of a big PPD costs a pointer less.
+  union NameOrSource {
+    CFStringRef name;
+    unsigned char const* source;
+  };
+  mutable NameOrSource mNameOr;
   mutable SInt32 mSourceLength;
   mutable UInt8 mSourceKind;
   mutable TextConverter* mConverter;      // not owned: the model's, which outlives the item
