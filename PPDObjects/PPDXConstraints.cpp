@@ -76,7 +76,7 @@ long CStringSoup::Insert(const char* text) {
         return (long)IndexOf(fSlots[at]);
     }
   }
-  if ((fStrings.size() + 1) * 2 > fSlots.size() && !GrowIndex()) return -1;
+  if ((fStrings.size() + 1) * 4 > fSlots.size() * 3 && !GrowIndex()) return -1;
   char* copy = Room(length + 1);
   if (!copy) return -1;
   std::memcpy(copy, text, length + 1);

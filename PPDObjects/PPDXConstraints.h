@@ -15,8 +15,9 @@ class PPDXControl;
 
 // Intern table: equal strings share one index, given in insertion order.
 // The texts live in blocks that never move, found through a hash index of
-// their positions: a string costs its bytes and two slots, and a text found
-// stays where it is while the table lives.
+// their positions: a string costs its bytes and under three slots (the
+// index doubles when it is three quarters full), and a text found stays
+// where it is while the table lives.
 class CStringSoup {
  public:
   CStringSoup();
