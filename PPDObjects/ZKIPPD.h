@@ -4,13 +4,13 @@
 #pragma once
 
 #include <string>
-#include <unordered_set>
 #include "CarbonCore/MacTypes.h"
 #include "CarbonCore/Files.h"
 #include "CoreFoundation/CFBase.h"
 
 #include "PointerList.h"
 #include "PPDX.h"
+#include "PPDXConstraints.h"
 #include "PPDXControl.h"
 #include "PPDXElement.h"
 
@@ -26,7 +26,6 @@ class PPDXProperties;
 class PPDXShortcuts;
 class PPDXPopupControl;
 class PopupOptionList;
-class CStringSoup;
 class KeywordTo_PPDControl;
 class ConstraintForest;
 struct SharedConstraintRec;
@@ -255,7 +254,7 @@ class ZKIPPD : public PPDX {
   bool fHasPushedLine;
   bool fPushedLineCut;          // that line was cut at the length limit
   PPDXGroup* fLastControlGroup; // the group FindGroupOfControl found last
-  std::unordered_set<std::string> fPlacedKeywords;  // keywords of the controls placed by this parse
+  CStringSoup fPlacedKeywords;  // keywords of the controls placed by this parse
   PopupOptionList* fPopupOptions;  // the options of the popup being read, reused from popup to popup
 
   static _DISPLAY_OPTIONS_ sDisplayOptions;

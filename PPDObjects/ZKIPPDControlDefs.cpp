@@ -106,7 +106,7 @@ PPDXErrorObj* ZKIPPD::ParseControl(PPDStream& line) {
   char keyword[kPPDXTokenSize];
   if (!Token(line, keyword, kKeywordSeparators, true) || !keyword[0]) return Error(16, nullptr, false);
 
-  if (fControls && fPlacedKeywords.count(keyword)) return new (std::nothrow) PPDXErrorObj(23, false);
+  if (fControls && fPlacedKeywords.Find(keyword) >= 0) return new (std::nothrow) PPDXErrorObj(23, false);
 
   PointerList flags;
   ReadFlagWords(line, flags);
@@ -598,7 +598,7 @@ void ZKIPPD::SetupControl(PPDXGroup* group, PPDXControl* control, bool report) {
   // The parse runs only with its containers, so a control always finds its
   // collection here.
   if (!control || !fControls) return;
-  if (control->Keyword()) fPlacedKeywords.insert(control->Keyword());
+  if (control->Keyword()) fPlacedKeywords.Insert(control->Keyword());
   if (!group) {
     if (fInInstallable && fInstallableRollDown) {
       group = fInstallableRollDown;
