@@ -27,9 +27,10 @@ CStringSoup::CStringSoup() {}
 
 CStringSoup::~CStringSoup() { Clear(); }
 
-char* CStringSoup::Room(size_t bytes) {
+char* TextBlocks::Room(size_t bytes) {
   if (fBlocks.empty() || fBlockSize - fBlockUsed < bytes) {
-    size_t size = bytes > 4096 ? bytes : 4096;
+    const size_t kBlockSize = 4096;
+    size_t size = bytes > kBlockSize ? bytes : kBlockSize;
     char* block = static_cast<char*>(std::malloc(size));
     if (!block) return nullptr;
     try {
@@ -44,6 +45,13 @@ char* CStringSoup::Room(size_t bytes) {
   char* at = fBlocks.back() + fBlockUsed;
   fBlockUsed += bytes;
   return at;
+}
+
+void TextBlocks::Clear() {
+  for (char* block : fBlocks) std::free(block);
+  std::vector<char*>().swap(fBlocks);
+  fBlockUsed = 0;
+  fBlockSize = 0;
 }
 
 bool CStringSoup::GrowIndex() {
@@ -77,13 +85,13 @@ long CStringSoup::Insert(const char* text) {
     }
   }
   if ((fStrings.size() + 1) * 4 > fSlots.size() * 3 && !GrowIndex()) return -1;
-  char* copy = Room(length + 1);
+  char* copy = fTexts.Room(length + 1);
   if (!copy) return -1;
   std::memcpy(copy, text, length + 1);
   try {
     fStrings.push_back(copy);
   } catch (const std::bad_alloc&) {
-    fBlockUsed -= length + 1;  // the copy is the last block's last bytes
+    fTexts.GiveBack(length + 1);
     return -1;
   }
   size_t mask = fSlots.size() - 1;
@@ -110,10 +118,7 @@ long CStringSoup::Find(const char* text) {
 }
 
 void CStringSoup::Clear() {
-  for (char* block : fBlocks) std::free(block);
-  std::vector<char*>().swap(fBlocks);
-  fBlockUsed = 0;
-  fBlockSize = 0;
+  fTexts.Clear();
   std::vector<const char*>().swap(fStrings);
   std::vector<UInt64>().swap(fSlots);
 }
@@ -206,37 +211,14 @@ ItemConstraintList* ConstraintForest::GetConstraintListExcept(long key, long ski
 
 KeywordTo_PPDControl::KeywordTo_PPDControl() : fSorted(true) {}
 
-KeywordTo_PPDControl::~KeywordTo_PPDControl() {
-  for (char* block : fBlocks) std::free(block);
-}
-
-char* KeywordTo_PPDControl::Room(size_t length) {
-  if (fBlocks.empty() || fBlockSize - fBlockUsed < length) {
-    // A control's keyword is short: one block holds a few hundred.
-    const size_t kBlockSize = 4096;
-    size_t size = length > kBlockSize ? length : kBlockSize;
-    char* block = (char*)std::malloc(size);
-    if (!block) return nullptr;
-    try {
-      fBlocks.push_back(block);
-    } catch (const std::bad_alloc&) {
-      std::free(block);
-      return nullptr;
-    }
-    fBlockUsed = 0;
-    fBlockSize = size;
-  }
-  char* room = fBlocks.back() + fBlockUsed;
-  fBlockUsed += length;
-  return room;
-}
+KeywordTo_PPDControl::~KeywordTo_PPDControl() {}
 
 void KeywordTo_PPDControl::insert(const char* keyword, PPDXControl* control) {
   Entry entry;
   entry.keyword = nullptr;
   if (keyword) {
     size_t length = std::strlen(keyword) + 1;
-    entry.keyword = Room(length);
+    entry.keyword = fKeywords.Room(length);
     if (entry.keyword) std::memcpy(entry.keyword, keyword, length);
   }
   entry.control = control;

@@ -13,6 +13,28 @@
 class CString;
 class PPDXControl;
 
+// Short texts copied into blocks that never move (a few hundred a block),
+// freed all together.
+class TextBlocks {
+ public:
+  TextBlocks() = default;
+  ~TextBlocks() { Clear(); }
+  TextBlocks(const TextBlocks&) = delete;
+  TextBlocks& operator=(const TextBlocks&) = delete;
+
+  // Room for `bytes` more in the last block (a new block when it has not);
+  // null when none can be had.
+  char* Room(size_t bytes);
+  // Gives back the last `bytes` the last Room handed out.
+  void GiveBack(size_t bytes) { fBlockUsed -= bytes; }
+  void Clear();
+
+ private:
+  std::vector<char*> fBlocks;  // malloc'd
+  size_t fBlockUsed = 0;       // bytes of the last block in use
+  size_t fBlockSize = 0;       // and its size
+};
+
 // Intern table: equal strings share one index, given in insertion order.
 // The texts live in blocks that never move, found through a hash index of
 // their positions: a string costs its bytes and under three slots (the
@@ -36,14 +58,9 @@ class CStringSoup {
   virtual long size();
 
  private:
-  // Room for `bytes` more in the last block (a new block when it has not);
-  // null when none can be had.
-  char* Room(size_t bytes);
   bool GrowIndex();
 
-  std::vector<char*> fBlocks;         // malloc'd
-  size_t fBlockUsed = 0;              // bytes of the last block in use
-  size_t fBlockSize = 0;              // and its size
+  TextBlocks fTexts;
   std::vector<const char*> fStrings;  // by index
   std::vector<UInt64> fSlots;         // by hash, open addressing (see the source)
 };
@@ -136,16 +153,9 @@ class KeywordTo_PPDControl {
   bool Sorted() const { return fSorted; }
 
  private:
-  // Room for a copy of `length` bytes in the last block of texts (a new
-  // block when it has not); null when none can be had.
-  char* Room(size_t length);
-
   std::vector<Entry> fEntries;
   bool fSorted;
-  // The keywords' copies, in blocks that never move (malloc'd).
-  std::vector<char*> fBlocks;
-  size_t fBlockUsed = 0;
-  size_t fBlockSize = 0;
+  TextBlocks fKeywords;  // the entries' copies
 };
 
 // Entry a before entry b when both keywords exist and a's compares below b's.

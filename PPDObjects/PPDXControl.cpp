@@ -58,23 +58,11 @@ SInt32 ClampLength(long length) {
 }  // namespace
 
 PPDXControl::PPDXControl()
-    : PPDXElement(),
-      fType(kUnknownControl),
-      fOrderDependency(0),
-      fFlags(nullptr),
-      fFlagCount(0),
-      fFlagCursor(nullptr),
-      fPostScript(nullptr),
-      fPostScriptLength(0) {}
+    : PPDXElement() {}
 
 PPDXControl::PPDXControl(char const* keyword, CFStringRef name, PointerList& flags,
                          unsigned char* postScript, long const& length, bool const& visible)
     : PPDXElement(keyword, name, visible),
-      fType(kUnknownControl),
-      fOrderDependency(0),
-      fFlags(nullptr),
-      fFlagCount(0),
-      fFlagCursor(nullptr),
       fPostScript(postScript),
       fPostScriptLength(postScript ? ClampLength(length) : 0) {
   size_t size = 0;
@@ -103,14 +91,7 @@ PPDXControl::PPDXControl(char const* keyword, CFStringRef name, PointerList& fla
 }
 
 PPDXControl::PPDXControl(Settings& settings, long const& id)
-    : PPDXElement(settings, id),
-      fType(kUnknownControl),
-      fOrderDependency(0),
-      fFlags(nullptr),
-      fFlagCount(0),
-      fFlagCursor(nullptr),
-      fPostScript(nullptr),
-      fPostScriptLength(0) {
+    : PPDXElement(settings, id) {
   SInt32 itemId = (SInt32)id;
   void const* saved = nullptr;
   SInt32 size = 0;

@@ -91,16 +91,16 @@ class PPDXControl : public PPDXElement {
   // codeLength for later calls; without a template there is none.
   long InjectedPSOutputData(unsigned char* buffer, char const* value, unsigned char*& code, SInt32& codeLength);
 
-  CNTL_TYPE fType;
-  SInt16 fOrderDependency;
+  CNTL_TYPE fType = kUnknownControl;
+  SInt16 fOrderDependency = 0;
   // The flag words, each ended by a NUL and the last followed by one more,
   // in one malloc'd block (null without words), their count and the walk's
   // position in them.
-  char* fFlags;
-  UInt32 fFlagCount;
-  char const* fFlagCursor;
-  unsigned char* fPostScript;
-  SInt32 fPostScriptLength;
+  char* fFlags = nullptr;
+  UInt32 fFlagCount = 0;
+  char const* fFlagCursor = nullptr;
+  unsigned char* fPostScript = nullptr;
+  SInt32 fPostScriptLength = 0;
 
  private:
   // Keeps `count` words laid out as fFlags describes.

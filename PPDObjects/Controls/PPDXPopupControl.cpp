@@ -222,21 +222,7 @@ bool PopupOptionList::AddSaved(char const* keyword, SInt32 keywordLength, unsign
 
 // ---- the popup ----
 
-namespace {
-const UInt32 kNotWalking = 0xFFFFFFFF;  // FirstItem not called since the options changed
-const UInt32 kWalked = 0xFFFFFFFE;      // NextItem went past the last option
-}  // namespace
-
-PPDXPopupControl::PPDXPopupControl()
-    : PPDXControl(),
-      fSelectionKind(0),
-      fCount(0),
-      fCapacity(0),
-      fCursor(kNotWalking),
-      fDefault(nullptr),
-      fItems(nullptr),
-      fBlock(nullptr),
-      fCurrent(nullptr) {
+PPDXPopupControl::PPDXPopupControl() : PPDXControl() {
   fType = kPopupControl;
 }
 
@@ -245,13 +231,7 @@ PPDXPopupControl::PPDXPopupControl(char const* keyword, CFStringRef name, Pointe
                                    CString* defaultKeyword)
     : PPDXControl(keyword, name, flags, nullptr, 0, visible),
       fSelectionKind(pickMany ? 1 : 0),
-      fCount(0),
-      fCapacity(0),
-      fCursor(kNotWalking),
-      fDefault(defaultKeyword),
-      fItems(nullptr),
-      fBlock(nullptr),
-      fCurrent(nullptr) {
+      fDefault(defaultKeyword) {
   fType = kPopupControl;
   ReserveItems(options.Size());
   for (PointerListItr it = options.Begin(); it != options.End(); ++it) {
@@ -261,30 +241,14 @@ PPDXPopupControl::PPDXPopupControl(char const* keyword, CFStringRef name, Pointe
 }
 
 PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id)
-    : PPDXControl(settings, id),
-      fSelectionKind(0),
-      fCount(0),
-      fCapacity(0),
-      fCursor(kNotWalking),
-      fDefault(nullptr),
-      fItems(nullptr),
-      fBlock(nullptr),
-      fCurrent(nullptr) {
+    : PPDXControl(settings, id) {
   fType = kPopupControl;
   PopupOptionList options;
   ReadSaved(settings, id, options);
 }
 
 PPDXPopupControl::PPDXPopupControl(Settings& settings, long const& id, PopupOptionList& scratch)
-    : PPDXControl(settings, id),
-      fSelectionKind(0),
-      fCount(0),
-      fCapacity(0),
-      fCursor(kNotWalking),
-      fDefault(nullptr),
-      fItems(nullptr),
-      fBlock(nullptr),
-      fCurrent(nullptr) {
+    : PPDXControl(settings, id) {
   fType = kPopupControl;
   ReadSaved(settings, id, scratch);
 }

@@ -232,14 +232,18 @@ class PPDXPopupControl : public PPDXControl {
   // 0-based position of the first option with that keyword, or -1.
   long Find(char const* keyword) const;
 
-  UInt32 fSelectionKind;
-  UInt32 fCount;
-  UInt32 fCapacity;
-  UInt32 fCursor;       // FirstItem/NextItem position, or one of the states in the source
-  CString* fDefault;
-  _PopupItem** fItems;  // the options in order (owned, or records of fBlock)
-  size_t* fBlock;       // the options read (malloc'd; see TakeOptions), or null; see also Unmade
-  _PopupItem* fCurrent;
+  // FirstItem/NextItem states besides a position.
+  static constexpr UInt32 kNotWalking = 0xFFFFFFFF;  // FirstItem not called since the options changed
+  static constexpr UInt32 kWalked = 0xFFFFFFFE;      // NextItem went past the last option
+
+  UInt32 fSelectionKind = 0;
+  UInt32 fCount = 0;
+  UInt32 fCapacity = 0;
+  UInt32 fCursor = kNotWalking;   // FirstItem/NextItem position, or one of the states above
+  CString* fDefault = nullptr;
+  _PopupItem** fItems = nullptr;  // the options in order (owned, or records of fBlock)
+  size_t* fBlock = nullptr;       // the options read (malloc'd; see TakeOptions), or null; see also Unmade
+  _PopupItem* fCurrent = nullptr;
 };
 
 // Out record of the flat FirstItem/NextItem.
