@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -66,6 +64,24 @@ CFDictionaryRef ticketToPlist(PMTicketRef ticket) {
   CFDictionarySetValue(out, CFSTR("items"), items);
   CFRelease(items);
   return out;
+}
+
+// The whole file into bytes; a file that cannot be opened or read (a
+// folder among them) gives the error.
+OSStatus readWholeFile(const char* path, std::string& bytes) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errnoStatus(errno);
+  OSStatus err = noErr;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) err = errnoStatus(errno);
+    if (n <= 0) break;
+    bytes.append(chunk, (size_t)n);
+  }
+  close(fd);
+  return err;
 }
 
 bool isA(CFTypeRef cf, CFTypeID type) { return cf != nullptr && CFGetTypeID(cf) == type; }
@@ -170,9 +186,9 @@ OSStatus ZKIPMSessionReadTicketsFromFile(PMPrintSession printSession, const char
   if (posixPath == nullptr || *posixPath == 0) return paramErr;
   if (PMSessionError(printSession) == kPMInvalidPrintSession) return kPMInvalidPrintSession;
 
-  std::ifstream in(posixPath, std::ios::binary);
-  if (!in) return errnoStatus(errno);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes;
+  OSStatus readErr = readWholeFile(posixPath, bytes);
+  if (readErr != noErr) return readErr;
   CFDataRef data = CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes.data()),
                                 (CFIndex)bytes.size());
   if (data == nullptr) return memFullErr;
