@@ -11,9 +11,12 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
 // `pdehost run`: plays the print dialog for pane bundles.
 int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Whether the arguments ask the command for one JSON document (--json).
-bool ModelCommandWritesJson(const std::vector<std::string>& args);
-bool DialogCommandWritesJson(const std::vector<std::string>& args);
+// Parses the PPD as a pane does: empty when it can be used, else why not
+// ("not a usable PPD", with the first fatal parse error).
+std::string CheckPPDFile(const std::string& path);
 
-// Text of `pdehost --help`.
+// Text of `pdehost --help`, and of `pdehost model --help` and
+// `pdehost run --help`.
 const char* HostUsage();
+std::string ModelCommandUsage();
+std::string DialogCommandUsage();

@@ -274,7 +274,15 @@ json DescribeModel(ZKIPPD& model, bool withPostScript) {
   return doc;
 }
 
-std::string Quote(const std::string& s) { return json(s).dump(); }
+// Names are the PPD's translation strings, decoded by its
+// *LanguageEncoding; keywords, values and PostScript are its bytes as they
+// stand, and what of them is not UTF-8 is written as U+FFFD, so that the
+// JSON document (and a quoted text) stays valid whatever the file holds.
+std::string Dump(const json& value, int indent = -1) {
+  return value.dump(indent, ' ', false, json::error_handler_t::replace);
+}
+
+std::string Quote(const std::string& s) { return Dump(json(s)); }
 
 void PrintText(const json& doc, std::ostream& out) {
   out << "valid: " << (doc["valid"].get<bool>() ? "yes" : "no") << "\n";
@@ -321,22 +329,46 @@ void PrintText(const json& doc, std::ostream& out) {
 }
 
 // Opens the parse-error texts that lie next to the program, so that errors
-// come with their descriptions.
-void OpenParseErrorTexts() {
+// come with their descriptions. Their reference number, or -1.
+SInt16 OpenParseErrorTexts() {
   char self[PATH_MAX];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return;
+  if (n <= 0) return -1;
   self[n] = 0;
   std::string dir(self);
   dir.erase(dir.rfind('/') + 1);
   std::string path = dir + "ParseErrors.rsrc";
-  if (access(path.c_str(), R_OK) == 0) ZKIOpenResFileAtPath(path.c_str());
+  return access(path.c_str(), R_OK) == 0 ? ZKIOpenResFileAtPath(path.c_str()) : -1;
+}
+
+ZKIPPD* ParsePPD(const std::string& path) {
+  CFReleaser<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+      kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), (CFIndex)path.size(), false));
+  ZKIPPD* model = new ZKIPPD(url.get(), kParseAll, nullptr);
+  model->Retain();
+  return model;
+}
+
+// Empty when the parsed PPD can be used, else why not: "not a usable PPD"
+// with the first fatal parse error.
+std::string UnusablePPD(ZKIPPD& model) {
+  PPDXErrors* errors = model.GetErrors();
+  if (model.IsValidPPD() && !(errors && errors->AnyFatal())) return std::string();
+  std::string why = "not a usable PPD";
+  if (errors)
+    for (PPDXErrorObj* e = errors->First(); e; e = errors->Next())
+      if (e->IsFatal()) {
+        why += " (error " + std::to_string(e->Code()) + " at " + Text(e->Keyword()) + ": " + Text(e->Description()) +
+               ")";
+        break;
+      }
+  return why;
 }
 
 struct ModelOptions {
   std::string path;
   std::vector<std::string> sets;
-  bool postscript = false, roundtrip = false, asJson = false;
+  bool postscript = false, roundtrip = false, asJson = false, help = false;
 };
 
 // 0 when parsed, else the exit status of a usage error (the message written).
@@ -357,6 +389,9 @@ int ParseModelOptions(const std::vector<std::string>& args, ModelOptions& o, std
       o.roundtrip = true;
     } else if (a == "--json") {
       o.asJson = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+      return 0;
     } else if (!a.empty() && a[0] == '-') {
       err << "pdehost model: unknown option '" << a << "'\n";
       return 2;
@@ -376,15 +411,24 @@ int ParseModelOptions(const std::vector<std::string>& args, ModelOptions& o, std
 
 }  // namespace
 
-bool ModelCommandWritesJson(const std::vector<std::string>& args) {
-  ModelOptions o;
-  std::ostringstream ignored;
-  return ParseModelOptions(args, o, ignored) == 0 && o.asJson;
+std::string CheckPPDFile(const std::string& path) {
+  SInt16 saved = CurResFile();
+  SInt16 texts = OpenParseErrorTexts();
+  ZKIPPD* model = ParsePPD(path);
+  std::string why = UnusablePPD(*model);
+  model->Release();
+  if (texts > 0) CloseResFile(texts);
+  UseResFile(saved);
+  return why;
 }
 
 int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   ModelOptions o;
   if (int usage = ParseModelOptions(args, o, err)) return usage;
+  if (o.help) {
+    out << ModelCommandUsage();
+    return 0;
+  }
   const std::string& path = o.path;
   const std::vector<std::string>& sets = o.sets;
   const bool postscript = o.postscript, roundtrip = o.roundtrip, asJson = o.asJson;
@@ -405,22 +449,12 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
   fclose(probe);
 
   OpenParseErrorTexts();
-  CFReleaser<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
-      kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), (CFIndex)path.size(), false));
-  ZKIPPD* model = new ZKIPPD(url.get(), kParseAll, nullptr);
-  model->Retain();
+  ZKIPPD* model = ParsePPD(path);
 
   int status = 0;
-  PPDXErrors* errors = model->GetErrors();
-  if (!model->IsValidPPD() || (errors && errors->AnyFatal())) {
-    err << "pdehost model: " << path << ": not a usable PPD";
-    if (errors)
-      for (PPDXErrorObj* e = errors->First(); e; e = errors->Next())
-        if (e->IsFatal()) {
-          err << " (error " << e->Code() << " at " << Text(e->Keyword()) << ": " << Text(e->Description()) << ")";
-          break;
-        }
-    err << "\n";
+  std::string unusable = UnusablePPD(*model);
+  if (!unusable.empty()) {
+    err << "pdehost model: " << path << ": " << unusable << "\n";
     status = 1;
   }
 
@@ -447,12 +481,11 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
       model->Release();
       return 1;
     }
-    CFReleaser<CFMutableArrayRef> accepted(CFArrayCreateMutable(kCFAllocatorDefault, 0, &kCFTypeArrayCallBacks));
-    if (model->PCFileName()) {
-      CFReleaser<CFStringRef> name(CFStringCreateWithCString(kCFAllocatorDefault, model->PCFileName(), kCFStringEncodingMacRoman));
-      if (name) CFArrayAppendValue(accepted.get(), name.get());
-    }
-    ZKIPPD* rebuilt = new ZKIPPD(restored, url.get(), accepted.get());
+    // Rebuilt for the PPD just parsed, which is accepted as the parse
+    // accepted it: no list of accepted printer names to check against.
+    CFReleaser<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+        kCFAllocatorDefault, reinterpret_cast<const UInt8*>(path.c_str()), (CFIndex)path.size(), false));
+    ZKIPPD* rebuilt = new ZKIPPD(restored, url.get(), nullptr);
     rebuilt->Retain();
     model->Release();
     model = rebuilt;
@@ -464,7 +497,7 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
 
   json doc = DescribeModel(*model, postscript);
   if (asJson)
-    out << doc.dump(2) << "\n";
+    out << Dump(doc, 2) << "\n";
   else
     PrintText(doc, out);
   model->Release();
@@ -509,8 +542,26 @@ const char* HostUsage() {
          "                   Platform/HIToolbox/ZKITestDriver.h); steps after a line\n"
          "                   'pane NAME' apply only to the bundle of that name (folder\n"
          "                   name without .plugin, or its identifier)\n"
-         "      Exit status: 0 done, 1 a missing PPD, a failing UI script or a bundle\n"
-         "      that could not be played (no such bundle, no factory, ...), 2 bad usage.\n"
+         "      Exit status: 0 done, 1 a missing or unusable PPD, an unreadable or\n"
+         "      unwritable settings file, a failing UI script or a bundle that could\n"
+         "      not be played (no such bundle, no factory, ...), 2 bad usage.\n"
          "\n"
-         "  --help   this text\n";
+         "  --help   this text (COMMAND --help: that command's part)\n";
 }
+
+namespace {
+
+// A command's own usage: its part of the host's text, from its line to the
+// blank line after it.
+std::string CommandUsage(const std::string& command) {
+  std::string all = HostUsage();
+  size_t from = all.find("\n  " + command + " ");
+  size_t to = all.find("\n\n", from + 1);
+  return "usage: pdehost " + all.substr(from + 3, to - from - 2);
+}
+
+}  // namespace
+
+std::string ModelCommandUsage() { return CommandUsage("model"); }
+
+std::string DialogCommandUsage() { return CommandUsage("run"); }

@@ -124,6 +124,7 @@ struct Options {
   bool compiledPPD = true;
   bool json = false;
   std::string ui;  // a UI script applied to each pane after Open
+  bool help = false;
 };
 
 // 0 when parsed, else the exit status of a usage error (the message written).
@@ -154,6 +155,9 @@ int ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream&
       o.json = true;
     } else if (a == "--ui") {
       if (!value("--ui", o.ui)) return 2;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+      return 0;
     } else if (a.size() > 1 && a[0] == '-') {
       err << "pdehost run: unknown option '" << a << "'\n" << kRunUsage;
       return 2;
@@ -589,15 +593,13 @@ class HomeOverride {
 
 }  // namespace
 
-bool DialogCommandWritesJson(const std::vector<std::string>& args) {
-  Options o;
-  std::ostringstream ignored;
-  return ParseOptions(args, o, ignored) == 0 && o.json;
-}
-
 int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   Options o;
   if (int usage = ParseOptions(args, o, err)) return usage;
+  if (o.help) {
+    out << DialogCommandUsage();
+    return 0;
+  }
 
   struct stat st;
   if (stat(o.ppd.c_str(), &st) != 0) {
@@ -606,6 +608,13 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
   }
   if (!S_ISREG(st.st_mode)) {
     err << "pdehost run: the PPD '" << o.ppd << "' is not a file\n";
+    return 1;
+  }
+  // A file that is no PPD would have every pane answer as for a printer it
+  // refuses, and nothing would say why.
+  std::string unusable = CheckPPDFile(o.ppd);
+  if (!unusable.empty()) {
+    err << "pdehost run: " << o.ppd << ": " << unusable << "\n";
     return 1;
   }
   std::string ppdPath = AbsolutePath(o.ppd);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -30,11 +31,11 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Runs a command that writes one JSON document. The document must be all
-// that standard output carries, so while the command runs whatever the
-// libraries and the panes print there goes to standard error instead, and
-// the document is written to the real standard output at the end.
-int RunForJson(const std::string& command, const std::vector<std::string>& args) {
+// Runs a command. Its report (text or one JSON document) must be all that
+// standard output carries, so while the command runs whatever the libraries
+// and the panes print there goes to standard error instead, and the report
+// is written to the real standard output at the end.
+int RunWithOwnOutput(const std::string& command, const std::vector<std::string>& args) {
   std::cout.flush();
   fflush(stdout);
   int document = dup(STDOUT_FILENO);
@@ -48,7 +49,7 @@ int RunForJson(const std::string& command, const std::vector<std::string>& args)
   std::cout.flush();
   fflush(stdout);
   if (!WriteAll(document, out.str())) {
-    std::cerr << "pdehost: cannot write the document: " << strerror(errno) << "\n";
+    std::cerr << "pdehost: cannot write the report: " << strerror(errno) << "\n";
     status = 1;
   }
   close(document);
@@ -58,6 +59,10 @@ int RunForJson(const std::string& command, const std::vector<std::string>& args)
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write beyond the file-size limit then fails with EFBIG, and the
+  // settings and job-ticket writers clean up after it, instead of the
+  // process ending half-way through a file.
+  signal(SIGXFSZ, SIG_IGN);
   if (argc < 2 || !strcmp(argv[1], "--help") || !strcmp(argv[1], "-h") || !strcmp(argv[1], "help")) {
     std::cout << HostUsage();
     return argc < 2 ? 2 : 0;
@@ -68,7 +73,5 @@ int main(int argc, char** argv) {
     std::cerr << "pdehost: unknown command '" << command << "' (see pdehost --help)\n";
     return 2;
   }
-  bool json = command == "model" ? ModelCommandWritesJson(args) : DialogCommandWritesJson(args);
-  if (json) return RunForJson(command, args);
-  return Run(command, args, std::cout, std::cerr);
+  return RunWithOwnOutput(command, args);
 }

@@ -1,18 +1,14 @@
-// The host program as a process: with --json its standard output is one
-// JSON document, even when the panes and the libraries print lines of their
-// own there (the text converter does for every UTF-8 PPD); those lines go
-// to standard error instead.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
+// The host program as a process: its standard output carries its report
+// alone (with --json one JSON document), even when the panes and the
+// libraries print lines of their own there (the text converter does for
+// every UTF-8 PPD); those lines go to standard error instead.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "host_process.h"
 
 namespace {
 
@@ -20,36 +16,7 @@ const std::string kUTF8PPD = std::string(ZKI_TEST_DATA_DIR) + "/Host/data/utf8.p
 const std::string kTestPane = std::string(ZKI_TEST_BUNDLES_DIR) + "/TestPane.plugin";
 const char kConverterLine[] = "CFStringGetMostCompatibleMacStringEncoding theEncoding = ";
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-struct Process {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs pdehost with the arguments, its two output streams kept apart.
-Process Pdehost(const std::vector<std::string>& args) {
-  char pattern[] = "/tmp/zki-pdehost-XXXXXX";
-  Process p;
-  if (mkdtemp(pattern) == nullptr) return p;
-  std::string dir = pattern;
-  std::string command = "'" + std::string(ZKI_PDEHOST) + "'";
-  for (const std::string& a : args) command += " '" + a + "'";
-  command += " >'" + dir + "/out' 2>'" + dir + "/err' </dev/null";
-  int raw = system(command.c_str());
-  p.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  p.out = ReadFile(dir + "/out");
-  p.err = ReadFile(dir + "/err");
-  unlink((dir + "/out").c_str());
-  unlink((dir + "/err").c_str());
-  rmdir(dir.c_str());
-  return p;
-}
-
-TEST(HostProcess, JsonOutputIsOneDocumentForAUTF8PPD) {
+TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -66,21 +33,33 @@ TEST(HostProcess, JsonOutputIsOneDocumentForAUTF8PPD) {
     ASSERT_FALSE(doc.is_discarded()) << p.out;
     // The converter's line is kept, on standard error.
     EXPECT_NE(p.err.find(kConverterLine), std::string::npos) << p.err;
+    RemoveJobTickets(p.out);
     if (doc.is_array()) {
       ASSERT_EQ(doc.size(), 1u);
       EXPECT_EQ(doc[0]["initialize"], 0);
-      if (doc[0]["jobTicket"]["path"].is_string())
-        unlink(doc[0]["jobTicket"]["path"].get<std::string>().c_str());
     } else {
       EXPECT_EQ(doc["header"]["ModelName"], "ZKI Tovak Größe");
     }
   }
 
-  // Text output keeps the line where it always was.
-  Process text = Pdehost({"model", kUTF8PPD});
-  ASSERT_EQ(text.status, 0) << text.err;
-  EXPECT_NE(text.out.find(kConverterLine), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("\"Über die lange Kante\""), std::string::npos) << text.out;
+  // So does text output.
+  struct TextCase {
+    const char* name;
+    std::vector<std::string> args;
+    const char* report;
+  } texts[] = {
+      {"model", {"model", kUTF8PPD}, "    * Aus \"Aus\"\n      Lang \"Über die lange Kante\"\n"},
+      {"run", {"run", "--ppd", kUTF8PPD, kTestPane}, "  Initialize: 0 (flags 0)\n"},
+  };
+  for (const TextCase& c : texts) {
+    SCOPED_TRACE(c.name);
+    Process p = Pdehost(c.args);
+    ASSERT_EQ(p.status, 0) << p.err;
+    EXPECT_EQ(p.out.find(kConverterLine), std::string::npos) << p.out;
+    EXPECT_NE(p.err.find(kConverterLine), std::string::npos) << p.err;
+    EXPECT_NE(p.out.find(c.report), std::string::npos) << p.out;
+    RemoveJobTickets(p.out);
+  }
 }
 
 }  // namespace

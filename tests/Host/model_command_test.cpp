@@ -1,12 +1,16 @@
 // The host's model command on the model fixture: text, JSON, option setting,
 // PostScript, the save/rebuild round trip and its error exits.
-#include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <nlohmann/json.hpp>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Commands.h"
 
@@ -90,12 +94,23 @@ TEST(HostModel, SetChangesValuesAndPostScript) {
   EXPECT_NE(ps.find("(a\\(b\\)) zknote"), std::string::npos);
 }
 
+// The rebuild is for the PPD just parsed, with a *PCFileName or without.
 TEST(HostModel, RoundTripRebuildsTheSameModel) {
-  nlohmann::json parsed = Json({kRich, "--set", "*PageSize=Letter", "--postscript"});
-  nlohmann::json rebuilt = Json({kRich, "--set", "*PageSize=Letter", "--postscript", "--roundtrip"});
-  EXPECT_TRUE(rebuilt["valid"].get<bool>());
-  for (const char* key : {"header", "groups", "controls", "shortcuts", "postscript"})
-    EXPECT_EQ(parsed[key], rebuilt[key]) << key;
+  std::ifstream in(kRich, std::ios::binary);
+  std::string rich((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t line = rich.find("*PCFileName:");
+  ASSERT_NE(line, std::string::npos);
+  std::string unnamed = ::testing::TempDir() + "/rich-without-pcfilename.ppd";
+  std::ofstream(unnamed, std::ios::binary) << rich.erase(line, rich.find('\n', line) + 1 - line);
+  for (const std::string& ppd : {kRich, unnamed}) {
+    SCOPED_TRACE(ppd);
+    nlohmann::json parsed = Json({ppd, "--set", "*PageSize=Letter", "--postscript"});
+    nlohmann::json rebuilt = Json({ppd, "--set", "*PageSize=Letter", "--postscript", "--roundtrip"});
+    EXPECT_TRUE(rebuilt["valid"].get<bool>());
+    for (const char* key : {"header", "groups", "controls", "shortcuts", "postscript"})
+      EXPECT_EQ(parsed[key], rebuilt[key]) << key;
+  }
+  unlink(unnamed.c_str());
 }
 
 TEST(HostModel, TextOutputListsErrorsAndMarksTheLayout) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -236,6 +237,40 @@ TEST_F(HostRun, ErrorsGiveAMessageAndAFailingStatus) {
   EXPECT_EQ(doc[0]["error"], "no such bundle");
   EXPECT_EQ(doc[1]["sync"], 0);
   if (doc[1]["jobTicket"]["path"].is_string()) written.insert(doc[1]["jobTicket"]["path"].get<std::string>());
+}
+
+// What the host cannot use gets one line naming the file and status 1,
+// before any bundle plays: a file that is no PPD, a settings file that is a
+// folder.
+TEST_F(HostRun, UnusableInputsAreRefusedBeforeAnyBundlePlays) {
+  std::string binary(600, '\0');
+  for (size_t i = 0; i < binary.size(); ++i) binary[i] = (char)(i * 37 + 11);
+  struct Case {
+    const char* name;
+    std::string contents;  // of the PPD given
+    bool settingsFolder;
+    std::string message;
+  } cases[] = {
+      {"empty", "", false, "empty.ppd: not a usable PPD"},
+      {"binary", binary, false, "binary.ppd: not a usable PPD (error 28"},
+      {"plain text", "hello\nworld\n", false, "plain text.ppd: not a usable PPD (error 28"},
+      {"settings", "", true, "cannot read the settings file '" + dir + "'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string ppd = kSamplePPD;
+    if (!c.settingsFolder) {
+      ppd = dir + "/" + c.name + ".ppd";
+      std::ofstream(ppd, std::ios::binary) << c.contents;
+    }
+    std::vector<std::string> args = {"--ppd", ppd, Bundle("TestPane")};
+    if (c.settingsFolder) args.insert(args.end(), {"--settings", dir});
+    RunResult r = Call(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 }  // namespace

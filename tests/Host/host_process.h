@@ -1,0 +1,91 @@
+// Runs the built host program as a process, its two output streams kept
+// apart, optionally under a limit on the size of the files it writes.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+struct Process {
+  int status = -1;  // the exit status, or 128 + the signal that ended it
+  std::string out, err;
+};
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline Process Pdehost(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+  Process p;
+  int out[2], err[2];
+  if (pipe(out) != 0) return p;
+  if (pipe(err) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return p;
+  }
+  std::vector<std::string> argv = {ZKI_PDEHOST};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    // Pipes are not files: the limit applies only to what the host writes.
+    struct rlimit limit = {fileSizeLimit, fileSizeLimit};
+    if (fileSizeLimit != RLIM_INFINITY) setrlimit(RLIMIT_FSIZE, &limit);
+    int none = open("/dev/null", O_RDONLY);
+    dup2(none, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    execv(raw[0], raw.data());
+    _exit(127);
+  }
+  close(out[1]);
+  close(err[1]);
+  struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* into[2] = {&p.out, &p.err};
+  int streams = 2;
+  while (child > 0 && streams > 0) {
+    if (poll(fds, 2, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      char chunk[65536];
+      ssize_t n = read(fds[i].fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n > 0) {
+        into[i]->append(chunk, (size_t)n);
+        continue;
+      }
+      close(fds[i].fd);
+      fds[i].fd = -1;
+      --streams;
+    }
+  }
+  for (const struct pollfd& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  int waited = 0;
+  if (child > 0 && waitpid(child, &waited, 0) == child)
+    p.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
+  return p;
+}
+
+// Nothing in the system deletes job-ticket files: removes every one the
+// output names ("/tmp/Tovak.temp" and a UUID).
+inline void RemoveJobTickets(const std::string& output) {
+  const std::string prefix = "/tmp/Tovak.temp";
+  for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
+    unlink(output.substr(at, prefix.size() + 36).c_str());
+}
