@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string>
 
-#include "CarbonCore/Misc.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "UI_JobNotesBrowser.h"
 #include "ZKIJobNote.h"
@@ -74,18 +73,9 @@ ZKIJobNote* UI_EditControl::note() const { return dynamic_cast<ZKIJobNote*>(mEle
 
 ZKIRange* UI_EditControl::range() const { return dynamic_cast<ZKIRange*>(mElement); }
 
-bool UI_EditControl::Initialize(Rect const* bounds, CFStringRef text, bool visible, bool enabled, bool password,
-                                bool userName) {
+bool UI_EditControl::Initialize(Rect const* bounds, CFStringRef text, bool visible, bool enabled, bool password) {
   if (mCreated || !mWindow || !bounds) return mCreated;
   CFStringRef initial = text ? (CFStringRef)CFRetain(text) : nullptr;
-  if (userName && gUserAuthNameWasInited == 0 && (!initial || CFStringGetLength(initial) == 0)) {
-    CFStringRef login = CSCopyUserName(false);
-    if (login) {
-      if (initial) CFRelease(initial);
-      initial = login;
-    }
-    gUserAuthNameWasInited = 1;
-  }
   mPassword = password;
   mBounds = *bounds;
   ControlFontStyleRec style = {};

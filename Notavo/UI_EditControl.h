@@ -25,11 +25,9 @@ class UI_EditControl : public LinkElement_Dual {
   UI_EditControl(WindowRef window, ControlRef parent, LinkElement_Dual* element);
   ~UI_EditControl() override;
 
-  // Creates the platform field over the rectangle with the text. With the
-  // user-name flag an empty text becomes the login user's full name (once,
-  // see gUserAuthNameWasInited). False when the field could not be made.
-  bool Initialize(Rect const* bounds, CFStringRef text, bool visible, bool enabled, bool password,
-                  bool userName);
+  // Creates the platform field over the rectangle with the text. False
+  // when the field could not be made.
+  bool Initialize(Rect const* bounds, CFStringRef text, bool visible, bool enabled, bool password);
   bool created() const { return mCreated; }
 
   // Active: being edited (focus, clear text). A password field that holds

@@ -411,12 +411,11 @@ void UI_JobNotesBrowser::InitializeEditControl(UI_EditControl* field) {
   if (!field || field->created() || !mBrowser) return;
   ZKIJobNote* wrapper = field->note();
   ZKIRange* range = field->range();
-  bool password = false, userName = false;
+  bool password = false;
   std::string text;
   if (wrapper && wrapper->note()) {
     PPDXJobNote* note = wrapper->note();
     password = note->IsPassword() || note->IsMember();
-    userName = note->Keyword() && strcmp(note->Keyword(), gKeywordMap.keyword[kJobNoteRowUserName]) == 0;
     if (note->GetNotes()) text = note->GetNotes();
   } else if (range) {
     char value[32];
@@ -430,7 +429,7 @@ void UI_JobNotesBrowser::InitializeEditControl(UI_EditControl* field) {
                                kDataBrowserPropertyEnclosingPart, &cell);
   CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), CFStringGetSystemEncoding());
   Rect start = cell;
-  bool made = field->Initialize(&start, string ? string : CFSTR(""), false, true, password, userName);
+  bool made = field->Initialize(&start, string ? string : CFSTR(""), false, true, password);
   if (string) CFRelease(string);
   if (!made) return;
   ControlID id = {kNotavoEditSignature, (SInt32)RowOf(field)};

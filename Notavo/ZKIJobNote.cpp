@@ -19,7 +19,6 @@
 #include "ZKIPPD.h"
 
 ZKIPPD* gZKIPPD = nullptr;
-UInt8 gUserAuthNameWasInited = 0;
 
 ZKIKeywordMap const gKeywordMap = {
     {"*Notes1", "*Notes2", "*Instruct", "*Notes3", "*Resume", "*DeptPassword", "*ZKUserAuthName",
@@ -139,20 +138,13 @@ struct NoteComment {
 };
 
 // The user-name row: nothing is written; with LDAP authentication the name
-// is taken for the token, the login user's full name for an empty field
-// that the table did not fill, else the text with '/' escapes, which the
-// note keeps.
+// is taken for the token: the text with '/' escapes, which the note keeps.
+// An empty text is a name the user cleared, and none is sent.
 NoteComment UserNameComment(PPDXJobNote* note, char const* text, ZKIPPD* model, TokenUser& user) {
   // Without LDAP authentication the name is not sent.
   if (!SpecialOptionIs(model, gKeywordMap.authenticateWithLDAP, "True")) return NoteComment{std::string(), true};
   std::string name;
-  if (!*text) {
-    if (gUserAuthNameWasInited == 0) {
-      CFStringRef login = CSCopyUserName(false);
-      name = UTF8Of(login);
-      if (login) CFRelease(login);
-    }
-  } else {
+  if (*text) {
     char escaped[kJobNoteEscapeBufferSize];
     EscapeUserName(text, escaped, sizeof escaped);
     note->SetNotes(escaped);
@@ -248,13 +240,7 @@ bool AddFeatureCode(ZKIJobTicket* ticket, ZKIJobNote* wrapper, ZKIPPD* model, bo
 // ---- ZKIJobNote ---------------------------------------------------------------
 
 ZKIJobNote::ZKIJobNote(PPDXJobNote* note, bool fresh) : mNote(note), mOn(0), mValid(0) {
-  if (fresh) {
-    gUserAuthNameWasInited = 0;
-    mOn = 1;
-  } else {
-    gUserAuthNameWasInited = 1;
-    mOn = note && note->GetNotesOnValue() ? 1 : 0;
-  }
+  mOn = fresh || (note && note->GetNotesOnValue()) ? 1 : 0;
   if (mNote) mNote->SetNotesOnValue(mOn != 0);
   mValid = 1;
 }
@@ -317,21 +303,39 @@ ZKIJobNoteList::ZKIJobNoteList(ZKIPPD* model, bool fresh) : PtrLinkList(), mErro
     add(wrapper);
   }
   mValid = mError == noErr ? 1 : 0;
+  if (mValid && fresh) giveLoginName();
 }
 
 ZKIJobNoteList::~ZKIJobNoteList() {}
 
 void ZKIJobNoteList::resetProtectedNotes() {
-  bool userName = false;
   for (LinkElement_Dual* e = first(); e; e = e->getNext()) {
     ZKIJobNote* wrapper = static_cast<ZKIJobNote*>(e);
     if (!wrapper->note() || !wrapper->isProtected()) continue;
     wrapper->note()->ResetToDefaultValue();
-    short row = (short)kJobNoteNoRow;
-    if (wrapper->specialKeyword(&row) && row == kJobNoteRowUserName) userName = true;
   }
   // The name was not kept, so an empty one is not one the user cleared.
-  if (userName) gUserAuthNameWasInited = 0;
+  giveLoginName();
+}
+
+void ZKIJobNoteList::giveLoginName() {
+  for (LinkElement_Dual* e = first(); e; e = e->getNext()) {
+    ZKIJobNote* wrapper = static_cast<ZKIJobNote*>(e);
+    PPDXJobNote* note = wrapper->note();
+    short row = (short)kJobNoteNoRow;
+    if (!note || !wrapper->specialKeyword(&row) || row != kJobNoteRowUserName) continue;
+    if (note->GetNotes() && *note->GetNotes()) continue;
+    CFStringRef login = CSCopyUserName(false);
+    if (!login) continue;
+    // In the system encoding, as the field hands a typed name to the note.
+    char name[kJobNoteTextLimit + 1];
+    CFIndex used = 0;
+    CFStringGetBytes(login, CFRangeMake(0, CFStringGetLength(login)), CFStringGetSystemEncoding(), '?', false,
+                     reinterpret_cast<UInt8*>(name), kJobNoteTextLimit, &used);
+    name[used] = '\0';
+    CFRelease(login);
+    if (name[0]) note->SetNotes(name);
+  }
 }
 
 OSStatus ZKIJobNoteList::outInjectionData(ZKIJobTicket* ticket, PMPrintSession session) {
@@ -368,7 +372,6 @@ OSStatus ZKIJobNoteList::outInjectionData(ZKIJobTicket* ticket, PMPrintSession s
     }
   }
 
-  gUserAuthNameWasInited = 0;
   return result;
 }
 
@@ -409,8 +412,9 @@ void ProtectedNoteTexts::Take(ZKIJobNoteList* notes) {
   for (LinkElement_Dual* e = notes->first(); e; e = e->getNext()) {
     ZKIJobNote* wrapper = static_cast<ZKIJobNote*>(e);
     PPDXJobNote* note = wrapper->note();
-    if (!note || !wrapper->isProtected() || !note->GetNotes() || !note->Keyword()) continue;
-    mKept.push_back(Kept{note->Keyword(), note->GetNotes()});
+    if (!note || !wrapper->isProtected() || !note->Keyword()) continue;
+    // An empty note is kept too: the user may have cleared it.
+    mKept.push_back(Kept{note->Keyword(), note->GetNotes() ? note->GetNotes() : ""});
   }
 }
 
@@ -422,7 +426,7 @@ void ProtectedNoteTexts::GiveTo(ZKIJobNoteList* notes) const {
     if (!note || !wrapper->isProtected() || !note->Keyword()) continue;
     for (Kept const& kept : mKept) {
       if (kept.keyword == note->Keyword()) {
-        note->SetNotes(kept.text.c_str());
+        note->SetNotes(kept.text.empty() ? nullptr : kept.text.c_str());
         break;
       }
     }

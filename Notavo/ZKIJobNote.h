@@ -19,11 +19,6 @@ class ZKIJobTicket;
 // The pane's current model (set by the pane object); the token output reads
 // it when a list has no model of its own.
 extern ZKIPPD* gZKIPPD;
-// 1 while an empty user-name field stays empty at the next output (a list
-// built on a restored model, or the table filled the field with the login
-// name); 0 when the output fills it with the login name. Every output sets
-// it back to 0.
-extern UInt8 gUserAuthNameWasInited;
 
 // Rows of the keyword table.
 enum {
@@ -62,9 +57,8 @@ enum {
 
 class ZKIJobNote : public LinkElement_Dual {
  public:
-  // fresh: the model was just parsed; the switch is turned on and an empty
-  // user name takes the login name at the next output. Not fresh: the
-  // switch keeps the model's value.
+  // fresh: the model was just parsed; the switch is turned on. Not fresh:
+  // the switch keeps the model's value.
   ZKIJobNote(PPDXJobNote* note, bool fresh);
   ~ZKIJobNote() override;
 
@@ -107,7 +101,8 @@ class ZKIJobNoteList : public PtrLinkList {
  public:
   // One note per job-note control of the model, in model order. Not valid
   // without a model, without controls or without any job note, or when a
-  // note could not be allocated.
+  // note could not be allocated. On a freshly parsed model (fresh) an empty
+  // user name takes the login name.
   ZKIJobNoteList(ZKIPPD* model, bool fresh);
   ~ZKIJobNoteList() override;
 
@@ -119,6 +114,11 @@ class ZKIJobNoteList : public PtrLinkList {
   // when it has none): what a restored model holds for them was never the
   // user's to keep. An empty user name then takes the login name again.
   void resetProtectedNotes();
+  // An empty user-name note takes the login user's full name, in the model
+  // itself: the field shows it and the job sends it, whenever the table
+  // makes its fields. A name the user clears later stays empty, and the
+  // job then sends none.
+  void giveLoginName();
 
   // Adds the job-header comments, the note comments and the notes' feature
   // code to the ticket. 0, -50 without a valid ticket, -108 without memory
@@ -160,9 +160,10 @@ class ProtectedNoteTexts {
   ProtectedNoteTexts() = default;
   ~ProtectedNoteTexts();
 
-  // Copies the text of every protected note of the list that has one.
+  // Copies the text of every protected note of the list (empty for none).
   void Take(ZKIJobNoteList* notes);
-  // Gives each kept text to the protected note of the same keyword.
+  // Gives each kept text to the protected note of the same keyword (none
+  // for an empty one).
   void GiveTo(ZKIJobNoteList* notes) const;
 
  private:

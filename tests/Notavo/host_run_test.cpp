@@ -11,7 +11,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "CarbonCore/Misc.h"
 #include "notavo_support.h"
+#include "token_decode.h"
 #include "zki_pane_host_test.h"
 
 using namespace notavo_test;
@@ -19,6 +21,27 @@ using namespace notavo_test;
 namespace {
 
 HostRun PlayDialog(const std::vector<std::string>& args) { return PlayPaneDialog(NOTAVO_BUNDLE_DIR, args); }
+
+// The user name a dialog sent in its authentication token, and the one its
+// summary shows; the job-ticket file is removed.
+struct SentUser {
+  std::string token, summary;
+};
+SentUser SentUserOf(HostRun const& run) {
+  SentUser sent{"(no token)", "(no summary line)"};
+  std::string const prefix = "%%ZKIUATag: ";
+  for (auto const& f : run.pane["jobTicket"]["fragments"]) {
+    std::string data = f["data"];
+    if (data.rfind(prefix, 0) != 0) continue;
+    std::string token = data.substr(prefix.size(), data.find('\n') - prefix.size());
+    Unpacked u = Unpack(token.c_str());
+    if (u.ok) sent.token = u.user;
+  }
+  for (auto const& line : run.pane["summary"])
+    if (line["title"] == "User Name") sent.summary = line["value"];
+  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+  return sent;
+}
 
 }  // namespace
 
@@ -69,4 +92,42 @@ TEST(NotavoHostRun, TypedNotesReachTheJobTicketAndComeBack) {
   for (auto const& line : second.pane["summary"])
     if (line["title"] == "Notes" && line["value"] == "Rush job") listed = true;
   EXPECT_TRUE(listed) << second.pane["summary"].dump();
+}
+
+// The sample printer authenticates users by LDAP: the job sends the user
+// name the field shows, whether or not the table made its fields before the
+// sync, on a freshly parsed model and on one restored from the settings
+// (which keep no user name); a name the user cleared sends none.
+TEST(NotavoHostRun, TheUserNameSentIsTheOneTheFieldShows) {
+  Owned<CFStringRef> loginName(CSCopyUserName(false));
+  std::string const login = Text(loginName);
+  ASSERT_FALSE(login.empty());
+  std::string erase;
+  for (size_t i = 0; i < login.size(); ++i) erase += "key NtEd 5 backspace\n";
+  struct Case {
+    char const* what;
+    std::string script;
+    std::string user;
+  };
+  // One after the other on the same settings file.
+  std::vector<Case> const cases = {
+      {"parsed, no click", "pump\n", login},
+      {"restored, no click", "pump\n", login},
+      {"restored, a click into the table", "row NtTb 1 1\n", login},
+      {"cleared", "row NtTb 1 5\n" + erase, ""},
+      {"typed", "row NtTb 1 5\n" + erase + "type NtEd 5 \"Hedda Quorx\"\n", "Hedda Quorx"},
+      {"restored after a typed name", "pump\n", login},
+  };
+  TempDir dir;
+  std::string settings = dir / "settings.plist";
+  std::string script = dir / "user.ui";
+  for (Case const& c : cases) {
+    WriteFile(script, c.script);
+    HostRun run = PlayDialog({"--settings", settings, "--ui", script});
+    ASSERT_EQ(0, run.status) << c.what << run.errors;
+    EXPECT_FALSE(run.pane.contains("uiError")) << c.what << run.pane["uiError"];
+    SentUser sent = SentUserOf(run);
+    EXPECT_EQ(c.user, sent.token) << c.what;
+    EXPECT_EQ(c.user, sent.summary) << c.what;
+  }
 }

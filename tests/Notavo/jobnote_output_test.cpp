@@ -298,23 +298,28 @@ TEST_F(OutputTest, UserAuthenticationToken) {
   EXPECT_EQ(0u, AtSite(81)[0].bytes.rfind("%%BeginFeature: *ZKUserAuthName ann\n", 0));
   EXPECT_EQ(0u, AtSite(81)[1].bytes.rfind("%%BeginFeature: *ZKUserAuthPwd secret\n", 0));
 
-  // An empty name on a freshly parsed model: the login user's full name.
+  // A freshly parsed model: the name is the login user's full name.
   Load(notes + ldap);
+  EXPECT_STREQ(LoginFullName().c_str(), Find("*ZKUserAuthName")->GetNotes());
   Find("*ZKUserAuthPwd")->SetNotes("secret");
   ASSERT_EQ(noErr, Output());
   token(LoginFullName().size(), 6);
-  EXPECT_EQ(0, gUserAuthNameWasInited);
 
-  // On a restored model the empty name stays empty at the first output,
-  // and takes the login name at the next one.
+  // A name the user cleared sends none, at every output.
+  Find("*ZKUserAuthName")->SetNotes(nullptr);
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(noErr, Output());
+    token(0, 0);  // an empty user packs an empty password too
+  }
+
+  // A model of other settings: the name it holds is sent, and an empty one
+  // once its protected notes are reset, as on a restore, is the login name.
   Load(notes + ldap, false);
   Find("*ZKUserAuthName")->SetNotesOnValue(true);  // a parsed model's switches start off
   Find("*ZKUserAuthPwd")->SetNotesOnValue(true);
+  EXPECT_EQ(nullptr, Find("*ZKUserAuthName")->GetNotes());
+  list->resetProtectedNotes();
   Find("*ZKUserAuthPwd")->SetNotes("secret");
-  EXPECT_EQ(1, gUserAuthNameWasInited);
-  ASSERT_EQ(noErr, Output());
-  token(0, 0);  // an empty user packs an empty password too
-  EXPECT_EQ(0, gUserAuthNameWasInited);
   ASSERT_EQ(noErr, Output());
   token(LoginFullName().size(), 6);
 }
@@ -476,12 +481,10 @@ TEST(JobNoteFields, FreshFlagAndSwitch) {
   {
     ZKIJobNoteList restored(model.get(), false);
     EXPECT_FALSE(note->GetNotesOnValue()) << "a restored model keeps its switch";
-    EXPECT_EQ(1, gUserAuthNameWasInited);
   }
   {
     ZKIJobNoteList parsed(model.get(), true);
     EXPECT_TRUE(note->GetNotesOnValue()) << "a parsed model turns every note on";
-    EXPECT_EQ(0, gUserAuthNameWasInited);
   }
 }
 

@@ -239,12 +239,10 @@ TEST_F(PaneTest, PanesOfOneProcessShareTheModelOfTheirPrinter) {
   NotavoPDE* first = NewPane();
   ASSERT_EQ(noErr, Initialize(first, session));
   EXPECT_TRUE(SharedListRegistered());
-  gUserAuthNameWasInited = 0;
   NotavoPDE* second = NewPane();
   ASSERT_EQ(noErr, Initialize(second, session));
   EXPECT_EQ(first->Model(), second->Model());
   EXPECT_TRUE(second->ModelShared());
-  EXPECT_EQ(1, gUserAuthNameWasInited) << "the second list is built as on a restored model";
 
   // A pane of another printer does not take that model.
   PrinterSession* other = NewSession(PPDText(Note("*Notes2", "Other", "10")));
@@ -296,7 +294,6 @@ TEST_F(PaneTest, SyncTowardsTheJobWritesTheJobTicket) {
   NotavoPDE* again = NewPane();
   ASSERT_EQ(noErr, Initialize(again, session));
   EXPECT_STREQ("Rush", Find(again, "*Notes1")->GetNotes());
-  EXPECT_EQ(1, gUserAuthNameWasInited) << "restored, not parsed";
 }
 
 TEST_F(PaneTest, SecretsAreNotKeptInTheSavedSettings) {
@@ -348,10 +345,13 @@ TEST_F(PaneTest, SecretsAreNotKeptInTheSavedSettings) {
   NotavoPDE* again = NewPane();
   ASSERT_EQ(noErr, Initialize(again, session));
   EXPECT_STREQ("Plainly kept", Find(again, "*Notes1")->GetNotes());
-  for (Typed const& t : secrets) EXPECT_EQ(nullptr, Find(again, t.keyword)->GetNotes()) << t.keyword;
+  Owned<CFStringRef> login(CSCopyUserName(false));
+  for (Typed const& t : secrets) {
+    if (t.row == 6) EXPECT_EQ(Text(login), Find(again, t.keyword)->GetNotes());
+    else EXPECT_EQ(nullptr, Find(again, t.keyword)->GetNotes()) << t.keyword;
+  }
   ZKIRunPendingEvents();
   ASSERT_EQ(noErr, ZKIClickDataBrowserRow(ZKIFindControl(window, kNotavoTableSignature, 1), 6, kJobNotesValueColumn));
-  Owned<CFStringRef> login(CSCopyUserName(false));
   EXPECT_EQ(Text(login), ZKIControlText(ZKIFindControl(window, kNotavoEditSignature, 6)));
 }
 
@@ -387,12 +387,13 @@ TEST_F(PaneTest, SecretsOfSettingsSavedEarlierAreNotSent) {
 
 TEST_F(PaneTest, SecretsTypedInTheOpenDialogOutliveASyncTowardsThePane) {
   std::string const notes = Note("*Notes1", "Notes", "32") + Note("*DeptPassword", "Department", "16|Member") +
-                            Note("*ZKUserAuthPwd", "Password", "32|Password");
+                            Note("*ZKUserAuthName", "User", "32") + Note("*ZKUserAuthPwd", "Password", "32|Password");
   PrinterSession* session = NewSession(PPDText(notes));
   NotavoPDE* pane = NewPane();
   ASSERT_EQ(noErr, Initialize(pane, session));
   Find(pane, "*Notes1")->SetNotes("plain");
   Find(pane, "*DeptPassword")->SetNotes("4711");
+  Find(pane, "*ZKUserAuthName")->SetNotes(nullptr);  // the login name cleared
   Find(pane, "*ZKUserAuthPwd")->SetNotes("typed");
   ASSERT_EQ(noErr, pane->Sync(session->get(), false));
   // The dialog shows the pane again: the model is rebuilt from the saved
@@ -400,6 +401,7 @@ TEST_F(PaneTest, SecretsTypedInTheOpenDialogOutliveASyncTowardsThePane) {
   ASSERT_EQ(noErr, pane->Sync(session->get(), true));
   EXPECT_STREQ("plain", Find(pane, "*Notes1")->GetNotes());
   EXPECT_STREQ("4711", Find(pane, "*DeptPassword")->GetNotes());
+  EXPECT_EQ(nullptr, Find(pane, "*ZKUserAuthName")->GetNotes()) << "cleared, not the login name again";
   EXPECT_STREQ("typed", Find(pane, "*ZKUserAuthPwd")->GetNotes());
   // Another dialog on the same settings has none of them.
   panes.clear();

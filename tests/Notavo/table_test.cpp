@@ -48,7 +48,6 @@ class TableTest : public ::testing::Test {
   void SetUp() override {
     ZKIResetToolbox();
     NotavoBundle();
-    gUserAuthNameWasInited = 0;
   }
   void TearDown() override {
     panel.reset();
@@ -432,7 +431,6 @@ TEST_F(TableTest, UserNameFieldStartsWithTheLoginName) {
   Build(Note("*ZKUserAuthName", "User", "32"));
   Owned<CFStringRef> login(CSCopyUserName(false));
   EXPECT_EQ(Text(login), FieldText(1));
-  EXPECT_EQ(1, gUserAuthNameWasInited);
 }
 
 TEST_F(TableTest, MessageAreaTakesTextsThatFit) {
