@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -417,12 +418,16 @@ const char kProfileServers[] =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>"
     "<dict><key>Names</key><array><string>127.0.0.9</string></array>"
     "<key>Features</key><array><dict><key>Name</key><string>Prismar</string><key>Value</key><string>1</string>"
-    "</dict></array><key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
+    "</dict></array><key>Localization</key><dict><key>Strings</key><dict><key>en_US</key><dict><key>Keys</key>"
+    "<dict><key>*ZKSimulation</key><string>Press Simulation</string></dict></dict></dict></dict>"
+    "<key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
     "<key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array>"
     "<dict><key>Key</key><string>*ZKSimulation</string><key>Default</key><string>SWOP</string>"
     "<key>Values</key><array><string>NONE</string><string>SWOP</string></array></dict>"
     "<dict><key>Key</key><string>*ZKOutProfile</string><key>Default</key><string>GLOSS</string>"
     "<key>Values</key><array><string>PLAIN</string><string>GLOSS</string><string>MATTE</string></array></dict>"
+    "<dict><key>Key</key><string>*ZKSimSpeed</string><key>Default</key><string>S4X4</string>"
+    "<key>Values</key><array><string>FAST</string><string>BETR</string><string>S4X4</string></array></dict>"
     "</array></dict></array></dict></array></dict></plist>";
 
 class ExpertTwoWayProfileTest : public PaneDialogTest<PrismarPDE> {
@@ -564,5 +569,82 @@ TEST_F(ExpertTwoWayProfileTest, MediaAndServerDefaultChoicesWriteThePPDsOwnCode)
     ASSERT_EQ(1u, profiles.size());
     EXPECT_NE(std::string::npos, profiles[0].find(c.block)) << profiles[0];
     EXPECT_EQ(c.dynamic, profiles[0].find("XJXsetDynamicOption") != std::string::npos) << profiles[0];
+  }
+}
+
+// The summary names what the job sends: the PPD's own choice of the media's
+// or the server's default profile, the server's profile only when the job
+// sends it. A two-way row is titled with the server's name for the option,
+// else the PPD's, never the bare keyword.
+TEST_F(ExpertTwoWayProfileTest, SummaryNamesTheProfileTheJobSends) {
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWay());
+  struct Case {
+    SInt32 button;
+    const char* profile;  // chosen in the profile control, or none
+    std::string shown;
+  };
+  std::vector<Case> const cases = {
+      {1, nullptr, "Media Default"},
+      {2, nullptr, "Server Default"},
+      {3, "MATTE", "MATTE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    ASSERT_NO_FATAL_FAILURE(ShowExpert());
+    ASSERT_EQ(noErr, ZKISetValueAsUser(Group(), c.button));
+    if (c.profile) {
+      ASSERT_EQ(noErr, ZKIChoosePopupItemText(Profile(), c.profile));
+    }
+    ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("PrismarUI"), kExpertOKCommand));
+    CFArrayRef titles = nullptr, values = nullptr;
+    ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+    Owned<CFArrayRef> t(titles), v(values);
+    ASSERT_NE(nullptr, titles);
+    std::map<std::string, std::string> rows;
+    for (CFIndex i = 0; i < CFArrayGetCount(titles); ++i)
+      rows[Text((CFStringRef)CFArrayGetValueAtIndex(titles, i))] = Text((CFStringRef)CFArrayGetValueAtIndex(values, i));
+    EXPECT_EQ(c.shown, rows["Output Profile"]);
+    EXPECT_EQ("SWOP", rows["Press Simulation"]) << "the server's name";
+    for (auto const& row : rows) EXPECT_NE('*', row.first[0]) << row.first << ": " << row.second;
+  }
+}
+
+// An option that is not one of the four special ones goes out as the PPD's
+// own code: for the server's choice when the PPD has it, else for the PPD's
+// choice. The summary names that option.
+TEST_F(ExpertTwoWayProfileTest, SummaryOfAServerOptionNamesThePPDOptionSent) {
+  ASSERT_NO_FATAL_FAILURE(OpenTwoWay());
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarRadioSignature, kPrismarExpertRadioID)));
+  PrismarItem* speed = pane->Data()->GetExpertColorFeaturesList()->findByKeyword("*ZKSimSpeed");
+  ASSERT_NE(nullptr, dynamic_cast<PrismarBIDIItem*>(speed));
+  struct Case {
+    const char* server;  // the server's option chosen
+    std::string shown, sent;
+  };
+  std::vector<Case> const cases = {
+      {"S4X4", "Quick", "FAST"},  // not in the PPD: the PPD's own choice
+      {"BETR", "Full Source", "BETR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    speed->setValue(speed->getValueByKeyword(c.server));
+    ASSERT_STREQ(c.server, speed->getValueKeyword());
+    CFArrayRef titles = nullptr, values = nullptr;
+    ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+    Owned<CFArrayRef> t(titles), v(values);
+    ASSERT_NE(nullptr, titles);
+    std::map<std::string, std::string> rows;
+    for (CFIndex i = 0; i < CFArrayGetCount(titles); ++i)
+      rows[Text((CFStringRef)CFArrayGetValueAtIndex(titles, i))] = Text((CFStringRef)CFArrayGetValueAtIndex(values, i));
+    EXPECT_EQ(c.shown, rows["Simulation Method"]);
+    ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+    std::string path = JobTicketPath();
+    ASSERT_NE("", path);
+    std::vector<std::string> sent;
+    for (const Fragment& f : JobTicketFragments(path))
+      if (f.site == 81 && f.bytes.find("*ZKSimSpeed") != std::string::npos) sent.push_back(f.bytes);
+    unlink(path.c_str());
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(0u, sent[0].rfind("%%BeginFeature: *ZKSimSpeed " + std::string(c.sent) + "\n", 0)) << sent[0];
   }
 }

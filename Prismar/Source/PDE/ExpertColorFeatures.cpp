@@ -469,7 +469,37 @@ bool ExpertColorFeatures::summaryLine(PrismarItem* item, CFMutableStringRef titl
 bool ExpertColorFeatures::getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more) {
   more = false;
   if (!getExpertColorFeatures()) return false;
-  return summaryLine(getCurrentExpertColorItem(), title, value);
+  PrismarItem* item = getCurrentExpertColorItem();
+  if (!summaryLine(item, title, value)) return false;
+  twoWaySummary(item, title, value);
+  return true;
+}
+
+void ExpertColorFeatures::twoWaySummary(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value) {
+  PrismarBIDIItem* bidi = dynamic_cast<PrismarBIDIItem*>(item);
+  if (!bidi) return;
+  // A server that gives no name of its own for the option names it by its
+  // keyword: the PPD's name for the option is the better title.
+  char const* name = bidi->getFeatureDisplayName();
+  char const* keyword = bidi->getFeatureKeyword();
+  bool serverNamed = name && *name && !(keyword && std::strcmp(name, keyword) == 0);
+  if (!serverNamed && title) {
+    if (PPDXPopupControl* own = ppdPopupOf(bidi)) {
+      PrismarPPDItem ppdItem(own);
+      CFStringRef ppdName = nullptr;
+      if (ppdItem.getFeatureDisplayName(ppdName) && CFStringGetLength(ppdName) > 0) CFStringReplaceAll(title, ppdName);
+      if (ppdName) CFRelease(ppdName);
+    }
+  }
+  // The option the job sends, when that is the PPD's and not the server's.
+  PPDCode code;
+  if (!value || !sendsPPDCode(bidi, code) || !code.popup || !code.option) return;
+  PrismarPPDItem sent(code.popup);
+  CFStringRef sentName = CreateApplicationString(sent.getNthItemName(static_cast<int>(sent.getValueByKeyword(code.option))));
+  if (sentName) {
+    CFStringReplaceAll(value, sentName);
+    CFRelease(sentName);
+  }
 }
 
 bool ExpertColorFeatures::getPrismarPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more) {
@@ -494,45 +524,52 @@ long PopupOptionCode(PPDXPopupControl* popup, char const* option, unsigned char*
 
 }  // namespace
 
-long ExpertColorFeatures::twoWayPostScript(PrismarItem* item, unsigned char* buffer, int length, bool& handled) {
-  handled = false;
-  PrismarBIDIItem* bidi = dynamic_cast<PrismarBIDIItem*>(item);
+PPDXPopupControl* ExpertColorFeatures::ppdPopupOf(PrismarBIDIItem* item) {
   PrismarBIDIItemList* list = dynamic_cast<PrismarBIDIItemList*>(mExpertList);
-  if (!bidi || !isBidiKeyword(bidi->getBidiFeatureKeyword())) return 0;
-  SInt32 index = ExpertColorKeywords::findPrismarKeywordIdx(bidi->getFeatureKeyword());
+  if (!item || !list) return nullptr;
+  SInt32 index = ExpertColorKeywords::findPrismarKeywordIdx(item->getFeatureKeyword());
+  return index > 0 ? dynamic_cast<PPDXPopupControl*>(list->getIndexPPDControl(index)) : nullptr;
+}
+
+bool ExpertColorFeatures::sendsPPDCode(PrismarItem* item, PPDCode& code) {
+  code = PPDCode();
+  PrismarBIDIItem* bidi = dynamic_cast<PrismarBIDIItem*>(item);
+  if (!bidi || !isBidiKeyword(bidi->getBidiFeatureKeyword())) return false;
+  PPDXPopupControl* own = ppdPopupOf(bidi);
 
   if (!bidi->isSpecialBidiKeyword()) {
-    // The PPD's own code for the server's choice.
-    handled = true;
-    PPDXControl* control = (index > 0 && list) ? list->getIndexPPDControl(index) : nullptr;
-    if (!control) return 0;
-    PrismarPPDItem temporary(control);
-    unsigned long remembered = temporary.getValue();
+    // The PPD's own code for the server's choice, else for the PPD's
+    // choice; without the PPD's popup nothing is sent.
+    code.popup = own;
+    if (!own) return true;
     char const* chosen = bidi->getValueKeyword();
-    unsigned long found = chosen ? temporary.getValueByKeyword(chosen) : 0;
-    if (!found) return temporary.getFeaturePostScript(buffer, length);
-    temporary.setValue(found);
-    long result = temporary.getFeaturePostScript(buffer, length);
-    temporary.setValue(remembered);
-    return result;
+    PrismarPPDItem ppdItem(own);
+    code.option = chosen && ppdItem.getValueByKeyword(chosen) ? chosen : ppdItem.getValueKeyword();
+    return true;
   }
 
-  if (index == kPrismarOutProfileIdx && list) {
-    // The media-defined profile and the server's default are choices of the
-    // PPD's own popup (the server's list has neither): when one of them is
-    // chosen there, that popup's code goes out instead of the server's
-    // profile.
-    PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(list->getIndexPPDControl(index));
-    if (popup && popup->GetKeywordPSData("DEFAULT_MEDIA", nullptr) != 0 &&
-        popup->GetKeywordPSData("ZKOutProfileDEF", nullptr) != 0) {
-      for (char const* choice : {"DEFAULT_MEDIA", "ZKOutProfileDEF"}) {
-        if (!popup->IsKeywordSelected(choice)) continue;
-        handled = true;
-        return PopupOptionCode(popup, choice, buffer, length);
-      }
-    }
+  // The media-defined profile and the server's default are choices of the
+  // PPD's own popup (the server's list has neither): when one of them is
+  // chosen there, that popup's code goes out instead of the server's
+  // profile.
+  if (!own || ExpertColorKeywords::findPrismarKeywordIdx(bidi->getFeatureKeyword()) != kPrismarOutProfileIdx)
+    return false;
+  if (own->GetKeywordPSData("DEFAULT_MEDIA", nullptr) == 0 || own->GetKeywordPSData("ZKOutProfileDEF", nullptr) == 0)
+    return false;
+  for (char const* choice : {"DEFAULT_MEDIA", "ZKOutProfileDEF"}) {
+    if (!own->IsKeywordSelected(choice)) continue;
+    code.popup = own;
+    code.option = choice;
+    return true;
   }
-  return 0;
+  return false;
+}
+
+long ExpertColorFeatures::twoWayPostScript(PrismarItem* item, unsigned char* buffer, int length, bool& handled) {
+  PPDCode code;
+  handled = sendsPPDCode(item, code);
+  if (!handled || !code.popup || !code.option) return 0;
+  return PopupOptionCode(code.popup, code.option, buffer, length);
 }
 
 long ExpertColorFeatures::getPostscriptFeatureData(unsigned char* buffer, int length, bool advance) {

@@ -31,6 +31,8 @@
 
 class ZKIPPD;
 class PrismarItem;
+class PrismarBIDIItem;
+class PPDXPopupControl;
 class PrismarItemList;
 class PrismarPaneItemList;
 class UI_ChasingArrows;
@@ -193,6 +195,23 @@ class ExpertColorFeatures {
 
  private:
   static bool summaryLine(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value);
+  // A two-way item's summary line names the option the job sends, and the
+  // PPD's name for the option when the server gives none.
+  void twoWaySummary(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value);
+  // The PPD's own popup of a two-way item's keyword, or null.
+  PPDXPopupControl* ppdPopupOf(PrismarBIDIItem* item);
+  // Where the job's code for a two-way item comes from when it is the PPD's
+  // and not the item's own block.
+  struct PPDCode {
+    PPDXPopupControl* popup = nullptr;  // null: nothing is sent
+    char const* option = nullptr;       // the option the code is sent for
+  };
+  // True when the job sends the PPD's code for the item: for an option
+  // that is not one of the four special ones (on the server's choice when
+  // the PPD's popup has it, else on the popup's own), and for the output
+  // profile while the PPD's popup holds the media-defined profile or the
+  // server's default.
+  bool sendsPPDCode(PrismarItem* item, PPDCode& code);
   long twoWayPostScript(PrismarItem* item, unsigned char* buffer, int length, bool& handled);
   // An asynchronous fetch for the server name (null: the PPD's list) that
   // never waits for a worker that can be told to stop.
