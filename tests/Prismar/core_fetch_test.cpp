@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Controls/PPDXPopupControl.h"
 #include "ExpertColorFeatures.h"
+#include "HIToolbox/HIToolbox.h"
+#include "HIToolbox/ZKITestDriver.h"
 #include "JobTicket.h"
 #include "PPDXControls.h"
 #include "PPDXGroups.h"
@@ -59,6 +62,8 @@ class PrismarFetchTest : public ::testing::Test {
         Server("127.0.0.9", "Prismar", "") + Server("127.0.0.10", "Statra", "") +
         Server("127.0.0.11", "Prismar",
                "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.3</real></dict></dict>") +
+        Server("127.0.0.12", "Prismar",
+               "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Status</key><integer>1</integer></dict></dict>") +
         "</array></dict></plist>";
     mServers = mDir.path() + "/servers.plist";
     WriteFile(mServers, servers);
@@ -227,6 +232,40 @@ TEST_F(PrismarFetchTest, RequestsNeverWaitAndOtherSettingsFollowTheRunningFetch)
   features.updatePrismarSettings(nullptr, true, "127.0.0.9", true);
   features.waitForFetch();
   EXPECT_EQ(TesselSimCallCount("INIT_connect"), connects + 1);
+}
+
+// A fetch that failed to connect (error 4) posted its error event; a newer
+// fetch starts before the main thread handles it. That event is no error
+// of the newer fetch, which ends without one.
+TEST_F(PrismarFetchTest, ErrorEventArrivingLateIsNotTheErrorOfANewerFetch) {
+  ZKIResetToolbox();
+  WindowRef window = nullptr;
+  Rect bounds = {100, 100, 400, 500}, place = {10, 10, 26, 26};
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &window), noErr);
+  ControlRef arrows = nullptr;
+  ASSERT_EQ(CreateUserPaneControl(window, &place, 0, &arrows), noErr);
+  ControlID id = {kPrismarArrowsSignature, 0};
+  SetControlID(arrows, &id);
+  {
+    TestModel model(StandardPPD());
+    PrismarProgressHandler handler(window, nullptr);
+    ASSERT_NE(handler.getArrows(), nullptr);
+    ExpertColorFeatures features(model.get(), true, "127.0.0.12", true, true, &handler);
+    features.waitForFetch();
+    EXPECT_EQ(features.getPrismarErr(), 4u);
+    // The slow server: its connect takes 0.3 s, while the old event is
+    // handled.
+    features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
+    EXPECT_TRUE(features.fetchIsRunning());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ZKIRunPendingEvents();
+    features.waitForFetch();
+    EXPECT_EQ(features.getPrismarErr(), 0u);
+    EXPECT_TRUE(features.isValid());
+    ZKIRunPendingEvents();
+  }
+  DisposeWindow(window);
+  ZKIResetToolbox();
 }
 
 TEST_F(PrismarFetchTest, DeletingTheFeaturesCancelsAndJoinsTheFetch) {
