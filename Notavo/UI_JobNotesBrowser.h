@@ -124,6 +124,7 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   SInt16 TitleWidth() const { return mTitleWidth; }
   SInt16 TableFontSize() const { return mTableFontSize; }
   UI_MessageBox* Message() const { return mMessage; }
+  ZKIJobNoteList* Notes() const { return mNotes; }
 
   // The handler of every edit field (keys and commands).
   static OSStatus EditFieldEventHandler(EventHandlerCallRef callRef, EventRef event, void* userData);

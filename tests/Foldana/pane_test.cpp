@@ -17,6 +17,7 @@
 #include "foldana_support.h"
 #include "zki_pane_dialog_test.h"
 #include "zki_pane_entry_test.h"
+#include "zki_pane_cycle_test.h"
 
 extern "C" void* FoldanaPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -232,4 +233,10 @@ TEST_F(PaneFixture, FactoryAndPrologueReportTheBundleIdentity) {
   CFRelease(kind);
   EXPECT_EQ(noErr, table->Terminate(context));
   ReleasePaneEntries(&entries);
+}
+
+// A second initialize follows the printer; a failed one keeps nothing of the
+// earlier printer.
+TEST_F(PaneFixture, InitializeFollowsThePrinter) {
+  ExpectInitializeFollowsThePrinter<FoldanaPDE>(userPane, DataAndPanelContent<FoldanaPDE>());
 }

@@ -16,6 +16,7 @@
 #include "glidex_support.h"
 #include "zki_pane_dialog_test.h"
 #include "zki_pane_entry_test.h"
+#include "zki_pane_cycle_test.h"
 
 extern "C" void* GlidexPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -251,4 +252,10 @@ TEST_F(PaneFixture, FactoryAndPrologueReportTheBundleIdentity) {
   CFRelease(kind);
   EXPECT_EQ(noErr, table->Terminate(context));
   ReleasePaneEntries(&entries);
+}
+
+// A second initialize follows the printer; a failed one keeps nothing of the
+// earlier printer.
+TEST_F(PaneFixture, InitializeFollowsThePrinter) {
+  ExpectInitializeFollowsThePrinter<GlidexPDE>(userPane, DataAndPanelContent<GlidexPDE>());
 }

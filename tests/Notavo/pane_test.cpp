@@ -23,6 +23,7 @@
 #include "ZKIJobNote.h"
 #include "ZKIRange.h"
 #include "notavo_support.h"
+#include "zki_pane_cycle_test.h"
 
 using namespace notavo_test;
 
@@ -538,4 +539,13 @@ TEST_F(PaneTest, FactoryServesThePrintDialogExtensionType) {
   table->header.Release(&reference);
   table->header.Release(&pde);
   (*instance)->Release(instance);
+}
+
+// A second initialize follows the printer; a failed one keeps nothing of the
+// earlier printer. The note list is what the pane builds on its model.
+TEST_F(PaneTest, InitializeFollowsThePrinter) {
+  CycleContent<NotavoPDE> notes = {
+      [](NotavoPDE& pane) -> const void* { return pane.Notes(); },
+      [](NotavoPDE& pane) -> const void* { return pane.Panel() ? pane.Panel()->Table()->Notes() : nullptr; }};
+  ExpectInitializeFollowsThePrinter<NotavoPDE>(userPane, notes);
 }

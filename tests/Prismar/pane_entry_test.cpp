@@ -16,6 +16,7 @@
 #include "UI_Panel.h"
 #include "zki_pane_dialog_test.h"
 #include "zki_pane_entry_test.h"
+#include "zki_pane_cycle_test.h"
 
 extern "C" void* PrismarPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -252,4 +253,10 @@ TEST_F(PrismarPaneTest, SyncReportsAJobTicketFileThatCannotBeWritten) {
   std::string path = JobTicketPath();
   EXPECT_NE("", path);
   unlink(path.c_str());
+}
+
+// A second initialize follows the printer; a failed one keeps nothing of the
+// earlier printer.
+TEST_F(PrismarPaneTest, InitializeFollowsThePrinter) {
+  ExpectInitializeFollowsThePrinter<PrismarPDE>(userPane, DataAndPanelContent<PrismarPDE>());
 }

@@ -22,6 +22,7 @@
 #include "quilbo_support.h"
 #include "zki_pane_dialog_test.h"
 #include "zki_pane_entry_test.h"
+#include "zki_pane_cycle_test.h"
 
 extern "C" void* PDEProjectPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -514,4 +515,10 @@ TEST_F(PaneTest, GlueAnswersThroughTheFactory) {
   EXPECT_EQ(kPDEErrNoPaneObject, table->Open(nullptr));
   // The query's reference and the Retain's.
   ReleasePaneEntries(&entries);
+}
+
+// A second initialize follows the printer; a failed one keeps nothing of the
+// earlier printer.
+TEST_F(PaneTest, InitializeFollowsThePrinter) {
+  ExpectInitializeFollowsThePrinter<ProjectPDE>(userPane, DataAndPanelContent<ProjectPDE>());
 }

@@ -10,6 +10,7 @@
 #include "PrintCore/PMPrintingDialogExtensions.h"
 #include "statra_support.h"
 #include "zki_pane_entry_test.h"
+#include "zki_pane_cycle_test.h"
 
 extern "C" void* StatraPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -259,4 +260,10 @@ TEST_F(StatraPaneTest, OpenMovesADialogWindowUpAndStartsTheQuery) {
   ASSERT_EQ(noErr, pane->Open());
   EXPECT_EQ(before, ZKIWindowBoundsHistory(window).size());
   ASSERT_TRUE(WaitForFetches(2));
+}
+
+// A second initialize follows the printer; a failed one keeps nothing of the
+// earlier printer.
+TEST_F(StatraPaneTest, InitializeFollowsThePrinter) {
+  ExpectInitializeFollowsThePrinter<ProjectPDE>(userPane, DataAndPanelContent<ProjectPDE>());
 }

@@ -13,6 +13,7 @@
 #include "ZKIJobTicket.h"
 #include "ZKIPPD.h"
 #include "support_test_util.h"
+#include "zki_pane_cycle_test.h"
 
 using namespace support_test;
 
@@ -68,8 +69,12 @@ struct CyclePanel {
 
 class CyclePane : public PaneCycleOf<CycleData, CyclePanel> {
  public:
-  explicit CyclePane(bool holdsModel)
-      : PaneCycleOf(PaneSetup{nullptr, CFSTR("PDE Panel Title"), false, true}), fHoldsModel(holdsModel) {}
+  // keepsItsModel: a model the pane still holds is the one it builds on, as
+  // in the printer-information pane.
+  explicit CyclePane(bool holdsModel, bool keepsItsModel = false)
+      : PaneCycleOf(PaneSetup{nullptr, CFSTR("PDE Panel Title"), false, true}),
+        fHoldsModel(holdsModel),
+        fKeepsItsModel(keepsItsModel) {}
 
   OSStatus writeResult = noErr;  // what the pane's own job step answers
 
@@ -86,6 +91,7 @@ class CyclePane : public PaneCycleOf<CycleData, CyclePanel> {
     fData = nullptr;
   }
   bool ContentHoldsModel() const override { return fHoldsModel; }
+  bool TakeModel(Step& step) override { return (fKeepsItsModel && Model()) || PaneCycleOf::TakeModel(step); }
   OSStatus WriteJob(Step& step) override {
     if (writeResult != noErr) return writeResult;
     return step.jobTicket.Add(81, "%%Cycle\n", 8) ? noErr : memFullErr;
@@ -100,6 +106,7 @@ class CyclePane : public PaneCycleOf<CycleData, CyclePanel> {
 
  private:
   bool fHoldsModel;
+  bool fKeepsItsModel;
 };
 
 class PaneCycleTest : public ::testing::Test {
@@ -172,6 +179,23 @@ TEST_F(PaneCycleTest, PrinterWithoutCompiledPPDIsNotServed) {
   EXPECT_TRUE(pane.Initialized());
   EXPECT_NE(pane.Model(), nullptr);
   EXPECT_NE(pane.Data(), nullptr);
+}
+
+// A pane initialized again on another printer builds on that printer's PPD,
+// also one that builds on a model it still holds.
+TEST_F(PaneCycleTest, ASecondInitializeReadsTheNewPrintersPPD) {
+  std::string other = dir / "other.ppd";
+  WriteFile(other, ReadFile(DataPath("support.ppd")));
+  std::unique_ptr<Session> second = NewSession(other);
+  for (bool keepsItsModel : {false, true}) {
+    CyclePane pane(true, keepsItsModel);
+    ASSERT_EQ(Initialize(pane, session.get()), noErr) << keepsItsModel;
+    ASSERT_TRUE(ModelReadFrom(pane.Model(), DataPath("support.ppd"))) << keepsItsModel;
+    EXPECT_EQ(Initialize(pane, second.get()), noErr) << keepsItsModel;
+    EXPECT_TRUE(ModelReadFrom(pane.Model(), other)) << keepsItsModel;
+    EXPECT_EQ(pane.Data()->model, pane.Model()) << keepsItsModel;
+    EXPECT_EQ(pane.Panel()->data, pane.Data()) << keepsItsModel;
+  }
 }
 
 // A pane that served one printer and then fails to initialize keeps
