@@ -490,6 +490,28 @@ class ExpertTwoWayProfileTest : public PaneDialogTest<PrismarPDE> {
     return control ? control : ZKIFindControl(expert, kExpertValueSignature, 204);
   }
   long PPDProfile() { return pane->Model()->GetControls()->FindPopup("*ZKOutProfile", true)->GetValue(); }
+  // The summary's values by their titles.
+  std::map<std::string, std::string> SummaryRows() {
+    std::map<std::string, std::string> rows;
+    CFArrayRef titles = nullptr, values = nullptr;
+    EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+    Owned<CFArrayRef> t(titles), v(values);
+    EXPECT_NE(nullptr, titles);
+    for (CFIndex i = 0; titles && i < CFArrayGetCount(titles); ++i)
+      rows[Text((CFStringRef)CFArrayGetValueAtIndex(titles, i))] = Text((CFStringRef)CFArrayGetValueAtIndex(values, i));
+    return rows;
+  }
+  // Syncs towards the job: the feature-code fragments that name the keyword.
+  std::vector<std::string> SentFeatures(const char* keyword) {
+    std::vector<std::string> sent;
+    EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+    std::string path = JobTicketPath();
+    EXPECT_NE("", path);
+    for (const Fragment& f : JobTicketFragments(path))
+      if (f.site == 81 && f.bytes.find(keyword) != std::string::npos) sent.push_back(f.bytes);
+    unlink(path.c_str());
+    return sent;
+  }
 
   TempDir mDir;
   std::vector<std::string> mOldEnv;
@@ -537,19 +559,25 @@ TEST_F(ExpertTwoWayProfileTest, ChoiceIsKeptBetweenDialogsAndWrittenToThePPD) {
   EXPECT_EQ(3, GetControl32BitValue(Profile()));
 }
 
-TEST_F(ExpertTwoWayProfileTest, MediaAndServerDefaultChoicesWriteThePPDsOwnCode) {
+// The media-defined and server-default choices write the PPD's own code,
+// the output-profile choice the server's profile; the summary names what
+// the job sends. A two-way row is titled with the server's name for the
+// option, else the PPD's, never the bare keyword.
+TEST_F(ExpertTwoWayProfileTest, ProfileChoiceIsWhatTheJobSendsAndTheSummaryNames) {
   ASSERT_NO_FATAL_FAILURE(OpenTwoWay());
   struct Case {
     SInt32 button;
     const char* profile;  // chosen in the profile control, or none
     std::string block;    // in the output-profile fragment
     bool dynamic;
+    std::string shown;  // in the summary
   };
   std::vector<Case> const cases = {
-      {1, nullptr, "%%BeginFeature: *ZKOutProfile DEFAULT_MEDIA\n<</ZKOutProfile (DEFAULT_MEDIA)>> setpagedevice", false},
+      {1, nullptr, "%%BeginFeature: *ZKOutProfile DEFAULT_MEDIA\n<</ZKOutProfile (DEFAULT_MEDIA)>> setpagedevice", false,
+       "Media Default"},
       {2, nullptr, "%%BeginFeature: *ZKOutProfile ZKOutProfileDEF\n<</ZKOutProfile (ZKOutProfileDEF)>> setpagedevice",
-       false},
-      {3, "MATTE", "{ pop (*ZKOutProfile) (MATTE) XJXsetDynamicOption } if", true},
+       false, "Server Default"},
+      {3, "MATTE", "{ pop (*ZKOutProfile) (MATTE) XJXsetDynamicOption } if", true, "MATTE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
@@ -559,53 +587,14 @@ TEST_F(ExpertTwoWayProfileTest, MediaAndServerDefaultChoicesWriteThePPDsOwnCode)
       ASSERT_EQ(noErr, ZKIChoosePopupItemText(Profile(), c.profile));
     }
     ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("PrismarUI"), kExpertOKCommand));
-    ASSERT_EQ(noErr, pane->Sync(session->get(), false));
-    std::string path = JobTicketPath();
-    ASSERT_NE("", path);
-    std::vector<std::string> profiles;
-    for (const Fragment& f : JobTicketFragments(path))
-      if (f.site == 81 && f.bytes.find("*ZKOutProfile") != std::string::npos) profiles.push_back(f.bytes);
-    unlink(path.c_str());
-    ASSERT_EQ(1u, profiles.size());
-    EXPECT_NE(std::string::npos, profiles[0].find(c.block)) << profiles[0];
-    EXPECT_EQ(c.dynamic, profiles[0].find("XJXsetDynamicOption") != std::string::npos) << profiles[0];
-  }
-}
-
-// The summary names what the job sends: the PPD's own choice of the media's
-// or the server's default profile, the server's profile only when the job
-// sends it. A two-way row is titled with the server's name for the option,
-// else the PPD's, never the bare keyword.
-TEST_F(ExpertTwoWayProfileTest, SummaryNamesTheProfileTheJobSends) {
-  ASSERT_NO_FATAL_FAILURE(OpenTwoWay());
-  struct Case {
-    SInt32 button;
-    const char* profile;  // chosen in the profile control, or none
-    std::string shown;
-  };
-  std::vector<Case> const cases = {
-      {1, nullptr, "Media Default"},
-      {2, nullptr, "Server Default"},
-      {3, "MATTE", "MATTE"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.button);
-    ASSERT_NO_FATAL_FAILURE(ShowExpert());
-    ASSERT_EQ(noErr, ZKISetValueAsUser(Group(), c.button));
-    if (c.profile) {
-      ASSERT_EQ(noErr, ZKIChoosePopupItemText(Profile(), c.profile));
-    }
-    ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("PrismarUI"), kExpertOKCommand));
-    CFArrayRef titles = nullptr, values = nullptr;
-    ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
-    Owned<CFArrayRef> t(titles), v(values);
-    ASSERT_NE(nullptr, titles);
-    std::map<std::string, std::string> rows;
-    for (CFIndex i = 0; i < CFArrayGetCount(titles); ++i)
-      rows[Text((CFStringRef)CFArrayGetValueAtIndex(titles, i))] = Text((CFStringRef)CFArrayGetValueAtIndex(values, i));
+    std::map<std::string, std::string> rows = SummaryRows();
     EXPECT_EQ(c.shown, rows["Output Profile"]);
     EXPECT_EQ("SWOP", rows["Press Simulation"]) << "the server's name";
     for (auto const& row : rows) EXPECT_NE('*', row.first[0]) << row.first << ": " << row.second;
+    std::vector<std::string> profiles = SentFeatures("*ZKOutProfile");
+    ASSERT_EQ(1u, profiles.size());
+    EXPECT_NE(std::string::npos, profiles[0].find(c.block)) << profiles[0];
+    EXPECT_EQ(c.dynamic, profiles[0].find("XJXsetDynamicOption") != std::string::npos) << profiles[0];
   }
 }
 
@@ -629,21 +618,8 @@ TEST_F(ExpertTwoWayProfileTest, SummaryOfAServerOptionNamesThePPDOptionSent) {
     SCOPED_TRACE(c.server);
     speed->setValue(speed->getValueByKeyword(c.server));
     ASSERT_STREQ(c.server, speed->getValueKeyword());
-    CFArrayRef titles = nullptr, values = nullptr;
-    ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
-    Owned<CFArrayRef> t(titles), v(values);
-    ASSERT_NE(nullptr, titles);
-    std::map<std::string, std::string> rows;
-    for (CFIndex i = 0; i < CFArrayGetCount(titles); ++i)
-      rows[Text((CFStringRef)CFArrayGetValueAtIndex(titles, i))] = Text((CFStringRef)CFArrayGetValueAtIndex(values, i));
-    EXPECT_EQ(c.shown, rows["Simulation Method"]);
-    ASSERT_EQ(noErr, pane->Sync(session->get(), false));
-    std::string path = JobTicketPath();
-    ASSERT_NE("", path);
-    std::vector<std::string> sent;
-    for (const Fragment& f : JobTicketFragments(path))
-      if (f.site == 81 && f.bytes.find("*ZKSimSpeed") != std::string::npos) sent.push_back(f.bytes);
-    unlink(path.c_str());
+    EXPECT_EQ(c.shown, SummaryRows()["Simulation Method"]);
+    std::vector<std::string> sent = SentFeatures("*ZKSimSpeed");
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0u, sent[0].rfind("%%BeginFeature: *ZKSimSpeed " + std::string(c.sent) + "\n", 0)) << sent[0];
   }
