@@ -109,6 +109,7 @@ struct BundleRun {
   std::string jobTicketError;
   std::vector<Fragment> fragments;
   std::string uiError;  // the UI script's failure, empty when it ran through
+  std::vector<ZKIUIListing> listings;  // what its `list` steps saw
 
   void Record(const char* name, std::optional<OSStatus> status, const char* towards = nullptr) {
     entries.push_back({name, status, towards});
@@ -300,30 +301,6 @@ bool SaveSettings(PMPrintSession session, const std::string& path, std::ostream&
   return true;
 }
 
-// The part of a UI script meant for one bundle. Steps after a line
-// "pane NAME" apply only to the bundle of that name (its folder name without
-// ".plugin", or its identifier), up to the next such line; steps before the
-// first one apply to every bundle. Lines of other panes become blank lines,
-// so that messages keep the file's line numbers.
-std::string ScriptForBundle(const std::string& text, const std::string& name, const std::string& identifier) {
-  std::istringstream in(text);
-  std::string out, line;
-  bool mine = true;
-  while (std::getline(in, line)) {
-    size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos && line.compare(first, 5, "pane ") == 0) {
-      std::string target = line.substr(first + 5);
-      target.erase(0, target.find_first_not_of(" \t"));
-      target.erase(target.find_last_not_of(" \t\r") + 1);
-      mine = target == name || target == identifier;
-      out += "\n";
-      continue;
-    }
-    out += mine ? line + "\n" : "\n";
-  }
-  return out;
-}
-
 std::string BundleName(const std::string& path) {
   std::string base = path;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
@@ -336,7 +313,7 @@ std::string BundleName(const std::string& path) {
 
 // Plays the print dialog for one bundle. False (with run.error set) when the
 // bundle could not be played at all.
-bool PlayBundle(const std::string& path, PMPrintSession session, const std::string* uiScript, BundleRun& run) {
+bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScript* uiScript, BundleRun& run) {
   run.path = path;
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -410,7 +387,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
     run.Record("Open", table->Open(context));
     if (uiScript != nullptr) {
       std::string error;
-      ZKIUIScript script;
+      ZKIUIScript script = *uiScript;
       // The dialog's sync of the pane from the print settings, as when it
       // shows the pane again; what the pane answers is reported, not a
       // failure of the script.
@@ -418,9 +395,13 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
         run.Record("Sync", table->Sync(context, session, towardsPane), towardsPane ? "pane" : "job");
         return noErr;
       });
+      script.setListHandler([&](const ZKIUIListing& listing) { run.listings.push_back(listing); });
+      // Steps after a line "pane NAME" are for the bundle of that name (its
+      // folder name without ".plugin", or its identifier).
+      std::string name = BundleName(path);
       ZKIRunPendingEvents();
-      if (!script.parse(ScriptForBundle(*uiScript, BundleName(path), run.identifier), &error) ||
-          script.run(dialog, &error) != noErr)
+      if (script.run(dialog, &error, [&](const std::string& pane) { return pane == name || pane == run.identifier; }) !=
+          noErr)
         run.uiError = error.empty() ? "failed" : error;
       ZKIRunPendingEvents();
     }
@@ -457,6 +438,9 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const std::stri
   run.Record("Release", table->header.Release(&reference));
   run.Record("Release", table->header.Release(&pde));
   (*instance)->Release(instance);
+  // Answers the pane's modal loops did not take are not left for the next
+  // bundle's.
+  ZKIClearModalAnswers();
   return true;
 }
 
@@ -479,6 +463,48 @@ std::string Printable(const std::string& data) {
 }
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// A text as a UI script writes it: in double quotes, with \" \\ \n \t
+// escapes (other control bytes as \xNN).
+std::string Literal(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += (char)c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c < 0x20 || c == 0x7F) {
+      char hex[8];
+      snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += (char)c;
+    }
+  }
+  return out + "\"";
+}
+
+// A control as a UI script names it ('Gldx' 4203), and its signature alone
+// for JSON (Gldx, or the number when it is not four printable characters).
+std::string ControlName(const ControlID& id) { return ZKISpellCode(id.signature) + " " + std::to_string(id.id); }
+std::string Signature(OSType signature) {
+  std::string spelled = ZKISpellCode(signature);
+  return spelled[0] == '\'' ? spelled.substr(1, spelled.size() - 2) : spelled;
+}
+
+void PrintListing(const ZKIUIListing& listing, std::ostream& out) {
+  out << "  list " << Literal(listing.window) << " (line " << listing.line << "):\n";
+  for (const ZKIControlInfo& c : listing.controls) {
+    out << "    " << std::string(2 * (size_t)c.depth, ' ') << ControlName(c.id) << " " << FourCC(c.kind) << " title "
+        << Literal(c.title);
+    if (!c.text.empty()) out << " text " << Literal(c.text);
+    out << " value " << c.value << (c.visible ? " visible" : " hidden") << (c.enabled ? " enabled" : " disabled")
+        << "\n";
+  }
+}
 
 void PrintText(const BundleRun& run, std::ostream& out) {
   out << "bundle " << run.path << "\n";
@@ -510,6 +536,7 @@ void PrintText(const BundleRun& run, std::ostream& out) {
       }
     }
   }
+  for (const ZKIUIListing& listing : run.listings) PrintListing(listing, out);
   if (!run.uiError.empty()) out << "  ui script: " << run.uiError << "\n";
   if (run.jobTicketPath.empty()) {
     out << "  job ticket: none written by the sync\n";
@@ -559,6 +586,21 @@ json ToJson(const BundleRun& run) {
   for (const Fragment& f : run.fragments) ticket["fragments"].push_back({{"site", f.site}, {"data", f.data}});
   j["jobTicket"] = ticket;
   if (!run.uiError.empty()) j["uiError"] = run.uiError;
+  j["listings"] = json::array();
+  for (const ZKIUIListing& listing : run.listings) {
+    json controls = json::array();
+    for (const ZKIControlInfo& c : listing.controls)
+      controls.push_back({{"signature", Signature(c.id.signature)},
+                          {"id", c.id.id},
+                          {"kind", FourCC(c.kind)},
+                          {"title", c.title},
+                          {"text", c.text},
+                          {"value", c.value},
+                          {"visible", c.visible},
+                          {"enabled", c.enabled},
+                          {"depth", c.depth}});
+    j["listings"].push_back({{"line", listing.line}, {"window", listing.window}, {"controls", controls}});
+  }
   json entries = json::array();
   for (const Entry& e : run.entries) {
     json entry = {{"entry", e.name}, {"status", OrNull(e.status)}};
@@ -624,14 +666,12 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
     o.printer = dot == std::string::npos || dot == 0 ? base : base.substr(0, dot);
   }
 
-  std::string uiText;
-  if (!o.ui.empty()) {
-    std::ifstream in(o.ui, std::ios::binary);
-    if (!in) {
-      err << "pdehost run: cannot read the UI script '" << o.ui << "'\n";
-      return 1;
-    }
-    uiText.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // The whole UI script is read and checked before anything plays.
+  ZKIUIScript script;
+  std::string scriptError;
+  if (!o.ui.empty() && !script.load(o.ui, &scriptError)) {
+    err << "pdehost run: " << scriptError << "\n";
+    return 1;
   }
 
   HomeOverride home(o.home);
@@ -643,7 +683,7 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
   std::vector<BundleRun> runs;
   for (const std::string& bundle : o.bundles) {
     BundleRun run;
-    if (!PlayBundle(bundle, session.get(), o.ui.empty() ? nullptr : &uiText, run)) {
+    if (!PlayBundle(bundle, session.get(), o.ui.empty() ? nullptr : &script, run)) {
       err << "pdehost run: " << bundle << ": " << run.error << "\n";
       status = 1;
     } else if (!run.uiError.empty()) {

@@ -42,7 +42,32 @@ OSStatus checkClickable(ControlRef c) {
   return noErr;
 }
 
+void listControls(ControlRef c, int depth, std::vector<ZKIControlInfo>* out) {
+  for (ControlRef k : c->children) {
+    ZKIControlInfo i;
+    i.id = k->id;
+    i.kind = k->kind;
+    i.title = utf8(k->title);
+    if (k->kind == kControlKindPopupButton)
+      i.text = utf8(menuItemText(k->menu, (MenuItemIndex)k->value));
+    else if (!k->password)
+      i.text = utf8(k->text);
+    i.value = k->value;
+    i.visible = visibleInTree(k);
+    i.enabled = enabledInTree(k);
+    i.depth = depth;
+    out->push_back(i);
+    listControls(k, depth + 1, out);
+  }
+}
+
 }  // namespace
+
+std::vector<ZKIControlInfo> ZKIListControls(WindowRef window) {
+  std::vector<ZKIControlInfo> out;
+  if (liveWindow(window) && window->root) listControls(window->root, 0, &out);
+  return out;
+}
 
 WindowRef ZKIFindWindow(const std::string& nameOrTitle) {
   if (nameOrTitle == "front") return FrontWindow();

@@ -1,25 +1,46 @@
 // UI scripts: files of driver steps (the format is documented in
 // ZKITestDriver.h).
+//
+// Each verb is one row of a table: its name and the function that reads its
+// line into a step of its own type, which knows how to run itself. The whole
+// script is read before anything runs.
 
-#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
-
-#include <memory>
 
 #include "CoreFoundation/CFRuntime.h"
 #include "HIToolbox/ToolboxInternal.h"
 
-namespace {
+namespace zkiuiscript {
+class Runner;
+}
+
+// A step as read from its line.
+struct ZKIUIAction {
+  virtual ~ZKIUIAction() = default;
+  virtual OSStatus run(zkiuiscript::Runner& r) const = 0;
+};
+
+// The script's parts have a namespace of their own rather than an anonymous
+// one, since ZKIUIAction (declared in the header) names the runner.
+namespace zkiuiscript {
 
 struct Token {
   std::string text;
   char quote = 0;  // 0, '"' or '\''
+  bool bare(const char* word) const { return quote == 0 && text == word; }
 };
+using Tokens = std::vector<Token>;
 
-bool tokenize(const std::string& line, std::vector<Token>* out, std::string* err) {
+bool tokenize(const std::string& line, Tokens* out, std::string* err) {
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
@@ -78,553 +99,803 @@ bool isNumber(const std::string& s) {
   return true;
 }
 
-// A signature or command as a decimal number.
-bool code(const Token& t, std::string* out) {
-  OSType v;
+// A bare decimal number that fits 32 bits (signed, or unsigned for codes).
+bool number(const Token& t, long long* out, long long min = INT32_MIN, long long max = INT32_MAX) {
+  if (t.quote || !isNumber(t.text) || t.text.size() > 12) return false;
+  long long v = strtoll(t.text.c_str(), nullptr, 10);
+  if (v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+bool number32(const Token& t, SInt32* out) {
+  long long v;
+  if (!number(t, &v)) return false;
+  *out = (SInt32)v;
+  return true;
+}
+
+// A signature or command: four characters (bare, or quoted when shorter or
+// holding blanks, padded with blanks), or a number.
+bool code(const Token& t, OSType* out) {
   if (t.quote == '\'' || (t.quote == 0 && t.text.size() == 4 && !isNumber(t.text))) {
     if (t.text.size() > 4 || t.text.empty()) return false;
     std::string s = t.text;
     while (s.size() < 4) s += ' ';
-    v = ZKI_FOURCC((UInt8)s[0], (UInt8)s[1], (UInt8)s[2], (UInt8)s[3]);
-  } else if (t.quote == 0 && isNumber(t.text)) {
-    v = (OSType)strtoll(t.text.c_str(), nullptr, 10);
-  } else {
-    return false;
+    *out = ZKI_FOURCC((UInt8)s[0], (UInt8)s[1], (UInt8)s[2], (UInt8)s[3]);
+    return true;
   }
-  *out = std::to_string(v);
+  long long v;
+  if (!number(t, &v, INT32_MIN, UINT32_MAX)) return false;
+  *out = (OSType)v;
   return true;
 }
 
-bool number(const Token& t, std::string* out) {
-  if (t.quote || !isNumber(t.text)) return false;
-  *out = t.text;
-  return true;
-}
+// A control as the script names it: [WINDOW] SIG ID.
+struct Target {
+  std::string window;  // empty: the current window
+  ControlID id = {0, 0};
+  std::string spelled() const { return ZKISpellCode(id.signature) + " " + std::to_string(id.id); }
+};
 
-struct Parser {
-  std::vector<std::string> lines;
-  size_t next = 0;
+// Reading one line's words (after the verb) into a step.
+struct Reader {
+  Tokens tok;
   std::string error;
+  // For answer blocks: the lines after this one.
+  class Parser* parser = nullptr;
+  int line = 0;
 
-  bool fail(int line, const std::string& msg) {
-    error = "line " + std::to_string(line) + ": " + msg;
-    return false;
+  std::nullptr_t fail(const std::string& msg) {
+    if (error.empty()) error = msg;
+    return nullptr;
   }
-
-  // Splits off an optional WINDOW: when the tokens before the options number
-  // `withWindow`, the first is the window.
-  static bool takeWindow(std::vector<Token>& pos, size_t withWindow, ZKIUIStep* s) {
+  // Splits off an optional WINDOW from the positional words: when they
+  // number `withWindow`, the first is the window.
+  static bool takeWindow(Tokens& pos, size_t withWindow, std::string* window) {
     if (pos.size() == withWindow) {
-      s->window = pos[0].text;
+      *window = pos[0].text;
       pos.erase(pos.begin());
       return true;
     }
     return pos.size() + 1 == withWindow;
   }
-
-  bool sigId(std::vector<Token>& pos, size_t at, ZKIUIStep* s, int line) {
-    std::string sig, id;
-    if (pos.size() < at + 2 || !code(pos[at], &sig) || !number(pos[at + 1], &id))
-      return fail(line, "expected a signature and an id");
-    s->args.push_back(sig);
-    s->args.push_back(id);
-    return true;
-  }
-
-  bool step(int line, std::vector<Token> tok, ZKIUIStep* s) {
-    s->line = line;
-    s->verb = tok[0].text;
-    tok.erase(tok.begin());
-    const std::string& v = s->verb;
-    if (v == "window") {
-      if (tok.size() != 1) return fail(line, "window takes one name");
-      s->window = tok[0].text;
-      return true;
+  // [WINDOW] SIG ID followed by `rest` positional words.
+  bool target(Tokens& pos, size_t rest, Target* t, const std::string& usage) {
+    SInt32 id;
+    if (!takeWindow(pos, 3 + rest, &t->window)) {
+      fail(usage);
+      return false;
     }
-    if (v == "click") {
-      std::vector<Token> pos, opt;
-      size_t i = 0;
-      static const std::set<std::string> kOpts = {"part", "hold", "outside", "double"};
-      for (; i < tok.size() && !(tok[i].quote == 0 && kOpts.count(tok[i].text)); ++i) pos.push_back(tok[i]);
-      if (!takeWindow(pos, 3, s)) return fail(line, "click [WINDOW] SIG ID [options]");
-      if (!sigId(pos, 0, s, line)) return false;
-      for (; i < tok.size(); ++i) {
-        const std::string& o = tok[i].text;
-        std::string n;
-        if (o == "part" || o == "hold") {
-          if (i + 1 >= tok.size() || !number(tok[i + 1], &n)) return fail(line, o + " needs a number");
-          s->args.push_back(o);
-          s->args.push_back(n);
-          ++i;
-        } else if (o == "outside" || o == "double") {
-          s->args.push_back(o);
-        } else {
-          return fail(line, "unknown click option " + o);
-        }
-      }
-      return true;
+    if (pos.size() < 2 || !code(pos[0], &t->id.signature) || !number32(pos[1], &id)) {
+      fail("expected a signature and an id");
+      return false;
     }
-    if (v == "toggle" || v == "focus") {
-      if (!takeWindow(tok, 3, s)) return fail(line, v + " [WINDOW] SIG ID");
-      return sigId(tok, 0, s, line);
-    }
-    if (v == "choose" || v == "set") {
-      if (!takeWindow(tok, 4, s)) return fail(line, v + " [WINDOW] SIG ID VALUE");
-      if (!sigId(tok, 0, s, line)) return false;
-      std::string n;
-      if (tok[2].quote == '"' && v == "choose") {
-        s->args.push_back("text");
-        s->args.push_back(tok[2].text);
-      } else if (number(tok[2], &n)) {
-        s->args.push_back("number");
-        s->args.push_back(n);
-      } else {
-        return fail(line, "expected a number" + std::string(v == "choose" ? " or an item text" : ""));
-      }
-      return true;
-    }
-    if (v == "type" || v == "paste") {
-      if (!takeWindow(tok, 4, s)) return fail(line, v + " [WINDOW] SIG ID \"text\"");
-      if (!sigId(tok, 0, s, line)) return false;
-      if (tok[2].quote != '"') return fail(line, "the text must be in double quotes");
-      s->args.push_back(tok[2].text);
-      return true;
-    }
-    if (v == "key") {
-      static const std::set<std::string> kMods = {"shift", "cmd", "option", "control"};
-      std::vector<Token> pos;
-      std::vector<std::string> mods;
-      for (const Token& t : tok) {
-        if (t.quote == 0 && kMods.count(t.text) && pos.size() >= 3) mods.push_back(t.text);
-        else pos.push_back(t);
-      }
-      if (!takeWindow(pos, 4, s)) return fail(line, "key [WINDOW] SIG ID KEY [shift|cmd|option]");
-      if (!sigId(pos, 0, s, line)) return false;
-      static const std::pair<const char*, int> kKeys[] = {
-          {"tab", kTabCharCode},         {"return", kReturnCharCode},     {"enter", kEnterCharCode},
-          {"escape", kEscapeCharCode},   {"backspace", kBackspaceCharCode},
-          {"delete", kDeleteCharCode},   {"left", kLeftArrowCharCode},    {"right", kRightArrowCharCode},
-          {"up", kUpArrowCharCode},      {"down", kDownArrowCharCode},    {"space", kSpaceCharCode}};
-      const Token& k = pos[2];
-      int ch = -1;
-      if (k.quote == '"') {
-        CFStringRef cs = ZKICFStringCreateWithUTF8(k.text);
-        std::u16string u = zkiui::u16(cs);
-        if (cs) CFRelease(cs);
-        if (u.size() != 1) return fail(line, "a key is one character");
-        ch = u[0];
-      } else if (isNumber(k.text)) {
-        ch = atoi(k.text.c_str());
-      } else {
-        for (auto& kk : kKeys)
-          if (k.text == kk.first) ch = kk.second;
-      }
-      if (ch < 0 || ch > 0xFFFF) return fail(line, "unknown key " + k.text);
-      s->args.push_back(std::to_string(ch));
-      for (auto& m : mods) s->args.push_back(m);
-      return true;
-    }
-    if (v == "row") {
-      std::vector<Token> pos;
-      std::string column, n;
-      bool dbl = false;
-      for (size_t i = 0; i < tok.size(); ++i) {
-        if (tok[i].quote == 0 && tok[i].text == "column" && i + 1 < tok.size()) {
-          if (!code(tok[i + 1], &column)) return fail(line, "column needs a property id");
-          ++i;
-        } else if (tok[i].quote == 0 && tok[i].text == "double") {
-          dbl = true;
-        } else {
-          pos.push_back(tok[i]);
-        }
-      }
-      if (!takeWindow(pos, 4, s)) return fail(line, "row [WINDOW] SIG ID ROW [column PROP] [double]");
-      if (!sigId(pos, 0, s, line)) return false;
-      if (!number(pos[2], &n)) return fail(line, "expected a row number");
-      s->args.push_back(n);
-      s->args.push_back(column.empty() ? "0" : column);
-      s->args.push_back(dbl ? "double" : "single");
-      return true;
-    }
-    if (v == "command") {
-      if (!takeWindow(tok, 2, s)) return fail(line, "command [WINDOW] CMD");
-      std::string c;
-      if (!code(tok[0], &c)) return fail(line, "expected a command code");
-      s->args.push_back(c);
-      return true;
-    }
-    if (v == "tick" || v == "wait") {
-      std::string n;
-      if (tok.size() != 1 || !number(tok[0], &n)) return fail(line, v + " MS");
-      s->args.push_back(n);
-      return true;
-    }
-    if (v == "pump") {
-      if (!tok.empty()) return fail(line, "pump takes nothing");
-      return true;
-    }
-    if (v == "sync") {
-      if (tok.size() != 1 || tok[0].quote != 0 || tok[0].text != "pane") return fail(line, "sync pane");
-      s->args.push_back(tok[0].text);
-      return true;
-    }
-    if (v == "waitcmd") {
-      std::string c, n;
-      if (tok.size() != 2 || !code(tok[0], &c) || !number(tok[1], &n)) return fail(line, "waitcmd CMD MS");
-      s->args.push_back(c);
-      s->args.push_back(n);
-      return true;
-    }
-    if (v == "answer") {
-      bool block = !tok.empty() && tok.back().quote == 0 && tok.back().text == "{";
-      if (block) tok.pop_back();
-      if (tok.empty()) return fail(line, "answer WINDOW BUTTON");
-      s->window = tok[0].text;
-      tok.erase(tok.begin());
-      std::string a, b;
-      if (tok.empty()) {
-        if (!block) return fail(line, "answer needs a button or a block");
-        s->args.push_back("none");
-      } else if (tok.size() == 1 && tok[0].quote == 0 &&
-                 (tok[0].text == "ok" || tok[0].text == "cancel" || tok[0].text == "other")) {
-        s->args.push_back(tok[0].text);
-      } else if (tok.size() == 1 && number(tok[0], &a)) {
-        s->args.push_back("item");
-        s->args.push_back(a);
-      } else if (tok.size() == 2 && code(tok[0], &a) && number(tok[1], &b)) {
-        s->args.push_back("control");
-        s->args.push_back(a);
-        s->args.push_back(b);
-      } else {
-        return fail(line, "the button is ok, cancel, other, an item number or SIG ID");
-      }
-      if (block) {
-        for (;;) {
-          if (next >= lines.size()) return fail(line, "the answer's block has no closing }");
-          int l = (int)next + 1;
-          std::string text = lines[next++];
-          std::vector<Token> t;
-          std::string err;
-          if (!tokenize(text, &t, &err)) return fail(l, err);
-          if (t.empty() || t[0].text[0] == '#') continue;
-          if (t.size() == 1 && t[0].quote == 0 && t[0].text == "}") break;
-          ZKIUIStep sub;
-          if (!step(l, t, &sub)) return false;
-          s->block.push_back(sub);
-        }
-      }
-      return true;
-    }
-    if (v == "expect") {
-      if (tok.size() == 2 && tok[0].quote == 0 && tok[0].text == "alert" && tok[1].quote == '"') {
-        s->args = {"alert", tok[1].text};
-        return true;
-      }
-      if (tok.size() == 3 && tok[0].quote == 0 && tok[0].text == "window") {
-        const std::string& st = tok[2].text;
-        if (st != "visible" && st != "hidden" && st != "absent")
-          return fail(line, "expect window WINDOW visible|hidden|absent");
-        s->window = tok[1].text;
-        s->args = {"window", st};
-        return true;
-      }
-      static const std::set<std::string> kProps = {"value", "text", "title", "visible",
-                                                   "hidden", "enabled", "disabled"};
-      size_t p = 0;
-      while (p < tok.size() && !(p >= 2 && tok[p].quote == 0 && kProps.count(tok[p].text))) ++p;
-      if (p >= tok.size()) return fail(line, "expect [WINDOW] SIG ID value|text|title|visible|...");
-      std::vector<Token> pos(tok.begin(), tok.begin() + (long)p);
-      if (!takeWindow(pos, 3, s)) return fail(line, "expect [WINDOW] SIG ID ...");
-      if (!sigId(pos, 0, s, line)) return false;
-      const std::string& prop = tok[p].text;
-      s->args.push_back(prop);
-      std::string n;
-      if (prop == "value") {
-        if (p + 2 != tok.size() || !number(tok[p + 1], &n)) return fail(line, "expect ... value N");
-        s->args.push_back(n);
-      } else if (prop == "text" || prop == "title") {
-        if (p + 2 != tok.size() || tok[p + 1].quote != '"') return fail(line, "expect ... " + prop + " \"T\"");
-        s->args.push_back(tok[p + 1].text);
-      } else if (p + 1 != tok.size()) {
-        return fail(line, "nothing may follow " + prop);
-      }
-      return true;
-    }
-    return fail(line, "unknown step " + v);
-  }
-
-  bool all(std::vector<ZKIUIStep>* out) {
-    while (next < lines.size()) {
-      int l = (int)next + 1;
-      std::string text = lines[next++];
-      std::vector<Token> t;
-      std::string err;
-      if (!tokenize(text, &t, &err)) return fail(l, err);
-      if (t.empty() || (t[0].quote == 0 && t[0].text[0] == '#')) continue;
-      ZKIUIStep s;
-      if (!step(l, t, &s)) return false;
-      out->push_back(s);
-    }
+    t->id.id = id;
+    pos.erase(pos.begin(), pos.begin() + 2);
     return true;
   }
 };
 
-OSType num(const std::string& s) { return (OSType)strtoll(s.c_str(), nullptr, 10); }
+using Action = ZKIUIAction;
+using ActionPtr = std::unique_ptr<Action>;
 
-struct Runner {
+class Parser {
+ public:
+  std::vector<std::string> lines;
+  size_t next = 0;
+  std::string error;
+  int errorLine = 0;
+
+  bool fail(int line, const std::string& msg) {
+    errorLine = line;
+    error = msg;
+    return false;
+  }
+  // The next line that holds a step, tokenized; false at the end or on an
+  // error (error set).
+  bool nextLine(int* line, Tokens* tok) {
+    while (next < lines.size()) {
+      *line = (int)next + 1;
+      tok->clear();
+      std::string err;
+      if (!tokenize(lines[next++], tok, &err)) return fail(*line, err);
+      if (tok->empty() || (tok->front().quote == 0 && tok->front().text[0] == '#')) continue;
+      return true;
+    }
+    return false;
+  }
+  bool step(int line, Tokens tok, ZKIUIStep* s);
+  bool block(int line, std::vector<ZKIUIStep>* out);
+  bool all(std::vector<ZKIUIStep>* out);
+};
+
+// "SOURCE:LINE: " or, without a source name, "line LINE: ".
+std::string where(const std::string& source, int line) {
+  return source.empty() ? "line " + std::to_string(line) + ": " : source + ":" + std::to_string(line) + ": ";
+}
+
+// The first failure of an answer's steps. They run inside a modal loop,
+// which may come after the run that queued them has returned: the failure
+// is kept here, with the answers, and the run reports it if it is still
+// going.
+struct BlockFailure {
+  OSStatus status = noErr;
+  std::string message;
+};
+
+// Running steps.
+class Runner {
+ public:
   WindowRef current = nullptr;
   std::function<OSStatus(bool)> sync;
+  std::function<void(const ZKIUIListing&)> list;
+  std::string source;
   size_t commandMark = 0;
   std::string* error = nullptr;
-  // The first failure of an answer's steps (they run inside modal loops).
-  std::shared_ptr<OSStatus> blockError = std::make_shared<OSStatus>(noErr);
+  std::shared_ptr<BlockFailure> blockFailure = std::make_shared<BlockFailure>();
+  const ZKIUIStep* step = nullptr;  // the one running
 
-  OSStatus fail(const ZKIUIStep& s, OSStatus code, const std::string& msg) {
-    if (error) *error = "line " + std::to_string(s.line) + ": " + msg;
+  OSStatus fail(OSStatus code, const std::string& msg) {
+    if (error) *error = where(source, step ? step->line : 0) + msg;
     return code;
   }
 
-  WindowRef windowOf(const ZKIUIStep& s) {
-    if (s.window.empty()) return ZKIIsValidWindow(current) ? current : nullptr;
-    return ZKIFindWindow(s.window);
+  WindowRef windowOf(const std::string& window) {
+    if (window.empty()) return ZKIIsValidWindow(current) ? current : nullptr;
+    return ZKIFindWindow(window);
   }
-
-  OSStatus control(const ZKIUIStep& s, ControlRef* out) {
-    WindowRef w = windowOf(s);
-    if (!w) return fail(s, kZKIDriverNoWindowErr, "no window " + (s.window.empty() ? std::string("(current)") : s.window));
-    *out = ZKIFindControl(w, num(s.args[0]), (SInt32)num(s.args[1]));
-    if (!*out) return fail(s, kZKIDriverNoControlErr, "no control " + s.args[0] + " " + s.args[1] + " in " + ZKIWindowName(w));
+  OSStatus find(const Target& t, ControlRef* out) {
+    WindowRef w = windowOf(t.window);
+    if (!w) return fail(kZKIDriverNoWindowErr, "no window " + (t.window.empty() ? std::string("(current)") : t.window));
+    *out = ZKIFindControl(w, t.id.signature, t.id.id);
+    if (!*out) return fail(kZKIDriverNoControlErr, "no control " + t.spelled() + " in " + ZKIWindowName(w));
     return noErr;
   }
-
-  OSStatus check(const ZKIUIStep& s, OSStatus r) {
+  // What a driver action answered, as the step's result.
+  OSStatus check(const Target& t, OSStatus r) {
     if (r == noErr) return r;
-    const char* what = r == kZKIDriverNotClickableErr ? "the control cannot be used (hidden, disabled or behind a modal window)"
-                       : r == kZKIDriverWrongKindErr ? "the step does not fit the control"
-                                                     : "the step failed";
-    return fail(s, r, std::string(what) + " (" + std::to_string(r) + ")");
+    if (r == kZKIDriverNotClickableErr)
+      return fail(r, "the control " + t.spelled() + " cannot be used (hidden, disabled or behind a modal window)");
+    if (r == kZKIDriverWrongKindErr) return fail(r, "the step does not fit the control " + t.spelled());
+    return fail(r, "the step failed on " + t.spelled() + " (" + std::to_string(r) + ")");
+  }
+  // Finds the target and applies the action to it.
+  template <class F>
+  OSStatus on(const Target& t, F action) {
+    ControlRef c = nullptr;
+    if (OSStatus r = find(t, &c)) return r;
+    return check(t, action(c));
   }
 
-  OSStatus run(const std::vector<ZKIUIStep>& steps) {
+  OSStatus run(const std::vector<ZKIUIStep>& steps, const std::function<bool(const std::string&)>& paneFilter) {
     for (const ZKIUIStep& s : steps) {
-      OSStatus r = one(s);
+      if (!s.pane.empty() && paneFilter && !paneFilter(s.pane)) continue;
+      step = &s;
+      OSStatus r = s.action->run(*this);
+      step = nullptr;
       if (r) return r;
-      if (*blockError) return *blockError;
+      if (blockFailure->status) {
+        if (error && error != &blockFailure->message) *error = blockFailure->message;
+        return blockFailure->status;
+      }
     }
     return noErr;
   }
-
-  OSStatus one(const ZKIUIStep& s) {
-    const std::string& v = s.verb;
-    ControlRef c = nullptr;
-    OSStatus r;
-    if (v == "window") {
-      WindowRef w = ZKIFindWindow(s.window);
-      if (!w) return fail(s, kZKIDriverNoWindowErr, "no window " + s.window);
-      current = w;
-      return noErr;
-    }
-    if (v == "click") {
-      if ((r = control(s, &c))) return r;
-      ZKIClickOptions o;
-      for (size_t i = 2; i < s.args.size(); ++i) {
-        if (s.args[i] == "part") o.part = (ControlPartCode)atoi(s.args[++i].c_str());
-        else if (s.args[i] == "hold") o.holdMilliseconds = (UInt32)atoi(s.args[++i].c_str());
-        else if (s.args[i] == "outside") o.releaseOutside = true;
-        else if (s.args[i] == "double") o.doubleClick = true;
-      }
-      return check(s, ZKIClick(c, o));
-    }
-    if (v == "toggle") {
-      if ((r = control(s, &c))) return r;
-      return check(s, ZKIToggle(c));
-    }
-    if (v == "focus") {
-      if ((r = control(s, &c))) return r;
-      return check(s, ZKIFocus(c));
-    }
-    if (v == "choose") {
-      if ((r = control(s, &c))) return r;
-      if (s.args[2] == "text") return check(s, ZKIChoosePopupItemText(c, s.args[3]));
-      return check(s, ZKIChoosePopupItem(c, (MenuItemIndex)atoi(s.args[3].c_str())));
-    }
-    if (v == "set") {
-      if ((r = control(s, &c))) return r;
-      return check(s, ZKISetValueAsUser(c, atoi(s.args[3].c_str())));
-    }
-    if (v == "type") {
-      if ((r = control(s, &c))) return r;
-      return check(s, ZKIType(c, s.args[2]));
-    }
-    if (v == "paste") {
-      if ((r = control(s, &c))) return r;
-      return check(s, ZKIPaste(c, s.args[2]));
-    }
-    if (v == "key") {
-      if ((r = control(s, &c))) return r;
-      EventModifiers m = 0;
-      for (size_t i = 3; i < s.args.size(); ++i) {
-        if (s.args[i] == "shift") m |= shiftKey;
-        if (s.args[i] == "cmd") m |= cmdKey;
-        if (s.args[i] == "option") m |= optionKey;
-        if (s.args[i] == "control") m |= controlKey;
-      }
-      return check(s, ZKIKey(c, (UniChar)atoi(s.args[2].c_str()), m));
-    }
-    if (v == "row") {
-      if ((r = control(s, &c))) return r;
-      return check(s, ZKIClickDataBrowserRow(c, (UInt32)atoi(s.args[2].c_str()), num(s.args[3]),
-                                             s.args[4] == "double"));
-    }
-    if (v == "command") {
-      WindowRef w = windowOf(s);
-      if (!s.window.empty() && !w) return fail(s, kZKIDriverNoWindowErr, "no window " + s.window);
-      return check(s, ZKIPressCommand(w, num(s.args[0])));
-    }
-    if (v == "tick") {
-      ZKIAdvanceClock((UInt32)atoi(s.args[0].c_str()));
-      return noErr;
-    }
-    if (v == "pump") {
-      ZKIRunPendingEvents();
-      return noErr;
-    }
-    if (v == "sync") {
-      if (!sync) return fail(s, kZKIDriverNoDialogErr, "no dialog to sync the pane");
-      r = sync(true);
-      ZKIRunPendingEvents();
-      return r ? fail(s, r, "the sync failed (" + std::to_string(r) + ")") : (OSStatus)noErr;
-    }
-    if (v == "wait") {
-      ZKIRunEventsUntil(nullptr, (UInt32)atoi(s.args[0].c_str()));
-      return noErr;
-    }
-    if (v == "waitcmd") {
-      OSType cmd = num(s.args[0]);
-      bool ok = ZKIRunEventsUntil(
-          [&] {
-            std::vector<ZKICommandRecord> log = ZKICommandLog();
-            for (size_t i = commandMark; i < log.size(); ++i)
-              if (log[i].commandID == cmd) {
-                commandMark = i + 1;
-                return true;
-              }
-            return false;
-          },
-          (UInt32)atoi(s.args[1].c_str()));
-      return ok ? (OSStatus)noErr : fail(s, kZKIDriverTimeoutErr, "the command did not come in time");
-    }
-    if (v == "answer") {
-      ZKIModalAnswer a;
-      a.window = s.window;
-      const std::string& b = s.args[0];
-      if (b == "none") a.pressButton = false;
-      else if (b == "ok") a.command = kHICommandOK;
-      else if (b == "cancel") a.command = kHICommandCancel;
-      else if (b == "other") a.command = kHICommandOther;
-      else if (b == "item") a.alertItem = (SInt16)atoi(s.args[1].c_str());
-      else if (b == "control") {
-        a.byControl = true;
-        a.control = ControlID{num(s.args[1]), (SInt32)num(s.args[2])};
-      }
-      if (!s.block.empty()) {
-        std::vector<ZKIUIStep> block = s.block;
-        std::string* err = error;
-        std::shared_ptr<OSStatus> failed = blockError;
-        std::function<OSStatus(bool)> syncPane = sync;
-        a.steps = [block, err, failed, syncPane](WindowRef w) -> OSStatus {
-          if (*failed) return *failed;
-          Runner inner;
-          inner.current = w;
-          inner.sync = syncPane;
-          inner.error = err;
-          inner.blockError = failed;
-          inner.commandMark = ZKICommandLog().size();
-          OSStatus rr = inner.run(block);
-          if (rr && !*failed) *failed = rr;
-          return rr;
-        };
-      }
-      ZKIQueueModalAnswer(a);
-      return noErr;
-    }
-    if (v == "expect") {
-      if (s.args[0] == "alert") {
-        for (const ZKIModalRecord& m : ZKIModalLog())
-          if (m.text.find(s.args[1]) != std::string::npos) return noErr;
-        return fail(s, kZKIDriverExpectationErr, "no alert showed \"" + s.args[1] + "\"");
-      }
-      if (s.args[0] == "window") {
-        WindowRef w = ZKIFindWindow(s.window);
-        const std::string& st = s.args[1];
-        bool ok = st == "absent" ? !w : st == "visible" ? (w && IsWindowVisible(w)) : (w && !IsWindowVisible(w));
-        return ok ? (OSStatus)noErr : fail(s, kZKIDriverExpectationErr, "window " + s.window + " is not " + st);
-      }
-      if ((r = control(s, &c))) return r;
-      const std::string& prop = s.args[2];
-      bool ok = false;
-      std::string got;
-      if (prop == "value") {
-        ok = GetControl32BitValue(c) == atoi(s.args[3].c_str());
-        got = std::to_string(GetControl32BitValue(c));
-      } else if (prop == "text") {
-        got = ZKIControlText(c);
-        ok = got == s.args[3];
-      } else if (prop == "title") {
-        got = ZKIControlTitle(c);
-        ok = got == s.args[3];
-      } else if (prop == "visible") {
-        ok = IsControlVisible(c);
-      } else if (prop == "hidden") {
-        ok = !IsControlVisible(c);
-      } else if (prop == "enabled") {
-        ok = IsControlEnabled(c);
-      } else if (prop == "disabled") {
-        ok = !IsControlEnabled(c);
-      }
-      if (ok) return noErr;
-      return fail(s, kZKIDriverExpectationErr,
-                  "expected " + prop + (s.args.size() > 3 ? " " + s.args[3] : std::string()) +
-                      (got.empty() ? std::string() : ", got " + got));
-    }
-    return fail(s, kZKIDriverScriptSyntaxErr, "unknown step " + v);
+  // A runner for an answer's steps, sharing this one's settings; its
+  // messages go to the block failure.
+  Runner inner(WindowRef window) const {
+    Runner r = *this;
+    r.current = window;
+    r.step = nullptr;
+    r.error = &blockFailure->message;
+    r.commandMark = ZKICommandLog().size();
+    return r;
   }
 };
 
-}  // namespace
+// ---------------------------------------------------------------------------
+// The verbs
 
-bool ZKIUIScript::parse(const std::string& text, std::string* error) {
+struct WindowStep : Action {
+  std::string window;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<WindowStep>();
+    if (in.tok.size() != 1) return in.fail("window takes one name");
+    s->window = in.tok[0].text;
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    WindowRef w = ZKIFindWindow(window);
+    if (!w) return r.fail(kZKIDriverNoWindowErr, "no window " + window);
+    r.current = w;
+    return noErr;
+  }
+};
+
+struct ClickStep : Action {
+  Target target;
+  ZKIClickOptions options;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<ClickStep>();
+    static const std::set<std::string> kOpts = {"part", "hold", "outside", "double"};
+    Tokens pos;
+    size_t i = 0;
+    for (; i < in.tok.size() && !(in.tok[i].quote == 0 && kOpts.count(in.tok[i].text)); ++i) pos.push_back(in.tok[i]);
+    if (!in.target(pos, 0, &s->target, "click [WINDOW] SIG ID [options]")) return nullptr;
+    for (; i < in.tok.size(); ++i) {
+      const std::string& o = in.tok[i].text;
+      if (o == "part" || o == "hold") {
+        long long n;
+        if (i + 1 >= in.tok.size() || !number(in.tok[i + 1], &n)) return in.fail(o + " needs a number");
+        if (o == "part")
+          s->options.part = (ControlPartCode)n;
+        else
+          s->options.holdMilliseconds = (UInt32)n;
+        ++i;
+      } else if (o == "outside") {
+        s->options.releaseOutside = true;
+      } else if (o == "double") {
+        s->options.doubleClick = true;
+      } else {
+        return in.fail("unknown click option " + o);
+      }
+    }
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    return r.on(target, [&](ControlRef c) { return ZKIClick(c, options); });
+  }
+};
+
+// toggle and focus: a control and nothing else.
+template <OSStatus (*Act)(ControlRef)>
+struct ControlStep : Action {
+  Target target;
+  static ActionPtr read(Reader& in, const char* verb) {
+    auto s = std::make_unique<ControlStep>();
+    if (!in.target(in.tok, 0, &s->target, std::string(verb) + " [WINDOW] SIG ID")) return nullptr;
+    return s;
+  }
+  OSStatus run(Runner& r) const override { return r.on(target, Act); }
+};
+OSStatus toggle(ControlRef c) { return ZKIToggle(c); }
+OSStatus focus(ControlRef c) { return ZKIFocus(c); }
+
+struct ChooseStep : Action {
+  Target target;
+  bool byText = false;
+  std::string text;
+  MenuItemIndex item = 0;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<ChooseStep>();
+    if (!in.target(in.tok, 1, &s->target, "choose [WINDOW] SIG ID VALUE")) return nullptr;
+    SInt32 n;
+    if (in.tok[0].quote == '"') {
+      s->byText = true;
+      s->text = in.tok[0].text;
+    } else if (number32(in.tok[0], &n)) {
+      s->item = (MenuItemIndex)n;
+    } else {
+      return in.fail("expected a number or an item text");
+    }
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    if (!byText) return r.on(target, [&](ControlRef c) { return ZKIChoosePopupItem(c, item); });
+    ControlRef c = nullptr;
+    if (OSStatus e = r.find(target, &c)) return e;
+    OSStatus e = ZKIChoosePopupItemText(c, text);
+    if (e == kZKIDriverNoControlErr) return r.fail(e, "no item \"" + text + "\" in the popup " + target.spelled());
+    return r.check(target, e);
+  }
+};
+
+struct SetStep : Action {
+  Target target;
+  SInt32 value = 0;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<SetStep>();
+    if (!in.target(in.tok, 1, &s->target, "set [WINDOW] SIG ID VALUE")) return nullptr;
+    if (!number32(in.tok[0], &s->value)) return in.fail("expected a number");
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    return r.on(target, [&](ControlRef c) { return ZKISetValueAsUser(c, value); });
+  }
+};
+
+// type and paste: a control and a text.
+template <OSStatus (*Act)(ControlRef, const std::string&)>
+struct TextStep : Action {
+  Target target;
+  std::string text;
+  static ActionPtr read(Reader& in, const char* verb) {
+    auto s = std::make_unique<TextStep>();
+    if (!in.target(in.tok, 1, &s->target, std::string(verb) + " [WINDOW] SIG ID \"text\"")) return nullptr;
+    if (in.tok[0].quote != '"') return in.fail("the text must be in double quotes");
+    s->text = in.tok[0].text;
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    return r.on(target, [&](ControlRef c) { return Act(c, text); });
+  }
+};
+
+struct KeyStep : Action {
+  Target target;
+  UniChar key = 0;
+  EventModifiers modifiers = 0;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<KeyStep>();
+    static const std::pair<const char*, EventModifiers> kMods[] = {
+        {"shift", shiftKey}, {"cmd", cmdKey}, {"option", optionKey}, {"control", controlKey}};
+    Tokens pos;
+    for (const Token& t : in.tok) {
+      bool mod = false;
+      for (auto& m : kMods)
+        if (t.bare(m.first) && pos.size() >= 3) {
+          s->modifiers |= m.second;
+          mod = true;
+        }
+      if (!mod) pos.push_back(t);
+    }
+    if (!in.target(pos, 1, &s->target, "key [WINDOW] SIG ID KEY [shift|cmd|option]")) return nullptr;
+    static const std::pair<const char*, int> kKeys[] = {
+        {"tab", kTabCharCode},         {"return", kReturnCharCode},     {"enter", kEnterCharCode},
+        {"escape", kEscapeCharCode},   {"backspace", kBackspaceCharCode},
+        {"delete", kDeleteCharCode},   {"left", kLeftArrowCharCode},    {"right", kRightArrowCharCode},
+        {"up", kUpArrowCharCode},      {"down", kDownArrowCharCode},    {"space", kSpaceCharCode}};
+    const Token& k = pos[0];
+    long long ch = -1;
+    if (k.quote == '"') {
+      CFStringRef cs = ZKICFStringCreateWithUTF8(k.text);
+      std::u16string u = zkiui::u16(cs);
+      if (cs) CFRelease(cs);
+      if (u.size() != 1) return in.fail("a key is one character");
+      ch = u[0];
+    } else if (isNumber(k.text)) {
+      if (!number(k, &ch)) ch = -1;
+    } else {
+      for (auto& kk : kKeys)
+        if (k.text == kk.first) ch = kk.second;
+    }
+    if (ch < 0 || ch > 0xFFFF) return in.fail("unknown key " + k.text);
+    s->key = (UniChar)ch;
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    return r.on(target, [&](ControlRef c) { return ZKIKey(c, key, modifiers); });
+  }
+};
+
+struct RowStep : Action {
+  Target target;
+  UInt32 row = 0;
+  DataBrowserPropertyID column = 0;
+  bool doubleClick = false;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<RowStep>();
+    Tokens pos;
+    for (size_t i = 0; i < in.tok.size(); ++i) {
+      if (in.tok[i].bare("column") && i + 1 < in.tok.size()) {
+        if (!code(in.tok[i + 1], &s->column)) return in.fail("column needs a property id");
+        ++i;
+      } else if (in.tok[i].bare("double")) {
+        s->doubleClick = true;
+      } else {
+        pos.push_back(in.tok[i]);
+      }
+    }
+    if (!in.target(pos, 1, &s->target, "row [WINDOW] SIG ID ROW [column PROP] [double]")) return nullptr;
+    SInt32 n;
+    if (!number32(pos[0], &n)) return in.fail("expected a row number");
+    s->row = (UInt32)n;
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    return r.on(target, [&](ControlRef c) { return ZKIClickDataBrowserRow(c, row, column, doubleClick); });
+  }
+};
+
+struct CommandStep : Action {
+  std::string window;
+  UInt32 command = 0;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<CommandStep>();
+    if (!Reader::takeWindow(in.tok, 2, &s->window)) return in.fail("command [WINDOW] CMD");
+    if (!code(in.tok[0], &s->command)) return in.fail("expected a command code");
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    WindowRef w = r.windowOf(window);
+    if (!window.empty() && !w) return r.fail(kZKIDriverNoWindowErr, "no window " + window);
+    OSStatus e = ZKIPressCommand(w, command);
+    return e ? r.fail(e, "the command " + ZKISpellCode(command) + " failed (" + std::to_string(e) + ")") : e;
+  }
+};
+
+// tick and wait: a time.
+template <void (*Act)(UInt32)>
+struct TimeStep : Action {
+  UInt32 ms = 0;
+  static ActionPtr read(Reader& in, const char* verb) {
+    auto s = std::make_unique<TimeStep>();
+    SInt32 n;
+    if (in.tok.size() != 1 || !number32(in.tok[0], &n)) return in.fail(std::string(verb) + " MS");
+    s->ms = (UInt32)n;
+    return s;
+  }
+  OSStatus run(Runner&) const override {
+    Act(ms);
+    return noErr;
+  }
+};
+void tick(UInt32 ms) { ZKIAdvanceClock(ms); }
+void wait(UInt32 ms) { ZKIRunEventsUntil(nullptr, ms); }
+
+struct PumpStep : Action {
+  static ActionPtr read(Reader& in) {
+    if (!in.tok.empty()) return in.fail("pump takes nothing");
+    return std::make_unique<PumpStep>();
+  }
+  OSStatus run(Runner&) const override {
+    ZKIRunPendingEvents();
+    return noErr;
+  }
+};
+
+struct SyncStep : Action {
+  static ActionPtr read(Reader& in) {
+    if (in.tok.size() != 1 || !in.tok[0].bare("pane")) return in.fail("sync pane");
+    return std::make_unique<SyncStep>();
+  }
+  OSStatus run(Runner& r) const override {
+    if (!r.sync) return r.fail(kZKIDriverNoDialogErr, "no dialog to sync the pane");
+    OSStatus e = r.sync(true);
+    ZKIRunPendingEvents();
+    return e ? r.fail(e, "the sync failed (" + std::to_string(e) + ")") : (OSStatus)noErr;
+  }
+};
+
+struct WaitCommandStep : Action {
+  UInt32 command = 0;
+  UInt32 ms = 0;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<WaitCommandStep>();
+    SInt32 n;
+    if (in.tok.size() != 2 || !code(in.tok[0], &s->command) || !number32(in.tok[1], &n))
+      return in.fail("waitcmd CMD MS");
+    s->ms = (UInt32)n;
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    bool ok = ZKIRunEventsUntil(
+        [&] {
+          std::vector<ZKICommandRecord> log = ZKICommandLog();
+          for (size_t i = r.commandMark; i < log.size(); ++i)
+            if (log[i].commandID == command) {
+              r.commandMark = i + 1;
+              return true;
+            }
+          return false;
+        },
+        ms);
+    if (ok) return noErr;
+    return r.fail(kZKIDriverTimeoutErr, "the command " + ZKISpellCode(command) + " did not come in time");
+  }
+};
+
+struct AnswerStep : Action {
+  ZKIModalAnswer answer;  // without its steps
+  std::vector<ZKIUIStep> block;
+  bool hasBlock = false;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<AnswerStep>();
+    Tokens& tok = in.tok;
+    s->hasBlock = !tok.empty() && tok.back().bare("{");
+    if (s->hasBlock) tok.pop_back();
+    if (tok.empty()) return in.fail("answer WINDOW BUTTON");
+    ZKIModalAnswer& a = s->answer;
+    a.window = tok[0].text;
+    tok.erase(tok.begin());
+    SInt32 n;
+    OSType sig;
+    if (tok.empty()) {
+      if (!s->hasBlock) return in.fail("answer needs a button or a block");
+      a.pressButton = false;
+    } else if (tok.size() == 1 && tok[0].bare("ok")) {
+      a.command = kHICommandOK;
+    } else if (tok.size() == 1 && tok[0].bare("cancel")) {
+      a.command = kHICommandCancel;
+    } else if (tok.size() == 1 && tok[0].bare("other")) {
+      a.command = kHICommandOther;
+    } else if (tok.size() == 1 && number32(tok[0], &n)) {
+      a.alertItem = (SInt16)n;
+    } else if (tok.size() == 2 && code(tok[0], &sig) && number32(tok[1], &n)) {
+      a.byControl = true;
+      a.control = ControlID{sig, n};
+    } else {
+      return in.fail("the button is ok, cancel, other, an item number or SIG ID");
+    }
+    if (s->hasBlock && !in.parser->block(in.line, &s->block)) return nullptr;
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    ZKIModalAnswer a = answer;
+    if (hasBlock && !block.empty()) {
+      // The steps run inside the modal loop, after this step has returned.
+      Runner inner = r.inner(nullptr);
+      std::vector<ZKIUIStep> steps = block;
+      a.steps = [inner, steps](WindowRef w) mutable -> OSStatus {
+        if (inner.blockFailure->status) return inner.blockFailure->status;
+        Runner run = inner.inner(w);
+        OSStatus rr = run.run(steps, nullptr);
+        if (rr && !run.blockFailure->status) run.blockFailure->status = rr;
+        return rr;
+      };
+    }
+    ZKIQueueModalAnswer(a);
+    return noErr;
+  }
+};
+
+struct ExpectStep : Action {
+  enum What { kAlert, kWindow, kValue, kText, kTitle, kVisible, kHidden, kEnabled, kDisabled } what = kAlert;
+  Target target;  // target.window: also the window of `expect window`
+  std::string text;
+  SInt32 value = 0;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<ExpectStep>();
+    Tokens& tok = in.tok;
+    if (tok.size() == 2 && tok[0].bare("alert") && tok[1].quote == '"') {
+      s->what = kAlert;
+      s->text = tok[1].text;
+      return s;
+    }
+    if (tok.size() == 3 && tok[0].bare("window")) {
+      const std::string& st = tok[2].text;
+      if (st != "visible" && st != "hidden" && st != "absent")
+        return in.fail("expect window WINDOW visible|hidden|absent");
+      s->what = kWindow;
+      s->target.window = tok[1].text;
+      s->text = st;
+      return s;
+    }
+    static const std::pair<const char*, What> kProps[] = {
+        {"value", kValue},     {"text", kText},       {"title", kTitle},      {"visible", kVisible},
+        {"hidden", kHidden},   {"enabled", kEnabled}, {"disabled", kDisabled}};
+    size_t p = 0;
+    const char* prop = nullptr;
+    for (; p < tok.size() && !prop; ++p)
+      for (auto& k : kProps)
+        if (p >= 2 && tok[p].bare(k.first)) {
+          prop = k.first;
+          s->what = k.second;
+        }
+    if (!prop) return in.fail("expect [WINDOW] SIG ID value|text|title|visible|...");
+    --p;  // the property word
+    Tokens pos(tok.begin(), tok.begin() + (long)p);
+    if (!in.target(pos, 0, &s->target, "expect [WINDOW] SIG ID ...")) return nullptr;
+    if (s->what == kValue) {
+      if (p + 2 != tok.size() || !number32(tok[p + 1], &s->value)) return in.fail("expect ... value N");
+    } else if (s->what == kText || s->what == kTitle) {
+      if (p + 2 != tok.size() || tok[p + 1].quote != '"')
+        return in.fail("expect ... " + std::string(prop) + " \"T\"");
+      s->text = tok[p + 1].text;
+    } else if (p + 1 != tok.size()) {
+      return in.fail("nothing may follow " + std::string(prop));
+    }
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    if (what == kAlert) {
+      for (const ZKIModalRecord& m : ZKIModalLog())
+        if (m.text.find(text) != std::string::npos) return noErr;
+      return r.fail(kZKIDriverExpectationErr, "no alert showed \"" + text + "\"");
+    }
+    if (what == kWindow) {
+      WindowRef w = ZKIFindWindow(target.window);
+      bool ok = text == "absent" ? !w : text == "visible" ? (w && IsWindowVisible(w)) : (w && !IsWindowVisible(w));
+      return ok ? (OSStatus)noErr : r.fail(kZKIDriverExpectationErr, "window " + target.window + " is not " + text);
+    }
+    ControlRef c = nullptr;
+    if (OSStatus e = r.find(target, &c)) return e;
+    bool ok = false;
+    std::string got, wanted;
+    switch (what) {
+      case kValue:
+        ok = GetControl32BitValue(c) == value;
+        got = std::to_string(GetControl32BitValue(c));
+        wanted = "value " + std::to_string(value);
+        break;
+      case kText:
+      case kTitle:
+        got = what == kText ? ZKIControlText(c) : ZKIControlTitle(c);
+        ok = got == text;
+        wanted = (what == kText ? "text " : "title ") + text;
+        break;
+      case kVisible:
+      case kHidden:
+        ok = (bool)IsControlVisible(c) == (what == kVisible);
+        wanted = what == kVisible ? "visible" : "hidden";
+        break;
+      default:
+        ok = (bool)IsControlEnabled(c) == (what == kEnabled);
+        wanted = what == kEnabled ? "enabled" : "disabled";
+        break;
+    }
+    if (ok) return noErr;
+    return r.fail(kZKIDriverExpectationErr, "expected " + wanted + (got.empty() ? std::string() : ", got " + got));
+  }
+};
+
+struct ListStep : Action {
+  static ActionPtr read(Reader& in) {
+    if (!in.tok.empty()) return in.fail("list takes nothing");
+    return std::make_unique<ListStep>();
+  }
+  OSStatus run(Runner& r) const override {
+    WindowRef w = r.windowOf(std::string());
+    if (!w) return r.fail(kZKIDriverNoWindowErr, "no window (current) to list");
+    if (r.list) r.list(ZKIUIListing{r.step ? r.step->line : 0, ZKIWindowName(w), ZKIListControls(w)});
+    return noErr;
+  }
+};
+
+// The table of verbs.
+struct Verb {
+  const char* name;
+  ActionPtr (*read)(Reader&);
+};
+const Verb kVerbs[] = {
+    {"window", WindowStep::read},
+    {"click", ClickStep::read},
+    {"toggle", [](Reader& in) { return ControlStep<toggle>::read(in, "toggle"); }},
+    {"focus", [](Reader& in) { return ControlStep<focus>::read(in, "focus"); }},
+    {"choose", ChooseStep::read},
+    {"set", SetStep::read},
+    {"type", [](Reader& in) { return TextStep<ZKIType>::read(in, "type"); }},
+    {"paste", [](Reader& in) { return TextStep<ZKIPaste>::read(in, "paste"); }},
+    {"key", KeyStep::read},
+    {"row", RowStep::read},
+    {"command", CommandStep::read},
+    {"tick", [](Reader& in) { return TimeStep<tick>::read(in, "tick"); }},
+    {"wait", [](Reader& in) { return TimeStep<wait>::read(in, "wait"); }},
+    {"pump", PumpStep::read},
+    {"sync", SyncStep::read},
+    {"waitcmd", WaitCommandStep::read},
+    {"answer", AnswerStep::read},
+    {"expect", ExpectStep::read},
+    {"list", ListStep::read},
+};
+
+bool Parser::step(int line, Tokens tok, ZKIUIStep* s) {
+  s->line = line;
+  s->verb = tok[0].text;
+  for (const Verb& v : kVerbs) {
+    if (tok[0].quote != 0 || s->verb != v.name) continue;
+    Reader in;
+    in.tok.assign(tok.begin() + 1, tok.end());
+    in.parser = this;
+    in.line = line;
+    s->action = v.read(in);
+    if (!s->action) return error.empty() ? fail(line, in.error) : false;
+    return true;
+  }
+  return fail(line, "unknown step " + s->verb);
+}
+
+// An answer's steps, up to a line "}".
+bool Parser::block(int line, std::vector<ZKIUIStep>* out) {
+  int l;
+  Tokens t;
+  for (;;) {
+    if (!nextLine(&l, &t)) return error.empty() ? fail(line, "the answer's block has no closing }") : false;
+    if (t.size() == 1 && t[0].bare("}")) return true;
+    if (t[0].bare("pane")) return fail(l, "a pane line cannot be inside an answer's block");
+    ZKIUIStep sub;
+    if (!step(l, t, &sub)) return false;
+    out->push_back(sub);
+  }
+}
+
+bool Parser::all(std::vector<ZKIUIStep>* out) {
+  int l;
+  Tokens t;
+  std::string pane;
+  while (nextLine(&l, &t)) {
+    if (t[0].bare("pane")) {
+      // The name is the rest of the line, or one text in double quotes.
+      const std::string& text = lines[(size_t)l - 1];
+      size_t at = text.find("pane") + 4;
+      pane = t.size() == 2 && t[1].quote == '"' ? t[1].text : text.substr(at);
+      pane.erase(0, pane.find_first_not_of(" \t"));
+      pane.erase(pane.find_last_not_of(" \t\r") + 1);
+      if (pane.empty()) return fail(l, "pane NAME");
+      continue;
+    }
+    ZKIUIStep s;
+    if (!step(l, t, &s)) return false;
+    s.pane = pane;
+    out->push_back(s);
+  }
+  return error.empty();
+}
+
+std::string readFile(const std::string& path, std::string* error) {
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    *error = "cannot read the UI script '" + path + "': " + strerror(errno);
+    return text;
+  }
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      *error = "cannot read the UI script '" + path + "': " + strerror(errno);
+      break;
+    }
+    if (n == 0) break;
+    text.append(buffer, (size_t)n);
+  }
+  close(fd);
+  return text;
+}
+
+}  // namespace zkiuiscript
+
+using namespace zkiuiscript;
+
+std::string ZKISpellCode(OSType v) {
+  std::string s;
+  for (int shift = 24; shift >= 0; shift -= 8) {
+    char c = (char)((v >> shift) & 0xFF);
+    if (c < 0x20 || c > 0x7E || c == '\'') return std::to_string(v);
+    s += c;
+  }
+  return "'" + s + "'";
+}
+
+bool ZKIUIScript::parse(const std::string& text, std::string* error, const std::string& source) {
   Parser p;
   std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) p.lines.push_back(line);
   std::vector<ZKIUIStep> steps;
   if (!p.all(&steps)) {
-    if (error) *error = p.error;
+    if (error) *error = where(source, p.errorLine) + p.error;
     return false;
   }
   steps_ = steps;
+  source_ = source;
   return true;
 }
 
 bool ZKIUIScript::load(const std::string& path, std::string* error) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) {
-    if (error) *error = "cannot read " + path;
+  std::string readError;
+  std::string text = readFile(path, &readError);
+  if (!readError.empty()) {
+    if (error) *error = readError;
     return false;
   }
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return parse(ss.str(), error);
+  return parse(text, error, path);
 }
 
-OSStatus ZKIUIScript::run(WindowRef startWindow, std::string* error) const {
+OSStatus ZKIUIScript::run(WindowRef startWindow, std::string* error) const { return run(startWindow, error, nullptr); }
+
+OSStatus ZKIUIScript::run(WindowRef startWindow, std::string* error,
+                          const std::function<bool(const std::string&)>& paneFilter) const {
   Runner r;
   r.current = startWindow;
   r.sync = sync_;
+  r.list = list_;
+  r.source = source_;
   r.error = error;
   r.commandMark = ZKICommandLog().size();
-  return r.run(steps_);
+  return r.run(steps_, paneFilter);
 }
 
 OSStatus ZKIRunUIScriptFile(const std::string& path, WindowRef startWindow, std::string* error) {

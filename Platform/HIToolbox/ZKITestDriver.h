@@ -4,7 +4,8 @@
 // records tests read (drawing, alerts, modal loops). Main thread only.
 //
 // UI scripts (ZKIUIScript) are files of such steps, one a line, that the
-// host applies to a pane after Open (`pdehost run ... --ui SCRIPT`).
+// host applies to a pane after Open (`pdehost run ... --ui SCRIPT`; the
+// user's guide, with every pane's controls, is docs/ui-scripts.md).
 //
 // Script format
 // -------------
@@ -22,7 +23,8 @@
 //   click [WINDOW] SIG ID [part N] [hold MS] [outside] [double]
 //                                   click the control (part: the part code;
 //                                   hold: keep the button down MS ms of the
-//                                   clock; outside: release outside)
+//                                   clock; outside: release outside; double:
+//                                   a double click)
 //   toggle [WINDOW] SIG ID          click a check box
 //   choose [WINDOW] SIG ID ITEM     choose popup item ITEM (1-based number or
 //                                   "item text")
@@ -33,15 +35,15 @@
 //                                   controls take the value and get the hit
 //                                   event and their command
 //   type [WINDOW] SIG ID "text"     focus the field and type the text
-//   key [WINDOW] SIG ID KEY [shift|cmd|option]...
+//   key [WINDOW] SIG ID KEY [shift|cmd|option|control]...
 //                                   one key: a character in double quotes or
 //                                   tab, return, enter, escape, backspace,
-//                                   delete, left, right, up, down, or a
-//                                   number (the character code)
+//                                   delete, left, right, up, down, space, or
+//                                   a number (the character code)
 //   paste [WINDOW] SIG ID "text"    put the text on the scrap, focus the
 //                                   field and send the paste command
 //   focus [WINDOW] SIG ID           give the control the keyboard focus
-//   row [WINDOW] SIG ID ROW [PROP] [double]
+//   row [WINDOW] SIG ID ROW [column PROP] [double]
 //                                   click row ROW (1-based) of a data browser
 //                                   (in column PROP, a property id, when given)
 //   command [WINDOW] CMD            send the command CMD ('abcd') to the
@@ -75,6 +77,18 @@
 //                                   print settings, as when it shows the
 //                                   pane again (the script's runner says
 //                                   what that calls: setSyncHandler)
+//   list                            list the controls of the current window,
+//                                   one a line (the script's runner says
+//                                   where to: setListHandler)
+//   pane NAME                       the steps after it, up to the next such
+//                                   line, are for the pane NAME only (what
+//                                   NAME matches is the runner's choice;
+//                                   steps before the first are for every pane)
+//
+// The whole script is read and checked before any step runs: a line that
+// cannot be read fails the parse with "SCRIPT:LINE: what is wrong" (SCRIPT:
+// the file's name; "line LINE: ..." for a text without one). Messages name
+// controls as the script writes them ('Cntl' 103).
 //
 // Answers are queued: a modal loop takes the first queued answer whose
 // WINDOW matches it. A modal loop with no answer left follows the policy
@@ -83,6 +97,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -227,31 +242,66 @@ ZKI_EXPORT void ZKIClearAllDrawOps();
 ZKI_EXPORT void ZKIResetToolbox();
 
 // UI scripts.
+struct ZKIUIAction;  // a step as read, ready to run (UIScript.cpp)
 struct ZKIUIStep {
-  int line = 0;                    // line number in the file
-  std::string verb;                // click, type, ...
-  std::string window;              // empty: the current window
-  std::vector<std::string> args;   // the rest, unquoted
-  std::vector<ZKIUIStep> block;    // answer { ... }
+  int line = 0;          // line number in the file
+  std::string verb;      // click, type, ...
+  std::string pane;      // the `pane NAME` section it is in; empty: every pane
+  std::shared_ptr<const ZKIUIAction> action;
 };
+// What a `list` step saw: the controls of a window, in embedding order
+// (a control, then the controls embedded in it, one level deeper).
+struct ZKIControlInfo {
+  ControlID id = {0, 0};
+  OSType kind = 0;          // 'push', 'cbox', 'popb', 'etxt', ...
+  std::string title;        // UTF-8
+  std::string text;         // edit and static text; popups: the chosen item;
+                            // password fields: empty
+  SInt32 value = 0;
+  bool visible = false;     // itself and every control it is embedded in
+  bool enabled = false;
+  int depth = 0;            // 0: embedded in the window's root control
+};
+ZKI_EXPORT std::vector<ZKIControlInfo> ZKIListControls(WindowRef window);
+struct ZKIUIListing {
+  int line = 0;             // of the `list` step
+  std::string window;       // its name (ZKIWindowName)
+  std::vector<ZKIControlInfo> controls;
+};
+// A signature or command as a script writes it: 'abcd' when its four bytes
+// are printable (and hold no quote), else the number.
+ZKI_EXPORT std::string ZKISpellCode(OSType code);
+
 class ZKI_EXPORT ZKIUIScript {
  public:
-  // Reads a script; false with a message ("line N: ...") on a syntax error.
-  bool parse(const std::string& text, std::string* error);
+  // Reads a whole script; false with a message on the first line that cannot
+  // be read ("SOURCE:N: ..." when a source name is given, else "line N: ...").
+  // The source name also prefixes the messages of run().
+  bool parse(const std::string& text, std::string* error, const std::string& source = std::string());
+  // Reads and parses a file (the path is the source name); false with a
+  // message when it cannot be read.
   bool load(const std::string& path, std::string* error);
   // Applies the steps in order, starting on the window; stops at the first
-  // failing step and answers its error, with a message ("line N: ...").
+  // failing step and answers its error, with a message. With a pane filter,
+  // only the steps of the sections it accepts run (those before any `pane`
+  // line always do).
   OSStatus run(WindowRef startWindow, std::string* error) const;
+  OSStatus run(WindowRef startWindow, std::string* error,
+               const std::function<bool(const std::string& pane)>& paneFilter) const;
   const std::vector<ZKIUIStep>& steps() const { return steps_; }
   // What a `sync pane` step calls: the dialog's sync of the pane (true:
   // towards the pane). A step fails with the handler's answer when it is not
   // noErr, and with kZKIDriverNoDialogErr when there is no handler.
   void setSyncHandler(std::function<OSStatus(bool towardsPane)> handler) { sync_ = std::move(handler); }
+  // Where a `list` step's listing goes; without a handler it goes nowhere.
+  void setListHandler(std::function<void(const ZKIUIListing&)> handler) { list_ = std::move(handler); }
 
  private:
   std::vector<ZKIUIStep> steps_;
+  std::string source_;
   std::function<OSStatus(bool)> sync_;
+  std::function<void(const ZKIUIListing&)> list_;
 };
-// Loads and runs a script file in one call (what the host calls).
+// Loads and runs a script file in one call.
 ZKI_EXPORT OSStatus ZKIRunUIScriptFile(const std::string& path, WindowRef startWindow,
                                        std::string* error);

@@ -16,68 +16,11 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "host_run_fixture.h"
 
 using nlohmann::json;
 
 namespace {
-
-const std::string kSamplePPD = std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd";
-const std::string kRefusedPPD = std::string(ZKI_TEST_DATA_DIR) + "/Host/data/refused.ppd";
-
-std::string Bundle(const char* name) { return std::string(ZKI_TEST_BUNDLES_DIR) + "/" + name + ".plugin"; }
-
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
-
-class HostRun : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/zki-host-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    // Nothing in the system deletes job-ticket files; the tests remove theirs.
-    for (const std::string& path : written) unlink(path.c_str());
-    ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
-  }
-
-  RunResult Call(std::vector<std::string> args) {
-    RunResult r;
-    std::ostringstream out, err;
-    r.status = RunDialogCommand(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    // Remember every job-ticket file the run reports.
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-      size_t at = line.find("/tmp/Tovak.temp");
-      if (at != std::string::npos) written.insert(line.substr(at, line.find_first_of(" \"", at) - at));
-    }
-    return r;
-  }
-
-  json CallJson(std::vector<std::string> args, int expectedStatus = 0) {
-    args.push_back("--json");
-    RunResult r = Call(args);
-    EXPECT_EQ(r.status, expectedStatus) << r.err;
-    json doc = json::parse(r.out, nullptr, false);
-    EXPECT_FALSE(doc.is_discarded()) << r.out;
-    return doc;
-  }
-
-  static std::string SummaryValue(const json& run, const std::string& title) {
-    for (const json& line : run["summary"])
-      if (line["title"] == title) return line["value"];
-    return "(missing)";
-  }
-
-  std::string dir;
-  std::set<std::string> written;
-};
 
 TEST_F(HostRun, PlaysTheDialogForTheTestBundle) {
   RunResult r = Call({"--ppd", kSamplePPD, Bundle("TestPane")});
@@ -290,7 +233,7 @@ TEST_F(HostRun, UiScriptSectionsGoToTheirBundle) {
   ASSERT_EQ(doc.size(), 2u);
   EXPECT_FALSE(doc[0].contains("uiError")) << doc[0].dump();
   ASSERT_TRUE(doc[1].contains("uiError"));
-  EXPECT_EQ(doc[1]["uiError"].get<std::string>().rfind("line 5:", 0), 0u) << doc[1]["uiError"];
+  EXPECT_EQ(doc[1]["uiError"], script + ":5: no window NoSuchWindow");
 
   RunResult missing = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", dir + "/none.ui"});
   EXPECT_EQ(missing.status, 1);
@@ -353,7 +296,7 @@ TEST_F(HostRun, ScriptSyncsThePaneFromThePrintSettings) {
   std::ofstream(script) << "\nsync job\n";
   RunResult bad = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_NE(bad.err.find("ui script: line 2: sync pane"), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.err, "pdehost run: " + script + ":2: sync pane\n");
 }
 
 }  // namespace

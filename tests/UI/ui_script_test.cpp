@@ -19,6 +19,11 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
       {"frobnicate", "line 1: unknown step frobnicate"},
       {"key edit 1 \"ab\"", "line 1: a key is one character"},
       {"expect edit 1 value", "line 1: expect ... value N"},
+      {"set edit 1 99999999999", "line 1: expected a number"},
+      {"click edit 4294967296", "line 1: expected a signature and an id"},
+      {"list now", "line 1: list takes nothing"},
+      {"pane\ntick 1", "line 1: pane NAME"},
+      {"answer Settings {\n  pane Other\n}", "line 2: a pane line cannot be inside an answer's block"},
   };
   for (const Case& c : cases) {
     ZKIUIScript s;
@@ -26,16 +31,25 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
     EXPECT_FALSE(s.parse(c.text, &err)) << c.text;
     EXPECT_EQ(err, c.error) << c.text;
   }
-  ZKIUIScript ok;
+  // With a source name, messages read as a compiler's do.
+  ZKIUIScript named;
   std::string err;
+  EXPECT_FALSE(named.parse("tick 1\n\nfrobnicate\n", &err, "demo.ui"));
+  EXPECT_EQ(err, "demo.ui:3: unknown step frobnicate");
+
+  ZKIUIScript ok;
   ASSERT_TRUE(ok.parse("window \"Two Way\"\nclick 'ok  ' 0 hold 500 outside\nrow tabl 1 2 column onex double\n"
                        "answer \"Settings\" {\n  type paed 0 \"x\"\n}\nset \"Pane\" rgrp 1 3\n",
                        &err))
       << err;
-  ASSERT_EQ(ok.steps().size(), 5u);
-  EXPECT_EQ(ok.steps()[1].args[0], std::to_string(kHICommandOK));
-  EXPECT_EQ(ok.steps()[3].block.size(), 1u);
-  EXPECT_EQ(ok.steps()[4].window, "Pane");
+  std::vector<std::string> verbs;
+  std::vector<int> lines;
+  for (const ZKIUIStep& s : ok.steps()) {
+    verbs.push_back(s.verb);
+    lines.push_back(s.line);
+  }
+  EXPECT_EQ(verbs, (std::vector<std::string>{"window", "click", "row", "answer", "set"}));
+  EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 4, 7}));
 }
 
 namespace {
@@ -216,4 +230,127 @@ TEST_F(UITest, SyncStepCallsTheDialogsSyncOrFailsWithoutOne) {
   // The dialog's answer is the step's.
   script.setSyncHandler([](bool) { return OSStatus(-108); });
   EXPECT_EQ(script.run(w, &err), -108);
+}
+
+// A signature as a script writes it.
+TEST(UIScriptParse, CodesAreSpelledAsAScriptWritesThem) {
+  struct Case {
+    OSType code;
+    const char* spelled;
+  } cases[] = {
+      {FCC("Cntl"), "'Cntl'"},
+      {FCC("ok  "), "'ok  '"},
+      {0, "0"},
+      {ZKI_FOURCC('a', '\'', 'b', 'c'), "1629971043"},
+      {ZKI_FOURCC(0xA5, 'b', 'c', 'd'), "2774688612"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ZKISpellCode(c.code), c.spelled);
+}
+
+// Runtime messages name controls as the script does; steps after a line
+// "pane NAME" run only for the panes the runner's filter accepts.
+TEST_F(UITest, ScriptPaneSectionsAndMessages) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  ControlRef check = find(w, "chk1", 1);
+  ZKIUIScript script;
+  std::string err;
+  ASSERT_TRUE(script.parse("toggle chk1 1\npane A\ntoggle chk1 1\npane \"B two\"\ntoggle chk1 1\ntoggle chk1 1\n",
+                           &err, "s.ui"))
+      << err;
+  struct Case {
+    const char* pane;
+    SInt32 toggles;
+  } cases[] = {{"none", 1}, {"A", 2}, {"B two", 3}};
+  for (const Case& c : cases) {
+    SetControl32BitValue(check, 0);
+    std::string pane = c.pane;
+    EXPECT_EQ(script.run(w, &err, [&](const std::string& p) { return p == pane; }), noErr) << err;
+    EXPECT_EQ(GetControl32BitValue(check), c.toggles % 2) << c.pane;
+  }
+
+  ZKIUIScript missing;
+  ASSERT_TRUE(missing.parse("tick 1\nclick Cntl 9999\n", &err, "s.ui"));
+  EXPECT_EQ(missing.run(w, &err), kZKIDriverNoControlErr);
+  EXPECT_EQ(err, "s.ui:2: no control 'Cntl' 9999 in PDEMain");
+  ZKIUIScript hidden;
+  HideControl(find(w, "push", 1));
+  ASSERT_TRUE(hidden.parse("click push 1\n", &err));
+  EXPECT_EQ(hidden.run(w, &err), kZKIDriverNotClickableErr);
+  EXPECT_EQ(err, "line 1: the control 'push' 1 cannot be used (hidden, disabled or behind a modal window)");
+}
+
+// `list` hands the current window's controls to the list handler, in
+// embedding order; visibility and enabling are those a person sees.
+TEST_F(UITest, ListStepListsTheCurrentWindowsControls) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  DisableControl(find(w, "rgrp", 1));
+  ZKIUIScript script;
+  std::string err;
+  ASSERT_TRUE(script.parse("choose pop1 1 2\nlist\nanswer Settings {\n  list\n}\nclick push 1\n", &err)) << err;
+  std::vector<ZKIUIListing> listings;
+  script.setListHandler([&](const ZKIUIListing& l) { listings.push_back(l); });
+  // The Settings button runs no dialog here: the answer stays queued.
+  EXPECT_EQ(script.run(w, &err), noErr) << err;
+  ZKIClearModalAnswers();
+  ASSERT_EQ(listings.size(), 1u);
+  EXPECT_EQ(listings[0].line, 2);
+  EXPECT_EQ(listings[0].window, "PDEMain");
+  std::vector<std::string> lines;
+  for (const ZKIControlInfo& c : listings[0].controls) {
+    char line[200];
+    snprintf(line, sizeof line, "%d %s %d %s \"%s\" \"%s\" %d %s %s", c.depth, ZKISpellCode(c.id.signature).c_str(),
+             (int)c.id.id, ZKISpellCode(c.kind).c_str(), c.title.c_str(), c.text.c_str(), (int)c.value,
+             c.visible ? "visible" : "hidden", c.enabled ? "enabled" : "disabled");
+    lines.push_back(line);
+  }
+  std::vector<std::string> expected = {
+      "0 'UseR' 1000 'upan' \"\" \"\" 0 visible enabled",
+      "1 'chk1' 1 'cbox' \"Enable\" \"\" 0 visible enabled",
+      "1 'rgrp' 1 'rgrp' \"\" \"\" 2 visible disabled",
+      "2 'rad1' 1 'rdbt' \"Standard\" \"\" 0 visible disabled",
+      "2 'rad1' 2 'rdbt' \"Expert\" \"\" 1 visible disabled",
+      "2 'rad1' 3 'rdbt' \"Gray\" \"\" 0 visible disabled",
+      "1 'pop1' 1 'popb' \"Units:\" \"Inches\" 2 visible enabled",
+      "1 'edit' 1 'etxt' \"\" \"abc\" 0 visible enabled",
+  };
+  ASSERT_GE(lines.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
+
+  // A password field's text is not listed.
+  Rect r = {230, 20, 250, 120};
+  ControlRef secret = nullptr;
+  CFStringRef text = UIStr("hunter2");
+  ASSERT_EQ(CreateEditTextControl(w, &r, text, true, false, nullptr, &secret), noErr);
+  CFRelease(text);
+  ControlID id = {FCC("secr"), 1};
+  SetControlID(secret, &id);
+  bool seen = false;
+  for (const ZKIControlInfo& c : ZKIListControls(w)) {
+    if (c.id.signature != id.signature) continue;
+    seen = true;
+    EXPECT_EQ(c.text, "");
+  }
+  EXPECT_TRUE(seen);
+}
+
+// An answer's steps run when its dialog comes, which may be after the run
+// that queued them has returned: their failure stays with them.
+TEST_F(UITest, AnswerStepsMayRunAfterTheScript) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  ZKIUIScript script;
+  std::string err;
+  ASSERT_TRUE(script.parse("answer Settings {\n  click nope 1\n}\n", &err)) << err;
+  auto error = std::make_unique<std::string>();
+  EXPECT_EQ(script.run(w, error.get()), noErr) << *error;
+  error.reset();
+  WindowRef dialog = nibWindow("Settings");
+  ShowWindow(dialog);
+  RunAppModalLoopForWindow(dialog);
+  EXPECT_EQ(ZKIPendingModalAnswers(), 0u);
+  // The script's next run starts afresh.
+  EXPECT_EQ(script.run(w, &err), noErr) << err;
+  ZKIClearModalAnswers();
 }

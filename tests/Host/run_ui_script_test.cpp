@@ -1,0 +1,84 @@
+// `pdehost run --ui`: the script read and checked before anything plays,
+// and the controls a `list` step shows.
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "host_run_fixture.h"
+
+using nlohmann::json;
+
+namespace {
+
+std::string Pane(const char* name) { return std::string(ZKI_PANE_BUNDLES_DIR) + "/" + name + ".plugin"; }
+
+// A script that cannot be read, or has a line that cannot be, stops the run
+// with one line naming the file (and the line) before any bundle plays.
+TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
+  struct Case {
+    const char* text;  // null: the script is a folder
+    std::string message;
+  } cases[] = {
+      {nullptr, "cannot read the UI script '" + dir + "/script.ui': Is a directory"},
+      {"tick 10\n# the second pane's part\npane TestPaneB\nclick Nope\n", "script.ui:4: click [WINDOW] SIG ID [options]"},
+      {"tick 10\nfrobnicate\n", "script.ui:2: unknown step frobnicate"},
+      {"answer alert ok {\n  tick 1\n", "script.ui:1: the answer's block has no closing }"},
+      {"pane\n", "script.ui:1: pane NAME"},
+  };
+  for (const Case& c : cases) {
+    std::string script = dir + "/script.ui";
+    ASSERT_EQ(system(("rm -rf '" + script + "'").c_str()), 0);
+    if (c.text)
+      std::ofstream(script) << c.text;
+    else
+      ASSERT_EQ(system(("mkdir '" + script + "'").c_str()), 0);
+    std::string message = c.text ? dir + "/" + c.message : c.message;
+    for (bool asJson : {false, true}) {
+      std::vector<std::string> args = {"--ppd", kSamplePPD, Bundle("TestPane"), Bundle("TestPaneB"), "--ui", script};
+      if (asJson) args.push_back("--json");
+      RunResult r = Call(args);
+      EXPECT_EQ(r.status, 1) << message;
+      EXPECT_EQ(r.err, "pdehost run: " + message + "\n");
+      EXPECT_TRUE(r.out.empty()) << message;
+    }
+  }
+
+  // Found while playing: the control named as the script writes it.
+  std::string script = dir + "/late.ui";
+  std::ofstream(script) << "tick 1\nclick Cntl 9999\n";
+  json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script}, 1);
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_EQ(doc[0]["uiError"], script + ":2: no control 'Cntl' 9999 in Print");
+}
+
+// `list` shows the current window's controls under the bundle, one a line,
+// and in the bundle's object with --json.
+TEST_F(HostRun, ListStepShowsTheControls) {
+  std::string script = dir + "/list.ui";
+  std::ofstream(script) << "list\n";
+  std::vector<std::string> args = {"--ppd", kSamplePPD, Pane("Foldana"), "--ui", script};
+  RunResult text = Call(args);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const char* listing =
+      "  list \"Print\" (line 1):\n"
+      "    0 0 upan title \"\" value 0 visible enabled\n"
+      "      'Fldn' 0 upan title \"\" value 0 visible enabled\n";
+  EXPECT_NE(text.out.find(listing), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("        'Cntl' 1020 popb title \"Units:\" text \"mm\" value 1 visible enabled\n"),
+            std::string::npos)
+      << text.out;
+
+  json doc = CallJson(args);
+  ASSERT_EQ(doc.size(), 1u);
+  ASSERT_EQ(doc[0]["listings"].size(), 1u);
+  const json& l = doc[0]["listings"][0];
+  EXPECT_EQ(l["line"], 1);
+  EXPECT_EQ(l["window"], "Print");
+  json units;
+  for (const json& c : l["controls"])
+    if (c["signature"] == "Cntl" && c["id"] == 1020) units = c;
+  EXPECT_EQ(units, json::parse(R"({"signature": "Cntl", "id": 1020, "kind": "popb", "title": "Units:", "text": "mm",
+                                   "value": 1, "visible": true, "enabled": true, "depth": 2})"));
+}
+
+}  // namespace
