@@ -110,6 +110,7 @@ struct BundleRun {
   std::vector<Fragment> fragments;
   std::string uiError;  // the UI script's failure, empty when it ran through
   std::vector<ZKIUIListing> listings;  // what its `list` steps saw
+  std::vector<ZKIUserEvent> events;    // what the user met, in order
 
   void Record(const char* name, std::optional<OSStatus> status, const char* towards = nullptr) {
     entries.push_back({name, status, towards});
@@ -315,6 +316,7 @@ std::string BundleName(const std::string& path) {
 // bundle could not be played at all.
 bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScript* uiScript, BundleRun& run) {
   run.path = path;
+  ZKIClearUserEventLog();
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     run.error = "no such bundle";
@@ -438,6 +440,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
   run.Record("Release", table->header.Release(&reference));
   run.Record("Release", table->header.Release(&pde));
   (*instance)->Release(instance);
+  run.events = ZKIUserEventLog();
   // Answers the pane's modal loops did not take are not left for the next
   // bundle's.
   ZKIClearModalAnswers();
@@ -494,6 +497,7 @@ std::string Signature(OSType signature) {
   std::string spelled = ZKISpellCode(signature);
   return spelled[0] == '\'' ? spelled.substr(1, spelled.size() - 2) : spelled;
 }
+json ControlJson(const ControlID& id) { return {{"signature", Signature(id.signature)}, {"id", id.id}}; }
 
 void PrintListing(const ZKIUIListing& listing, std::ostream& out) {
   out << "  list " << Literal(listing.window) << " (line " << listing.line << "):\n";
@@ -504,6 +508,25 @@ void PrintListing(const ZKIUIListing& listing, std::ostream& out) {
     out << " value " << c.value << (c.visible ? " visible" : " hidden") << (c.enabled ? " enabled" : " disabled")
         << "\n";
   }
+}
+
+std::string EventLine(const ZKIUserEvent& e) {
+  std::string line = e.kind;
+  if (e.kind != "beep") line += " " + Literal(e.text);
+  if (!e.window.empty() || e.hasControl) {
+    line += " (";
+    if (!e.window.empty()) line += "window " + Literal(e.window) + (e.hasControl ? ", " : "");
+    if (e.hasControl) line += "control " + ControlName(e.control);
+    line += ")";
+  }
+  if (e.kind == "alert" || e.kind == "dialog") {
+    line += ": ";
+    line += !e.button.empty() ? "button " + Literal(e.button)
+            : e.command      ? "command " + ZKISpellCode(e.command)
+                             : std::string("no button");
+    line += e.answered ? ", answered by the script" : ", not answered by the script";
+  }
+  return line;
 }
 
 void PrintText(const BundleRun& run, std::ostream& out) {
@@ -537,6 +560,14 @@ void PrintText(const BundleRun& run, std::ostream& out) {
     }
   }
   for (const ZKIUIListing& listing : run.listings) PrintListing(listing, out);
+  if (!run.events.empty()) out << "  events:\n";
+  // A run of the same event (a held arrow beeping at its limit) is one line.
+  for (size_t i = 0, n; i < run.events.size(); i += n) {
+    std::string line = EventLine(run.events[i]);
+    n = 1;
+    while (i + n < run.events.size() && EventLine(run.events[i + n]) == line) ++n;
+    out << "    " << line << (n > 1 ? " (" + std::to_string(n) + " times)" : std::string()) << "\n";
+  }
   if (!run.uiError.empty()) out << "  ui script: " << run.uiError << "\n";
   if (run.jobTicketPath.empty()) {
     out << "  job ticket: none written by the sync\n";
@@ -600,6 +631,19 @@ json ToJson(const BundleRun& run) {
                           {"enabled", c.enabled},
                           {"depth", c.depth}});
     j["listings"].push_back({{"line", listing.line}, {"window", listing.window}, {"controls", controls}});
+  }
+  j["events"] = json::array();
+  for (const ZKIUserEvent& e : run.events) {
+    json event = {{"kind", e.kind},
+                  {"window", e.window.empty() ? json(nullptr) : json(e.window)},
+                  {"control", e.hasControl ? ControlJson(e.control) : json(nullptr)},
+                  {"text", e.text}};
+    if (e.kind == "alert" || e.kind == "dialog") {
+      event["button"] = e.button.empty() ? json(nullptr) : json(e.button);
+      event["command"] = e.command ? json(Signature(e.command)) : json(nullptr);
+      event["answered"] = e.answered;
+    }
+    j["events"].push_back(event);
   }
   json entries = json::array();
   for (const Entry& e : run.entries) {

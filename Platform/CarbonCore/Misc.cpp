@@ -19,6 +19,7 @@
 namespace {
 
 std::atomic<UInt32> gBeeps{0};
+std::atomic<void (*)(short)> gBeepObserver{nullptr};
 const auto gStart = std::chrono::steady_clock::now();
 
 CFStringRef makeString(const std::string& s) {
@@ -32,7 +33,12 @@ CFStringRef makeString(const std::string& s) {
 
 extern "C" {
 
-void SysBeep(short) { gBeeps.fetch_add(1); }
+void SysBeep(short duration) {
+  gBeeps.fetch_add(1);
+  if (void (*observer)(short) = gBeepObserver.load()) observer(duration);
+}
+
+void ZKISetSysBeepObserver(void (*observer)(short)) { gBeepObserver.store(observer); }
 
 UInt32 ZKIGetSysBeepCount(void) { return gBeeps.load(); }
 

@@ -11,6 +11,9 @@ ZKI_EXTERN_C_BEGIN
 ZKI_EXPORT void SysBeep(short duration);
 ZKI_EXPORT UInt32 ZKIGetSysBeepCount(void);
 ZKI_EXPORT void ZKIResetSysBeepCount(void);
+// Called with every beep (from the beeping thread), after it is counted;
+// null: none. The toolbox records beeps this way.
+ZKI_EXPORT void ZKISetSysBeepObserver(void (*observer)(short duration));
 
 // The login user's name: with useShortName the login name; without it the
 // full name from the user database (the first field of its comment), or the

@@ -214,8 +214,20 @@ void setEditText(ControlRef c, const std::u16string& text) {
   c->selStart = c->selEnd = (SInt16)std::min<size_t>(text.size(), 32767);
 }
 
+namespace {
+UInt64 gInsertions = 0;
+}  // namespace
+
+ControlRef& Acting::control() {
+  static ControlRef acting = nullptr;
+  return acting;
+}
+
+UInt64 textInsertions() { return gInsertions; }
+
 void insertText(ControlRef c, const std::u16string& text) {
   if (c->locked) return;
+  ++gInsertions;
   size_t n = c->text.size();
   size_t a = std::min<size_t>((size_t)std::max<SInt16>(c->selStart, 0), n);
   size_t b = std::min<size_t>((size_t)std::max<SInt16>(c->selEnd, 0), n);
@@ -1137,6 +1149,8 @@ OSStatus standardClick(ControlRef c, EventRef event) {
 OSStatus clickControl(ControlRef c, const ZKIClickOptions& o, SInt32 chooseItem, UInt32 browserRow,
                       DataBrowserPropertyID browserProperty) {
   if (!liveControl(c)) return kZKIDriverNoControlErr;
+  noteModalClick(c);
+  Acting acting(c);
   Mouse saved = mouse();
   Mouse& m = mouse();
   m.down = true;

@@ -17,6 +17,11 @@ struct Frame {
   DialogRef alert = nullptr;
   bool quit = false;
   DialogItemIndex item = 0;
+  // What was last pressed in the window: a control, or a command sent.
+  std::string pressed;  // the control's title
+  bool pressedControl = false;
+  ControlID control = {0, 0};
+  UInt32 command = 0;
 };
 
 std::vector<Frame*>& frames() {
@@ -32,6 +37,19 @@ std::vector<ZKIModalRecord>& modalLog() {
   return *v;
 }
 ZKIUnansweredPolicy gPolicy = kZKIUnansweredCancel;
+
+// The innermost modal loop still running on the window, or null.
+Frame* frameOf(WindowRef w) {
+  auto& v = frames();
+  for (auto it = v.rbegin(); it != v.rend(); ++it)
+    if ((*it)->window == w && !(*it)->quit) return *it;
+  return nullptr;
+}
+
+bool isAlertClass(WindowRef w) {
+  return liveWindow(w) && (w->windowClass == kAlertWindowClass || w->windowClass == kMovableAlertWindowClass ||
+                           w->windowClass == kSheetAlertWindowClass);
+}
 
 std::string windowName(WindowRef w) {
   if (!liveWindow(w)) return std::string();
@@ -91,6 +109,11 @@ void pressCommand(WindowRef w, UInt32 cmd) {
   if (liveControl(b) && ZKIIsControlClickable(b)) {
     clickControl(b, ZKIClickOptions());
   } else {
+    if (Frame* f = frameOf(w)) {
+      f->pressed.clear();
+      f->pressedControl = false;
+      f->command = cmd;
+    }
     sendCommand(&w->target, cmd, kHICommandFromWindow, nullptr, nullptr, 0);
   }
 }
@@ -123,6 +146,12 @@ OSStatus runModal(WindowRef w, DialogRef alert, DialogItemIndex* itemHit) {
   }
   modalLog().push_back(rec);
   size_t logIndex = modalLog().size() - 1;
+  ZKIUserEvent shown;
+  shown.kind = alert || isAlertClass(w) ? "alert" : "dialog";
+  shown.window = rec.window;
+  shown.text = alert ? utf8(alert->message) + (alert->explanation.empty() ? "" : "\n" + utf8(alert->explanation))
+                     : rec.text;
+  UserEventMark mark = noteUserEvent(shown);
   OSStatus result = noErr;
   for (int guard = 0; guard < 10000 && !f.quit; ++guard) {
     ZKIRunPendingEvents();
@@ -165,8 +194,27 @@ OSStatus runModal(WindowRef w, DialogRef alert, DialogItemIndex* itemHit) {
   frames().erase(std::remove(frames().begin(), frames().end(), &f), frames().end());
   if (liveWindow(w)) w->modalDepth--;
   if (alert) modalLog()[logIndex].result = f.item;
+  bool answered = modalLog()[logIndex].answered;
+  if (alert && f.item >= 1 && f.item <= 3 && alert->hasButton[f.item - 1]) f.pressed = utf8(alert->buttons[f.item - 1]);
+  updateUserEvent(mark, [&](ZKIUserEvent& e) {
+    e.button = f.pressed;
+    e.hasControl = f.pressedControl;
+    e.control = f.control;
+    e.command = f.pressedControl ? 0 : f.command;
+    e.answered = answered;
+  });
   if (itemHit) *itemHit = f.item;
   return result;
+}
+
+void noteModalClick(ControlRef c) {
+  if (!liveControl(c)) return;
+  if (Frame* f = frameOf(c->window)) {
+    f->pressed = utf8(c->title);
+    f->pressedControl = true;
+    f->control = c->id;
+    f->command = 0;
+  }
 }
 
 void quitModal(WindowRef w) {

@@ -1,7 +1,10 @@
 // The driver of the headless toolbox: what a person does with the dialog.
 
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
+#include "CarbonCore/Misc.h"
 #include "CoreFoundation/CFRuntime.h"
 #include "HIToolbox/ToolboxInternal.h"
 
@@ -61,7 +64,56 @@ void listControls(ControlRef c, int depth, std::vector<ZKIControlInfo>* out) {
   }
 }
 
+// What the user met. Beeps may come from any thread; the thread that loaded
+// the library is the main thread.
+std::mutex gUserEventsMutex;
+std::vector<ZKIUserEvent>* gUserEvents = new std::vector<ZKIUserEvent>();
+UInt64 gUserEventsCleared = 0;  // clears so far, so that a late update finds its record gone
+const std::thread::id gMainThread = std::this_thread::get_id();
+void noteBeep(short) {
+  ZKIUserEvent e;
+  e.kind = "beep";
+  if (std::this_thread::get_id() == gMainThread) {
+    ControlRef c = liveControl(Acting::control()) ? Acting::control() : nullptr;
+    WindowRef w = c ? c->window : FrontWindow();
+    if (!c && liveWindow(w) && liveControl(w->focus)) c = w->focus;
+    e.window = ZKIWindowName(w);
+    if (c) {
+      e.hasControl = true;
+      e.control = c->id;
+    }
+  }
+  std::lock_guard<std::mutex> lock(gUserEventsMutex);
+  gUserEvents->push_back(e);
+}
+const bool gBeepsNoted = (ZKISetSysBeepObserver(noteBeep), true);
+
 }  // namespace
+
+namespace zkiui {
+
+UserEventMark noteUserEvent(const ZKIUserEvent& event) {
+  std::lock_guard<std::mutex> lock(gUserEventsMutex);
+  gUserEvents->push_back(event);
+  return UserEventMark{gUserEventsCleared, gUserEvents->size() - 1};
+}
+
+void updateUserEvent(const UserEventMark& mark, const std::function<void(ZKIUserEvent&)>& change) {
+  std::lock_guard<std::mutex> lock(gUserEventsMutex);
+  if (mark.clears == gUserEventsCleared && mark.index < gUserEvents->size()) change((*gUserEvents)[mark.index]);
+}
+
+}  // namespace zkiui
+
+std::vector<ZKIUserEvent> ZKIUserEventLog() {
+  std::lock_guard<std::mutex> lock(gUserEventsMutex);
+  return *gUserEvents;
+}
+void ZKIClearUserEventLog() {
+  std::lock_guard<std::mutex> lock(gUserEventsMutex);
+  gUserEvents->clear();
+  ++gUserEventsCleared;
+}
 
 std::vector<ZKIControlInfo> ZKIListControls(WindowRef window) {
   std::vector<ZKIControlInfo> out;
@@ -141,6 +193,7 @@ OSStatus ZKIChoosePopupItemText(ControlRef popup, const std::string& itemText) {
 OSStatus ZKISetValueAsUser(ControlRef c, SInt32 value) {
   OSStatus r = checkClickable(c);
   if (r) return r;
+  Acting acting(c);
   switch (c->kind) {
     case kControlKindRadioGroup: {
       SInt32 n = 0;
@@ -174,6 +227,7 @@ OSStatus ZKISetValueAsUser(ControlRef c, SInt32 value) {
 OSStatus ZKIFocus(ControlRef control) {
   OSStatus r = checkClickable(control);
   if (r) return r;
+  Acting acting(control);
   r = SetKeyboardFocus(control->window, control, kControlFocusNextPart);
   ZKIRunPendingEvents();
   return r;
@@ -181,6 +235,7 @@ OSStatus ZKIFocus(ControlRef control) {
 OSStatus ZKIKey(ControlRef control, UniChar character, EventModifiers modifiers) {
   OSStatus r = checkClickable(control);
   if (r) return r;
+  Acting acting(control);
   if (control->window->focus != control) {
     SetKeyboardFocus(control->window, control, kControlFocusNextPart);
     if (!liveControl(control)) return kZKIDriverNoControlErr;
@@ -198,9 +253,25 @@ OSStatus ZKIKey(ControlRef control, UniChar character, EventModifiers modifiers)
               kEventAttributeUserEvent, &e);
   SetEventParameter(e, kEventParamTextInputSendText, typeUnicodeText, sizeof character, &character);
   SetEventParameter(e, kEventParamTextInputSendKeyboardEvent, typeEventRef, sizeof raw, &raw);
+  // A character typed into an edit field that the field does not take (its
+  // key filter or a handler swallowed it, or the field is locked) is a
+  // refused key; command keys are shortcuts, not typing.
+  bool edit = control->kind == kControlKindEditText || control->kind == kControlKindEditUnicodeText;
+  bool printable = character >= 0x20 && character != 0x7F && !(modifiers & cmdKey);
+  std::u16string before = control->text;
+  UInt64 insertions = textInsertions();
   dispatch(e, &control->target);
   ReleaseEvent(e);
   ReleaseEvent(raw);
+  if (edit && printable && liveControl(control) && control->text == before && textInsertions() == insertions) {
+    ZKIUserEvent refused;
+    refused.kind = "refused key";
+    refused.window = ZKIWindowName(control->window);
+    refused.hasControl = true;
+    refused.control = control->id;
+    refused.text = utf8(std::u16string(1, (char16_t)character));
+    noteUserEvent(refused);
+  }
   ZKIRunPendingEvents();
   return noErr;
 }
@@ -221,6 +292,7 @@ OSStatus ZKIType(ControlRef control, const std::string& utf8Text) {
 OSStatus ZKIPaste(ControlRef control, const std::string& utf8Text) {
   OSStatus r = checkClickable(control);
   if (r) return r;
+  Acting acting(control);
   ZKISetScrapText(utf8Text);
   if (control->window->focus != control) {
     r = ZKIFocus(control);
@@ -282,6 +354,7 @@ void ZKIResetToolbox() {
   resetMenus();
   resetEvents();
   resetScrap();
+  ZKIClearUserEventLog();
   mouse() = Mouse();
   zkigfx::resetAllPorts();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -244,13 +245,35 @@ OSStatus clickControl(ControlRef c, const ZKIClickOptions& options, SInt32 choos
 void advanceClockSeconds(double seconds);
 Mouse& mouse();
 
+// The control a person is acting on (a click, a key, a paste), while the
+// action runs: beeps are put down to it.
+struct Acting {
+  ControlRef saved;
+  explicit Acting(ControlRef c) : saved(control()) { control() = c; }
+  ~Acting() { control() = saved; }
+  Acting(const Acting&) = delete;
+  Acting& operator=(const Acting&) = delete;
+  static ControlRef& control();
+};
+
 // The editing behaviour of edit fields.
 void setEditText(ControlRef c, const std::u16string& text);
 void insertText(ControlRef c, const std::u16string& text);
+UInt64 textInsertions();  // insertText calls that reached a field's text
+
+// The user-event log (ZKIUserEventLog): a record is added, and may be
+// completed later through its mark unless the log was cleared meanwhile.
+struct UserEventMark {
+  UInt64 clears;
+  size_t index;
+};
+UserEventMark noteUserEvent(const ZKIUserEvent& event);
+void updateUserEvent(const UserEventMark& mark, const std::function<void(ZKIUserEvent&)>& change);
 
 // Modal loops.
 OSStatus runModal(WindowRef w, DialogRef alert, DialogItemIndex* itemHit);
 void quitModal(WindowRef w);
+void noteModalClick(ControlRef c);  // a click in a window that may be in a modal loop
 void resetModal();
 WindowRef topModalWindow();
 

@@ -205,6 +205,29 @@ struct ZKIModalRecord {
 ZKI_EXPORT std::vector<ZKIModalRecord> ZKIModalLog();
 ZKI_EXPORT void ZKIClearModalLog();
 
+// What the user met, in order: alerts and modal dialogs (with the button
+// that ended them), beeps, and keys an edit field refused (typed, but the
+// field's text did not take them: a key filter or a handler swallowed them).
+struct ZKIUserEvent {
+  std::string kind;         // "alert", "dialog", "beep" or "refused key"
+  std::string window;       // its name (ZKIWindowName); "alert" for standard
+                            // alerts; empty when there was none
+  bool hasControl = false;  // control: the alert's button, the field that
+  ControlID control = {0, 0};  // refused the key, the control acted on or
+                            // focused when the beep came
+  std::string text;         // alerts, dialogs: their texts (message, a
+                            // newline, explanation); refused key: the key
+  std::string button;       // alerts, dialogs: the title of the button that
+                            // ended them, empty when none did
+  UInt32 command = 0;       // alerts, dialogs: the command sent to end
+                            // them when no button was there to press, else 0
+  bool answered = false;    // alerts, dialogs: a scripted answer ended them
+};
+// Beeps are recorded from any thread (those off the main thread with no
+// window); the rest on the main thread.
+ZKI_EXPORT std::vector<ZKIUserEvent> ZKIUserEventLog();
+ZKI_EXPORT void ZKIClearUserEventLog();
+
 // Drawing records.
 struct ZKIDrawOp {
   OSType kind = 0;          // 'fram' 'pain' 'eras' 'inve' 'line' 'text' 'thtx' 'tebx'

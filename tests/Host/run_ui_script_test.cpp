@@ -1,5 +1,5 @@
 // `pdehost run --ui`: the script read and checked before anything plays,
-// and the controls a `list` step shows.
+// what the panes told the user, and the controls a `list` step shows.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -49,6 +49,61 @@ TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
   json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script}, 1);
   ASSERT_EQ(doc.size(), 1u);
   EXPECT_EQ(doc[0]["uiError"], script + ":2: no control 'Cntl' 9999 in Print");
+}
+
+// Alerts with the button that answered them, beeps and refused keys reach
+// the output, under their bundle, in the order they happened.
+TEST_F(HostRun, WhatThePanesToldTheUserIsReported) {
+  std::string script = dir + "/told.ui";
+  std::ofstream(script) << "pane Notavo\n"
+                           "row NtTb 1 1\n"
+                           "type NtEd 1 \"Proof (A) for Zo\xC3\xAB\"\n"
+                           "pane Glidex\n"
+                           "answer alert ok\n"
+                           "type Gldx 4203 \"99\"\n"
+                           "focus Gldx 4204\n"
+                           "pane Quilbo\n"
+                           "click Cntl 110\n"
+                           "window Quilbo\n"
+                           "click QBui 303\n"
+                           "window \"Page Range\"\n"
+                           "click QBui 340\n";
+  std::vector<std::string> args = {"--ppd",         kSamplePPD,   Pane("Notavo"), Pane("Glidex"),
+                                   Pane("Quilbo"), "--home", dir, "--ui",       script};
+  json doc = CallJson(args);
+  ASSERT_EQ(doc.size(), 3u);
+
+  // The notes row takes letters, digits and spaces: each refused key beeps.
+  EXPECT_EQ(SummaryValue(doc[0], "Notes"), "Proof A for Zo");
+  std::vector<std::string> notes;
+  for (const json& e : doc[0]["events"]) {
+    EXPECT_EQ(e["window"], "Print") << e;
+    EXPECT_EQ(e["control"], json({{"signature", "NtEd"}, {"id", 1}})) << e;
+    notes.push_back(e["kind"].get<std::string>() + " " + e["text"].get<std::string>());
+  }
+  EXPECT_EQ(notes, (std::vector<std::string>{"beep ", "refused key (", "beep ", "refused key )", "beep ",
+                                             "refused key \xC3\xAB"}));
+  EXPECT_EQ(doc[1]["events"],
+            json::parse(R"([{"kind": "alert", "window": "alert", "control": null,
+                             "text": "Image Shift:Value is out of range.", "button": "OK", "command": null,
+                             "answered": true}])"));
+  // The editor's alert hides its Cancel button: unanswered, it is cancelled
+  // by the command.
+  EXPECT_EQ(doc[2]["events"],
+            json::parse(R"([{"kind": "alert", "window": "One Line Sheet", "control": null,
+                             "text": "Enter the pages to print on this media, for example 1,3-5.", "button": null,
+                             "command": "not!", "answered": false}])"));
+
+  RunResult text = Call(args);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const char* lines[] = {
+      "  events:\n    beep (window \"Print\", control 'NtEd' 1)\n"
+      "    refused key \"(\" (window \"Print\", control 'NtEd' 1)\n",
+      "    alert \"Image Shift:Value is out of range.\" (window \"alert\"): button \"OK\", answered by the script\n",
+      "    alert \"Enter the pages to print on this media, for example 1,3-5.\" (window \"One Line Sheet\"): "
+      "command 'not!', not answered by the script\n",
+  };
+  for (const char* line : lines) EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n---\n" << text.out;
 }
 
 // `list` shows the current window's controls under the bundle, one a line,

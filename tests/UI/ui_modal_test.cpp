@@ -1,5 +1,7 @@
 // Modal loops, sheets and standard alerts, answered by scripted answers.
 
+#include <thread>
+
 #include "ui_fixture.h"
 
 namespace {
@@ -22,6 +24,7 @@ OSStatus AddressHandler(EventHandlerCallRef, EventRef e, void* data) {
     GetControlByID(d->window, &id, &field);
     if (ZKIControlText(field).empty()) {
       ++d->alerts;
+      SysBeep(1);
       CFStringRef msg = UIStr("IP_NOT_CONFIG");
       DialogRef alert = nullptr;
       CreateStandardAlert(kAlertCautionAlert, msg, nullptr, nullptr, &alert);
@@ -39,13 +42,17 @@ OSStatus AddressHandler(EventHandlerCallRef, EventRef e, void* data) {
   return noErr;
 }
 
+void Attach(AddressDialog* d, WindowRef window) {
+  d->window = window;
+  EventTypeSpec cmd = {kEventClassCommand, kEventCommandProcess};
+  InstallWindowEventHandler(window, AddressHandler, 1, &cmd, d, nullptr);
+}
+
 }  // namespace
 
 TEST_F(UITest, ModalLoopTakesItsAnswerAndNestedAlertsTheirs) {
   AddressDialog d;
-  d.window = nibWindow("Settings");
-  EventTypeSpec cmd = {kEventClassCommand, kEventCommandProcess};
-  InstallWindowEventHandler(d.window, AddressHandler, 1, &cmd, &d, nullptr);
+  Attach(&d, nibWindow("Settings"));
 
   // First OK with an empty field: the alert is answered, then the user types
   // an address and presses OK again.
@@ -77,9 +84,7 @@ TEST_F(UITest, ModalLoopTakesItsAnswerAndNestedAlertsTheirs) {
 
 TEST_F(UITest, UnansweredModalIsCancelled) {
   AddressDialog d;
-  d.window = nibWindow("Settings");
-  EventTypeSpec cmd = {kEventClassCommand, kEventCommandProcess};
-  InstallWindowEventHandler(d.window, AddressHandler, 1, &cmd, &d, nullptr);
+  Attach(&d, nibWindow("Settings"));
   ShowWindow(d.window);
   EXPECT_EQ(RunAppModalLoopForWindow(d.window), noErr);
   EXPECT_EQ(d.result, (UInt32)kHICommandCancel);
@@ -125,4 +130,72 @@ TEST_F(UITest, StandardAlertButtons) {
   }
   CFRelease(msg);
   EXPECT_TRUE(ZKIAllWindows().empty());  // RunStandardAlert disposed of them
+}
+
+namespace {
+ControlKeyFilterResult NoLetters(ControlRef, SInt16*, SInt16* charCode, EventModifiers*) {
+  char c = (char)*charCode;
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? kControlKeyFilterBlockKey : kControlKeyFilterPassKey;
+}
+
+std::string Describe(const ZKIUserEvent& e) {
+  std::string s = e.kind + " [" + e.window + "]";
+  if (e.hasControl) s += " " + ZKISpellCode(e.control.signature) + " " + std::to_string(e.control.id);
+  if (!e.text.empty()) s += " \"" + e.text + "\"";
+  if (!e.button.empty()) s += " button " + e.button;
+  if (e.command) s += " command " + ZKISpellCode(e.command);
+  if (e.kind == "alert" || e.kind == "dialog") s += e.answered ? " answered" : " unanswered";
+  return s;
+}
+std::vector<std::string> UserEvents() {
+  std::vector<std::string> v;
+  for (const ZKIUserEvent& e : ZKIUserEventLog()) v.push_back(Describe(e));
+  return v;
+}
+}  // namespace
+
+// What the user met reaches the log in order: the dialog when it is shown
+// (with the button that ended it, filled in when it ends), the beep and the
+// alert the first OK caused, the key the field refused.
+TEST_F(UITest, UserEventsRecordDialogsAlertsBeepsAndRefusedKeys) {
+  AddressDialog d;
+  Attach(&d, nibWindow("Settings"));
+  ControlRef field = find(d.window, "paed", 0);
+  ControlKeyFilterUPP filter = NewControlKeyFilterUPP(NoLetters);
+  SetControlData(field, 0, kControlEditTextKeyFilterTag, sizeof filter, &filter);
+
+  ZKIAnswerNextModal("Settings", kHICommandOK);
+  ZKIAnswerNextModal("alert", kHICommandOK);
+  ZKIModalAnswer typed;
+  typed.window = "Settings";
+  typed.steps = [field](WindowRef) { return ZKIType(field, "1x"); };
+  ZKIQueueModalAnswer(typed);
+  ShowWindow(d.window);
+  ASSERT_EQ(RunAppModalLoopForWindow(d.window), noErr);
+  EXPECT_EQ(ZKIControlText(field), "1");
+  EXPECT_EQ(UserEvents(), (std::vector<std::string>{
+                              "dialog [Settings] 'ok  ' 0 \"Enter the address\" button OK answered",
+                              "beep [Settings] 'ok  ' 0",
+                              "alert [alert] \"IP_NOT_CONFIG\" button OK answered",
+                              "refused key [Settings] 'paed' 0 \"x\"",
+                          }));
+
+  // Unanswered: the policy's button, or its command when there is none; a
+  // window of an alert class is an alert. A beep off the main thread has no
+  // window.
+  ZKIClearUserEventLog();
+  ShowWindow(d.window);
+  RunAppModalLoopForWindow(d.window);
+  Rect r = {100, 100, 200, 300};
+  WindowRef bare = nullptr;
+  ASSERT_EQ(CreateNewWindow(kMovableAlertWindowClass, 0, &r, &bare), noErr);
+  ShowWindow(bare);
+  RunAppModalLoopForWindow(bare);
+  std::thread([] { SysBeep(1); }).join();
+  std::vector<std::string> events = UserEvents();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], "dialog [Settings] 'canc' 0 \"Enter the address\" button Cancel unanswered");
+  EXPECT_EQ(events[1].substr(0, 7), "alert [");
+  EXPECT_NE(events[1].find(" command 'not!' unanswered"), std::string::npos) << events[1];
+  EXPECT_EQ(events[2], "beep []");
 }
