@@ -1,6 +1,11 @@
 // `pdehost run --ui`: the script read and checked before anything plays,
 // what the panes told the user, and the controls a `list` step shows.
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -134,6 +139,65 @@ TEST_F(HostRun, ListStepShowsTheControls) {
     if (c["signature"] == "Cntl" && c["id"] == 1020) units = c;
   EXPECT_EQ(units, json::parse(R"({"signature": "Cntl", "id": 1020, "kind": "popb", "title": "Units:", "text": "mm",
                                    "value": 1, "visible": true, "enabled": true, "depth": 2})"));
+}
+
+// Every example of docs/ui-scripts.md plays on the sample printer as
+// scripts/demo runs it (the simulated server, a copy of the sample home),
+// for the panes it names (every pane when it names none); together they
+// show every step.
+TEST_F(HostRun, DocumentedExamplesPlay) {
+  std::ifstream in(std::string(ZKI_TEST_DATA_DIR) + "/../docs/ui-scripts.md");
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> examples;
+  std::string line;
+  std::optional<std::string> example;
+  while (std::getline(in, line)) {
+    if (!example && line == "```ui") {
+      example = "";
+    } else if (example && line == "```") {
+      examples.push_back(*example);
+      example.reset();
+    } else if (example) {
+      *example += line + "\n";
+    }
+  }
+  ASSERT_FALSE(example.has_value()) << "an example is not closed";
+
+  const char* servers = getenv("ZKI_TESSEL_SERVERS");
+  std::optional<std::string> serversBefore = servers ? std::optional<std::string>(servers) : std::nullopt;
+  setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
+  std::set<std::string> verbs;
+  for (size_t i = 0; i < examples.size(); ++i) {
+    SCOPED_TRACE(examples[i]);
+    std::string home = dir + "/home" + std::to_string(i);
+    ASSERT_EQ(system(("mkdir -p '" + home + "' && cp -R '" + ZKI_TEST_DATA_DIR + "/../samples/home/.' '" + home + "/'").c_str()), 0);
+    std::string script = dir + "/example" + std::to_string(i) + ".ui";
+    std::ofstream(script) << examples[i];
+    std::vector<std::string> bundles;
+    std::istringstream lines(examples[i]);
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string verb, name;
+      words >> verb >> name;
+      verbs.insert(verb);
+      if (verb == "pane") bundles.push_back(Pane(name.c_str()));
+    }
+    if (bundles.empty())
+      for (const char* pane : {"Prismar", "Notavo", "Quilbo", "Glidex", "Foldana", "Statra"})
+        bundles.push_back(Pane(pane));
+    std::vector<std::string> args = {"--ppd", kSamplePPD, "--home", home, "--ui", script};
+    args.insert(args.end(), bundles.begin(), bundles.end());
+    json doc = CallJson(args);
+    for (const json& run : doc) EXPECT_FALSE(run.contains("uiError")) << run["bundle"] << ": " << run["uiError"];
+  }
+  if (serversBefore)
+    setenv("ZKI_TESSEL_SERVERS", serversBefore->c_str(), 1);
+  else
+    unsetenv("ZKI_TESSEL_SERVERS");
+
+  for (const char* verb : {"window", "click", "toggle", "choose", "set", "type", "key", "paste", "focus", "row",
+                           "command", "tick", "pump", "wait", "waitcmd", "answer", "expect", "sync", "list", "pane"})
+    EXPECT_TRUE(verbs.count(verb)) << "no example of " << verb;
 }
 
 }  // namespace
