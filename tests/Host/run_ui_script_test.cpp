@@ -65,6 +65,8 @@ TEST_F(HostRun, WhatThePanesToldTheUserIsReported) {
                            "type NtEd 1 \"Proof (A) for Zo\xC3\xAB\"\n"
                            "pane Glidex\n"
                            "answer alert ok\n"
+                           "# left over: not for the next bundle's alert\n"
+                           "answer * ok\n"
                            "type Gldx 4203 \"99\"\n"
                            "focus Gldx 4204\n"
                            "pane Quilbo\n"
@@ -92,8 +94,8 @@ TEST_F(HostRun, WhatThePanesToldTheUserIsReported) {
             json::parse(R"([{"kind": "alert", "window": "alert", "control": null,
                              "text": "Image Shift:Value is out of range.", "button": "OK", "command": null,
                              "answered": true}])"));
-  // The editor's alert hides its Cancel button: unanswered, it is cancelled
-  // by the command.
+  // The editor's alert hides its Cancel button: unanswered (the answer the
+  // image-shift pane left is gone), it is cancelled by the command.
   EXPECT_EQ(doc[2]["events"],
             json::parse(R"([{"kind": "alert", "window": "One Line Sheet", "control": null,
                              "text": "Enter the pages to print on this media, for example 1,3-5.", "button": null,
