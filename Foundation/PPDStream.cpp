@@ -7,20 +7,26 @@
 
 // --- PPDStream ---------------------------------------------------------------
 
-PPDStream::PPDStream() : mStart(nullptr), mEnd(nullptr), mPos(nullptr), mState(kBad) {}
+PPDStream::PPDStream()
+    : mStart(nullptr), mEnd(nullptr), mPos(nullptr), mState(kBad), mLineCut(false) {}
 
 PPDStream::PPDStream(char const* buffer, long length) : PPDStream() {
   SetBuffer(buffer, length);
 }
 
 PPDStream::PPDStream(PPDStream const& other)
-    : mStart(other.mStart), mEnd(other.mEnd), mPos(other.mPos), mState(other.mState) {}
+    : mStart(other.mStart),
+      mEnd(other.mEnd),
+      mPos(other.mPos),
+      mState(other.mState),
+      mLineCut(other.mLineCut) {}
 
 PPDStream& PPDStream::operator=(PPDStream const& other) {
   mStart = other.mStart;
   mEnd = other.mEnd;
   mPos = other.mPos;
   mState = other.mState;
+  mLineCut = other.mLineCut;
   return *this;
 }
 
@@ -37,21 +43,24 @@ void PPDStream::SetBuffer(char const* buffer, long length) {
   mState = kGood;
 }
 
-
 void PPDStream::SkipWhiteSpace() {
-  while (mPos && mPos < mEnd && (*mPos == ' ' || *mPos == '\t')) ++mPos;
+  for (;;) {
+    while (mPos < mEnd && (*mPos == ' ' || *mPos == '\t')) ++mPos;
+    if (mPos < mEnd || !Refill()) return;
+  }
 }
 
 long PPDStream::ReadToken(char* out, long max, const unsigned char* stops, bool& endedOnLineFeed) {
   endedOnLineFeed = false;
-  if (!mPos || mPos >= mEnd) {
-    if (max > 0) mState = kEndOfFile;
+  if (mPos >= mEnd && !Refill()) {
+    if (max > 0) Ended();
     return 0;
   }
-  char const* p = mPos;
   long n = 0;
   for (;;) {
-    // The bytes of the token up to the next stop, the limit or the end.
+    // The bytes of the token up to the next stop, the limit or the end of
+    // the buffer.
+    char const* p = mPos;
     long room = max - n;
     long left = static_cast<long>(mEnd - p);
     char const* limit = p + (left < room ? left : room);
@@ -60,16 +69,17 @@ long PPDStream::ReadToken(char* out, long max, const unsigned char* stops, bool&
     std::memcpy(out + n, p, static_cast<size_t>(q - p));
     n += static_cast<long>(q - p);
     if (q > p) mState = kGood;
-    p = q;
+    mPos = q;
     if (n >= max) break;
-    if (p >= mEnd) {
-      mState = kEndOfFile;
+    if (q >= mEnd) {
+      if (Refill()) continue;  // the token goes on in the next chunk
+      Ended();
       break;
     }
-    unsigned char kind = stops[static_cast<unsigned char>(*p)];
-    ++p;
+    unsigned char kind = stops[static_cast<unsigned char>(*q)];
+    mPos = q + 1;
     mState = kGood;
-    if (kind == 3 && p < mEnd && *p == '\n') {
+    if (kind == 3 && (mPos < mEnd || Refill()) && *mPos == '\n') {
       // A carriage return before a line feed stays in the token for now.
       out[n++] = '\r';
       continue;
@@ -77,43 +87,58 @@ long PPDStream::ReadToken(char* out, long max, const unsigned char* stops, bool&
     if (kind == 2) endedOnLineFeed = true;
     break;
   }
-  mPos = p;
   return n;
 }
 
 bool PPDStream::ReadLine(char* buffer, long max) {
+  mLineCut = false;
   if (!buffer) return false;
-  if (!mPos || mPos >= mEnd) {
-    buffer[0] = '\0';
-    if (max > 0) mState = kEndOfFile;
-    return false;
-  }
-  char const* p = mPos;
-  long left = static_cast<long>(mEnd - p);
-  char const* limit = p + (left < max ? left : max);
-  // The line ends at the first line feed, carriage return or 0xFF.
-  char const* q = static_cast<char const*>(std::memchr(p, '\n', static_cast<size_t>(limit - p)));
-  if (!q) q = limit;
-  if (char const* cr = static_cast<char const*>(std::memchr(p, '\r', static_cast<size_t>(q - p)))) q = cr;
-  if (char const* ff = static_cast<char const*>(std::memchr(p, 0xFF, static_cast<size_t>(q - p)))) q = ff;
-  long count = static_cast<long>(q - p);
-  std::memcpy(buffer, p, static_cast<size_t>(count));
-  buffer[count] = '\0';
-  if (q < limit) {
-    // A line feed, a carriage return (with the line feed after it) or 0xFF.
-    unsigned char c = static_cast<unsigned char>(*q++);
-    if (c == '\r' && q < mEnd && *q == '\n') ++q;
-    mPos = q;
+  long count = 0;
+  for (;;) {
+    if (mPos >= mEnd && !Refill()) {
+      // The data ended before the line did.
+      buffer[count] = '\0';
+      if (max > 0) Ended();
+      return false;
+    }
+    char const* p = mPos;
+    long room = max - count;
+    long left = static_cast<long>(mEnd - p);
+    // The line's end may be the byte after the last one that fits.
+    char const* limit = p + (left <= room ? left : room + 1);
+    // The line ends at the first line feed, carriage return or 0xFF.
+    char const* q = static_cast<char const*>(std::memchr(p, '\n', static_cast<size_t>(limit - p)));
+    if (!q) q = limit;
+    if (char const* cr = static_cast<char const*>(std::memchr(p, '\r', static_cast<size_t>(q - p)))) q = cr;
+    if (char const* ff = static_cast<char const*>(std::memchr(p, 0xFF, static_cast<size_t>(q - p)))) q = ff;
+    if (q == limit) {
+      long n = static_cast<long>(q - p);
+      if (n > room) {
+        // More than fits and no end: the line is cut, its rest comes next.
+        std::memcpy(buffer + count, p, static_cast<size_t>(room));
+        buffer[max] = '\0';
+        mPos = p + room;
+        mState = kGood;
+        mLineCut = true;
+        return false;
+      }
+      // The buffer ends inside the line: it goes on in the next chunk.
+      std::memcpy(buffer + count, p, static_cast<size_t>(n));
+      count += n;
+      mPos = q;
+      continue;
+    }
+    // A line feed, a carriage return (with the line feed after it, wherever
+    // that lies) or 0xFF.
+    long n = static_cast<long>(q - p);
+    std::memcpy(buffer + count, p, static_cast<size_t>(n));
+    buffer[count + n] = '\0';
+    unsigned char c = static_cast<unsigned char>(*q);
+    mPos = q + 1;
     mState = kGood;
+    if (c == '\r' && (mPos < mEnd || Refill()) && *mPos == '\n') ++mPos;
     return c != 0xFF;
   }
-  mPos = q;
-  if (count < max) {
-    mState = kEndOfFile;  // the buffer ended before the line did
-  } else if (count > 0) {
-    mState = kGood;  // cut at the limit
-  }
-  return false;
 }
 
 bool PPDStream::GetLine(char* buffer) { return ReadLine(buffer, kMaxLine); }
@@ -131,7 +156,14 @@ Handle NewBuffer(Size size, bool& temporary) {
   return h;
 }
 
+// The size of the chunks of chunked mode (0: kChunkSize).
+Size gChunkSize = 0;
+
 }  // namespace
+
+void PPDFileStream::SetChunkSize(Size size) { gChunkSize = size > 0 ? size : 0; }
+
+Size PPDFileStream::ChunkSize() { return gChunkSize > 0 ? gChunkSize : static_cast<Size>(kChunkSize); }
 
 PPDFileStream::PPDFileStream(PPDFile* file, bool chunked)
     : PPDStream(),
@@ -139,12 +171,13 @@ PPDFileStream::PPDFileStream(PPDFile* file, bool chunked)
       mTempMemory(false),
       mChunked(chunked),
       mFile(file),
-      mStarted(false) {
+      mStarted(false),
+      mDrained(false) {
   if (!file) return;  // bad
   // Until a buffer is filled the stream is empty.
   mState = kEndOfFile;
   if (chunked) {
-    mBuffer = NewBuffer(kChunkSize, mTempMemory);
+    mBuffer = NewBuffer(ChunkSize(), mTempMemory);
   } else {
     Size size = file->dataForkSize();
     if (size < 1) return;
@@ -163,10 +196,11 @@ PPDFileStream::PPDFileStream(PPDFile* file, bool chunked)
 PPDFileStream::~PPDFileStream() { DisposeHandle(mBuffer); }
 
 void PPDFileStream::Setup() {
-  if (!mBuffer || !mFile) return;
+  if (!mBuffer || !mFile || mDrained) return;
   Size size = GetHandleSize(mBuffer);
   if (!mFile->dataForkOpen()) {
     if (mFile->openDataFork(1) != noErr) {
+      mDrained = true;
       SetBuffer(nullptr, 0);
       mState = kBad;
       return;
@@ -174,36 +208,35 @@ void PPDFileStream::Setup() {
   } else if (!mStarted) {
     // A fork left open by an earlier reader: start from the top.
     if (mFile->setDataForkPosition(0) != noErr) {
+      mDrained = true;
       SetBuffer(nullptr, 0);
       mState = kBad;
       return;
     }
   }
+  const bool first = !mStarted;
   mStarted = true;
   unsigned long count = static_cast<unsigned long>(size);
   OSErr err = mFile->dataForkRead(*mBuffer, &count);
   if (err != noErr && err != eofErr) {
+    mDrained = true;
     SetBuffer(nullptr, 0);
     mState = kBad;
     return;
   }
   if (count == 0) {
-    // Nothing more in the file.
-    SetBuffer(nullptr, 0);
-    mState = kEndOfFile;
+    // Nothing more in the file: the read that asked for more ends there.
+    mDrained = true;
+    mStart = mEnd = mPos = nullptr;
     return;
   }
-  SetBuffer(*mBuffer, static_cast<long>(count));
+  mStart = mPos = *mBuffer;
+  mEnd = mStart + count;
+  // A refill in the middle of a read leaves the state to that read.
+  if (first) mState = kGood;
 }
 
-bool PPDFileStream::GetLine(char* buffer) {
-  if (!buffer) return false;
-  bool ended = PPDStream::GetLine(buffer);
-  if (!mChunked || ended || !EndOfFile()) return ended;
-  // The chunk ran out in the middle of a line: join it with the start of the
-  // next chunk, within the same 255 bytes.
-  long have = static_cast<long>(std::strlen(buffer));
+bool PPDFileStream::Refill() {
   Setup();
-  if (!Good()) return false;
-  return ReadLine(buffer + have, kMaxLine - have);
+  return mPos < mEnd;
 }

@@ -1,6 +1,7 @@
 // PPDStream: line and character reader over a byte buffer it does not own.
 // PPDFileStream: a PPDStream that fills its buffer from a PPDFile, either
-// the whole file at once or in chunks.
+// the whole file at once or in chunks. Every read of a stream (bytes, tokens,
+// lines) goes on across the end of a chunk as if the file were one buffer.
 #pragma once
 
 #include "CarbonCore/MacTypes.h"
@@ -21,9 +22,9 @@ public:
 
   // The next byte; at the end: c = -1, state end of file, false.
   bool GetChar(char& c) {
-    if (!mPos || mPos >= mEnd) {
+    if (mPos >= mEnd && !Refill()) {
       c = -1;
-      mState = kEndOfFile;
+      Ended();
       return false;
     }
     c = *mPos++;
@@ -31,8 +32,8 @@ public:
     return true;
   }
   // The next byte (0..255) without consuming it, or -1 at the end.
-  int PeekChar() const {
-    if (!mPos || mPos >= mEnd) return -1;
+  int PeekChar() {
+    if (mPos >= mEnd && !Refill()) return -1;
     return static_cast<unsigned char>(*mPos);
   }
   // Skips blanks and tabs.
@@ -50,8 +51,12 @@ public:
   // Reads one line of at most 255 bytes into buffer (256 bytes) and
   // terminates it. LF, CR and CR LF end a line and give true; a line cut
   // after 255 bytes, a line ended by 0xFF and a last line without end give
-  // false. The rest of a cut line comes with the next call.
+  // false. The rest of a cut line comes with the next call. A line of
+  // exactly 255 bytes is not cut: its end is read with it.
   virtual bool GetLine(char* buffer);
+  // Whether the last GetLine stopped at the length limit with more of the
+  // line to come.
+  bool LineCut() const { return mLineCut; }
 
   SInt32 Status() const { return mState; }
   bool EndOfFile() const { return mState == kEndOfFile; }
@@ -63,11 +68,20 @@ protected:
   void SetBuffer(char const* buffer, long length);
   // GetLine with at most max bytes stored (buffer holds max + 1).
   bool ReadLine(char* buffer, long max);
+  // Called when the buffer is used up: a stream over a file puts the file's
+  // next bytes in the buffer and returns true when there are some. False at
+  // the end of the data; a failed read also makes the stream bad.
+  virtual bool Refill() { return false; }
+  // The data ran out: end of file, unless a failed read made the stream bad.
+  void Ended() {
+    if (mState != kBad) mState = kEndOfFile;
+  }
 
   char const* mStart;
   char const* mEnd;
   char const* mPos;
   SInt32 mState;
+  bool mLineCut;
 };
 
 class PPDFileStream : public PPDStream {
@@ -76,23 +90,29 @@ public:
 
   // A null file gives a bad stream. Whole-file mode (chunked false) falls
   // back to chunks of half the size while no buffer of the file's size can
-  // be had.
+  // be had. In chunked mode the buffer holds one chunk at a time; lines, line
+  // ends and tokens read the same wherever a chunk ends.
   PPDFileStream(PPDFile* file, bool chunked);
   ~PPDFileStream() override;
 
-  // As PPDStream::GetLine; in chunked mode a line split between two chunks
-  // is joined, and still never exceeds 255 bytes.
-  bool GetLine(char* buffer) override;
-
   bool Chunked() const { return mChunked; }
+
+  // The size of the chunks of chunked mode: kChunkSize, unless set to
+  // another size above 0 (0 sets kChunkSize again). The tests read with
+  // chunks of a few bytes to show that nothing depends on where one ends.
+  static void SetChunkSize(Size size);
+  static Size ChunkSize();
 
 protected:
   // Reads the next chunk (the whole file in whole-file mode) into the buffer.
   void Setup();
+  // The next chunk of the file (in whole-file mode the file has no more).
+  bool Refill() override;
 
   char** mBuffer;     // Memory Manager handle
   bool mTempMemory;   // the handle came from temporary memory
   bool mChunked;
   PPDFile* mFile;     // not owned
   bool mStarted;      // the first chunk has been read
+  bool mDrained;      // the file has no more bytes, or a read failed
 };

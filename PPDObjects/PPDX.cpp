@@ -261,17 +261,13 @@ void PPDX::StripTrailingWhiteSpace(char* text) {
   while (n > 0 && IsBlank(text[n - 1])) text[--n] = 0;
 }
 
-bool PPDX::IsCutLine(const char* buffer, bool ended) {
-  return !ended && std::strlen(buffer) >= PPDStream::kMaxLine;
-}
-
 bool PPDX::NextStreamLine(char* buffer) {
   buffer[0] = 0;
   mLineCut = false;
   if (!mCurrentStream || mCurrentStream->Bad()) return false;
   bool ended = mCurrentStream->GetLine(buffer);
   if (!ended && buffer[0] == 0 && (mCurrentStream->EndOfFile() || mCurrentStream->Bad())) return false;
-  mLineCut = IsCutLine(buffer, ended);
+  mLineCut = mCurrentStream->LineCut();
   return true;
 }
 

@@ -179,8 +179,8 @@ class PPDX {
   bool BuildFromSettings(Settings& settings, CFURLRef url);
 
  protected:
-  // The whole-file stream of a running parse (not owned); the string readers
-  // pull continuation lines from it. Set by the parse, cleared when it ends.
+  // The file stream of a running parse (not owned); the string readers pull
+  // continuation lines from it. Set by the parse, cleared when it ends.
   void SetCurrentStream(PPDStream* stream) { mCurrentStream = stream; }
   PPDStream* CurrentStream() const { return mCurrentStream; }
   // Whether the line last handed to a parser was cut at the line length
@@ -188,9 +188,6 @@ class PPDX {
   // further lines joins such a rest without a line feed.
   void NoteLineCut(bool cut) { mLineCut = cut; }
   bool LineCut() const { return mLineCut; }
-  // True when a line read by PPDStream::GetLine (which returned `ended`)
-  // stopped at the length limit rather than at a line end.
-  static bool IsCutLine(const char* buffer, bool ended);
   // Set by the first-line test of the parse and by a rebuild.
   void SetValidPPD(bool valid) { mValidPPD = valid; }
   // Appends an error to the error list (creating the list when missing);

@@ -198,7 +198,7 @@ bool ZKIPPD::ReadStreamLine(char* buffer, bool& cut) {
   if (ended) return true;
   // A line cut at its length limit, ended by a 0xFF byte, or the last line of
   // a file without line end: the text read so far is still a line.
-  cut = IsCutLine(buffer, ended);
+  cut = stream->LineCut();
   if (buffer[0]) return true;
   return !stream->EndOfFile() && !stream->Bad();
 }
@@ -246,9 +246,9 @@ void ZKIPPD::Parse() {
     return;
   }
   // A file that cannot be opened (missing, not a file, not readable) is
-  // error 18; the stream reads from the fork opened here, a chunk at a time
-  // (lines split between chunks are joined), so the file is never held
-  // whole.
+  // error 18; the stream reads from the fork opened here, a chunk at a time,
+  // so the file is never held whole. Lines, line ends and tokens read the
+  // same wherever a chunk ends.
   const bool opened = file->dataForkOpen() || file->openDataFork(fsRdPerm) == noErr;
   PPDFileStream stream(file, true);
   if (!opened || stream.Bad()) {
@@ -322,7 +322,7 @@ void ZKIPPD::Parse() {
   ClearGroupNameList();
   SetCurrentStream(nullptr);
   fHasPushedLine = false;
-  // The whole file is in the stream's buffer: the model keeps no file open.
+  // The model keeps no file open: the fork the stream read from is closed.
   if (file->dataForkOpen()) file->closeDataFork();
   if (pending) AddError(pending);
   fKeywordIndex->EndInsertion();

@@ -19,12 +19,15 @@ namespace {
 struct Line {
   std::string text;
   bool ended;
-  bool operator==(Line const& other) const { return text == other.text && ended == other.ended; }
+  bool cut = false;  // stopped at the length limit, the rest to come
+  bool operator==(Line const& other) const {
+    return text == other.text && ended == other.ended && cut == other.cut;
+  }
 };
 
 std::ostream& operator<<(std::ostream& out, Line const& line) {
   return out << "{\"" << line.text << "\" (" << line.text.size() << "), "
-             << (line.ended ? "true" : "false") << "}";
+             << (line.ended ? "true" : "false") << (line.cut ? ", cut" : "") << "}";
 }
 
 // Every line of the stream, up to the first call that returns false at end
@@ -34,7 +37,7 @@ std::vector<Line> AllLines(PPDStream& stream, size_t limit = 100000) {
   std::unique_ptr<char[]> buffer(new char[256]);
   while (lines.size() < limit) {
     bool ended = stream.GetLine(buffer.get());
-    lines.push_back({buffer.get(), ended});
+    lines.push_back({buffer.get(), ended, stream.LineCut()});
     if (!ended && stream.EndOfFile()) break;
     if (stream.Bad()) break;
   }
@@ -83,6 +86,13 @@ private:
   std::vector<std::string> mFiles;
 };
 
+// Sets the chunk size of chunked file streams while alive.
+class ChunkSize {
+public:
+  explicit ChunkSize(Size size) { PPDFileStream::SetChunkSize(size); }
+  ~ChunkSize() { PPDFileStream::SetChunkSize(0); }
+};
+
 // Fails every Memory Manager allocation of at least `size` bytes while alive.
 class FailAllocations {
 public:
@@ -104,8 +114,16 @@ TEST(PPDStream, LineEnds) {
       {"\n\r\n\r", {{"", true}, {"", true}, {"", true}, {"", false}}},
       {"\r\r\n", {{"", true}, {"", true}, {"", false}}},
       {"ab\xFF" "cd\n", {{"ab", false}, {"cd", true}, {"", false}}},  // 0xFF ends, not stored
-      {longLine + "\n", {{std::string(255, 'x'), false}, {std::string(45, 'x'), true}, {"", false}}},
-      {exact + "\n", {{exact, false}, {"", true}, {"", false}}},  // cut, then the line end
+      {longLine + "\n", {{std::string(255, 'x'), false, true}, {std::string(45, 'x'), true}, {"", false}}},
+      // A line of exactly 255 bytes is whole, whatever ends it.
+      {exact + "\nB\n", {{exact, true}, {"B", true}, {"", false}}},
+      {exact + "\r\nB\n", {{exact, true}, {"B", true}, {"", false}}},
+      {exact + "\rB\n", {{exact, true}, {"B", true}, {"", false}}},
+      {exact + "\xFF" "B\n", {{exact, false}, {"B", true}, {"", false}}},
+      {exact, {{exact, false}}},  // the last line, without end
+      // One byte more is cut.
+      {exact + "z\n", {{exact, false, true}, {"z", true}, {"", false}}},
+      {exact + "z\r\n", {{exact, false, true}, {"z", true}, {"", false}}},
   };
   for (auto const& c : cases) EXPECT_EQ(LinesOf(c.data), c.lines) << c.data;
 }
@@ -171,9 +189,9 @@ TEST(PPDFileStream, LineAcrossTheChunkBoundary) {
       {"short", "", "*Straddle: \"value\"", 10, {{"*Straddle: \"value\"", true}, {"", false}}},
       // 200 + 200 bytes join to more than a line holds: 255, then the rest.
       {"long", "", std::string(200, 'a') + std::string(200, 'b'), 200,
-       {{std::string(200, 'a') + std::string(55, 'b'), false}, {std::string(145, 'b'), true}, {"", false}}},
-      // CR ends one chunk, LF starts the next: an extra empty line.
-      {"crlf", "", "last\r\n", 5, {{"last", true}, {"", true}, {"", false}}},
+       {{std::string(200, 'a') + std::string(55, 'b'), false, true}, {std::string(145, 'b'), true}, {"", false}}},
+      // CR ends one chunk, LF starts the next: one line end.
+      {"crlf", "", "last\r\n", 5, {{"last", true}, {"", false}}},
   };
   for (auto const& c : cases) {
     std::string filler;
@@ -191,6 +209,56 @@ TEST(PPDFileStream, LineAcrossTheChunkBoundary) {
     ASSERT_GE(lines.size(), fillLines.size()) << c.name;
     std::vector<Line> tail(lines.begin() + static_cast<long>(fillLines.size()), lines.end());
     EXPECT_EQ(tail, c.tail) << c.name;
+  }
+}
+
+// Lines, tokens and bytes read from a file in chunks of any size are those of
+// the file read as one buffer: whatever falls on the end of a chunk (a CR LF
+// pair, the byte after 255 of a line, a separator, a blank).
+TEST(PPDFileStream, ChunkSizeChangesNothing) {
+  TempDir dir;
+  std::string data = "*PPD-Adobe: \"4.3\"\r\n\r\n*A: x\ry\n\n\r";
+  for (size_t length : {254, 255, 256, 510, 511, 512})
+    for (const char* end : {"\n", "\r\n", "\r", "\xFF"}) data += std::string(length, 'a' + length % 7) + end;
+  data += "\t *Last:\tword\r\nno end";
+  auto file = dir.Make("chunks.ppd", data);
+  const std::vector<Line> lines = LinesOf(data);
+
+  // Tokens as the tokenizer reads them: blank and colon separate, LF ends,
+  // CR ends unless LF follows; white space skipped before each.
+  unsigned char stops[256] = {};
+  stops[static_cast<unsigned char>(' ')] = stops[static_cast<unsigned char>(':')] = 1;
+  stops[static_cast<unsigned char>('\n')] = 2;
+  stops[static_cast<unsigned char>('\r')] = 3;
+  auto tokens = [&stops](PPDStream& stream) {
+    std::vector<std::string> out;
+    char token[100];
+    while (stream.PeekChar() != -1) {
+      stream.SkipWhiteSpace();
+      bool lineFeed = false;
+      long n = stream.ReadToken(token, sizeof token, stops, lineFeed);
+      out.push_back(std::string(token, static_cast<size_t>(n)) + (lineFeed ? "<LF>" : ""));
+    }
+    return out;
+  };
+  PPDStream whole(data.data(), static_cast<long>(data.size()));
+  const std::vector<std::string> wholeTokens = tokens(whole);
+
+  for (Size size = 1; size <= 520; size += size < 16 ? 1 : 7) {
+    ChunkSize chunks(size);
+    file->closeDataFork();
+    PPDFileStream byLines(file.get(), true);
+    EXPECT_EQ(AllLines(byLines), lines) << "chunks of " << size;
+    file->closeDataFork();
+    PPDFileStream byTokens(file.get(), true);
+    EXPECT_EQ(tokens(byTokens), wholeTokens) << "chunks of " << size;
+    file->closeDataFork();
+    PPDFileStream byBytes(file.get(), true);
+    std::string bytes;
+    char c;
+    while (byBytes.GetChar(c)) bytes.push_back(c);
+    EXPECT_EQ(bytes, data) << "chunks of " << size;
+    EXPECT_TRUE(byBytes.EndOfFile());
   }
 }
 

@@ -2,6 +2,7 @@
 // lands, and the errors of malformed definitions.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,55 @@ TEST(DefinitionsTest, LongCodeLinesAreJoinedWhole) {
     _PopupItem* item = popup->FirstItem();
     ASSERT_NE(nullptr, item) << c.what;
     EXPECT_EQ(c.code + "\n", std::string((const char*)item->code, (size_t)item->codeLength)) << c.what;
+  }
+}
+
+// Lines at the line length limit (255 bytes) and at twice it, with every
+// line end: code is its physical lines joined with one line feed between
+// them, and the lines after it are read as usual (nothing lost, nothing
+// glued).
+TEST(DefinitionsTest, LinesAtTheLengthLimitKeepTheirLineEnds) {
+  const std::string prefix = "*P A/A: \"";
+  const std::string flags = "*%ZKIFlags *P: X";
+  // A line of `length` bytes: `head`, blanks, `tail`.
+  auto line = [](size_t length, const std::string& head, const std::string& tail) {
+    return head + std::string(length - head.size() - tail.size(), ' ') + tail;
+  };
+  for (size_t length : {253, 254, 255, 256, 257, 510, 511, 512}) {
+    const struct {
+      const char* where;
+      std::string flags;               // the *%ZKIFlags line
+      std::vector<std::string> lines;  // option A's lines, from its keyword to the closing quote
+    } cases[] = {
+        {"option line", flags, {line(length, prefix, "setpagedevice"), "grestore\""}},
+        {"continuation line", flags, {prefix + "gsave", line(length, "", "setpagedevice"), "grestore\""}},
+        {"closing line", flags, {prefix + "gsave", line(length, "", "setpagedevice\"")}},
+        // (A longer definition line is cut, its rest read as the next line.)
+        {"definition line", length <= 255 ? line(length, flags, "") : "", {prefix + "x\""}},
+    };
+    for (const char* end : {"\n", "\r\n", "\r"}) {
+      for (const auto& c : cases) {
+        if (c.flags.empty()) continue;
+        std::string text = Head() + c.flags + "\n*%ZKIGroup *P: Notes\n*OpenUI *P/P: PickOne\n*DefaultP: A\n";
+        std::string code;
+        for (const std::string& l : c.lines) code += l + "\n";
+        text += code + "*P B/B: \"b\"\n*CloseUI: *P\n" + Collate();
+        code = code.substr(prefix.size(), code.size() - prefix.size() - 2) + "\n";  // between the quotes
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += std::strlen(end))
+          text.replace(at, 1, end);
+        const std::string what = std::string(c.where) + " of " + std::to_string(length) + " bytes, " +
+                                 (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR");
+
+        Inline model(text);
+        EXPECT_EQ(Strings{}, DefinitionErrors(model.get())) << what;
+        EXPECT_NE(nullptr, FindControl(model.get(), "*Collate")) << what;
+        auto* popup = dynamic_cast<PPDXPopupControl*>(FindControl(model.get(), "*P"));
+        Strings codes;
+        for (_PopupItem* item = popup ? popup->FirstItem() : nullptr; item; item = popup->NextItem())
+          codes.push_back(std::string((const char*)item->code, (size_t)item->codeLength));
+        EXPECT_EQ((Strings{code, "b\n"}), codes) << what;
+      }
+    }
   }
 }
 
