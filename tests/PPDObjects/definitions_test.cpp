@@ -12,6 +12,7 @@
 #include "PPDXGroups.h"
 #include "PPDXJobNote.h"
 #include "PPDXPopupControl.h"
+#include "PPDXProperties.h"
 #include "PPDXRangeControl.h"
 #include "PPDXRollDown.h"
 #include "PPDXSpecialOption.h"
@@ -418,6 +419,30 @@ TEST(DefinitionsTest, DefinitionsBeforeTheLanguageLinesAreNamedFromKeywords) {
   EXPECT_STREQ("ZKMode", FindControl(model.get(), "*ZKMode")->UserName());
   EXPECT_STREQ("Collate", FindControl(model.get(), "*Collate")->UserName());
   EXPECT_STREQ("Note", FindControl(model.get(), "*Notes2")->UserName());
+}
+
+// A group whose *%ZKIGroupName line comes before the language lines is made
+// when a control first names it, or as an orphan at the end of the parse:
+// when that is after the language lines, it is named by its translation.
+// What is made before them (pages, scroll panes, roll-downs) is named by its
+// keyword.
+TEST(DefinitionsTest, GroupsMadeAfterTheLanguageLinesTakeTheirTranslations) {
+  Inline model("*PPD-Adobe: \"4.3\"\n"
+               "*%ZKIPropPage Page/Seite: \"True\"\n"
+               "*%ZKIGroupName Pane/Bereich: \"True\"\n"
+               "*%ZKIGroupName Roll/Rolle: \"True\"\n"
+               "*%ZKIGroupName Plain/Gruppe: \"True\"\n"
+               "*%ZKIGroupName Unused/Unbenutzt: \"True\"\n"
+               "*%ZKIParent Pane/Page: \"True|Scrollpane\"\n"
+               "*%ZKIParent Roll/Pane: \"True|Rolldown\"\n"
+               "*LanguageVersion: German\n*LanguageEncoding: ISOLatin1\n"
+               "*%ZKIFlags *Collate: X\n*%ZKIGroup *Collate: Plain\n" + std::string(kCollateBlock));
+  DisplayOptionsScope all(kDisplayAll);
+  EXPECT_EQ("Page", Str(UserName(model->GetProperties()->Find("Page", true))));
+  Strings names;
+  for (const char* group : {"Pane", "Roll", "Plain", "Unused"})
+    names.push_back(Str(UserName(model->GetGroups()->Find(group, true))));
+  EXPECT_EQ((Strings{"Pane", "Roll", "Gruppe", "Unbenutzt"}), names);
 }
 
 TEST(DefinitionsTest, ParsedControlsComeBackFromTheStore) {
