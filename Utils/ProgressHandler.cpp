@@ -58,3 +58,51 @@ CFStringRef ProgressHandler::getProgressString(unsigned long id) {
   }
   return PDEBundle::GetLocalizedCFStringFromFile(key, CFSTR("BidiStrings"));
 }
+
+// ---------------------------------------------------------------- ProgressLink
+
+ProgressLink::ProgressLink(ProgressHandler* owner) : ProgressHandler(nullptr, nullptr), mOwner(owner), mCut(false) {}
+
+void ProgressLink::cut() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mOwner = nullptr;
+  mCut.store(true);
+}
+
+void ProgressLink::user_cancel() {
+  ProgressHandler::user_cancel();
+  withOwner([](ProgressHandler* owner) { owner->user_cancel(); });
+}
+
+void ProgressLink::abort() {
+  ProgressHandler::abort();
+  withOwner([](ProgressHandler* owner) { owner->abort(); });
+}
+
+template <class Report>
+int ProgressLink::pass(bool evenWhenCancelled, Report&& report) {
+  if (isCut() || (!evenWhenCancelled && isCancelled())) return kProgressCancelled;
+  int result = 0;
+  if (!withOwner([&](ProgressHandler* owner) { result = report(owner); }) && isCut()) return kProgressCancelled;
+  return result;
+}
+
+int ProgressLink::initProgress() {
+  return pass(false, [](ProgressHandler* owner) { return owner->initProgress(); });
+}
+
+int ProgressLink::updateProgress(unsigned long id, void* data, int value) {
+  return pass(false, [&](ProgressHandler* owner) { return owner->updateProgress(id, data, value); });
+}
+
+int ProgressLink::startProgress(unsigned long id, void* data, int value) {
+  return pass(false, [&](ProgressHandler* owner) { return owner->startProgress(id, data, value); });
+}
+
+int ProgressLink::endProgress(unsigned long id, void* data, int value) {
+  return pass(false, [&](ProgressHandler* owner) { return owner->endProgress(id, data, value); });
+}
+
+int ProgressLink::reportError(unsigned long code, unsigned long id, void* data, int value) {
+  return pass(true, [&](ProgressHandler* owner) { return owner->reportError(code, id, data, value); });
+}

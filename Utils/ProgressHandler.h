@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
@@ -79,4 +80,58 @@ class ProgressHandler {
   std::atomic<bool> mUserCancel;
   std::atomic<bool> mAbort;
   void* mData;
+};
+
+// A worker's progress handler that passes each report on to its owner's
+// handler for as long as the owner keeps the link. An owner that lets its
+// worker go (ZKIThread::letGo) cuts the link first: from then on no report
+// reaches the owner's handler, nor the window it posts to, and every report
+// answers 1001, so the worker stops at its next report and touches nothing
+// of its owner's. A cancel marks the link as well as the owner's handler:
+// the reports answer 1001 once either is marked, and a later initProgress
+// of the owner's handler does not undo the link's mark.
+class ProgressLink : public ProgressHandler {
+ public:
+  // owner may be null: the reports then reach nothing and answer 0 until
+  // the link is cancelled or cut.
+  explicit ProgressLink(ProgressHandler* owner);
+
+  // The owner's side: returns once no report can reach the owner's handler
+  // any more (a report under way is waited for; it posts an event at most).
+  void cut();
+  bool isCut() const { return mCut.load(); }
+  // The worker's side: f(owner's handler) under the link's lock; false, and
+  // f not called, once cut or without an owner's handler.
+  template <class F>
+  bool withOwner(F&& f) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    if (!mOwner) return false;
+    f(mOwner);
+    return true;
+  }
+
+  void user_cancel() override;
+  void abort() override;
+  int initProgress() override;
+  int updateProgress(unsigned long id, void* data, int value) override;
+  int startProgress(unsigned long id, void* data, int value) override;
+  int endProgress(unsigned long id, void* data, int value) override;
+  int reportError(unsigned long code, unsigned long id, void* data, int value) override;
+
+ protected:
+  // Not used: every report goes to the owner's handler.
+  int updateImp(unsigned long, void*, int) override { return 0; }
+  int startImp(unsigned long, void*, int) override { return 0; }
+  int endImp(unsigned long, void*, int) override { return 0; }
+  int errorImp(unsigned long, unsigned long, void*, int) override { return 0; }
+  int initImp() override { return 0; }
+
+ private:
+  // The owner's report, or 1001 once cut or cancelled (0 without owner).
+  template <class Report>
+  int pass(bool evenWhenCancelled, Report&& report);
+
+  std::mutex mMutex;
+  ProgressHandler* mOwner;  // not owned; null once cut
+  std::atomic<bool> mCut;
 };

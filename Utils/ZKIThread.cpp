@@ -1,10 +1,13 @@
 #include "ZKIThread.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 ZKIThread::ZKIThread(void* arg, bool start)
     : mThread(), mArg(arg), mGate(), mGateHeld(false), mStarted(false), mRunning(false),
-      mAbandoned(false) {
+      mAbandoned(false), mFinished(false) {
   mGateHeld = mGate.lock() == 0;
   if (!mGateHeld) {
     // Without a gate the worker could not be held back: make none.
@@ -34,6 +37,7 @@ void ZKIThread::threadInit() {
   // Give the gate back: the owner destroys it after the join, and a mutex
   // must not be destroyed while it is held.
   mGate.unlock();
+  mFinished.store(true);
 }
 
 int ZKIThread::run() {
@@ -76,3 +80,72 @@ ZKIThread::~ZKIThread() {
   // A gate still held (no worker was made) is opened before it goes.
   run();
 }
+
+void ZKIThread::cutOwner() {}
+
+// The let-go workers of this plug-in (each plug-in carries its own copy of
+// this library). Made by the first letGo, so that it goes before the
+// plug-in's objects made earlier, which a worker still running may use.
+class ZKIThread::LetGoWorkers {
+ public:
+  LetGoWorkers() = default;
+  LetGoWorkers(const LetGoWorkers&) = delete;
+  LetGoWorkers& operator=(const LetGoWorkers&) = delete;
+  // The plug-in is being unloaded or the process exits: a worker still
+  // running runs the plug-in's code, so it is waited for here (it was
+  // cancelled when let go, and ends at its next look at its cancel mark).
+  ~LetGoWorkers() { reap(true); }
+
+  void add(ZKIThread* thread) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mThreads.push_back(thread);
+  }
+
+  size_t reap(bool wait) {
+    for (;;) {
+      std::vector<ZKIThread*> ended;
+      size_t left = 0;
+      {
+        std::lock_guard<std::mutex> lock(mMutex);
+        auto gone = std::stable_partition(mThreads.begin(), mThreads.end(), [wait](ZKIThread* thread) {
+          return !wait && !thread->mFinished.load();
+        });
+        ended.assign(gone, mThreads.end());
+        mThreads.erase(gone, mThreads.end());
+        left = mThreads.size();
+      }
+      if (ended.empty()) return left;
+      // Outside the lock: a subclass's destructor may let go of more.
+      for (ZKIThread* thread : ended) {
+        thread->joinWorker();
+        delete thread;
+      }
+    }
+  }
+
+ private:
+  std::mutex mMutex;
+  std::vector<ZKIThread*> mThreads;
+};
+
+ZKIThread::LetGoWorkers& ZKIThread::letGoWorkers() {
+  static LetGoWorkers workers;
+  return workers;
+}
+
+void ZKIThread::letGo(ZKIThread* thread) {
+  if (!thread) return;
+  if (thread->mStarted.load() && !thread->mRunning.load()) thread->cancelProc();
+  thread->cutOwner();
+  if (!thread->mStarted.load() || thread->mGateHeld) {
+    // Its worker never ran (or was never made): it ends at once, without
+    // work.
+    delete thread;
+    return;
+  }
+  LetGoWorkers& workers = letGoWorkers();
+  workers.add(thread);
+  workers.reap(false);
+}
+
+size_t ZKIThread::reapLetGoWorkers(bool wait) { return letGoWorkers().reap(wait); }

@@ -14,12 +14,22 @@
 // teardown() or the destructor; it then does no work at all (neither
 // threadProc nor threadDone) and ends at once.
 //
-// run(), cancel(), teardown() and join() belong to the owner's thread.
+// An owner that must not wait for its worker (a pane that goes while its
+// worker waits on a server) lets it go instead (letGo()): the worker is
+// marked cancelled, cut off from everything of its owner's, and ends on its
+// own; the object goes to the plug-in's let-go workers, which join and
+// delete it once it has ended. Whatever such a worker touches must be its
+// own (or shared with it): the subclass cuts its ties in cutOwner().
+//
+// run(), cancel(), teardown(), join() and letGo() belong to the owner's
+// thread, which is also the one that deletes let-go workers: the dialog's
+// main thread.
 #pragma once
 
 #include <pthread.h>
 
 #include <atomic>
+#include <cstddef>
 
 #include "ZKIMutex.h"
 
@@ -53,6 +63,19 @@ class ZKIThread {
   // let through the gate without doing any work.
   virtual ~ZKIThread();
 
+  // Ends the owner's part without waiting for the worker: cancelProc()
+  // (unless isRunning(), as cancel() does), then cutOwner(); the object
+  // then belongs to the plug-in's let-go workers and the owner must not use
+  // it again. A worker never run is let through the gate and deleted at
+  // once; any other is joined and deleted by a later letGo() or
+  // reapLetGoWorkers() once it has ended, and at the latest when the
+  // plug-in is unloaded or the process exits, which wait for it: the worker
+  // runs the plug-in's code until its very end. Null does nothing.
+  static void letGo(ZKIThread* thread);
+  // Joins and deletes the let-go workers that have ended (with wait: all of
+  // them, waiting for each); answers how many are left.
+  static size_t reapLetGoWorkers(bool wait);
+
   ZKIThread(const ZKIThread&) = delete;
   ZKIThread& operator=(const ZKIThread&) = delete;
 
@@ -64,8 +87,14 @@ class ZKIThread {
  protected:
   void setRunning(bool running) { mRunning.store(running); }
   void* getArg() const { return mArg; }
+  // letGo's second step, on the owner's thread: from here on the worker
+  // must reach nothing its owner keeps (its progress handler, window, data).
+  // Nothing by default.
+  virtual void cutOwner();
 
  private:
+  class LetGoWorkers;
+  static LetGoWorkers& letGoWorkers();
   static void* start(void* self);
   // The worker's side of the gate protocol.
   void threadInit();
@@ -83,4 +112,6 @@ class ZKIThread {
   // Set before a never-run worker is let through the gate: it then skips
   // threadProc and threadDone.
   std::atomic<bool> mAbandoned;
+  // Set by the worker as its last act: a join no longer waits.
+  std::atomic<bool> mFinished;
 };

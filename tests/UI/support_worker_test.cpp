@@ -1,6 +1,7 @@
-// Worker threads, their start gate and progress reporting, and the custom
-// events through which a worker reports to the main thread. These tests
-// also run under ThreadSanitizer (suites named Worker*).
+// Worker threads, their start gate and progress reporting, workers let go
+// by their owner, and the custom events through which a worker reports to
+// the main thread. These tests also run under ThreadSanitizer (suites named
+// Worker*).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include "ZKIMutex.h"
 #include "ZKIThread.h"
 #include "support_fixture.h"
+#include "zki_test_support.h"
 
 using namespace std::chrono_literals;
 using support_test::Text;
@@ -257,6 +259,182 @@ TEST(WorkerThread, ManyShortLivedThreadsStartAndEndCleanly) {
   }
 }
 
+// --------------------------------------------------------------- let go
+
+// What a worker that is let go did, shared with it: the test keeps its own
+// reference, the thread object another (it goes when the object goes).
+struct LetGoLog {
+  std::atomic<int> cancelCalls{0};
+  std::atomic<int> cutCalls{0};
+  std::atomic<bool> cutAfterCancel{false};
+  std::atomic<bool> worked{false};
+  std::atomic<bool> finished{false};
+  std::atomic<bool> destroyed{false};
+  std::thread::id destroyedOn;
+};
+
+// A worker blocked in one call it cannot leave early (as a connect to a
+// server that does not answer), then looking at its cancel mark.
+class BlockedThread : public ZKIThread {
+ public:
+  BlockedThread(std::shared_ptr<LetGoLog> log, std::chrono::milliseconds block)
+      : ZKIThread(nullptr, false), mLog(std::move(log)), mBlock(block) {}
+  ~BlockedThread() override {
+    cancel();
+    mLog->destroyedOn = std::this_thread::get_id();
+    mLog->destroyed = true;
+  }
+  void* threadProc(void*) override {
+    mLog->worked = true;
+    std::this_thread::sleep_for(mBlock);
+    return nullptr;
+  }
+  void cancelProc() override { mLog->cancelCalls++; }
+  void threadDone(void*) override { mLog->finished = true; }
+
+ protected:
+  void cutOwner() override {
+    mLog->cutAfterCancel = mLog->cancelCalls > 0;
+    mLog->cutCalls++;
+  }
+
+ private:
+  std::shared_ptr<LetGoLog> mLog;
+  std::chrono::milliseconds mBlock;
+};
+
+TEST(WorkerLetGo, TheOwnerNeverWaitsAndTheWorkerIsJoinedAndDeletedOnceItHasEnded) {
+  auto log = std::make_shared<LetGoLog>();
+  BlockedThread* thread = new BlockedThread(log, 400ms);
+  ASSERT_EQ(thread->run(), 0);
+  while (!log->worked) std::this_thread::sleep_for(1ms);
+
+  auto start = std::chrono::steady_clock::now();
+  ZKIThread::letGo(thread);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+  EXPECT_EQ(log->cancelCalls, 1);
+  EXPECT_EQ(log->cutCalls, 1);
+  EXPECT_TRUE(log->cutAfterCancel);
+  // Still running: kept, not deleted.
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(false), 1u);
+  EXPECT_FALSE(log->destroyed);
+
+  // Once it has ended, the next reap joins and deletes it, on the reaping
+  // thread.
+  while (!log->finished) std::this_thread::sleep_for(1ms);
+  auto reaped = std::chrono::steady_clock::now();
+  while (ZKIThread::reapLetGoWorkers(false) != 0 && std::chrono::steady_clock::now() - reaped < 5s)
+    std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(log->destroyed);
+  EXPECT_EQ(log->destroyedOn, std::this_thread::get_id());
+  EXPECT_EQ(log->cancelCalls, 1);  // the destructor's cancel found it joined
+}
+
+TEST(WorkerLetGo, AReapThatWaitsEndsEveryWorkerAndOneNeverRunGoesAtOnce) {
+  auto running = std::make_shared<LetGoLog>();
+  auto idle = std::make_shared<LetGoLog>();
+  BlockedThread* busy = new BlockedThread(running, 100ms);
+  busy->run();
+  while (!running->worked) std::this_thread::sleep_for(1ms);
+  ZKIThread::letGo(busy);
+  ZKIThread::letGo(new BlockedThread(idle, 100ms));  // never run
+  EXPECT_TRUE(idle->destroyed);
+  EXPECT_FALSE(idle->worked);
+  EXPECT_FALSE(idle->finished);
+  ZKIThread::letGo(nullptr);
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
+  EXPECT_TRUE(running->finished);
+  EXPECT_TRUE(running->destroyed);
+}
+
+// A worker let go runs the plug-in's code to its end: the process's exit
+// (as the plug-in's unloading) waits for it. Here its last act, after the
+// exit began, leaves a mark in a file.
+class MarkingThread : public ZKIThread {
+ public:
+  explicit MarkingThread(std::string marker) : ZKIThread(nullptr, false), mMarker(std::move(marker)) {}
+  ~MarkingThread() override { cancel(); }
+  void* threadProc(void*) override {
+    started = true;
+    std::this_thread::sleep_for(300ms);
+    return nullptr;
+  }
+  void cancelProc() override {}
+  void threadDone(void*) override { zki_test::WriteFile(mMarker, "ended"); }
+  std::atomic<bool> started{false};
+
+ private:
+  std::string mMarker;
+};
+
+TEST(WorkerLetGo, TheProcessExitWaitsForAWorkerLetGo) {
+  zki_test::TempDir dir;
+  std::string marker = dir / "ended";
+  // The death test's child is forked (gtest's default style): it writes
+  // where this process looks.
+  EXPECT_EXIT(
+      {
+        MarkingThread* thread = new MarkingThread(marker);
+        thread->run();
+        while (!thread->started) std::this_thread::sleep_for(1ms);
+        ZKIThread::letGo(thread);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
+  EXPECT_EQ(zki_test::ReadFile(marker), "ended");
+}
+
+// An owner's handler that counts what reaches it.
+class OwnerProgress : public ProgressHandler {
+ public:
+  OwnerProgress() : ProgressHandler(nullptr, nullptr) {}
+  std::atomic<int> calls{0};
+
+ protected:
+  int updateImp(unsigned long, void*, int) override { return ++calls, 0; }
+  int startImp(unsigned long, void*, int) override { return ++calls, 0; }
+  int endImp(unsigned long, void*, int) override { return ++calls, 0; }
+  int errorImp(unsigned long, unsigned long, void*, int) override { return ++calls, 7; }
+  int initImp() override { return ++calls, 0; }
+};
+
+TEST(WorkerLetGo, AProgressLinkPassesReportsOnUntilItIsCut) {
+  using Report = int (*)(ProgressLink&);
+  const std::vector<std::pair<const char*, Report>> reports = {
+      {"init", [](ProgressLink& l) { return l.initProgress(); }},
+      {"update", [](ProgressLink& l) { return l.updateProgress(1, nullptr, 0); }},
+      {"start", [](ProgressLink& l) { return l.startProgress(1, nullptr, 0); }},
+      {"end", [](ProgressLink& l) { return l.endProgress(1, nullptr, 0); }}};
+  for (const auto& report : reports) {
+    SCOPED_TRACE(report.first);
+    OwnerProgress owner;
+    ProgressLink link(&owner);
+    EXPECT_EQ(report.second(link), 0);
+    EXPECT_EQ(link.reportError(5, 1, nullptr, 0), 7);
+    EXPECT_EQ(owner.calls, 2);
+
+    // A cancel marks both; the owner's initProgress clears only its own.
+    link.user_cancel();
+    EXPECT_TRUE(owner.isCancelled());
+    owner.initProgress();
+    EXPECT_EQ(report.second(link), kProgressCancelled);
+    EXPECT_EQ(link.reportError(5, 1, nullptr, 0), 7);  // errors still go through
+
+    link.cut();
+    int calls = owner.calls;
+    EXPECT_TRUE(link.isCut());
+    EXPECT_EQ(report.second(link), kProgressCancelled);
+    EXPECT_EQ(link.reportError(5, 1, nullptr, 0), kProgressCancelled);
+    EXPECT_FALSE(link.withOwner([](ProgressHandler*) {}));
+    EXPECT_EQ(owner.calls, calls);
+  }
+  ProgressLink alone(nullptr);
+  EXPECT_EQ(alone.updateProgress(1, nullptr, 0), 0);
+  EXPECT_FALSE(alone.withOwner([](ProgressHandler*) {}));
+  alone.user_cancel();
+  EXPECT_EQ(alone.updateProgress(1, nullptr, 0), kProgressCancelled);
+}
+
 // ------------------------------------------------------------- progress
 
 class TestProgress : public ProgressHandler {
@@ -447,6 +625,59 @@ TEST_F(WorkerEvents, AWorkerReportsThroughEventsHandledOnTheMainThread) {
                                       "103 step 0 error 4", "101 step 0 error 0",
                                       "end of fetch"}));
   EXPECT_EQ(received.handlerThread, std::this_thread::get_id());
+}
+
+// A worker posting through a link for as long as it runs: once it is let
+// go, not one more event reaches the window (a post under way is waited
+// for by the cut), though the worker keeps running a while.
+struct PostLog {
+  std::atomic<int> passed{0};
+  std::atomic<int> refused{0};
+};
+
+class PostingThread : public ZKIThread {
+ public:
+  PostingThread(EventProgress* progress, std::shared_ptr<PostLog> log)
+      : ZKIThread(nullptr, false), mLink(progress), mLog(std::move(log)) {}
+  ~PostingThread() override { cancel(); }
+  void* threadProc(void*) override {
+    for (int i = 0; i < 200; ++i) {
+      if (mLink.updateProgress(2, nullptr, 0) == 0)
+        mLog->passed++;
+      else
+        mLog->refused++;
+      std::this_thread::sleep_for(1ms);
+    }
+    return nullptr;
+  }
+  void cancelProc() override {}
+  void threadDone(void*) override {
+    mLink.withOwner([](ProgressHandler* owner) { static_cast<EventProgress*>(owner)->done(); });
+  }
+
+ protected:
+  void cutOwner() override { mLink.cut(); }
+
+ private:
+  ProgressLink mLink;
+  std::shared_ptr<PostLog> mLog;
+};
+
+TEST_F(WorkerEvents, AWorkerLetGoPostsNothingMoreToTheWindow) {
+  WindowRef window = NewWindow();
+  auto progress = std::make_unique<EventProgress>(window);
+  auto log = std::make_shared<PostLog>();
+  PostingThread* thread = new PostingThread(progress.get(), log);
+  thread->run();
+  while (log->passed < 5) std::this_thread::sleep_for(1ms);
+  ZKIThread::letGo(thread);
+  ItemCount posted = GetNumEventsInQueue(GetMainEventQueue());
+  progress.reset();  // the owner's handler goes at once
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
+  EXPECT_GT(log->refused, 0);  // it ran on after the cut
+  // Neither a report nor the end of the work was posted after the cut.
+  EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), posted);
+  EXPECT_GE(posted, 5u);
 }
 
 TEST_F(WorkerEvents, AnEventWithoutWindowIsNeverMadeNorSent) {
