@@ -64,6 +64,10 @@ class PrismarFetchTest : public ::testing::Test {
                "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.3</real></dict></dict>") +
         Server("127.0.0.12", "Prismar",
                "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Status</key><integer>1</integer></dict></dict>") +
+        Server("127.0.0.13", "Prismar",
+               "<key>Calls</key><dict><key>COLR_openSession</key><dict><key>Delay</key><real>0.6</real></dict></dict>") +
+        Server("127.0.0.14", "Prismar",
+               "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.6</real></dict></dict>") +
         "</array></dict></plist>";
     mServers = mDir.path() + "/servers.plist";
     WriteFile(mServers, servers);
@@ -268,17 +272,61 @@ TEST_F(PrismarFetchTest, ErrorEventArrivingLateIsNotTheErrorOfANewerFetch) {
   ZKIResetToolbox();
 }
 
-TEST_F(PrismarFetchTest, DeletingTheFeaturesCancelsAndJoinsTheFetch) {
-  TestModel model(StandardPPD());
-  PrismarProgressHandler handler(nullptr, nullptr);
-  auto start = std::chrono::steady_clock::now();
-  {
-    ExpertColorFeatures features(model.get(), true, "127.0.0.11", true, true, &handler);
-    EXPECT_TRUE(features.fetchIsRunning());
+// The features or the pane's data model go while the server keeps the
+// fetch waiting: in its connect (slow or unreachable), or in its device-link
+// session after the fetch has put the server's options into the model. The
+// call returns at once; the progress handler and the test's model reference
+// go right after it, and the worker ends on its own later with what it
+// holds, without touching them (AddressSanitizer would tell).
+TEST_F(PrismarFetchTest, GoingWhileTheServerKeepsTheFetchWaitingNeverWaits) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "800", 1);
+  TempDir home;
+  std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
+  setenv("HOME", home.path().c_str(), 1);
+  struct Case {
+    const char* what;
+    const char* server;
+    const char* waitingIn;  // the call the worker waits in when it goes
+    bool dataModel;         // the pane's data model goes, else the features
+  };
+  for (const Case& c : {Case{"slow connect", "127.0.0.14", "INIT_connect", false},
+                        Case{"unreachable server", "127.0.0.77", "INIT_connect", false},
+                        Case{"slow device-link session", "127.0.0.13", "COLR_openSession", false},
+                        Case{"unreachable server, data model", "127.0.0.77", "INIT_connect", true}}) {
+    SCOPED_TRACE(c.what);
+    TesselSimResetCallCounts();
+    auto model = std::make_unique<TestModel>(StandardPPD());
+    auto handler = std::make_unique<PrismarProgressHandler>(nullptr, nullptr);
+    std::unique_ptr<ExpertColorFeatures> features;
+    std::unique_ptr<PrismarData> data;
+    TestSession session(model->path());
+    PrintSettingsTicket settings(session);
+    ZKIJobTicket ticket(&settings, kPrismarPSDataFileKey);
+    if (c.dataModel)
+      data.reset(new PrismarData(session, model->get(), ticket, true, c.server));
+    else
+      features.reset(new ExpertColorFeatures(model->get(), true, c.server, true, true, handler.get()));
+    auto waiting = std::chrono::steady_clock::now();
+    while (TesselSimCallCount(c.waitingIn) == 0 && std::chrono::steady_clock::now() - waiting < std::chrono::seconds(5))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(TesselSimCallCount(c.waitingIn), 1u);
+
+    auto start = std::chrono::steady_clock::now();
+    features.reset();
+    data.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    handler.reset();
+    model->Drop();
+
+    // The worker ends on its own and closes its server connection (a list
+    // it made goes with it); then it is joined and deleted.
+    auto ending = std::chrono::steady_clock::now();
+    while (TesselSimOpenConnections() != 0 && std::chrono::steady_clock::now() - ending < std::chrono::seconds(5))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(TesselSimOpenConnections(), 0);
+    EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
   }
-  // The cancel is seen at the first progress step after the connect.
-  EXPECT_TRUE(handler.isCancelled());
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  setenv("HOME", oldHome.c_str(), 1);
 }
 
 TEST_F(PrismarFetchTest, PaneDataWaitsForTheFetchBeforeWriting) {

@@ -22,6 +22,7 @@
 #include "UI_IPAddressPanel.h"
 #include "UI_Panel.h"
 #include "UI_PrismarControls.h"
+#include "ZKIThread.h"
 #include "zki_pane_dialog_test.h"
 
 using namespace zki_test;
@@ -38,7 +39,11 @@ const char kServers[] =
     "<key>Values</key><array><string>NONE</string><string>SWOP</string><string>EURO</string></array></dict>"
     "<dict><key>Key</key><string>*ZKRGBOverride</string><key>Default</key><string>SRGB</string>"
     "<key>Values</key><array><string>SRGB</string><string>ADOBE</string></array></dict>"
-    "</array></dict></array></dict></array></dict></plist>";
+    "</array></dict></array></dict>"
+    // A server whose connect takes its time.
+    "<dict><key>Names</key><array><string>127.0.0.12</string></array>"
+    "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.6</real></dict></dict></dict>"
+    "</array></dict></plist>";
 
 class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
  protected:
@@ -168,6 +173,52 @@ TEST_F(PrismarTwoWayTest, StoredTwoWaySettingConnectsOnceWithoutHoldingTheDialog
     if (rest > 0) ZKIRunEventsUntil([] { return false; }, (UInt32)rest);
     EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
     EXPECT_EQ(1u, UnreachableAlerts());
+  }
+}
+
+// The stored two-way setting has the pane fetch from a server that keeps
+// it waiting in its connect (unreachable, or slow): closing the dialog,
+// deleting the pane and rebuilding its data model return at once. The
+// fetch is let go: it ends on its own, and nothing of it reaches the pane
+// that went (no alert, no crash, no connection left).
+TEST_F(PrismarTwoWayTest, ClosingOrDeletingThePaneNeverWaitsOnTheServer) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "800", 1);
+  struct Case {
+    const char* what;
+    const char* server;
+  };
+  for (const Case& c : {Case{"close and terminate", "127.0.0.77"}, Case{"terminate", "127.0.0.12"},
+                        Case{"sync towards the pane", "127.0.0.77"}}) {
+    SCOPED_TRACE(c.what);
+    std::string what = c.what;
+    ASSERT_NO_FATAL_FAILURE(ListPrinter(c.server, true));
+    MakeSession(SamplePPD());
+    ASSERT_EQ(noErr, Initialize());
+    TesselSimResetCallCounts();
+    ASSERT_EQ(noErr, pane->Open());
+    ASSERT_TRUE(ZKIRunEventsUntil([] { return TesselSimCallCount("INIT_connect") > 0; }, 5000));
+    ZKIClearModalLog();
+
+    auto start = std::chrono::steady_clock::now();
+    if (what == "close and terminate") {
+      EXPECT_EQ(noErr, pane->Close());
+    }
+    if (what == "sync towards the pane") {
+      EXPECT_EQ(noErr, pane->Sync(session->get(), true));
+    } else {
+      pane.reset();
+    }
+    EXPECT_LT(MillisecondsSince(start), 250);
+
+    // The rebuilt pane's own fetch runs: it goes with the pane, at once too.
+    start = std::chrono::steady_clock::now();
+    pane.reset();
+    EXPECT_LT(MillisecondsSince(start), 250);
+
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    ZKIRunEventsUntil([] { return false; }, 50);
+    EXPECT_EQ(0u, UnreachableAlerts());
+    EXPECT_EQ(0, TesselSimOpenConnections());
   }
 }
 

@@ -142,33 +142,78 @@ void PrismarProgressHandler::StopProgress() {
 
 // ------------------------------------------------- ExpertColorFeaturesThread
 
-ExpertColorFeaturesThread::ExpertColorFeaturesThread(ExpertColorFeatures* features,
+namespace {
+
+// A new[]'d copy of name; null for null and when no copy can be made.
+char* CopyName(char const* name) {
+  if (!name) return nullptr;
+  char* copy = new (std::nothrow) char[std::strlen(name) + 1];
+  if (copy) std::strcpy(copy, name);
+  return copy;
+}
+
+}  // namespace
+
+ExpertColorFeaturesThread::ExpertColorFeaturesThread(ZKIPPD* model, char const* serverName,
                                                      PrismarProgressHandler* handler)
-    : ZKIThread(features, false), mRunningFlag(true), mHandler(handler) {}
+    : ZKIThread(nullptr, false), mRunningFlag(true), mReports(handler != nullptr), mTaken(false), mLink(handler),
+      mModel(model), mServerName(CopyName(serverName)), mNameLost(serverName && !mServerName), mList(nullptr),
+      mError(0) {
+  if (mModel) mModel->Retain();
+}
 
-ExpertColorFeaturesThread::~ExpertColorFeaturesThread() { cancel(); }
+ExpertColorFeaturesThread::~ExpertColorFeaturesThread() {
+  cancel();
+  delete mList;
+  delete[] mServerName;
+  if (mModel) mModel->Release();
+}
 
-void* ExpertColorFeaturesThread::threadProc(void* arg) {
-  ExpertColorFeatures* features = static_cast<ExpertColorFeatures*>(arg);
-  if (mHandler) mHandler->setError(0);
-  features->refreshFeatures(mHandler);
+void* ExpertColorFeaturesThread::threadProc(void*) {
+  mLink.withOwner([](ProgressHandler* owner) { static_cast<PrismarProgressHandler*>(owner)->setError(0); });
+  // Let go before it began: nothing to do.
+  if (mLink.isCut()) return nullptr;
+  UInt32 error = 0;
+  if (mNameLost)
+    error = kPrismarMemoryErr;
+  else
+    mList = ExpertColorFeatures::makeExpertList(mModel, mServerName, &mLink, error);
+  mError.store(error);
   return nullptr;
 }
 
 void ExpertColorFeaturesThread::cancelProc() {
-  // The fetch looks at the handler at each progress step. The running flag
+  // The fetch looks at the link at each progress step. The running flag
   // stays set until the fetch is really over (threadDone): until then the
   // worker may still change the list and the model.
-  if (mHandler && mRunningFlag.load()) mHandler->user_cancel();
+  if (mRunningFlag.load()) mLink.user_cancel();
 }
 
-void ExpertColorFeaturesThread::threadDone(void* arg) {
-  ExpertColorFeatures* features = static_cast<ExpertColorFeatures*>(arg);
-  if (mHandler && mHandler->getError() != 0) features->setPrismarErr(mHandler->getError());
+void ExpertColorFeaturesThread::threadDone(void*) {
+  if (mLink.isCut()) {
+    // Let go: nobody takes the list; it goes now, and its server
+    // connection with it.
+    delete mList;
+    mList = nullptr;
+  }
   // The flag is cleared before 'ZKFe' goes out, so that the main thread,
-  // acting on it, finds the fetch over and the new list in place.
-  mRunningFlag.store(false);
-  if (mHandler) mHandler->done();
+  // acting on it, finds the fetch over and its list ready.
+  bool linked = mLink.withOwner([this](ProgressHandler* owner) {
+    PrismarProgressHandler* handler = static_cast<PrismarProgressHandler*>(owner);
+    if (handler->getError() != 0) mError.store(handler->getError());
+    mRunningFlag.store(false);
+    handler->done();
+  });
+  if (!linked) mRunningFlag.store(false);
+}
+
+bool ExpertColorFeaturesThread::takeResult(PrismarItemList*& list, UInt32& error) {
+  if (mTaken || stillRunning()) return false;
+  mTaken = true;
+  list = mList;
+  mList = nullptr;
+  error = mError.load();
+  return true;
 }
 
 // ------------------------------------------------------- ExpertColorFeatures
@@ -222,14 +267,6 @@ bool SameServer(char const* a, char const* b) {
   return std::strcmp(a, b) == 0;
 }
 
-// A new[]'d copy of name; null for null and when no copy can be made.
-char* CopyName(char const* name) {
-  if (!name) return nullptr;
-  char* copy = new (std::nothrow) char[std::strlen(name) + 1];
-  if (copy) std::strcpy(copy, name);
-  return copy;
-}
-
 }  // namespace
 
 void ExpertColorFeatures::requestFetch(char const* name) {
@@ -274,9 +311,20 @@ bool ExpertColorFeatures::resumePendingFetch() {
 
 bool ExpertColorFeatures::collectFinishedWorker() {
   if (!mWorker || mWorker->stillRunning()) return false;
+  takeFinishedFetch();
+  // Its fetch is over: the join does not wait.
   delete mWorker;
   mWorker = nullptr;
   return true;
+}
+
+void ExpertColorFeatures::takeFinishedFetch() {
+  PrismarItemList* list = nullptr;
+  UInt32 error = 0;
+  if (!mWorker || !mWorker->takeResult(list, error)) return;
+  resetFeatures();
+  mExpertList = list;
+  mError.store(error);
 }
 
 void ExpertColorFeatures::dropPendingFetch() {
@@ -319,29 +367,29 @@ void ExpertColorFeatures::replaceServerName(char const* name) {
   resetFeatures();
 }
 
-PrismarItemList* ExpertColorFeatures::refreshFeatures(PrismarProgressHandler* handler) {
-  mError.store(0);
-  // On the worker the old list was dropped by the main thread before the
-  // start; here it is null then.
-  if (mExpertList) {
-    delete mExpertList;
-    mExpertList = nullptr;
-    mExpertCursor = nullptr;
-  }
+PrismarItemList* ExpertColorFeatures::makeExpertList(ZKIPPD* model, char const* serverName,
+                                                     ProgressHandler* handler, UInt32& error) {
+  error = 0;
   PrismarItemList* list = nullptr;
-  if (mServerName)
-    list = new (std::nothrow) PrismarBIDIItemList(mModel, mServerName, handler, true);
+  if (serverName)
+    list = new (std::nothrow) PrismarBIDIItemList(model, serverName, handler, true);
   else
-    list = new (std::nothrow) PrismarPPDItemList(mModel, true, nullptr);
+    list = new (std::nothrow) PrismarPPDItemList(model, true, nullptr);
   if (list && !list->isValid()) {
-    // Keep the failed list's error for getPrismarErr().
-    UInt32 error = static_cast<UInt32>(list->getPrismarErr());
-    if (error && !mError.load()) mError.store(error);
+    // The failed list's error is kept for getPrismarErr().
+    error = static_cast<UInt32>(list->getPrismarErr());
     delete list;
     list = nullptr;
   }
-  mExpertList = list;
   return list;
+}
+
+PrismarItemList* ExpertColorFeatures::refreshFeatures(PrismarProgressHandler* handler) {
+  resetFeatures();
+  UInt32 error = 0;
+  mExpertList = makeExpertList(mModel, mServerName, handler, error);
+  mError.store(error);
+  return mExpertList;
 }
 
 bool ExpertColorFeatures::fetchIsRunning() const { return mPending || (mWorker && mWorker->stillRunning()); }
@@ -349,6 +397,7 @@ bool ExpertColorFeatures::fetchIsRunning() const { return mPending || (mWorker &
 void ExpertColorFeatures::waitForFetch() {
   do {
     if (mWorker && mWorker->isStarted()) mWorker->join(nullptr);
+    takeFinishedFetch();
   } while (resumePendingFetch());
 }
 
@@ -358,9 +407,9 @@ int ExpertColorFeatures::getExpertColorFeaturesAsync(PrismarProgressHandler* han
   if (mWorker) cancelExpertColorFeaturesAsync();
   if (handler) mHandler = handler;
   if (mHandler) mHandler->reset();
-  // The old list goes here, on the main thread, before the worker starts.
+  // The old list goes here, before the worker starts.
   resetFeatures();
-  mWorker = new (std::nothrow) ExpertColorFeaturesThread(this, mHandler);
+  mWorker = new (std::nothrow) ExpertColorFeaturesThread(mModel, mServerName, mHandler);
   if (!mWorker) {
     mError.store(kPrismarMemoryErr);
     return 0;
@@ -375,22 +424,28 @@ int ExpertColorFeatures::getExpertColorFeaturesAsync(PrismarProgressHandler* han
 
 void ExpertColorFeatures::cancelExpertColorFeaturesAsync() {
   dropPendingFetch();
-  delete mWorker;
+  if (!mWorker) return;
+  takeFinishedFetch();
+  // Never waited for: a worker still on the server ends on its own.
+  ZKIThread::letGo(mWorker);
   mWorker = nullptr;
 }
 
 PrismarItemList* ExpertColorFeatures::getExpertColorFeatures() {
   if (fetchIsRunning()) return nullptr;
+  takeFinishedFetch();
   return mExpertList;
 }
 
 bool ExpertColorFeatures::isValid() {
   if (fetchIsRunning()) return false;
+  takeFinishedFetch();
   if (!mExpertList) return false;
   return mExpertList->isValid();
 }
 
 unsigned long ExpertColorFeatures::getPrismarErr() {
+  if (!fetchIsRunning()) takeFinishedFetch();
   UInt32 error = mError.load();
   if (error) return error;
   if (fetchIsRunning() || !mExpertList) return 0;

@@ -5,8 +5,8 @@
 // worker's progress to the pane's window as custom Carbon events.
 //
 // While a worker runs it builds the expert list and adds or reconciles the
-// server's options in the pane's PPD model. The main thread must not touch
-// either meanwhile: getExpertColorFeatures() answers null and isValid()
+// server's options in the PPD model (of which it holds a reference). The
+// main thread must not touch either meanwhile: getExpertColorFeatures() answers null and isValid()
 // false while the fetch runs, and waitForFetch() lets the main thread wait
 // for the worker's end before it uses the model (PrismarData does so before
 // it writes the job's PostScript or starts a summary, and before it takes a
@@ -18,6 +18,11 @@
 // with other settings marks the running fetch cancelled and is kept until
 // that worker has ended (its end command reaches the panel, which calls
 // resumePendingFetch()).
+//
+// Nothing waits for a fetch that is cancelled because the features (or the
+// pane) go: its worker is let go and ends on its own, with the model
+// reference, list and server name it holds; its link to the progress
+// handler is cut, so it posts nothing more to the pane's window.
 #pragma once
 
 #include <atomic>
@@ -87,11 +92,20 @@ class PrismarProgressHandler : public ProgressHandler {
   std::atomic<UInt32> mError;
 };
 
-// The worker of an asynchronous fetch (argument: the features object).
+// The worker of an asynchronous fetch. It works only on what it holds
+// itself: a reference of the PPD model, a copy of the server name, the list
+// it makes and its error, and it reports through a link to the pane's
+// progress handler. Its owner takes the list once the fetch is over
+// (takeResult); a worker let go before that (ZKIThread::letGo: a pane that
+// goes while the server has not answered) ends on its own and its list goes
+// with it.
 class ExpertColorFeaturesThread : public ZKIThread {
  public:
-  ExpertColorFeaturesThread(ExpertColorFeatures* features, PrismarProgressHandler* handler);
-  // Cancels and joins the worker.
+  // A fetch of the server's options (serverName null: the PPD's list) into
+  // the model, reporting to handler (may be null). Not started: run().
+  ExpertColorFeaturesThread(ZKIPPD* model, char const* serverName, PrismarProgressHandler* handler);
+  // Cancels and joins the worker; a list not taken goes, and the model
+  // reference is given back.
   ~ExpertColorFeaturesThread() override;
 
   void* threadProc(void* arg) override;
@@ -102,11 +116,25 @@ class ExpertColorFeaturesThread : public ZKIThread {
   bool stillRunning() const { return mRunningFlag.load(); }
   // The worker reports to a progress handler: it can be told to stop, and
   // its end is posted to the pane's window.
-  bool reports() const { return mHandler != nullptr; }
+  bool reports() const { return mReports; }
+  // Once the fetch is over, the first call hands out its list (null when
+  // none could be made; the caller owns it) and its error; false while it
+  // runs and after the first call.
+  bool takeResult(PrismarItemList*& list, UInt32& error);
+
+ protected:
+  void cutOwner() override { mLink.cut(); }
 
  private:
   std::atomic<bool> mRunningFlag;
-  PrismarProgressHandler* mHandler;  // not owned
+  bool mReports;
+  bool mTaken;
+  ProgressLink mLink;
+  ZKIPPD* mModel;  // one reference
+  char* mServerName;  // new[]'d; null for the PPD's list
+  bool mNameLost;  // a server name was given and could not be copied
+  PrismarItemList* mList;  // owned until taken
+  std::atomic<UInt32> mError;
 };
 
 class ExpertColorFeatures {
@@ -127,10 +155,16 @@ class ExpertColorFeatures {
 
   // Rebuilds the expert list on the calling thread; the new list or null.
   PrismarItemList* refreshFeatures(PrismarProgressHandler* handler);
+  // A new expert list on the model: the server's (serverName given) or the
+  // PPD's; null, with its error, when it is not valid.
+  static PrismarItemList* makeExpertList(ZKIPPD* model, char const* serverName, ProgressHandler* handler,
+                                         UInt32& error);
   // Starts a worker (none while one runs); 0.
   int getExpertColorFeaturesAsync(PrismarProgressHandler* handler);
-  // Deletes the worker (cancels it and waits for its end) and drops a
-  // request that waited for it.
+  // Ends the fetch without waiting for the server: a worker still fetching
+  // is cancelled and let go (it ends on its own and its list is dropped);
+  // the list of a fetch that is over is kept. A request that waited for the
+  // worker is dropped.
   void cancelExpertColorFeaturesAsync();
   // Waits until the fetch under way has finished (without cancelling it),
   // a request that waited for it included.
@@ -142,8 +176,9 @@ class ExpertColorFeatures {
   // a fetch is under way (the worker that ended was an earlier one, or the
   // waiting request runs now).
   bool resumePendingFetch();
-  // Deletes a worker that has finished; false when there is none (the end
-  // of that fetch was taken care of already).
+  // Takes the list of a worker that has finished and deletes the worker;
+  // false when there is none (the end of that fetch was taken care of
+  // already).
   bool collectFinishedWorker();
   // A request waits for the end of the running worker.
   bool fetchIsPending() const { return mPending; }
@@ -218,6 +253,9 @@ class ExpertColorFeatures {
   void requestFetch(char const* name);
   void replaceServerName(char const* name);
   void dropPendingFetch();
+  // The list and error of a worker whose fetch is over become the features'
+  // (once).
+  void takeFinishedFetch();
 
   PrismarItemList* mExpertList;  // owned
   PrismarPaneItemList* mPaneList;  // owned

@@ -71,7 +71,8 @@ PrismarData::PrismarData(PMPrintSession session, ZKIPPD* model, ZKIJobTicket& /*
 
 PrismarData::~PrismarData() {
   delete mInfoTicket;
-  // Cancels and joins a running fetch before anything it uses goes.
+  // A running fetch is let go, without waiting for it: it holds what it
+  // uses.
   delete mExpert;
   delete mPrinterList;
   ReleaseAndClear(mPrinterName);

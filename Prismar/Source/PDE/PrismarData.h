@@ -45,6 +45,7 @@ class PrismarData {
   // (asynchronous mode, no progress handler yet).
   PrismarData(PMPrintSession session, ZKIPPD* model, ZKIJobTicket& ticket, bool twoWay,
               char const* serverName);
+  // Returns at once: a running fetch is let go.
   ~PrismarData();
 
   bool Valid() const { return mValid; }
@@ -91,8 +92,9 @@ class PrismarData {
                                   bool refresh);
   void AddProgressHandler(PrismarProgressHandler* handler, bool async);
   // Waits for a running background fetch to end (the worker changes the PPD
-  // model while it runs). The pane object calls this before it saves,
-  // replaces or deletes the model.
+  // model while it runs). The pane object calls this before it writes the
+  // job and saves the model; deleting the data model waits for nothing (the
+  // fetch is let go with its own reference of the model).
   void WaitForBackgroundFetch();
 
   bool ResetTesselPrinterList();

@@ -76,8 +76,8 @@ UI_Panel::UI_Panel(IBNibRef nib, ControlRef parent, PrismarData* data)
 }
 
 UI_Panel::~UI_Panel() {
-  // A running fetch reports to the progress handler: it ends before the
-  // handler goes.
+  // A running fetch reports to the progress handler: it is cut off from it
+  // (and let go) before the handler goes.
   StopFetch();
   RemoveHandlers();
   DeleteDataParts();
@@ -448,7 +448,8 @@ void UI_Panel::OnFetchDone() {
 }
 
 void UI_Panel::DetachData() {
-  // The fetch works on the data's lists and model: it ends first.
+  // A fetch still running is let go: it ends on its own, with the model
+  // reference and list it holds, and reports to this panel no more.
   StopFetch();
   if (mData && mData->GetExpertColorFeatures()) mData->GetExpertColorFeatures()->setProgressHandler(nullptr);
   delete mProgress;
