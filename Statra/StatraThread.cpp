@@ -1,5 +1,6 @@
 #include "StatraThread.h"
 
+#include <cstdio>
 #include <new>
 
 #include "CarbonCore/Misc.h"
@@ -147,31 +148,29 @@ OSStatus StatraProgressHandler::HandleProgressEvent(EventRef event) {
 // ---------------------------------------------------------------------------
 // StatraThread
 
-StatraThread::StatraThread(UI_Statra* target, StatraProgressHandler* handler)
-    : ZKIThread(target, false), fHandler(handler) {}
+StatraThread::StatraThread(std::shared_ptr<StatraRecords> records, char const* address,
+                           StatraProgressHandler* handler)
+    : ZKIThread(nullptr, false), fRecords(std::move(records)), fAddress(), fLink(handler) {
+  snprintf(fAddress, sizeof(fAddress), "%s", address ? address : "");
+}
 
 StatraThread::~StatraThread() { cancel(); }
 
-void* StatraThread::threadProc(void* arg) {
-  UI_Statra* target = static_cast<UI_Statra*>(arg);
-  if (fHandler) fHandler->startProgress(kProgressStepConnecting, nullptr, 0);
-  if (target) {
-    UI_Statra::QueryMarlin(target->ServerAddress(), target);
-    if (!target->IsConnected() && fHandler) fHandler->reportError(0, 0, nullptr, 0);
+void* StatraThread::threadProc(void*) {
+  fLink.startProgress(kProgressStepConnecting, nullptr, 0);
+  if (fRecords) {
+    UI_Statra::QueryMarlin(fAddress, fRecords.get(), &fLink);
+    if (!fRecords->connected) fLink.reportError(0, 0, nullptr, 0);
   }
-  if (fHandler) {
-    fHandler->updateProgress(kStatraStepDone, nullptr, 0);
-    fHandler->endProgress(0, nullptr, 0);
-  }
+  fLink.updateProgress(kStatraStepDone, nullptr, 0);
+  fLink.endProgress(0, nullptr, 0);
   // Everything the main thread reads is written: it may draw from now on.
-  if (target) target->SetQueryRunning(false);
+  if (fRecords) fRecords->SetQueryRunning(false);
   return nullptr;
 }
 
-void StatraThread::cancelProc() {
-  if (fHandler) fHandler->user_cancel();
-}
+void StatraThread::cancelProc() { fLink.user_cancel(); }
 
 void StatraThread::threadDone(void*) {
-  if (fHandler) fHandler->done();
+  fLink.withOwner([](ProgressHandler* owner) { static_cast<StatraProgressHandler*>(owner)->done(); });
 }

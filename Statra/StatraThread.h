@@ -4,13 +4,14 @@
 // the error alert on the main thread, and the command 'ZKFe' at its end.
 #pragma once
 
+#include <memory>
+
 #include "CarbonCore/MacTypes.h"
 #include "HIToolbox/CarbonEvents.h"
 #include "ProgressHandler.h"
 #include "UI_ChasingArrows.h"
+#include "UI_Statra.h"
 #include "ZKIThread.h"
-
-class UI_Statra;
 
 enum : UInt32 {
   kStatraEventClass = ZKI_FOURCC('Z', 'K', 'P', 'I'),
@@ -53,10 +54,15 @@ class StatraProgressHandler : public ProgressHandler {
   UI_ChasingArrows* fArrows;
 };
 
+// The worker of one status query. It works only on what it holds itself:
+// a copy of the server address and the records block it shares with the
+// pane's drawing object, and it reports through a link to the pane's
+// progress handler; so a worker let go when the pane goes (ZKIThread::letGo)
+// runs to its end on its own and posts nothing more to the pane's window.
 class StatraThread : public ZKIThread {
  public:
   // Not started: the owner calls run().
-  StatraThread(UI_Statra* target, StatraProgressHandler* handler);
+  StatraThread(std::shared_ptr<StatraRecords> records, char const* address, StatraProgressHandler* handler);
   // Cancels and joins the worker.
   ~StatraThread() override;
 
@@ -64,6 +70,11 @@ class StatraThread : public ZKIThread {
   void cancelProc() override;
   void threadDone(void* arg) override;
 
+ protected:
+  void cutOwner() override { fLink.cut(); }
+
  private:
-  StatraProgressHandler* fHandler;  // not owned
+  std::shared_ptr<StatraRecords> fRecords;
+  char fAddress[kStatraAddressSize];
+  ProgressLink fLink;
 };

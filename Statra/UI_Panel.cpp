@@ -66,8 +66,10 @@ UI_Panel::UI_Panel(IBNibRef nib, ControlRef parent, PDEData* data)
 }
 
 UI_Panel::~UI_Panel() {
-  // The worker goes first: nothing may write into the records from here on.
-  StopQuery();
+  // A query still running is let go, not waited for: it ends on its own,
+  // writing into the records block it shares, and reaches nothing of the
+  // panel's (progress handler, window) any more.
+  LetQueryGo();
   RemoveHandlers();
   if (fUserPane) {
     ControlUserPaneDrawUPP none = nullptr;
@@ -273,6 +275,11 @@ void UI_Panel::StopQuery() {
   if (fStatra) fStatra->SetQueryRunning(false);
 }
 
+void UI_Panel::LetQueryGo() {
+  ZKIThread::letGo(fThread);
+  fThread = nullptr;
+}
+
 void UI_Panel::UpdateStatraUI() {
   if (!fStatra) return;
   // The running worker ends before the records are cleared for the next.
@@ -282,7 +289,7 @@ void UI_Panel::UpdateStatraUI() {
   fStatra->SetProgressHandler(fProgressHandler);
   if (fProgressHandler) fProgressHandler->reset();
   fStatra->EnableRefreshButton(false);
-  fThread = new (std::nothrow) StatraThread(fStatra, fProgressHandler);
+  fThread = new (std::nothrow) StatraThread(fStatra->Records(), fStatra->ServerAddress(), fProgressHandler);
   if (!fThread) return;
   fStatra->SetQueryRunning(true);
   // A worker that could not start writes nothing.

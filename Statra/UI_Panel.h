@@ -51,6 +51,9 @@ class UI_Panel : public SubControlPlacement {
   void UpdateStatraUI();
   // Ends the running query, if any (cancels and waits for it).
   void StopQuery();
+  // Ends the running query, if any, without waiting for it: it is cancelled
+  // and let go (ZKIThread::letGo), and finishes on its own.
+  void LetQueryGo();
 
   // State, for the tests.
   bool Built() const { return fBuilt; }

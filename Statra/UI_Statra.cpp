@@ -315,26 +315,47 @@ CFStringRef GetLocalizedColorName(CFStringRef value) {
 // ---------------------------------------------------------------------------
 // UI_Statra
 
+StatraRecords::StatraRecords()
+    : trays(), toners(), connected(false), tonerCount(0), trayCount(0), queryRunning(false) {
+  message1[0] = '\0';
+  message2[0] = '\0';
+}
+
+StatraRecords::~StatraRecords() { ClearRecords(); }
+
+void StatraRecords::Reset() {
+  tonerCount = 0;
+  trayCount = 0;
+  connected = false;
+  message1[0] = '\0';
+  message2[0] = '\0';
+}
+
+void StatraRecords::ClearRecords() {
+  for (PDE_TrayInfo*& tray : trays) {
+    delete tray;
+    tray = nullptr;
+  }
+  for (PDE_TonerInfo*& toner : toners) {
+    delete toner;
+    toner = nullptr;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// UI_Statra
+
 UI_Statra::UI_Statra(WindowRef window, bool hideToner, bool binPaperLevel, PDEData* data)
-    : fConnected(false),
+    : fRecords(std::make_shared<StatraRecords>()),
       fInitialized(false),
       fHideToner(hideToner),
       fBinPaperLevel(binPaperLevel),
       fData(data),
       fIconDrawProc(nullptr),
-      fTonerCount(0),
-      fTrayCount(0),
       fWindow(window),
-      fProgressHandler(nullptr),
-      fQueryRunning(false) {
-  for (int i = 0; i < kStatraMaxTrays; ++i) {
-    fTrayRowTops[i] = -1;
-    fTrays[i] = nullptr;
-  }
-  for (int i = 0; i < kStatraMaxToners; ++i) fToners[i] = nullptr;
+      fProgressHandler(nullptr) {
+  for (int i = 0; i < kStatraMaxTrays; ++i) fTrayRowTops[i] = -1;
   fServerAddress[0] = '\0';
-  fMessage1[0] = '\0';
-  fMessage2[0] = '\0';
   sTrayMediaName0 = BoxOf(getControlByID(0, kStatraTrayNameLabelID));
   sTrayLevel0Control = BoxOf(getControlByID(0, kStatraTrayLevelLabelID));
   sTrayLevelGUI = BoxOf(getControlByID(kStatraTraySignature, kStatraAreaID));
@@ -342,7 +363,7 @@ UI_Statra::UI_Statra(WindowRef window, bool hideToner, bool binPaperLevel, PDEDa
 }
 
 UI_Statra::~UI_Statra() {
-  ClearRecords();
+  // The records go with the last of this object and a worker let go.
   // The icons may outlive this object in the window: they stop drawing.
   for (int i = 0; i < kStatraIconCount; ++i) {
     ControlRef icon = getControlByID(kStatraStatusSignature, i);
@@ -354,17 +375,6 @@ UI_Statra::~UI_Statra() {
   if (fIconDrawProc) DisposeControlUserPaneDrawUPP(fIconDrawProc);
   fIconDrawProc = nullptr;
   if (gStatra == this) gStatra = nullptr;
-}
-
-void UI_Statra::ClearRecords() {
-  for (PDE_TrayInfo*& tray : fTrays) {
-    delete tray;
-    tray = nullptr;
-  }
-  for (PDE_TonerInfo*& toner : fToners) {
-    delete toner;
-    toner = nullptr;
-  }
 }
 
 void UI_Statra::SetServerAddress(char const* address) {
@@ -381,7 +391,7 @@ void UI_Statra::ShrinkRect(Rect* rect) {
 
 // -- the query (worker) -----------------------------------------------------
 
-void UI_Statra::QueryMarlin(char* address, UI_Statra* target) {
+void UI_Statra::QueryMarlin(char const* address, StatraRecords* target, ProgressHandler* progress) {
   if (!target) return;
   Marlin* marlin = new (std::nothrow) Marlin(address, 0);
   if (!marlin) return;
@@ -389,8 +399,8 @@ void UI_Statra::QueryMarlin(char* address, UI_Statra* target) {
     delete marlin;
     return;
   }
-  target->fConnected = true;
-  if (target->fProgressHandler) target->fProgressHandler->updateProgress(kProgressStepProcessingStatus, nullptr, 0);
+  target->connected = true;
+  if (progress) progress->updateProgress(kProgressStepProcessingStatus, nullptr, 0);
   marlin->GetLanguages();
   marlin->GetEncodings();
   ServerInfo* info = marlin->GetServerInfoObject();
@@ -402,28 +412,28 @@ void UI_Statra::QueryMarlin(char* address, UI_Statra* target) {
     }
     ServerDevice* device = info->FetchDeviceInfo(0);
     if (device) {
-      device->GetMessages(target->fMessage1, target->fMessage2);
-      target->fTrayCount = 0;
+      device->GetMessages(target->message1, target->message2);
+      target->trayCount = 0;
       int i = 0;
       for (ServerDevice::TrayIterator it = device->TrayInfoBegin(); it != device->TrayInfoEnd(); ++it, ++i) {
         if (i >= kStatraMaxTrays) break;
         target->DumpTrayInfo(*it, i);
-        target->fTrayCount = i + 1;
+        target->trayCount = i + 1;
       }
-      target->fTonerCount = 0;
+      target->tonerCount = 0;
       i = 0;
       for (ServerDevice::ColorIterator it = device->ColorInfoBegin(); it != device->ColorInfoEnd(); ++it, ++i) {
         // The pane has room for seven toners; further colorants are left out.
         if (i >= kStatraMaxToners) break;
         target->DumpColorInfo(*it, i);
-        target->fTonerCount = i + 1;
+        target->tonerCount = i + 1;
       }
     }
   }
   delete marlin;
 }
 
-void UI_Statra::DumpTrayInfo(TrayInfo* tray, int i) {
+void StatraRecords::DumpTrayInfo(TrayInfo* tray, int i) {
   if (!tray || i < 0 || i >= kStatraMaxTrays) return;
   fprintf(stderr, "----- Tray Info -----\n");
   fprintf(stderr, "%s\n", Utf8(tray->GetTrayName()).c_str());
@@ -431,11 +441,11 @@ void UI_Statra::DumpTrayInfo(TrayInfo* tray, int i) {
   fprintf(stderr, "Max Level = %d.  Current Level = %d.\n", tray->GetMaxLevel(), tray->GetCurrentLevel());
   int percent = GetTrayPercent(tray->GetCurrentLevel(), tray->GetMaxLevel());
   PDE_TrayInfo* record = new (std::nothrow) PDE_TrayInfo(tray->GetTrayName(), tray->GetMediaName(), i + 1, percent);
-  delete fTrays[i];  // the previous query's record
-  fTrays[i] = record;
+  delete trays[i];  // the previous query's record
+  trays[i] = record;
 }
 
-void UI_Statra::DumpColorInfo(DeviceColorInfo* colorant, int i) {
+void StatraRecords::DumpColorInfo(DeviceColorInfo* colorant, int i) {
   if (!colorant || i < 0 || i >= kStatraMaxToners) return;
   fprintf(stderr, "----- Color Info -----\n");
   fprintf(stderr, "%s\n", Utf8(colorant->GetColorName()).c_str());
@@ -444,19 +454,15 @@ void UI_Statra::DumpColorInfo(DeviceColorInfo* colorant, int i) {
       PDE_TonerInfo(GetLocalizedColorName(colorant->GetColorName()),
                     GetTonerLevel(colorant->GetCurrentLevel(), colorant->GetMaxCapacity()),
                     GetColorIntensity(colorant->GetColorName()));
-  delete fToners[i];
-  fToners[i] = record;
+  delete toners[i];
+  toners[i] = record;
 }
 
 // -- drawing (main thread) --------------------------------------------------
 
 void UI_Statra::Initialize() {
   PortSaver port(fWindow);
-  fTonerCount = 0;
-  fTrayCount = 0;
-  fConnected = false;
-  fMessage1[0] = '\0';
-  fMessage2[0] = '\0';
+  fRecords->Reset();
   EraseControlArea(nullptr);
   DumpStatus("", "");
   InitializeIconHandlers();
@@ -477,7 +483,7 @@ void UI_Statra::UpdateUI() {
   if (!fInitialized || QueryRunning()) return;
   DrawTrays();
   AdjustFontForHeaders();
-  DumpStatus(fMessage1, fMessage2);
+  DumpStatus(fRecords->message1, fRecords->message2);
   DrawToner();
   AdjustFontForHeaders();
 }
@@ -504,7 +510,7 @@ void UI_Statra::DumpStatus(char const* message1, char const* message2) {
     PortSaver port(fWindow);
     ControlRef control = getControlByID(kStatraStatusSignature, kStatraMessageID);
     StatusStyle(control);
-    if (fConnected) {
+    if (fRecords->connected) {
       if (message2[0] != '\0') {
         DisplayIcon(kStatraIconWarning);
         StatusWarningStyle(control);
@@ -625,9 +631,9 @@ void UI_Statra::DrawToner() {
     Draw1Control(hidden);
     return;
   }
-  int count = fTonerCount < kStatraMaxToners ? fTonerCount : kStatraMaxToners;
+  int count = fRecords->tonerCount < kStatraMaxToners ? fRecords->tonerCount : kStatraMaxToners;
   for (int i = 0; i < count; ++i) {
-    PDE_TonerInfo* toner = fToners[i];
+    PDE_TonerInfo* toner = fRecords->toners[i];
     if (!toner) continue;
     SInt16 x = static_cast<SInt16>(firstLeft + 25 * i);
     Rect frame;
@@ -697,10 +703,10 @@ void UI_Statra::DrawTrays() {
   Rect bounds;
   GetControlBounds(area, &bounds);
   EraseRect(&bounds);
-  int count = fTrayCount < kStatraMaxTrays ? fTrayCount : kStatraMaxTrays;
+  int count = fRecords->trayCount < kStatraMaxTrays ? fRecords->trayCount : kStatraMaxTrays;
   TrayRows rows(count, bounds.top);
   for (int i = 0; i < count; ++i) {
-    PDE_TrayInfo* tray = fTrays[i];
+    PDE_TrayInfo* tray = fRecords->trays[i];
     if (!tray) continue;
     int bottom = rows.Bottom(i);
     DrawTrayTab(rows, bounds.left, bottom, i + 1, tray->level < 10);
@@ -714,7 +720,7 @@ void UI_Statra::DrawTrays() {
 void UI_Statra::AddTrayLabels(int i) {
   PDE_TrayInfo* tray = Tray(i);
   if (!tray) return;
-  int count = fTrayCount;
+  int count = fRecords->trayCount;
   CFMutableStringRef name = TrayLabel(tray);
   if (!name) return;
   fprintf(stderr, "%s\n", Utf8(name).c_str());
@@ -777,11 +783,11 @@ void UI_Statra::AddTrayLabels(int i) {
 bool UI_Statra::PrepareSummary(CFMutableStringRef title, CFMutableStringRef value, int line) {
   if (!title || !value || QueryRunning()) return false;
   if (line == 0) {
-    if (fTonerCount < 1) return false;
-    int count = fTonerCount < kStatraMaxToners ? fTonerCount : kStatraMaxToners;
+    if (fRecords->tonerCount < 1) return false;
+    int count = fRecords->tonerCount < kStatraMaxToners ? fRecords->tonerCount : kStatraMaxToners;
     bool found = false;
     for (int slot = 0; slot < count; ++slot) {
-      PDE_TonerInfo* toner = fToners[slot];
+      PDE_TonerInfo* toner = fRecords->toners[slot];
       if (!toner) continue;
       if (!found) {
         // The title comes with the first record, also when slot 0 is empty.
@@ -801,8 +807,8 @@ bool UI_Statra::PrepareSummary(CFMutableStringRef title, CFMutableStringRef valu
     }
     return found;
   }
-  if (line < 0 || line > fTrayCount || line > kStatraMaxTrays) return false;
-  PDE_TrayInfo* tray = fTrays[line - 1];
+  if (line < 0 || line > fRecords->trayCount || line > kStatraMaxTrays) return false;
+  PDE_TrayInfo* tray = fRecords->trays[line - 1];
   if (!tray) return false;
   CFMutableStringRef label = TrayLabel(tray);
   if (label) {

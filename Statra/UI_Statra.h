@@ -4,10 +4,13 @@
 //
 // The query runs on a worker (StatraThread) and writes the records; the
 // main thread clears them before a worker starts and draws them only while
-// no worker is filling them (QueryRunning()).
+// no worker is filling them (QueryRunning()). The records are a block the
+// drawing object shares with the worker (StatraRecords), so that a worker
+// let go when the pane goes writes into a block of its own.
 #pragma once
 
 #include <atomic>
+#include <memory>
 
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
@@ -16,6 +19,7 @@
 #include "HIToolbox/HIToolboxTypes.h"
 
 class PDEData;
+class ProgressHandler;
 class StatraProgressHandler;
 class TrayInfo;
 class DeviceColorInfo;
@@ -105,6 +109,39 @@ extern StatraBox sTrayMediaName0;
 extern StatraBox sTrayLevel0Control;
 extern StatraBox sTrayLevelGUI;
 
+// What a status query writes and the pane draws: whether the server
+// answered, the device's two status messages, the trays and the toners.
+struct StatraRecords {
+  StatraRecords();
+  // Deletes every record.
+  ~StatraRecords();
+  StatraRecords(const StatraRecords&) = delete;
+  StatraRecords& operator=(const StatraRecords&) = delete;
+
+  // Counts, messages and the connected flag cleared (the records stay until
+  // they are replaced or the block goes).
+  void Reset();
+  void ClearRecords();
+  // The record of tray or colorant i (0-based), with the diagnostics
+  // written to standard error.
+  void DumpTrayInfo(TrayInfo* tray, int i);
+  void DumpColorInfo(DeviceColorInfo* colorant, int i);
+
+  // Set by the main thread before a worker starts, cleared by the worker
+  // when it has written its last record.
+  bool QueryRunning() const { return queryRunning.load(std::memory_order_acquire); }
+  void SetQueryRunning(bool running) { queryRunning.store(running, std::memory_order_release); }
+
+  PDE_TrayInfo* trays[kStatraMaxTrays];
+  PDE_TonerInfo* toners[kStatraMaxToners];
+  bool connected;
+  SInt32 tonerCount;
+  SInt32 trayCount;
+  char message2[kStatraMessageSize];
+  char message1[kStatraMessageSize];
+  std::atomic<bool> queryRunning;
+};
+
 class UI_Statra {
  public:
   UI_Statra(WindowRef window, bool hideToner, bool binPaperLevel, PDEData* data);
@@ -112,10 +149,9 @@ class UI_Statra {
   UI_Statra(const UI_Statra&) = delete;
   UI_Statra& operator=(const UI_Statra&) = delete;
 
-  // The query (worker side).
-  static void QueryMarlin(char* address, UI_Statra* target);
-  void DumpTrayInfo(TrayInfo* tray, int i);
-  void DumpColorInfo(DeviceColorInfo* colorant, int i);
+  // The query (worker side): the server's first device into the records,
+  // progress reported to progress (may be null).
+  static void QueryMarlin(char const* address, StatraRecords* target, ProgressHandler* progress);
 
   // Drawing (main thread).
   void Initialize();
@@ -142,13 +178,15 @@ class UI_Statra {
 
   // State.
   bool IsInitialized() const { return fInitialized; }
-  bool IsConnected() const { return fConnected; }
-  int TonerCount() const { return fTonerCount; }
-  int TrayCount() const { return fTrayCount; }
-  PDE_TrayInfo* Tray(int i) const { return i >= 0 && i < kStatraMaxTrays ? fTrays[i] : nullptr; }
-  PDE_TonerInfo* Toner(int i) const { return i >= 0 && i < kStatraMaxToners ? fToners[i] : nullptr; }
-  char const* Message1() const { return fMessage1; }
-  char const* Message2() const { return fMessage2; }
+  bool IsConnected() const { return fRecords->connected; }
+  int TonerCount() const { return fRecords->tonerCount; }
+  int TrayCount() const { return fRecords->trayCount; }
+  PDE_TrayInfo* Tray(int i) const { return i >= 0 && i < kStatraMaxTrays ? fRecords->trays[i] : nullptr; }
+  PDE_TonerInfo* Toner(int i) const { return i >= 0 && i < kStatraMaxToners ? fRecords->toners[i] : nullptr; }
+  char const* Message1() const { return fRecords->message1; }
+  char const* Message2() const { return fRecords->message2; }
+  // The block a query's worker writes into.
+  std::shared_ptr<StatraRecords> Records() const { return fRecords; }
   char* ServerAddress() { return fServerAddress; }
   void SetServerAddress(char const* address);
   PDEData* Data() const { return fData; }
@@ -157,34 +195,24 @@ class UI_Statra {
   StatraProgressHandler* ProgressHandlerOf() const { return fProgressHandler; }
   void SetProgressHandler(StatraProgressHandler* handler) { fProgressHandler = handler; }
 
-  // Set by the main thread before a worker starts, cleared by the worker
-  // when it has written its last record.
-  bool QueryRunning() const { return fQueryRunning.load(std::memory_order_acquire); }
-  void SetQueryRunning(bool running) { fQueryRunning.store(running, std::memory_order_release); }
+  // The records' flag (StatraRecords::QueryRunning).
+  bool QueryRunning() const { return fRecords->QueryRunning(); }
+  void SetQueryRunning(bool running) { fRecords->SetQueryRunning(running); }
 
   // The draw procedure of the four status icons.
   static void IconDrawProc(ControlRef control, SInt16 part);
 
  private:
-  void ClearRecords();
-
   SInt32 fTrayRowTops[kStatraMaxTrays];
-  PDE_TrayInfo* fTrays[kStatraMaxTrays];
-  PDE_TonerInfo* fToners[kStatraMaxToners];
-  bool fConnected;
+  std::shared_ptr<StatraRecords> fRecords;
   bool fInitialized;
   bool fHideToner;
   bool fBinPaperLevel;
   char fServerAddress[kStatraAddressSize];
   PDEData* fData;
   ControlUserPaneDrawUPP fIconDrawProc;
-  SInt32 fTonerCount;
-  SInt32 fTrayCount;
-  char fMessage2[kStatraMessageSize];
-  char fMessage1[kStatraMessageSize];
   WindowRef fWindow;
   StatraProgressHandler* fProgressHandler;
-  std::atomic<bool> fQueryRunning;
 };
 
 // The drawing object of the last panel built.

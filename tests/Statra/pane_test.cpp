@@ -3,11 +3,13 @@
 // directions (never a job-ticket file), the summary lines and open.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PrintCore/PMPrintingDialogExtensions.h"
+#include "ZKIThread.h"
 #include "statra_support.h"
 #include "zki_pane_entry_test.h"
 #include "zki_pane_cycle_test.h"
@@ -266,4 +268,47 @@ TEST_F(StatraPaneTest, OpenMovesADialogWindowUpAndStartsTheQuery) {
 // earlier printer.
 TEST_F(StatraPaneTest, InitializeFollowsThePrinter) {
   ExpectInitializeFollowsThePrinter<ProjectPDE>(userPane, DataAndPanelContent<ProjectPDE>());
+}
+
+// The query waits on a server that is unreachable or slow to connect:
+// closing the dialog and terminating the pane return at once. The query is
+// let go and ends on its own, writing only into what it holds: nothing of
+// it reaches the pane that went (no beep, no alert), and no connection is
+// left.
+TEST_F(StatraPaneTest, ClosingOrTerminatingNeverWaitsOnTheServer) {
+  WriteFile(dir / "servers.plist",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>"
+            "<dict><key>Names</key><array><string>statra-slow</string></array>"
+            "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.6</real></dict></dict>"
+            "<key>Devices</key><array><dict><key>Name</key><string>s-0</string></dict></array></dict>"
+            "</array></dict></plist>");
+  setenv("ZKI_TESSEL_SERVERS", (dir / "servers.plist").c_str(), 1);
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "800", 1);
+  struct Case {
+    const char* what;
+    const char* server;
+  };
+  for (const Case& c : {Case{"close and terminate", "statra-down"}, Case{"terminate", "statra-slow"}}) {
+    SCOPED_TRACE(c.what);
+    StorePrinterAddress("Tovak Test", c.server);
+    MakeSession(StatraPPD());
+    ASSERT_EQ(noErr, Initialize());
+    TesselSimResetCallCounts();
+    ZKIResetSysBeepCount();
+    ASSERT_EQ(noErr, pane->Open());
+    ASSERT_TRUE(ZKIRunEventsUntil([] { return TesselSimCallCount("INIT_connect") > 0; }, 5000));
+
+    auto start = std::chrono::steady_clock::now();
+    if (std::string(c.what) == "close and terminate") {
+      EXPECT_EQ(noErr, pane->Close());
+    }
+    pane.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    ZKIRunEventsUntil([] { return false; }, 50);
+    EXPECT_EQ(0u, ZKIGetSysBeepCount());
+    EXPECT_TRUE(ZKIModalLog().empty());
+    EXPECT_EQ(0, TesselSimOpenConnections());
+  }
 }

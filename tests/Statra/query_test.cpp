@@ -160,8 +160,9 @@ TEST_F(StatraQueryTest, PanelGoesWhileAQueryRuns) {
   Build(StatraPPD(), "tovak-slow");
   panel->Show();
   ASSERT_TRUE(panel->Statra()->QueryRunning());
-  panel.reset();  // cancels and joins the worker, which runs to its end
+  panel.reset();  // lets the worker go: it runs to its end on its own
   EXPECT_EQ(nullptr, data->Statra());
+  EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
   EXPECT_EQ(0, TesselSimOpenConnections());
   ZKIRunPendingEvents();  // the worker's events find no panel
 }
