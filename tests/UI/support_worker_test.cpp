@@ -261,6 +261,18 @@ TEST(WorkerThread, ManyShortLivedThreadsStartAndEndCleanly) {
 
 // --------------------------------------------------------------- let go
 
+// The reports a worker makes besides errors, each as a call on a handler.
+using ReportCall = int (*)(ProgressHandler&);
+const std::vector<std::pair<const char*, ReportCall>>& ReportCalls() {
+  static const std::vector<std::pair<const char*, ReportCall>> calls = {
+      {"init", [](ProgressHandler& p) { return p.initProgress(); }},
+      {"update", [](ProgressHandler& p) { return p.updateProgress(1, nullptr, 0); }},
+      {"start", [](ProgressHandler& p) { return p.startProgress(1, nullptr, 0); }},
+      {"end", [](ProgressHandler& p) { return p.endProgress(1, nullptr, 0); }}};
+  return calls;
+}
+
+
 // What a worker that is let go did, shared with it: the test keeps its own
 // reference, the thread object another (it goes when the object goes).
 struct LetGoLog {
@@ -399,13 +411,7 @@ class OwnerProgress : public ProgressHandler {
 };
 
 TEST(WorkerLetGo, AProgressLinkPassesReportsOnUntilItIsCut) {
-  using Report = int (*)(ProgressLink&);
-  const std::vector<std::pair<const char*, Report>> reports = {
-      {"init", [](ProgressLink& l) { return l.initProgress(); }},
-      {"update", [](ProgressLink& l) { return l.updateProgress(1, nullptr, 0); }},
-      {"start", [](ProgressLink& l) { return l.startProgress(1, nullptr, 0); }},
-      {"end", [](ProgressLink& l) { return l.endProgress(1, nullptr, 0); }}};
-  for (const auto& report : reports) {
+  for (const auto& report : ReportCalls()) {
     SCOPED_TRACE(report.first);
     OwnerProgress owner;
     ProgressLink link(&owner);
@@ -460,13 +466,7 @@ class TestProgress : public ProgressHandler {
 TEST(WorkerProgress, ReportsAnswer1001AfterACancelExceptErrors) {
   TestProgress progress;
   progress.answer = 7;
-  using Call = int (*)(TestProgress&);
-  const std::vector<std::pair<const char*, Call>> reports = {
-      {"init", [](TestProgress& p) { return p.initProgress(); }},
-      {"update", [](TestProgress& p) { return p.updateProgress(1, nullptr, 0); }},
-      {"start", [](TestProgress& p) { return p.startProgress(1, nullptr, 0); }},
-      {"end", [](TestProgress& p) { return p.endProgress(1, nullptr, 0); }}};
-  for (const auto& report : reports) {
+  for (const auto& report : ReportCalls()) {
     SCOPED_TRACE(report.first);
     progress.reset();
     progress.calls = 0;
