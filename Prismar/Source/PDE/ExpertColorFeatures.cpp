@@ -287,8 +287,8 @@ void ExpertColorFeatures::requestFetch(char const* name) {
       mWorker->cancelProc();
       return;
     }
-    // A worker without a progress handler can neither be stopped nor be
-    // heard from when it ends: it is waited for (the pane's own is the quick
+    // A worker without a progress handler is not heard from when it ends
+    // (it posts no 'ZKFe'): it is waited for (the pane's own is the quick
     // fetch of the PPD's list).
     mWorker->join(nullptr);
   }
