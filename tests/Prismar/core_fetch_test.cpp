@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Controls/PPDXPopupControl.h"
@@ -306,9 +305,7 @@ TEST_F(PrismarFetchTest, GoingWhileTheServerKeepsTheFetchWaitingNeverWaits) {
       data.reset(new PrismarData(session, model->get(), ticket, true, c.server));
     else
       features.reset(new ExpertColorFeatures(model->get(), true, c.server, true, true, handler.get()));
-    auto waiting = std::chrono::steady_clock::now();
-    while (TesselSimCallCount(c.waitingIn) == 0 && std::chrono::steady_clock::now() - waiting < std::chrono::seconds(5))
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(WaitForCall(c.waitingIn));
     ASSERT_EQ(TesselSimCallCount(c.waitingIn), 1u);
 
     auto start = std::chrono::steady_clock::now();
@@ -320,10 +317,7 @@ TEST_F(PrismarFetchTest, GoingWhileTheServerKeepsTheFetchWaitingNeverWaits) {
 
     // The worker ends on its own and closes its server connection (a list
     // it made goes with it); then it is joined and deleted.
-    auto ending = std::chrono::steady_clock::now();
-    while (TesselSimOpenConnections() != 0 && std::chrono::steady_clock::now() - ending < std::chrono::seconds(5))
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(TesselSimOpenConnections(), 0);
+    EXPECT_TRUE(WaitUntil([] { return TesselSimOpenConnections() == 0; }));
     EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
   }
   setenv("HOME", oldHome.c_str(), 1);

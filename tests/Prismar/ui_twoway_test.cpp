@@ -196,7 +196,10 @@ TEST_F(PrismarTwoWayTest, ClosingOrDeletingThePaneNeverWaitsOnTheServer) {
     ASSERT_EQ(noErr, Initialize());
     TesselSimResetCallCounts();
     ASSERT_EQ(noErr, pane->Open());
-    ASSERT_TRUE(ZKIRunEventsUntil([] { return TesselSimCallCount("INIT_connect") > 0; }, 5000));
+    // The strip's command starts the fetch; then it is in its connect (no
+    // event is run meanwhile: its end must not come before the pane goes).
+    ZKIRunPendingEvents();
+    ASSERT_TRUE(WaitForCall("INIT_connect"));
     ZKIClearModalLog();
 
     auto start = std::chrono::steady_clock::now();

@@ -296,7 +296,9 @@ TEST_F(StatraPaneTest, ClosingOrTerminatingNeverWaitsOnTheServer) {
     TesselSimResetCallCounts();
     ZKIResetSysBeepCount();
     ASSERT_EQ(noErr, pane->Open());
-    ASSERT_TRUE(ZKIRunEventsUntil([] { return TesselSimCallCount("INIT_connect") > 0; }, 5000));
+    // The query is in its connect (no event is run meanwhile: its end must
+    // not come before the pane goes).
+    ASSERT_TRUE(WaitForCall("INIT_connect"));
 
     auto start = std::chrono::steady_clock::now();
     if (std::string(c.what) == "close and terminate") {

@@ -1,13 +1,18 @@
 // Helpers the tests of the panes share: parsed models, sessions on a test
-// printer, the fragments of a job ticket and the built bundles. The print
-// dialog a pane or its panel is driven in is in zki_pane_dialog_test.h.
+// printer, the fragments of a job ticket, the built bundles and waits for a
+// worker's server calls. The print dialog a pane or its panel is driven in
+// is in zki_pane_dialog_test.h.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PDEBundle.h"
+#include "TesselSDK/TesselSimulator.h"
 #include "ZKIPPD.h"
 #include "zki_test_support.h"
 
@@ -81,6 +86,23 @@ inline CFBundleRef PaneBundle(const std::string& folder) {
   }
   PDEBundle::InitBundle(bundle);
   return bundle;
+}
+
+// Waits in real time, running no event, until done() answers true or the
+// time passes; answers done()'s last answer.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Waits, running no event, until the simulated servers have seen a call of
+// the SDK function (a worker is in it or past it).
+inline bool WaitForCall(const char* function, int timeoutMilliseconds = 5000) {
+  return WaitUntil([function] { return TesselSimCallCount(function) > 0; }, timeoutMilliseconds);
 }
 
 }  // namespace zki_test
