@@ -225,16 +225,18 @@ OSStatus UI_Panel::ProcessCommandEvent(HICommand const& command, UI_Panel* panel
   if (!panel) return eventNotHandledErr;
   switch (command.commandID) {
     case kStatraFetchDoneCommand:
-      // The end of an earlier worker may arrive while the next one runs:
-      // that one's own end enables the button.
-      if (panel->fStatra && !panel->fStatra->QueryRunning()) {
+      // The end of a worker let go may arrive late: while the next one runs
+      // (whose own end enables the button), or when none runs any more
+      // (link switched off).
+      if (panel->fThread && panel->fStatra && !panel->fStatra->QueryRunning()) {
         panel->fStatra->UpdateUI();
         panel->fStatra->EnableRefreshButton(true);
       }
       break;
     case kBidiCommand:
       if (panel->fAddressPanel && !panel->fAddressPanel->isBidiMode()) {
-        // The worker must not write into records being cleared.
+        // The worker is let go with its own records: the display is
+        // cleared on a fresh block.
         panel->StopQuery();
         if (panel->fStatra) panel->fStatra->Initialize();
       } else {
@@ -270,9 +272,11 @@ OSStatus UI_Panel::ProcessControlHit(EventRef, ControlRef control, UI_Panel* pan
 }
 
 void UI_Panel::StopQuery() {
-  delete fThread;  // cancels and joins the worker
-  fThread = nullptr;
-  if (fStatra) fStatra->SetQueryRunning(false);
+  // Runs on the event loop (link switched off, new address, refresh): a
+  // worker waiting on the server is never waited for.
+  if (!fThread) return;
+  LetQueryGo();
+  if (fStatra) fStatra->RenewRecords();
 }
 
 void UI_Panel::LetQueryGo() {
@@ -282,7 +286,8 @@ void UI_Panel::LetQueryGo() {
 
 void UI_Panel::UpdateStatraUI() {
   if (!fStatra) return;
-  // The running worker ends before the records are cleared for the next.
+  // The running worker is let go with its records; the next one starts on a
+  // block of its own.
   StopQuery();
   fStatra->Initialize();
   if (!fProgressHandler) fProgressHandler = new (std::nothrow) StatraProgressHandler(fWindow, nullptr);

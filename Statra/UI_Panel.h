@@ -47,9 +47,11 @@ class UI_Panel : public SubControlPlacement {
   static OSStatus ProcessCommandEvent(HICommand const& command, UI_Panel* panel);
   static OSStatus ProcessControlHit(EventRef event, ControlRef control, UI_Panel* panel);
   OSStatus ProcessIPAddressEvent(EventHandlerCallRef callRef, EventRef event);
-  // Starts a new status query (the running one is waited for first).
+  // Starts a new status query (the running one is stopped first).
   void UpdateStatraUI();
-  // Ends the running query, if any (cancels and waits for it).
+  // Ends the running query, if any, without waiting for it (LetQueryGo),
+  // and gives the drawing object a fresh records block for the next one:
+  // the worker let go writes only into its own.
   void StopQuery();
   // Ends the running query, if any, without waiting for it: it is cancelled
   // and let go (ZKIThread::letGo), and finishes on its own.

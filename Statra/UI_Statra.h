@@ -6,7 +6,9 @@
 // main thread clears them before a worker starts and draws them only while
 // no worker is filling them (QueryRunning()). The records are a block the
 // drawing object shares with the worker (StatraRecords), so that a worker
-// let go when the pane goes writes into a block of its own.
+// let go (the pane goes, the link is switched off, another query starts)
+// keeps writing into its own block while the drawing object takes a fresh
+// one.
 #pragma once
 
 #include <atomic>
@@ -187,6 +189,9 @@ class UI_Statra {
   char const* Message2() const { return fRecords->message2; }
   // The block a query's worker writes into.
   std::shared_ptr<StatraRecords> Records() const { return fRecords; }
+  // Takes a fresh, empty block (the previous one stays with a worker let go
+  // that still writes into it).
+  void RenewRecords() { fRecords = std::make_shared<StatraRecords>(); }
   char* ServerAddress() { return fServerAddress; }
   void SetServerAddress(char const* address);
   PDEData* Data() const { return fData; }

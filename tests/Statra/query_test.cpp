@@ -3,9 +3,11 @@
 // while a query runs, and the panel's commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "UI_IPAddressPanel.h"
+#include "ZKIThread.h"
 #include "statra_support.h"
 
 using namespace statra_test;
@@ -135,24 +137,27 @@ TEST_F(StatraQueryTest, EighthColorantIsLeftOut) {
   EXPECT_EQ("R", Text(statra->Toner(0)->name));
 }
 
-TEST_F(StatraQueryTest, RefreshWhileRunningWaitsForTheRunningQuery) {
+TEST_F(StatraQueryTest, RefreshWhileRunningLetsTheRunningQueryGo) {
   Build(StatraPPD(), "tovak-slow");
   ZKIClearCommandLog();
   TesselSimResetCallCounts();
   panel->Show();
   ASSERT_TRUE(panel->Statra()->QueryRunning());
   // The refresh button is disabled while a query runs; the refresh
-  // command joins the first worker before it clears the records.
+  // command lets the first worker go (it is not waited for) and starts the
+  // second on records of its own.
   EXPECT_FALSE(ZKIIsControlClickable(Control(kStatraRefreshSignature, kStatraRefreshID)));
   ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraRefreshCommand));
-  // The first worker is over (joined), the second one runs.
-  EXPECT_GE(TesselSimCallCount("INIT_connect"), 1u);
   EXPECT_TRUE(panel->Statra()->QueryRunning());
-  ASSERT_TRUE(WaitForFetches(2));
-  EXPECT_EQ(2u, TesselSimCallCount("INIT_connect"));
+  ASSERT_TRUE(WaitForFetches(1));
   EXPECT_FALSE(panel->Statra()->QueryRunning());
   EXPECT_EQ(1, panel->Statra()->TrayCount());
   EXPECT_EQ(1, panel->Statra()->TonerCount());
+  // The first worker ends on its own; its end reaches nothing.
+  EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+  ZKIRunEventsUntil([] { return false; }, 50);
+  EXPECT_EQ(1u, CommandCount(kStatraFetchDoneCommand));
+  EXPECT_EQ(2u, TesselSimCallCount("INIT_connect"));
   EXPECT_EQ(0, TesselSimOpenConnections());
 }
 
@@ -243,12 +248,13 @@ TEST_F(StatraQueryTest, LateEndOfAnEarlierQueryLeavesTheRunningOneAlone) {
   ZKIClearCommandLog();
   panel->Show();
   ASSERT_TRUE(panel->Statra()->QueryRunning());
-  // The first worker's 'ZKFe' is still queued when the second one starts.
+  // A 'ZKFe' the first worker posted just before it was let go comes while
+  // the second one runs.
   ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraRefreshCommand));
   ASSERT_TRUE(panel->Statra()->QueryRunning());
   ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraFetchDoneCommand));
   EXPECT_FALSE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
-  ASSERT_TRUE(WaitForFetches(3));
+  ASSERT_TRUE(WaitForFetches(2));
   EXPECT_TRUE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
 }
 
@@ -267,4 +273,77 @@ TEST_F(StatraQueryTest, EnteredAddressKeepsTheTwoWayFlagOfTheColorPane) {
   ZKITesselPrinterPList list;
   EXPECT_EQ("tovak-warn", Text(list.Find(CFSTR("Tovak Test"))));
   EXPECT_TRUE(list.getIPEnabled(CFSTR("Tovak Test")));
+}
+
+// The query waits on a server that is slow to connect or does not answer,
+// and the user switches the link off or enters another address: the pane
+// returns at once. The query is let go and ends on its own: nothing of it
+// reaches the pane any more (records, progress, beep, alert, 'ZKFe'), also
+// when its end comes late, and no connection is left.
+TEST_F(StatraQueryTest, LinkOffOrNewAddressNeverWaitsOnTheServer) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "800", 1);
+  struct Case {
+    const char* what;
+    const char* server;
+    bool linkOff;
+  } cases[] = {
+      {"link off, slow server", "tovak-slow-connect", true},
+      {"link off, unreachable server", "tovak-down", true},
+      {"new address, slow server", "tovak-slow-connect", false},
+      {"new address, unreachable server", "tovak-down", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(StatraPPD(), c.server);
+    TesselSimResetCallCounts();
+    ZKIResetSysBeepCount();
+    ZKIClearModalLog();
+    panel->Show();
+    // The query is in its connect (no event is run meanwhile).
+    ASSERT_TRUE(WaitForCall("INIT_connect"));
+    ZKIClearCommandLog();
+    ControlRef refresh = Control(kStatraRefreshSignature, kStatraRefreshID);
+
+    auto start = std::chrono::steady_clock::now();
+    if (c.linkOff) {
+      ASSERT_EQ(noErr, ZKIPressCommand(window, kBidiCommand));
+    } else {
+      panel->AddressPanel()->setIPAddress("tovak-status");
+      ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+
+    if (!c.linkOff) {
+      ASSERT_TRUE(WaitForFetches(1));
+    }
+    // The old query has ended; what it had still to post is run.
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    ZKIRunEventsUntil([] { return false; }, 50);
+    UI_Statra* statra = panel->Statra();
+    if (c.linkOff) {
+      EXPECT_FALSE(statra->IsConnected());
+      EXPECT_EQ(0, statra->TrayCount());
+      EXPECT_EQ(0u, CommandCount(kStatraFetchDoneCommand));
+      EXPECT_FALSE(IsControlEnabled(refresh));
+      // The let-go query's end, posted just before the switch, comes late:
+      // the cleared display stays as it is (no status icon drawn).
+      ControlRef idle = Control(kStatraStatusSignature, kStatraIconIdle);
+      ASSERT_FALSE(IsControlVisible(idle));
+      ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraFetchDoneCommand));
+      EXPECT_FALSE(IsControlEnabled(refresh));
+      EXPECT_FALSE(IsControlVisible(idle));
+    } else {
+      // Only the new server's answer.
+      EXPECT_EQ(1u, CommandCount(kStatraFetchDoneCommand));
+      EXPECT_STREQ("Ready", statra->Message1());
+      ASSERT_EQ(4, statra->TrayCount());
+      EXPECT_EQ("Tray 1", Name(statra->Tray(0)->trayName));
+      EXPECT_TRUE(IsControlEnabled(refresh));
+    }
+    EXPECT_EQ(0u, ZKIGetSysBeepCount());
+    EXPECT_TRUE(ZKIModalLog().empty());
+    EXPECT_EQ(0, TesselSimOpenConnections());
+    panel.reset();
+    data.reset();
+  }
 }
