@@ -1,13 +1,11 @@
 #include "FoldanaPDE.h"
 
-#include "FoldanaIdentity.h"
-
 namespace {
 const unsigned long kFoldanaPaneWidth = 500;
 const unsigned long kFoldanaPaneHeight = 100;
 }  // namespace
 
-FoldanaPDE::FoldanaPDE() : RangePaneCycle(kFoldanaNibName, true) {}
+FoldanaPDE::FoldanaPDE() : RangePaneCycle(PaneSetup(kFoldanaIdentity)) {}
 
 FoldanaPDE::~FoldanaPDE() {}
 

@@ -6,6 +6,7 @@
 
 #include "CarbonCore/MacTypes.h"
 #include "FoldanaData.h"
+#include "FoldanaIdentity.h"
 #include "RangePaneCycle.h"
 #include "UI_Panel.h"
 

@@ -1,13 +1,12 @@
-// Identity values of the Glidex bundle. The identity functions themselves
-// are declared with the plug-in glue.
+// Identity of the Glidex bundle, the image-shift pane.
 #pragma once
 
-#include "CarbonCore/MacTypes.h"
-#include "CoreFoundation/CFString.h"
-#include "PDEGlue.h"
+#include "PaneIdentity.h"
 
-#define kGlidexBundleID CFSTR("com.zki.print.pde.53A1B089-AE8A-422B-84AF-B149EDB30B03.Gldx")
-#define kGlidexPSDataFileKey \
-  CFSTR("ZKI.PSData.com.zki.print.pde.53A1B089-AE8A-422B-84AF-B149EDB30B03.Gldx")
-#define kGlidexNibName CFSTR("Glidex")
-enum : unsigned long { kGlidexCreator = ZKI_FOURCC('Z', 'K', 'I', '1') };
+inline const PaneIdentity kGlidexIdentity = {
+    CFSTR("com.zki.print.pde.53A1B089-AE8A-422B-84AF-B149EDB30B03.Gldx"),
+    CFSTR("ZKI.PSData.com.zki.print.pde.53A1B089-AE8A-422B-84AF-B149EDB30B03.Gldx"),
+    CFSTR("Glidex"),
+    ZKI_FOURCC('Z', 'K', 'I', '1'),
+    CFSTR("PDE Panel Title"),
+};

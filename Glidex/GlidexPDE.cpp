@@ -1,7 +1,6 @@
 #include "GlidexPDE.h"
 
 #include "Carbon/Carbon.h"
-#include "GlidexIdentity.h"
 
 namespace {
 
@@ -10,8 +9,7 @@ const unsigned long kGlidexPaneHeight = 200;
 
 }  // namespace
 
-// The pane opens no resource map of its own.
-GlidexPDE::GlidexPDE() : RangePaneCycle(kGlidexNibName, false), fPortrait(true) {}
+GlidexPDE::GlidexPDE() : RangePaneCycle(Setup()), fPortrait(true) {}
 
 GlidexPDE::~GlidexPDE() {}
 

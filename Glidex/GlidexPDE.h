@@ -8,6 +8,7 @@
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
 #include "GlidexData.h"
+#include "GlidexIdentity.h"
 #include "HIToolbox/HIToolboxTypes.h"
 #include "PrintCore/PrintCore.h"
 #include "RangePaneCycle.h"
@@ -34,5 +35,12 @@ class GlidexPDE : public RangePaneCycle<GlidexData, UI_Panel, &GlidexData::Contr
   bool Portrait() const { return fPortrait; }
 
  private:
+  // The pane opens no resource map of its own.
+  static PaneSetup Setup() {
+    PaneSetup setup(kGlidexIdentity);
+    setup.opensResourceMap = false;
+    return setup;
+  }
+
   bool fPortrait;
 };

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "CarbonCore/Files.h"
-#include "NotavoIdentity.h"
 #include "PDEBundle.h"
-#include "PDEGlue.h"
 #include "PDEUtils.h"
 #include "PPDXJobNote.h"
 #include "UI_Panel.h"
@@ -43,9 +41,9 @@ CFStringRef SystemString(std::string const& bytes) {
 }  // namespace
 
 NotavoPDE::NotavoPDE()
-    : PaneCycle(PaneSetup{nullptr, kNotavoTitleKey, true, true}),
+    : PaneCycle(Setup()),
       mSlot(nullptr),
-      mBundleID(CFStringCreateCopy(kCFAllocatorDefault, GetBundleID())),
+      mBundleID(CFStringCreateCopy(kCFAllocatorDefault, kNotavoIdentity.GetBundleID())),
       mPanel(nullptr),
       mNotes(nullptr),
       mRanges(nullptr),

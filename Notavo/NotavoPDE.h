@@ -8,6 +8,7 @@
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "HIToolbox/HIToolbox.h"
+#include "NotavoIdentity.h"
 #include "PaneCycle.h"
 #include "PrintCore/PrintCore.h"
 
@@ -65,6 +66,13 @@ class NotavoPDE : public PaneCycle {
   void HidePanel() override;
 
  private:
+  // The pane's table needs no nib of its own.
+  static PaneSetup Setup() {
+    PaneSetup setup(kNotavoIdentity);
+    setup.opensNib = false;
+    return setup;
+  }
+
   NotavoPDE(NotavoPDE const&) = delete;
   NotavoPDE& operator=(NotavoPDE const&) = delete;
 

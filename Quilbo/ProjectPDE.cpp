@@ -5,7 +5,6 @@
 #include "HIToolbox/Controls.h"
 #include "QBMainEntryController.h"
 #include "QuilboData.h"
-#include "QuilboIdentity.h"
 #include "UI_Panel.h"
 #include "ZKIJobTicket.h"
 
@@ -16,8 +15,7 @@ const unsigned long kQuilboPaneHeight = 100;
 
 }  // namespace
 
-ProjectPDE::ProjectPDE()
-    : PaneCycleOf(PaneSetup{kQuilboNibName, CFSTR("PDE Panel Title"), true, true}) {}
+ProjectPDE::ProjectPDE() : PaneCycleOf(PaneSetup(kQuilboIdentity)) {}
 
 void ProjectPDE::PaneSize(unsigned long& width, unsigned long& height) {
   width = kQuilboPaneWidth;

@@ -7,6 +7,7 @@
 #include "CarbonCore/MacTypes.h"
 #include "PaneCycle.h"
 #include "QuilboData.h"
+#include "QuilboIdentity.h"
 #include "UI_Panel.h"
 
 class ProjectPDE : public PaneCycleOf<QuilboData, UI_Panel> {

@@ -7,9 +7,9 @@
 #include "CoreFoundation/CFString.h"
 #include "JobTicket.h"
 #include "PDEBundle.h"
-#include "PDEGlue.h"
 #include "PPDItemWrappers.h"
 #include "QBMainEntryController.h"
+#include "QuilboIdentity.h"
 #include "ZKIJobTicket.h"
 #include "ZKIPPD.h"
 
@@ -81,7 +81,7 @@ OSStatus QuilboData::SaveQBPresets(PrintSettingsTicket* ticket, CFStringRef clie
   mMainQBController = mController;
   mController->SaveSettings(SaveQuilboCallback, PresetPrefix());
   if (!ticket || !ticket->Valid()) return paramErr;
-  CFMutableStringRef key = CreateClientIdentifier(kQuilboPresetsKeySuffix);
+  CFMutableStringRef key = kQuilboIdentity.CreateClientIdentifier(kQuilboPresetsKeySuffix);
   if (!key) return memFullErr;
   OSStatus status = ticket->Set(client, key, static_cast<CFDictionaryRef>(presets), false);
   CFRelease(key);
@@ -90,7 +90,7 @@ OSStatus QuilboData::SaveQBPresets(PrintSettingsTicket* ticket, CFStringRef clie
 
 OSStatus QuilboData::RestoreQBPresets(PrintSettingsTicket* ticket) {
   if (!mController || !ticket || !ticket->Valid()) return paramErr;
-  CFMutableStringRef key = CreateClientIdentifier(kQuilboPresetsKeySuffix);
+  CFMutableStringRef key = kQuilboIdentity.CreateClientIdentifier(kQuilboPresetsKeySuffix);
   if (!key) return memFullErr;
   CFDictionaryRef stored = nullptr;
   OSStatus status = ticket->Get(key, stored);

@@ -1,12 +1,12 @@
-// Identity values of the Quilbo bundle. The identity functions themselves
-// are declared with the plug-in glue.
+// Identity of the Quilbo bundle, the mixed-media pane.
 #pragma once
 
-#include "CarbonCore/MacTypes.h"
-#include "CoreFoundation/CFString.h"
-#include "PDEGlue.h"
+#include "PaneIdentity.h"
 
-#define kQuilboBundleID CFSTR("com.zki.print.pde.4938E185-8AB5-49AD-A019-8395822241DB.PTmp")
-#define kQuilboPSDataFileKey CFSTR("ZKI.PSData.com.zki.print.pde.4938E185-8AB5-49AD-A019-8395822241DB.PTmp")
-#define kQuilboNibName CFSTR("PDEProject")
-enum : unsigned long { kQuilboCreator = ZKI_FOURCC('Q', 'B', 'e', 'd') };
+inline const PaneIdentity kQuilboIdentity = {
+    CFSTR("com.zki.print.pde.4938E185-8AB5-49AD-A019-8395822241DB.PTmp"),
+    CFSTR("ZKI.PSData.com.zki.print.pde.4938E185-8AB5-49AD-A019-8395822241DB.PTmp"),
+    CFSTR("PDEProject"),
+    ZKI_FOURCC('Q', 'B', 'e', 'd'),
+    CFSTR("PDE Panel Title"),
+};

@@ -5,12 +5,10 @@
 #include "CString.h"
 #include "CarbonCore/TextEncodingConverter.h"
 #include "PDEBundle.h"
-#include "PDEGlue.h"
 #include "PDEUtils.h"
 #include "PPDXControls.h"
 #include "PrinterUtils.h"
 #include "PropertyListFile.h"
-#include "StatraIdentity.h"
 #include "UI_Panel.h"
 #include "UI_Statra.h"
 #include "ZKIJobTicket.h"
@@ -116,8 +114,7 @@ void PDEData::ReportDummySummaryData(CFMutableStringRef title, CFMutableStringRe
 // ---------------------------------------------------------------------------
 // ProjectPDE
 
-ProjectPDE::ProjectPDE()
-    : PaneCycleOf(PaneSetup{kStatraNibName, CFSTR("PDE Panel Title"), true, false}) {}
+ProjectPDE::ProjectPDE() : PaneCycleOf(Setup()) {}
 
 void ProjectPDE::PaneSize(unsigned long& width, unsigned long& height) {
   width = kStatraPaneWidth;
@@ -133,7 +130,7 @@ bool ProjectPDE::SetupPPD(bool& existed) {
     existed = true;
     return true;
   }
-  Bundle bundleID(GetBundleID());
+  Bundle bundleID(Identity().GetBundleID());
   if (!bundleID.GetID()) {
     fLastError = memFullErr;
     return false;

@@ -8,6 +8,7 @@
 #include "HIToolbox/HIToolboxTypes.h"
 #include "PaneCycle.h"
 #include "PrintCore/PrintCore.h"
+#include "StatraIdentity.h"
 #include "UI_Panel.h"
 
 class ZKIPPD;
@@ -83,4 +84,12 @@ class ProjectPDE : public PaneCycleOf<PDEData, UI_Panel> {
   OSStatus WriteJob(Step& step) override;
   // The toner line, then a line per tray.
   OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override;
+
+ private:
+  // The pane prints nothing: it writes no job-ticket file.
+  static PaneSetup Setup() {
+    PaneSetup setup(kStatraIdentity);
+    setup.writesJobTicket = false;
+    return setup;
+  }
 };

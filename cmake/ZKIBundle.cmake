@@ -153,8 +153,8 @@ endfunction()
 #
 # The tests of the pane bundle <Name>: the executable <name>_tests (the name
 # in lower case) from every *.cpp of tests/<Name>, compiled together with the
-# pane's own SOURCES (every deliverable has its own UI_Panel and identity
-# functions) and linked with the system's libraries, the platform and LIBS.
+# pane's own SOURCES (every deliverable has its own class named UI_Panel)
+# and linked with the system's libraries, the platform and LIBS.
 # It is built after the bundle and uses the laid-out bundle for its
 # resources: <NAME>_BUNDLE_DIR names its folder, ZKI_TEST_DATA_DIR the tests
 # folder. Each test case becomes a CTest test carrying the label (the name

@@ -6,7 +6,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFString.h"
 #include "Marlin.h"
-#include "PDEGlue.h"
+#include "PDEBundle.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ Localization::Localization(Marlin* connection)
       mLocales(nullptr), mEncodings(nullptr), mCacheWanted(true), mOption(0), mLocale{0},
       mEncoding{0} {
   bool chosen = false;
-  CFBundleRef bundle = GetBundleRef();
+  CFBundleRef bundle = PDEBundle::GetBundle();
   if (bundle) {
     CFStringRef key = CFSTR("ServerLanguage");
     CFStringRef text = CFBundleCopyLocalizedString(bundle, key, key, nullptr);

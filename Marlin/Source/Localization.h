@@ -19,8 +19,9 @@ enum { kLocaleFieldSize = 64, kMaxLocaleListEntries = 256 };
 class Localization : public SessionBasedClass {
  public:
   // The locale is the pane bundle's text for "ServerLanguage" (its default
-  // strings table; the bundle of GetBundleRef()) when there is one other
-  // than the key itself, else "en_US". The encoding starts empty.
+  // strings table; the bundle its pane object stored in PDEBundle) when there
+  // is one other than the key itself, else "en_US". The encoding starts
+  // empty.
   explicit Localization(Marlin* connection);
   // Closes an open session and releases the lists.
   ~Localization() override;

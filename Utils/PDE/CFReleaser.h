@@ -1,7 +1,7 @@
 // Releases a Core Foundation object (one the holder created or copied) at
 // the end of a scope:
 //
-//   CFReleaser key(CreatePostscriptDataFileKey());
+//   CFReleaser key(identity.CreatePostscriptDataFileKey());
 //   if (!key.get()) return failed;
 #pragma once
 

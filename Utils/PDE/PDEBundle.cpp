@@ -9,7 +9,7 @@
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFURL.h"
 
-CFBundleRef PDEBundle::mBundle = nullptr;
+std::atomic<CFBundleRef> PDEBundle::mBundle{nullptr};
 bool PDEBundle::mInit = false;
 
 void PDEBundle::InitBundle(CFBundleRef bundle) {
@@ -23,13 +23,13 @@ void PDEBundle::Reset() {
 }
 
 CFStringRef PDEBundle::GetLocalizedCFString(CFStringRef key, CFBundleRef bundle) {
-  CFBundleRef b = bundle ? bundle : mBundle;
+  CFBundleRef b = bundle ? bundle : mBundle.load();
   if (!b || !key) return nullptr;
   return CFBundleCopyLocalizedString(b, key, nullptr, nullptr);
 }
 
 CFStringRef PDEBundle::GetLocalizedCFStringFromFile(CFStringRef key, CFStringRef table, CFBundleRef bundle) {
-  CFBundleRef b = bundle ? bundle : mBundle;
+  CFBundleRef b = bundle ? bundle : mBundle.load();
   if (!b || !key) return nullptr;
   return CFBundleCopyLocalizedString(b, key, key, table);
 }

@@ -2,12 +2,15 @@
 // identifier and its Contents folder.
 #pragma once
 
+#include <atomic>
+
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
 #include "CoreFoundation/CFString.h"
 
 // Class-wide access to the bundle of the loaded plug-in. Each pane object
-// stores its bundle here when it is built.
+// stores its bundle here when it is built; the server link's workers read it
+// (for the server's language), so the bundle is kept atomically.
 class PDEBundle {
 public:
   static void InitBundle(CFBundleRef bundle);
@@ -33,7 +36,7 @@ public:
   static bool ConvertCFString(CFStringRef string, char* buffer, unsigned long size, CFStringEncoding encoding);
 
 private:
-  static CFBundleRef mBundle;
+  static std::atomic<CFBundleRef> mBundle;
   static bool mInit;
 };
 

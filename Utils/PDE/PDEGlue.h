@@ -1,8 +1,9 @@
 // The plug-in entry glue: the only code the print dialog calls directly.
 //
-// A pane bundle instantiates it once, with its factory name and pane class:
+// A pane bundle instantiates it once, with its factory name, pane class and
+// identity (PaneIdentity.h):
 //
-//   ZKI_PDE_GLUE(GlidexPluginFactory, GlidexPDE)
+//   ZKI_PDE_GLUE(GlidexPluginFactory, GlidexPDE, kGlidexIdentity)
 //
 // which defines the exported factory. The factory answers the plug-in type
 // the bundle's Info.plist lists under "CFPlugInTypes" with an instance object
@@ -23,9 +24,8 @@
 //   OSStatus Open();
 //   OSStatus Close();
 //
-// Each bundle also defines the identity functions declared below with its
-// own values. They, like everything else in a bundle but the factory, stay
-// inside the bundle.
+// The identity tells the glue which bundle, nib and creator code are the
+// pane's. Everything in a bundle but the factory stays inside the bundle.
 #pragma once
 
 #include <cstdlib>
@@ -37,20 +37,8 @@
 #include "EventHack.h"
 #include "HIToolbox/HIToolboxTypes.h"
 #include "PDEBundle.h"
+#include "PaneIdentity.h"
 #include "PrintCore/PrintCore.h"
-
-// Identity functions of the bundle.
-// Stores the creator code.
-void GetCreatorID(unsigned long& creator);
-// The bundle with the bundle identifier; not retained.
-CFBundleRef GetBundleRef();
-// The constant bundle identifier (not a copy).
-CFStringRef GetBundleID();
-// New copies; the caller releases them.
-CFStringRef CreateNIBFileName();
-CFStringRef CreatePostscriptDataFileKey();
-// The bundle identifier with the suffix appended when it is not null.
-CFMutableStringRef CreateClientIdentifier(CFStringRef suffix);
 
 // The plug-in nib the glue keeps open from the first Retain to the last
 // Release of an interface object (CreateNibReferenceWithCFBundle and
@@ -58,13 +46,13 @@ CFMutableStringRef CreateClientIdentifier(CFStringRef suffix);
 OSStatus PDEGlueCreateNibReference(CFBundleRef bundle, CFStringRef nibName, IBNibRef* nibRef);
 void PDEGlueDisposeNibReference(IBNibRef nibRef);
 
-template <class Pane>
+template <class Pane, PaneIdentity const& kIdentity>
 class PDEGlue {
  public:
   // The factory: an instance object for a plug-in type the bundle's
   // Info.plist lists, or NULL.
   static void* Factory(CFAllocatorRef allocator, CFUUIDRef typeID) {
-    CFBundleRef bundle = MyGetBundle(GetBundleID());
+    CFBundleRef bundle = MyGetBundle(kIdentity.GetBundleID());
     if (bundle == nullptr || typeID == nullptr) return nullptr;
     // The Info.plist is read as input: a value of another type than expected
     // counts as missing.
@@ -190,9 +178,9 @@ class PDEGlue {
     OSStatus status = noErr;
     if (thisInterface != nullptr) ++reinterpret_cast<Interface*>(thisInterface)->refCount;
     if (gPluginNIB == nullptr) {
-      CFStringRef name = CreateNIBFileName();
+      CFStringRef name = kIdentity.CreateNIBFileName();
       if (name == nullptr) return memFullErr;
-      status = PDEGlueCreateNibReference(MyGetBundle(GetBundleID()), name, &gPluginNIB);
+      status = PDEGlueCreateNibReference(MyGetBundle(kIdentity.GetBundleID()), name, &gPluginNIB);
       CFRelease(name);
     }
     return status;
@@ -242,9 +230,9 @@ class PDEGlue {
     *maxHorizontal = static_cast<UInt32>(width);
     *maxVertical = static_cast<UInt32>(height);
     *title = pane->GetTitle();
-    *kind = CFStringCreateCopy(kCFAllocatorDefault, GetBundleID());
+    *kind = CFStringCreateCopy(kCFAllocatorDefault, kIdentity.GetBundleID());
     unsigned long creatorCode = 0;
-    GetCreatorID(creatorCode);
+    kIdentity.GetCreatorID(creatorCode);
     *creator = static_cast<OSType>(creatorCode);
     return noErr;
   }
@@ -304,13 +292,13 @@ class PDEGlueLoad {
   PDEGlueLoad() { EventHack::shared().testHack(); }
 };
 
-// Defines the bundle's exported factory for the pane class, and the work
-// done when the bundle is loaded.
-#define ZKI_PDE_GLUE(FactoryName, PaneClass)                                                   \
+// Defines the bundle's exported factory for the pane class and identity, and
+// the work done when the bundle is loaded.
+#define ZKI_PDE_GLUE(FactoryName, PaneClass, Identity)                                         \
   static PDEGlueLoad gPDEGlueLoad_##FactoryName;                                               \
   extern "C" __attribute__((visibility("default"))) void* FactoryName(CFAllocatorRef allocator, \
                                                                       CFUUIDRef typeID);        \
   extern "C" __attribute__((visibility("default"))) void* FactoryName(CFAllocatorRef allocator, \
                                                                       CFUUIDRef typeID) {       \
-    return PDEGlue<PaneClass>::Factory(allocator, typeID);                                      \
+    return PDEGlue<PaneClass, Identity>::Factory(allocator, typeID);                            \
   }

@@ -6,9 +6,9 @@
 #include "HIToolbox/MacWindows.h"
 #include "JobTicket.h"
 #include "PDEBundle.h"
-#include "PDEGlue.h"
 #include "PDEUtils.h"
 #include "PPDX.h"
+#include "PrintCore/PMPrintingDialogExtensions.h"
 #include "PropertyListFile.h"
 #include "ZKIJobTicket.h"
 #include "ZKIPPD.h"
@@ -33,9 +33,10 @@ PaneCycle::PaneCycle(PaneSetup const& setup)
       fValid(false),
       fInitialized(false),
       fLastError(noErr),
+      fIdentity(setup.identity),
       fWritesJobTicket(setup.writesJobTicket),
       fPPD(nullptr) {
-  CFBundleRef bundle = GetBundleRef();
+  CFBundleRef bundle = fIdentity.GetBundleRef();
   if (!bundle) return;
   if (setup.opensResourceMap) {
     SInt16 saved = CurResFile();
@@ -45,14 +46,14 @@ PaneCycle::PaneCycle(PaneSetup const& setup)
   }
   fBundle = bundle;
   PDEBundle::InitBundle(bundle);
-  if (setup.nibName) {
-    fLastError = CreateNibReferenceWithCFBundle(bundle, setup.nibName, &fNib);
+  if (setup.opensNib) {
+    fLastError = CreateNibReferenceWithCFBundle(bundle, fIdentity.nibName, &fNib);
     if (fLastError != noErr || !fNib) {
       fNib = nullptr;
       return;
     }
   }
-  fTitle = PDEBundle::GetLocalizedCFString(setup.titleKey, bundle);
+  fTitle = PDEBundle::GetLocalizedCFString(fIdentity.titleKey, bundle);
   fValid = true;
 }
 
@@ -85,7 +86,7 @@ void PaneCycle::ReleaseModel(ZKIPPD* model) { model->Release(); }
 
 bool PaneCycle::SetupPPD(ZKIJobTicket& jobTicket, bool& restored) {
   restored = false;
-  Bundle bundleID(GetBundleID());
+  Bundle bundleID(fIdentity.GetBundleID());
   if (!bundleID.GetID()) {
     fLastError = memFullErr;
     return false;
@@ -147,9 +148,9 @@ OSStatus PaneCycle::Initialize(unsigned long* flags, long reference, ControlRef 
   fParent = parentUserPane;
 
   if (!printerInfo.Ticket() || !printerInfo.PPDKeyExists()) return FailInitialize();
-  CFReleaser key(CreatePostscriptDataFileKey());
+  CFReleaser key(fIdentity.CreatePostscriptDataFileKey());
   if (!key.get()) return FailInitialize();
-  Bundle bundleID(GetBundleID());
+  Bundle bundleID(fIdentity.GetBundleID());
   PrintSettingsTicket settings(session);
   ZKIJobTicket jobTicket(&settings, key.get());
   if (!PrinterAccepted(session, bundleID.GetID(), jobTicket)) return FailInitialize();
@@ -179,8 +180,8 @@ OSStatus PaneCycle::Sync(PMPrintSession session, Boolean reinitialize) {
   if (!session || !sessionTicket.Valid()) return 1;
   fSession = session;
 
-  CFReleaser key(CreatePostscriptDataFileKey());
-  Bundle bundleID(GetBundleID());
+  CFReleaser key(fIdentity.CreatePostscriptDataFileKey());
+  Bundle bundleID(fIdentity.GetBundleID());
   PrintSettingsTicket settings(session);
   ZKIJobTicket jobTicket(&settings, key.get());
   // Without print settings or a job ticket nothing can be read or stored.

@@ -37,6 +37,7 @@
 #include "CoreFoundation/CoreFoundation.h"
 #include "HIToolbox/HIToolboxTypes.h"
 #include "HIToolbox/IBCarbonRuntime.h"
+#include "PaneIdentity.h"
 #include "PrintCore/PrintCore.h"
 
 class PrintSettingsTicket;
@@ -53,6 +54,8 @@ class PaneCycle {
   bool Valid() const { return fValid; }
   // The localized title, held by the pane object (not a copy).
   CFStringRef GetTitle() const { return fTitle; }
+  // Which bundle, nib and keys are the pane's.
+  PaneIdentity const& Identity() const { return fIdentity; }
 
   // 0 when the pane is ready (or what the pane's build reports, see
   // Step::status), 1 on any failure.
@@ -80,11 +83,13 @@ class PaneCycle {
   SInt16 ResourceMap() const { return fResourceMap; }
 
  protected:
+  // What a pane is and how it differs from the cycle's defaults.
   struct PaneSetup {
-    CFStringRef nibName;     // the pane's nib; null when its panel needs none
-    CFStringRef titleKey;    // the localized title's key
-    bool opensResourceMap;   // the bundle's resource map, open while the pane lives
-    bool writesJobTicket;    // false: the pane writes no job-ticket file
+    explicit PaneSetup(PaneIdentity const& paneIdentity) : identity(paneIdentity) {}
+    PaneIdentity const& identity;
+    bool opensNib = true;          // false: the pane's panel needs no nib of its own
+    bool opensResourceMap = true;  // the bundle's resource map, open while the pane lives
+    bool writesJobTicket = true;   // false: the pane writes no job-ticket file
   };
   explicit PaneCycle(PaneSetup const& setup);
 
@@ -187,6 +192,7 @@ class PaneCycle {
   OSStatus FailInitialize();
   OSStatus FailSync(SyncFailure failure, OSStatus status);
 
+  PaneIdentity const& fIdentity;
   bool fWritesJobTicket;
   ZKIPPD* fPPD;  // one reference
 };

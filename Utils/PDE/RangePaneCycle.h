@@ -50,9 +50,7 @@ class RangePaneCycle : public PaneCycleOf<DataT, PanelT> {
   using Base::fData;
   using Base::fPanel;
 
-  // With openResourceMap the bundle's resource map must open too.
-  RangePaneCycle(CFStringRef nibName, bool openResourceMap)
-      : Base(PaneCycle::PaneSetup{nibName, CFSTR("PDE Panel Title"), openResourceMap, true}) {}
+  explicit RangePaneCycle(PaneCycle::PaneSetup const& setup) : Base(setup) {}
 
   bool BuildContent(Step& step) override {
     DataT* data = new (std::nothrow) DataT(*this->Model());

@@ -31,7 +31,7 @@ std::string MarginPPD(const std::string& units = "MM") { return PPDHead() + Unit
 // to move the focus to.
 class PaneFixture : public PaneDialogTest<FoldanaPDE> {
  protected:
-  PaneFixture() : PaneDialogTest(kFoldanaPSDataFileKey) {}
+  PaneFixture() : PaneDialogTest(kFoldanaIdentity.dataFileKey) {}
   void SetUp() override {
     ZKIResetToolbox();
     ZKIResetSysBeepCount();
@@ -89,7 +89,7 @@ TEST_F(PaneFixture, InitializeRefusals) {
   for (const Case& c : cases) {
     MakeSession(c.ppd, c.compiled);
     Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
-    PMTicketSetCFString(Settings(), CFSTR("c"), kFoldanaPSDataFileKey, old, false);
+    PMTicketSetCFString(Settings(), CFSTR("c"), kFoldanaIdentity.dataFileKey, old, false);
     EXPECT_EQ(1, Initialize()) << c.name;
     EXPECT_FALSE(pane->Initialized()) << c.name;
     EXPECT_EQ(nullptr, pane->Model()) << c.name;
@@ -120,7 +120,7 @@ TEST_F(PaneFixture, SyncTowardsTheJobWritesTheMarginInMillimetres) {
   SInt32 stored = 0;
   CFNumberGetValue((CFNumberRef)units, kCFNumberSInt32Type, &stored);
   EXPECT_EQ(2, stored);
-  EXPECT_NE(nullptr, SettingsItem(kFoldanaBundleID));  // the saved model
+  EXPECT_NE(nullptr, SettingsItem(kFoldanaIdentity.bundleID));  // the saved model
 
   // Towards the pane: the saved model and units come back.
   EXPECT_EQ(noErr, pane->Sync(session->get(), true));
@@ -180,7 +180,7 @@ TEST_F(PaneFixture, FailedSyncLeavesNoModelButAUsablePanel) {
   // A sync towards the pane whose PPD lost the options leaves the panel
   // without data: its binders let go of their options.
   WriteFile(ppdPath, PPDHead() + UnitOption("MM"));
-  PMTicketReleaseItem(Settings(), kFoldanaBundleID);
+  PMTicketReleaseItem(Settings(), kFoldanaIdentity.bundleID);
   EXPECT_EQ(memFullErr, pane->Sync(session->get(), true));
   EXPECT_EQ(nullptr, pane->Data());
   EXPECT_EQ(nullptr, pane->Panel()->Data());
@@ -228,7 +228,7 @@ TEST_F(PaneFixture, FactoryAndPrologueReportTheBundleIdentity) {
   std::string tail = ".print.pde.D352A55E-A740-4AB9-AB77-B5875D1EB03A.Fldn";
   ASSERT_GT(id.size(), tail.size());
   EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
-  Owned<CFStringRef> key(CreatePostscriptDataFileKey());
+  Owned<CFStringRef> key(kFoldanaIdentity.CreatePostscriptDataFileKey());
   EXPECT_EQ("ZKI.PSData." + id, Text(key));
   CFRelease(kind);
   EXPECT_EQ(noErr, table->Terminate(context));

@@ -27,7 +27,7 @@ namespace {
 // A print dialog for the image-shift pane.
 class PaneFixture : public PaneDialogTest<GlidexPDE> {
  protected:
-  PaneFixture() : PaneDialogTest(kGlidexPSDataFileKey) {}
+  PaneFixture() : PaneDialogTest(kGlidexIdentity.dataFileKey) {}
   void SetUp() override {
     ZKIResetToolbox();
     GlidexBundle();
@@ -74,7 +74,7 @@ TEST_F(PaneFixture, InitializeRefusals) {
   for (const Case& c : cases) {
     MakeSession(c.ppd, c.compiled);
     Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
-    PMTicketSetCFString(session->Settings(), CFSTR("c"), kGlidexPSDataFileKey, old, false);
+    PMTicketSetCFString(session->Settings(), CFSTR("c"), kGlidexIdentity.dataFileKey, old, false);
     EXPECT_EQ(1, Initialize()) << c.name;
     EXPECT_FALSE(pane->Initialized()) << c.name;
     EXPECT_EQ(nullptr, pane->Model()) << c.name;
@@ -105,7 +105,7 @@ TEST_F(PaneFixture, SyncTowardsTheJobWritesTicketSettingsAndModel) {
   CFTypeRef frontX = SettingsItem(kGlidexFrontXKey);
   ASSERT_NE(nullptr, frontX);
   EXPECT_EQ("12.50", Text((CFStringRef)frontX));
-  EXPECT_NE(nullptr, SettingsItem(kGlidexBundleID));  // the saved model
+  EXPECT_NE(nullptr, SettingsItem(kGlidexIdentity.bundleID));  // the saved model
 
   // A second sync writes a new file.
   EXPECT_EQ(noErr, pane->Sync(session->get(), false));
@@ -140,7 +140,7 @@ TEST_F(PaneFixture, FailedSyncLeavesNoModelButAUsablePanel) {
   EXPECT_NE(noErr, failed);
   EXPECT_EQ(nullptr, pane->Model());
   EXPECT_EQ("", JobTicketPath());
-  EXPECT_EQ(nullptr, SettingsItem(kGlidexBundleID));
+  EXPECT_EQ(nullptr, SettingsItem(kGlidexIdentity.bundleID));
 
   // The data object and the panel still work on the model they hold.
   EXPECT_EQ(noErr, ZKIType(Control(kGlidexFrontXFieldID), "3"));
@@ -159,7 +159,7 @@ TEST_F(PaneFixture, FailedSyncLeavesNoModelButAUsablePanel) {
   GlidexPPDOptions noRanges;
   noRanges.ranges = false;
   WriteFile(ppdPath, GlidexPPDText(noRanges));
-  PMTicketReleaseItem(session->Settings(), kGlidexBundleID);
+  PMTicketReleaseItem(session->Settings(), kGlidexIdentity.bundleID);
   EXPECT_EQ(memFullErr, pane->Sync(session->get(), true));
   EXPECT_EQ(nullptr, pane->Data());
   EXPECT_EQ(nullptr, pane->Panel()->Data());
@@ -247,7 +247,7 @@ TEST_F(PaneFixture, FactoryAndPrologueReportTheBundleIdentity) {
   std::string tail = ".print.pde.53A1B089-AE8A-422B-84AF-B149EDB30B03.Gldx";
   ASSERT_GT(id.size(), tail.size());
   EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
-  Owned<CFStringRef> key(CreatePostscriptDataFileKey());
+  Owned<CFStringRef> key(kGlidexIdentity.CreatePostscriptDataFileKey());
   EXPECT_EQ("ZKI.PSData." + id, Text(key));
   CFRelease(kind);
   EXPECT_EQ(noErr, table->Terminate(context));

@@ -36,10 +36,11 @@ class GlueBundle : public ::testing::Test {
 
 TEST_F(GlueBundle, OnlyTheFactoryLeavesTheBundle) {
   EXPECT_NE(CFBundleGetFunctionPointerForName(plugIn, CFSTR("TestPaneFactory")), nullptr);
-  // Identity functions, the support library's class-wide state and the glue
-  // stay inside.
-  for (CFStringRef hidden : {CFSTR("_Z11GetBundleIDv"), CFSTR("_Z12GetBundleRefv"), CFSTR("_ZN9PDEBundle7mBundleE"),
-                             CFSTR("_Z11MyGetBundlePK10__CFString"), CFSTR("TestPaneBFactory")})
+  // The identity and its functions, the support library's class-wide state
+  // and the glue stay inside.
+  for (CFStringRef hidden :
+       {CFSTR("kTestPaneIdentity"), CFSTR("_ZNK12PaneIdentity22CreateClientIdentifierEPK10__CFString"),
+        CFSTR("_ZN9PDEBundle7mBundleE"), CFSTR("_Z11MyGetBundlePK10__CFString"), CFSTR("TestPaneBFactory")})
     EXPECT_EQ(CFBundleGetFunctionPointerForName(plugIn, hidden), nullptr) << ZKICFStringToUTF8(hidden);
 }
 

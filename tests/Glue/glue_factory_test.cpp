@@ -21,7 +21,7 @@ using namespace gluetest;
 namespace {
 
 // The identity the glue asks for: the test sets the bundle identifier.
-CFStringRef gBundleID = nullptr;
+PaneIdentity gFake = {nullptr, CFSTR("ZKI.PSData.fake"), CFSTR("Fake"), ZKI_FOURCC('F', 'a', 'k', 'e'), CFSTR("Fake")};
 
 // A pane object that counts itself and can be told to fail.
 struct FakePane {
@@ -50,20 +50,7 @@ struct FakePane {
   OSStatus Close() { return 5; }
 };
 
-}  // namespace
-
-void GetCreatorID(unsigned long& creator) { creator = ZKI_FOURCC('F', 'a', 'k', 'e'); }
-CFBundleRef GetBundleRef() { return gBundleID ? CFBundleGetBundleWithIdentifier(gBundleID) : nullptr; }
-CFStringRef GetBundleID() { return gBundleID; }
-CFStringRef CreateNIBFileName() { return CFStringCreateCopy(nullptr, CFSTR("Fake")); }
-CFStringRef CreatePostscriptDataFileKey() { return CFStringCreateCopy(nullptr, CFSTR("ZKI.PSData.fake")); }
-CFMutableStringRef CreateClientIdentifier(CFStringRef suffix) {
-  CFMutableStringRef id = CFStringCreateMutableCopy(nullptr, 0, gBundleID);
-  if (id && suffix) CFStringAppend(id, suffix);
-  return id;
-}
-
-namespace {
+using FakeGlue = PDEGlue<FakePane, gFake>;
 
 #define kFactory "3C2F1A0B-9D8E-4F7A-8B6C-5D4E3F2A1B0C"
 
@@ -77,8 +64,8 @@ class GlueFactory : public ::testing::Test {
   }
   void TearDown() override {
     MyFreeBundle();
-    if (gBundleID) CFRelease(gBundleID);
-    gBundleID = nullptr;
+    if (gFake.bundleID) CFRelease(gFake.bundleID);
+    gFake.bundleID = nullptr;
     CFRelease(type);
     std::string rm = "rm -rf '" + dir + "'";
     ASSERT_EQ(system(rm.c_str()), 0);
@@ -109,8 +96,8 @@ class GlueFactory : public ::testing::Test {
     ASSERT_NE(bundle, nullptr);
     CFRelease(bundle);  // the registry keeps it
     MyFreeBundle();
-    if (gBundleID) CFRelease(gBundleID);
-    gBundleID = ZKICFStringCreateWithUTF8(identifier);
+    if (gFake.bundleID) CFRelease(gFake.bundleID);
+    gFake.bundleID = ZKICFStringCreateWithUTF8(identifier);
   }
 
   static std::string Listing(const std::string& factories) {
@@ -138,23 +125,23 @@ TEST_F(GlueFactory, InfoPlistValuesOfTheWrongTypeCountAsMissing) {
   };
   for (const Case& c : cases) {
     UseBundle(c.name, c.types);
-    EXPECT_EQ(PDEGlue<FakePane>::Factory(nullptr, type), nullptr) << c.name;
+    EXPECT_EQ(FakeGlue::Factory(nullptr, type), nullptr) << c.name;
   }
   // A bundle that is not registered at all.
   MyFreeBundle();
-  CFRelease(gBundleID);
-  gBundleID = CFStringCreateCopy(nullptr, CFSTR("com.zki.print.pde.test.factory.Nowhere"));
-  EXPECT_EQ(PDEGlue<FakePane>::Factory(nullptr, type), nullptr);
+  CFRelease(gFake.bundleID);
+  gFake.bundleID = CFStringCreateCopy(nullptr, CFSTR("com.zki.print.pde.test.factory.Nowhere"));
+  EXPECT_EQ(FakeGlue::Factory(nullptr, type), nullptr);
 }
 
 TEST_F(GlueFactory, ServesTheListedTypeWithTheFirstFactory) {
   UseBundle("Good", Listing("<array><string>" + std::string(kFactory) +
                             "</string><string>00000000-0000-0000-0000-000000000001</string></array>"));
   CFUUIDRef factory = CFUUIDCreateFromString(nullptr, CFSTR(kFactory));
-  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(PDEGlue<FakePane>::Factory(nullptr, type));
+  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(FakeGlue::Factory(nullptr, type));
   ASSERT_NE(instance, nullptr);
   EXPECT_EQ(ZKICFPlugInGetInstanceCountForFactory(factory), 1);
-  EXPECT_EQ(PDEGlue<FakePane>::Factory(nullptr, nullptr), nullptr);
+  EXPECT_EQ(FakeGlue::Factory(nullptr, nullptr), nullptr);
   EXPECT_EQ((*instance)->Release(instance), 0u);
   EXPECT_EQ(ZKICFPlugInGetInstanceCountForFactory(factory), 0);
   CFRelease(factory);
@@ -162,7 +149,7 @@ TEST_F(GlueFactory, ServesTheListedTypeWithTheFirstFactory) {
 
 TEST_F(GlueFactory, PaneObjectsAreDeletedWhenRefusedOrTerminated) {
   UseBundle("Panes", Listing("<array><string>" + std::string(kFactory) + "</string></array>"));
-  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(PDEGlue<FakePane>::Factory(nullptr, type));
+  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(FakeGlue::Factory(nullptr, type));
   ASSERT_NE(instance, nullptr);
   PDEPlugInInterface* pde = QueryPDE(instance);
   ASSERT_NE(pde, nullptr);
@@ -209,41 +196,41 @@ TEST_F(GlueFactory, PaneObjectsAreDeletedWhenRefusedOrTerminated) {
 
 TEST_F(GlueFactory, RetainWithoutABundleReportsTheNibFailure) {
   UseBundle("NibLess", Listing("<array><string>" + std::string(kFactory) + "</string></array>"));
-  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(PDEGlue<FakePane>::Factory(nullptr, type));
+  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(FakeGlue::Factory(nullptr, type));
   ASSERT_NE(instance, nullptr);
   PDEPlugInInterface* pde = QueryPDE(instance);
   ASSERT_NE(pde, nullptr);
   // The bundle goes away between the factory and Retain: no nib can be
   // opened, but the count has gone up all the same.
   MyFreeBundle();
-  CFStringRef saved = gBundleID;
-  gBundleID = CFStringCreateCopy(nullptr, CFSTR("com.zki.print.pde.test.factory.Gone"));
+  CFStringRef saved = gFake.bundleID;
+  gFake.bundleID = CFStringCreateCopy(nullptr, CFSTR("com.zki.print.pde.test.factory.Gone"));
   EXPECT_EQ(pde->table->header.Retain(pde), paramErr);
-  EXPECT_FALSE(PDEGlue<FakePane>::PluginNibOpen());
-  CFRelease(gBundleID);
-  gBundleID = saved;
+  EXPECT_FALSE(FakeGlue::PluginNibOpen());
+  CFRelease(gFake.bundleID);
+  gFake.bundleID = saved;
   EXPECT_EQ(pde->table->header.Retain(pde), noErr);
-  EXPECT_TRUE(PDEGlue<FakePane>::PluginNibOpen());
+  EXPECT_TRUE(FakeGlue::PluginNibOpen());
   PDEPlugInInterface* caller = pde;
   pde->table->header.Release(&caller);
-  EXPECT_TRUE(PDEGlue<FakePane>::PluginNibOpen());
+  EXPECT_TRUE(FakeGlue::PluginNibOpen());
   caller = pde;
   pde->table->header.Release(&caller);
-  EXPECT_TRUE(PDEGlue<FakePane>::PluginNibOpen());
+  EXPECT_TRUE(FakeGlue::PluginNibOpen());
   caller = pde;
   pde->table->header.Release(&caller);  // the third reference: freed
-  EXPECT_FALSE(PDEGlue<FakePane>::PluginNibOpen());
+  EXPECT_FALSE(FakeGlue::PluginNibOpen());
   EXPECT_EQ((*instance)->Release(instance), 0u);
 }
 
 TEST_F(GlueFactory, RetainOfABundleWithoutItsNibReportsThePlatformError) {
   UseBundle("NoNibFile", Listing("<array><string>" + std::string(kFactory) + "</string></array>"), false);
-  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(PDEGlue<FakePane>::Factory(nullptr, type));
+  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(FakeGlue::Factory(nullptr, type));
   ASSERT_NE(instance, nullptr);
   PDEPlugInInterface* pde = QueryPDE(instance);
   ASSERT_NE(pde, nullptr);
   EXPECT_EQ(pde->table->header.Retain(pde), kIBCarbonRuntimeCantFindNibFile);
-  EXPECT_FALSE(PDEGlue<FakePane>::PluginNibOpen());
+  EXPECT_FALSE(FakeGlue::PluginNibOpen());
   PDEPlugInInterface* caller = pde;
   pde->table->header.Release(&caller);
   caller = pde;

@@ -219,14 +219,14 @@ TEST_F(DevicesTest, TheLocaleComesFromTheBundleOrIsEnglish) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    marlin_test::gPaneBundle =
-        c.bundle ? marlin_test::MakeBundle("com.zki.tests.Locale" + std::to_string(n++), c.strings) : nullptr;
+    PDEBundle::InitBundle(c.bundle ? marlin_test::MakeBundle("com.zki.tests.Locale" + std::to_string(n++), c.strings)
+                                   : nullptr);
     Marlin marlin("tovak-a", 0);
     Localization localization(&marlin);
     EXPECT_STREQ(localization.GetCurrentLocale(), c.locale);
     EXPECT_STREQ(localization.GetCurrentEncoding(), "");
   }
-  marlin_test::gPaneBundle = marlin_test::StandardBundle();
+  PDEBundle::InitBundle(marlin_test::StandardBundle());
 }
 
 TEST_F(DevicesTest, LookupsKeepWorkingOnTheLastServerSession) {

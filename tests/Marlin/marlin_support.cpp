@@ -7,14 +7,9 @@
 
 #include "CoreFoundation/CFURL.h"
 
-// The pane's identity function the link asks for its bundle.
-CFBundleRef GetBundleRef() { return marlin_test::gPaneBundle; }
-
 namespace marlin_test {
 
 namespace fs = std::filesystem;
-
-CFBundleRef gPaneBundle = nullptr;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Shared set-up of the server-link tests: the simulated servers of
 // data/servers.plist, short time-outs, the test bundle (made in a temporary
-// folder from data/MarlinTest.plugin and the link's own resources) and the
-// bundle that GetBundleRef() answers.
+// folder from data/MarlinTest.plugin and the link's own resources) as the
+// pane's bundle (PDEBundle), whose strings the link reads.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "CoreFoundation/CFBundle.h"
 #include "CoreFoundation/CFString.h"
+#include "PDEBundle.h"
 #include "TesselSDK/TesselSimulator.h"
 
 namespace marlin_test {
@@ -18,9 +19,6 @@ namespace marlin_test {
 inline std::string DataPath(const std::string& name) {
   return std::string(ZKI_TEST_DATA_DIR) + "/Marlin/data/" + name;
 }
-
-// The bundle GetBundleRef() answers (null: none).
-extern CFBundleRef gPaneBundle;
 
 // A bundle folder made anew under a temporary folder: the test bundle's
 // Info.plist (with the identifier given), AlertUI.nib and Dialogs.strings,
@@ -40,11 +38,12 @@ class MarlinTest : public ::testing::Test {
   void SetUp() override {
     setenv("ZKI_TESSEL_SERVERS", DataPath("servers.plist").c_str(), 1);
     setenv("ZKI_TESSEL_TIMEOUT_MS", "50", 1);
-    gPaneBundle = StandardBundle();
+    PDEBundle::InitBundle(StandardBundle());
     TesselSimResetCallCounts();
     mAllocations = TesselSimOutstandingAllocations();
   }
   void TearDown() override {
+    PDEBundle::Reset();
     // Nothing of the SDK outlives a test.
     EXPECT_EQ(TesselSimOpenConnections(), 0);
     EXPECT_EQ(TesselSimOpenSessions(), 0);

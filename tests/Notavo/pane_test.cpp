@@ -160,7 +160,7 @@ class PaneTest : public ::testing::Test {
   }
   std::string JobTicketPath(PrinterSession* session) {
     CFTypeRef path = nullptr;
-    PMTicketGetItem(session->Settings(), 0, 0, kNotavoPSDataFileKey, &path);
+    PMTicketGetItem(session->Settings(), 0, 0, kNotavoIdentity.dataFileKey, &path);
     std::string text = path && CFGetTypeID(path) == CFStringGetTypeID() ? Text((CFStringRef)path) : std::string();
     if (!text.empty()) written.push_back(text);
     return text;
@@ -220,7 +220,7 @@ TEST_F(PaneTest, InitializeRefusals) {
   for (Case const& c : cases) {
     PrinterSession* session = NewSession(c.ppd, c.compiled);
     Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
-    PMTicketSetCFString(session->Settings(), CFSTR("c"), kNotavoPSDataFileKey, old, false);
+    PMTicketSetCFString(session->Settings(), CFSTR("c"), kNotavoIdentity.dataFileKey, old, false);
     NotavoPDE* pane = NewPane();
     EXPECT_EQ(1, Initialize(pane, session)) << c.name;
     EXPECT_FALSE(pane->Initialized()) << c.name;
@@ -288,7 +288,7 @@ TEST_F(PaneTest, SyncTowardsTheJobWritesTheJobTicket) {
   EXPECT_EQ(0u, fragments[3].bytes.rfind("%%BeginFeature: *ZKSetCopies 1\n", 0));
   // The model is saved under the bundle identifier.
   CFTypeRef saved = nullptr;
-  EXPECT_EQ(noErr, PMTicketGetItem(session->Settings(), 0, 0, kNotavoBundleID, &saved));
+  EXPECT_EQ(noErr, PMTicketGetItem(session->Settings(), 0, 0, kNotavoIdentity.bundleID, &saved));
 
   // A new dialog on these settings restores the model with the note.
   panes.clear();
@@ -370,8 +370,8 @@ TEST_F(PaneTest, SecretsOfSettingsSavedEarlierAreNotSent) {
     old->GetControls()->FindJobNote("*DeptPassword", true)->SetNotes("4711");
     old->GetControls()->FindJobNote("*ZKUserAuthPwd", true)->SetNotes("stored");
     PrintSettingsTicket settings(session->get());
-    ZKIJobTicket ticket(&settings, kNotavoPSDataFileKey);
-    EXPECT_TRUE(ticket.SavePPD(old, kNotavoBundleID, url));
+    ZKIJobTicket ticket(&settings, kNotavoIdentity.dataFileKey);
+    EXPECT_TRUE(ticket.SavePPD(old, kNotavoIdentity.bundleID, url));
     old->Release();
   }
   NotavoPDE* pane = NewPane();
@@ -529,7 +529,7 @@ TEST_F(PaneTest, FactoryServesThePrintDialogExtensionType) {
   ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
   Owned<CFStringRef> kindOwner(kind);
   EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '0'), creator);
-  EXPECT_EQ(Text(kNotavoBundleID), Text(kind));
+  EXPECT_EQ(Text(kNotavoIdentity.bundleID), Text(kind));
   EXPECT_EQ("Job Notes", Text(title));
   EXPECT_EQ(525u, width);
   EXPECT_EQ(450u, height);

@@ -34,7 +34,7 @@ class PrismarDataTest : public ::testing::Test {
   // A data object on the model, with the fetch of the expert list over.
   std::unique_ptr<PrismarData> Make(TestModel& model, TestSession& session) {
     PrintSettingsTicket settings(session);
-    ZKIJobTicket ticket(&settings, kPrismarPSDataFileKey);
+    ZKIJobTicket ticket(&settings, kPrismarIdentity.dataFileKey);
     std::unique_ptr<PrismarData> data(new PrismarData(session, model.get(), ticket, false, nullptr));
     data->WaitForBackgroundFetch();
     return data;
@@ -42,7 +42,7 @@ class PrismarDataTest : public ::testing::Test {
 
   std::vector<Fragment> Output(PrismarData& data, TestSession& session) {
     PrintSettingsTicket settings(session);
-    ZKIJobTicket ticket(&settings, kPrismarPSDataFileKey);
+    ZKIJobTicket ticket(&settings, kPrismarIdentity.dataFileKey);
     EXPECT_EQ(data.OutPostscriptData(ticket), 0);
     return FragmentsOf(ticket.Fragments());
   }
@@ -87,13 +87,13 @@ TEST_F(PrismarDataTest, ColorModeInThePrintSettings) {
   ASSERT_TRUE(data->Valid());
   EXPECT_EQ(data->GetColorModeValue(), -1);
   PrintSettingsTicket settings(session);
-  EXPECT_EQ(data->SaveSettingsToJobTicket(&settings, kPrismarBundleID), 0);
+  EXPECT_EQ(data->SaveSettingsToJobTicket(&settings, kPrismarIdentity.bundleID), 0);
   long stored = 0;
-  Owned<CFMutableStringRef> key(CreateClientIdentifier(CFSTR(".ColorMode")));
+  Owned<CFMutableStringRef> key(kPrismarIdentity.CreateClientIdentifier(CFSTR(".ColorMode")));
   EXPECT_EQ(settings.GetInt(key.get(), stored), -30875);  // nothing written
 
   data->SetColorModeValue(CFSTR("Grayscale"), 3);
-  EXPECT_EQ(data->SaveSettingsToJobTicket(&settings, kPrismarBundleID), 0);
+  EXPECT_EQ(data->SaveSettingsToJobTicket(&settings, kPrismarIdentity.bundleID), 0);
   EXPECT_EQ(settings.GetInt(key.get(), stored), 0);
   EXPECT_EQ(stored, 3);
   std::unique_ptr<PrismarData> again = Make(model, session);

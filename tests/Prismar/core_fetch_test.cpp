@@ -115,7 +115,7 @@ TEST_F(PrismarFetchTest, TwoWayListAddsTheServersOptionsAndWritesTheirBlocks) {
   // no code, and the items after it still go out.
   TestSession session(model.path());
   PrintSettingsTicket settings(session);
-  ZKIJobTicket ticket(&settings, kPrismarPSDataFileKey);
+  ZKIJobTicket ticket(&settings, kPrismarIdentity.dataFileKey);
   std::vector<std::string> heads;
   for (;;) {
     long size = features.getPostscriptFeatureData(nullptr, 0, false);
@@ -300,7 +300,7 @@ TEST_F(PrismarFetchTest, GoingWhileTheServerKeepsTheFetchWaitingNeverWaits) {
     std::unique_ptr<PrismarData> data;
     TestSession session(model->path());
     PrintSettingsTicket settings(session);
-    ZKIJobTicket ticket(&settings, kPrismarPSDataFileKey);
+    ZKIJobTicket ticket(&settings, kPrismarIdentity.dataFileKey);
     if (c.dataModel)
       data.reset(new PrismarData(session, model->get(), ticket, true, c.server));
     else
@@ -331,7 +331,7 @@ TEST_F(PrismarFetchTest, PaneDataWaitsForTheFetchBeforeWriting) {
     TestModel model(StandardPPD());
     TestSession session(model.path());
     PrintSettingsTicket settings(session);
-    ZKIJobTicket ticket(&settings, kPrismarPSDataFileKey);
+    ZKIJobTicket ticket(&settings, kPrismarIdentity.dataFileKey);
     PrismarData data(session, model.get(), ticket, true, "127.0.0.11");
     ASSERT_TRUE(data.Valid());
     EXPECT_EQ(data.GetExpertColorFeaturesList(), nullptr);  // still fetching

@@ -34,7 +34,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 class PrismarPaneTest : public PaneDialogTest<PrismarPDE> {
  protected:
-  PrismarPaneTest() : PaneDialogTest(kPrismarPSDataFileKey) {}
+  PrismarPaneTest() : PaneDialogTest(kPrismarIdentity.dataFileKey) {}
   void SetUp() override {
     ZKIResetToolbox();
     PaneBundle(PRISMAR_BUNDLE_DIR);
@@ -47,7 +47,7 @@ class PrismarPaneTest : public PaneDialogTest<PrismarPDE> {
         [&] { return pane->Panel() && pane->Panel()->CanHandle(); }, 5000));
   }
   CFTypeRef ColorModeItem() {
-    Owned<CFMutableStringRef> key(CreateClientIdentifier(kPrismarColorModeSuffix));
+    Owned<CFMutableStringRef> key(kPrismarIdentity.CreateClientIdentifier(kPrismarColorModeSuffix));
     return SettingsItem(key);
   }
 };
@@ -74,11 +74,11 @@ TEST_F(PrismarPaneTest, FactoryAndEntriesReportTheBundleIdentity) {
   ASSERT_GT(id.size(), tail.size());
   EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
   CFRelease(kind);
-  Owned<CFStringRef> key(CreatePostscriptDataFileKey());
+  Owned<CFStringRef> key(kPrismarIdentity.CreatePostscriptDataFileKey());
   EXPECT_EQ("ZKI.PSData." + id, Text(key));
-  Owned<CFMutableStringRef> client(CreateClientIdentifier(CFSTR(".ColorMode")));
+  Owned<CFMutableStringRef> client(kPrismarIdentity.CreateClientIdentifier(CFSTR(".ColorMode")));
   EXPECT_EQ(id + ".ColorMode", Text(client));
-  Owned<CFStringRef> nib(CreateNIBFileName());
+  Owned<CFStringRef> nib(kPrismarIdentity.CreateNIBFileName());
   EXPECT_EQ("Prismar", Text(nib));
 
   // Every forwarding entry refuses a null context.
@@ -151,7 +151,7 @@ TEST_F(PrismarPaneTest, RefusedInitializeKeepsNothingThatPointsIntoTheModel) {
   for (const Case& c : cases) {
     MakeSession(c.ppd);
     Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
-    PMTicketSetCFString(session->Settings(), CFSTR("c"), kPrismarPSDataFileKey, old, false);
+    PMTicketSetCFString(session->Settings(), CFSTR("c"), kPrismarIdentity.dataFileKey, old, false);
     EXPECT_EQ(1, Initialize()) << c.name;
     EXPECT_EQ(nullptr, pane->Model()) << c.name;
     EXPECT_EQ(nullptr, pane->Data()) << c.name;

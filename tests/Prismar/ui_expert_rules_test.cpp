@@ -68,7 +68,7 @@ std::string RulesPPD(const std::vector<std::string>& separation = {"SEPOUT/Outpu
 
 class ExpertRulesTest : public PaneDialogTest<PrismarPDE> {
  protected:
-  ExpertRulesTest() : PaneDialogTest(kPrismarPSDataFileKey) {}
+  ExpertRulesTest() : PaneDialogTest(kPrismarIdentity.dataFileKey) {}
   void SetUp() override {
     ZKIResetToolbox();
     PaneBundle(PRISMAR_BUNDLE_DIR);
@@ -432,7 +432,7 @@ const char kProfileServers[] =
 
 class ExpertTwoWayProfileTest : public PaneDialogTest<PrismarPDE> {
  protected:
-  ExpertTwoWayProfileTest() : PaneDialogTest(kPrismarPSDataFileKey) {}
+  ExpertTwoWayProfileTest() : PaneDialogTest(kPrismarIdentity.dataFileKey) {}
   void SetUp() override {
     for (const char* name : {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS", "HOME"}) {
       const char* value = getenv(name);

@@ -37,7 +37,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
 
 class PrismarPanelTest : public PaneDialogTest<PrismarPDE> {
  protected:
-  PrismarPanelTest() : PaneDialogTest(kPrismarPSDataFileKey) {}
+  PrismarPanelTest() : PaneDialogTest(kPrismarIdentity.dataFileKey) {}
   void SetUp() override {
     ZKIResetToolbox();
     PaneBundle(PRISMAR_BUNDLE_DIR);

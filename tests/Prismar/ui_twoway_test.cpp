@@ -47,7 +47,7 @@ const char kServers[] =
 
 class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
  protected:
-  PrismarTwoWayTest() : PaneDialogTest(kPrismarPSDataFileKey) {}
+  PrismarTwoWayTest() : PaneDialogTest(kPrismarIdentity.dataFileKey) {}
   void SetUp() override {
     for (const char* name : {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS", "HOME"}) {
       const char* value = getenv(name);

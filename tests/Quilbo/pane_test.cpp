@@ -32,7 +32,7 @@ namespace {
 
 class PaneTest : public PaneDialogTest<ProjectPDE> {
  protected:
-  PaneTest() : PaneDialogTest<ProjectPDE>(kQuilboPSDataFileKey) {}
+  PaneTest() : PaneDialogTest<ProjectPDE>(kQuilboIdentity.dataFileKey) {}
   void SetUp() override {
     ZKIResetToolbox();
     QuilboBundle();
@@ -42,7 +42,7 @@ class PaneTest : public PaneDialogTest<ProjectPDE> {
 
   ControlRef PaneControl(OSType signature, SInt32 id) { return ZKIFindControl(window, signature, id); }
   CFDictionaryRef Presets() {
-    Owned<CFMutableStringRef> key(CreateClientIdentifier(kQuilboPresetsKeySuffix));
+    Owned<CFMutableStringRef> key(kQuilboIdentity.CreateClientIdentifier(kQuilboPresetsKeySuffix));
     CFTypeRef item = SettingsItem(key);
     return item && CFGetTypeID(item) == CFDictionaryGetTypeID() ? (CFDictionaryRef)item : nullptr;
   }
@@ -128,7 +128,7 @@ TEST_F(PaneTest, InitializeRefusals) {
   for (const Case& c : cases) {
     MakeSession(c.ppd, c.compiled);
     Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
-    PMTicketSetItem(Settings(), CFSTR("test"), kQuilboPSDataFileKey, old, false);
+    PMTicketSetItem(Settings(), CFSTR("test"), kQuilboIdentity.dataFileKey, old, false);
     EXPECT_EQ(1, Initialize()) << c.name;
     EXPECT_FALSE(pane->Ready()) << c.name;
     EXPECT_EQ(nullptr, pane->Model()) << c.name;
@@ -153,7 +153,7 @@ TEST_F(PaneTest, SyncWithoutEntriesWritesPresetsAndTheFrame) {
   EXPECT_EQ("0", Preset("SaveNum0.FinishSeperately"));
   EXPECT_EQ(kEmptyText, SyncedText());
   // The model state is saved under the bundle identifier.
-  EXPECT_NE(nullptr, SettingsItem(kQuilboBundleID));
+  EXPECT_NE(nullptr, SettingsItem(kQuilboIdentity.bundleID));
 }
 
 TEST_F(PaneTest, EntriesFromTheWindowReachTheJobAndComeBack) {
@@ -369,7 +369,7 @@ TEST_F(PaneTest, StoredPresetsOfOtherTypesAreMissingValues) {
     Owned<CFStringRef> key(Str(pair.key));
     CFDictionarySetValue(presets, key, pair.value);
   }
-  Owned<CFMutableStringRef> key(CreateClientIdentifier(kQuilboPresetsKeySuffix));
+  Owned<CFMutableStringRef> key(kQuilboIdentity.CreateClientIdentifier(kQuilboPresetsKeySuffix));
   PMTicketSetItem(Settings(), CFSTR("test"), key, presets, false);
 
   ASSERT_EQ(noErr, Initialize());
@@ -500,7 +500,7 @@ TEST_F(PaneTest, GlueAnswersThroughTheFactory) {
   ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &h, &v));
   Owned<CFStringRef> kindOwner(kind);
   EXPECT_EQ(ZKI_FOURCC('Q', 'B', 'e', 'd'), creator);
-  EXPECT_EQ(Text(kQuilboBundleID), Text(kind));
+  EXPECT_EQ(Text(kQuilboIdentity.bundleID), Text(kind));
   EXPECT_EQ(525u, h);
   EXPECT_EQ(100u, v);
   PMPDEFlags flags = 0;

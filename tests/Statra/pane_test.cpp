@@ -22,7 +22,7 @@ namespace {
 
 class StatraPaneTest : public PaneDialogTest<ProjectPDE> {
  protected:
-  StatraPaneTest() : PaneDialogTest(kStatraPSDataFileKey) {}
+  StatraPaneTest() : PaneDialogTest(kStatraIdentity.dataFileKey) {}
   void SetUp() override {
     ZKIResetToolbox();
     env.reset(new StatraEnvironment);
@@ -85,9 +85,9 @@ TEST_F(StatraPaneTest, FactoryAndPrologueReportTheBundleIdentity) {
   std::string tail = ".print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra";
   ASSERT_GT(id.size(), tail.size());
   EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
-  Owned<CFStringRef> key(CreatePostscriptDataFileKey());
+  Owned<CFStringRef> key(kStatraIdentity.CreatePostscriptDataFileKey());
   EXPECT_EQ("ZKI.PSData." + id, Text(key));
-  Owned<CFStringRef> nibName(CreateNIBFileName());
+  Owned<CFStringRef> nibName(kStatraIdentity.CreateNIBFileName());
   EXPECT_EQ("PDEProject", Text(nibName));
   CFRelease(kind);
   // Sync without a session.
@@ -140,7 +140,7 @@ TEST_F(StatraPaneTest, InitializeRefusals) {
   for (const Case& c : cases) {
     MakeSession(c.ppd, c.compiled);
     // A path stored before stays.
-    PMTicketSetItem(Settings(), CFSTR("test"), kStatraPSDataFileKey, CFSTR("/tmp/earlier"), false);
+    PMTicketSetItem(Settings(), CFSTR("test"), kStatraIdentity.dataFileKey, CFSTR("/tmp/earlier"), false);
     EXPECT_EQ(1, Initialize()) << c.name;
     EXPECT_FALSE(pane->Ready()) << c.name;
     EXPECT_EQ(nullptr, pane->Model()) << c.name;
@@ -157,7 +157,7 @@ TEST_F(StatraPaneTest, SyncTowardsTheJobSavesTheModelButNoJobTicket) {
   ASSERT_EQ(noErr, Initialize());
   EXPECT_EQ(noErr, pane->Sync(session->get(), false));
   EXPECT_EQ("", JobTicketPath());
-  EXPECT_NE(nullptr, SettingsItem(kStatraBundleID));
+  EXPECT_NE(nullptr, SettingsItem(kStatraIdentity.bundleID));
   EXPECT_NE(nullptr, pane->Model());
   EXPECT_EQ(1, pane->Sync(nullptr, false));
 }

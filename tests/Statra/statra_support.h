@@ -138,7 +138,7 @@ class StatraPanelTest : public ::testing::Test {
   void SetUp() override {
     env.reset(new StatraEnvironment);
     MakeDialogWindow(Rect{100, 100, 400, 700}, Rect{10, 20, 210, 545}, &window, &userPane);
-    ASSERT_EQ(noErr, CreateNibReferenceWithCFBundle(PaneBundle(STATRA_BUNDLE_DIR), kStatraNibName, &nib));
+    ASSERT_EQ(noErr, CreateNibReferenceWithCFBundle(PaneBundle(STATRA_BUNDLE_DIR), kStatraIdentity.nibName, &nib));
   }
   void TearDown() override {
     panel.reset();

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "JobTicket.h"
-#include "PDEGlue.h"
+#include "PDEBundle.h"
+#include "PaneIdentity.h"
 #include "PDEUtils.h"
 #include "PaneCycle.h"
 #include "ZKIJobTicket.h"
@@ -17,26 +18,11 @@
 
 using namespace support_test;
 
+namespace {
+
 // Identity of the pane whose cycle the tests run: the bundle the test makes.
-namespace {
-Owned<CFStringRef> gCycleBundleID;
-}  // namespace
-
-void GetCreatorID(unsigned long& creator) { creator = ZKI_FOURCC('Z', 'K', 'T', 'C'); }
-CFBundleRef GetBundleRef() { return gCycleBundleID ? CFBundleGetBundleWithIdentifier(gCycleBundleID) : nullptr; }
-CFStringRef GetBundleID() { return gCycleBundleID; }
-CFStringRef CreateNIBFileName() { return CFStringCreateCopy(nullptr, CFSTR("Cycle")); }
-CFStringRef CreatePostscriptDataFileKey() {
-  return gCycleBundleID ? CFStringCreateWithFormat(nullptr, nullptr, CFSTR("ZKI.PSData.%@"), gCycleBundleID.get())
-                        : nullptr;
-}
-CFMutableStringRef CreateClientIdentifier(CFStringRef suffix) {
-  CFMutableStringRef id = CFStringCreateMutableCopy(nullptr, 0, gCycleBundleID);
-  if (id && suffix) CFStringAppend(id, suffix);
-  return id;
-}
-
-namespace {
+Owned<CFStringRef> gCycleBundleID, gCycleDataFileKey;
+PaneIdentity gCycle = {nullptr, nullptr, CFSTR("Cycle"), ZKI_FOURCC('Z', 'K', 'T', 'C'), CFSTR("PDE Panel Title")};
 
 // A data object on the model; with holdsModel it keeps a reference of its
 // own. Its one summary line names the printer's PPD.
@@ -72,7 +58,7 @@ class CyclePane : public PaneCycleOf<CycleData, CyclePanel> {
   // keepsItsModel: a model the pane still holds is the one it builds on, as
   // in the printer-information pane.
   explicit CyclePane(bool holdsModel, bool keepsItsModel = false)
-      : PaneCycleOf(PaneSetup{nullptr, CFSTR("PDE Panel Title"), false, true}),
+      : PaneCycleOf(Setup()),
         fHoldsModel(holdsModel),
         fKeepsItsModel(keepsItsModel) {}
 
@@ -105,6 +91,13 @@ class CyclePane : public PaneCycleOf<CycleData, CyclePanel> {
   }
 
  private:
+  static PaneSetup Setup() {
+    PaneSetup setup(gCycle);
+    setup.opensNib = false;
+    setup.opensResourceMap = false;
+    return setup;
+  }
+
   bool fHoldsModel;
   bool fKeepsItsModel;
 };
@@ -114,7 +107,10 @@ class PaneCycleTest : public ::testing::Test {
   void SetUp() override {
     MyFreeBundle();
     gCycleBundleID.reset(Str(MakeBundle(dir, AcceptList("<string>ZKSUPPRT.PPD</string>"))));
-    key.reset(CreatePostscriptDataFileKey());
+    gCycleDataFileKey.reset(CFStringCreateWithFormat(nullptr, nullptr, CFSTR("ZKI.PSData.%@"), gCycleBundleID.get()));
+    gCycle.bundleID = gCycleBundleID;
+    gCycle.dataFileKey = gCycleDataFileKey;
+    key.reset(gCycle.CreatePostscriptDataFileKey());
     session = NewSession(DataPath("support.ppd"));
   }
   void TearDown() override {

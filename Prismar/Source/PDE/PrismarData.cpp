@@ -10,12 +10,12 @@
 #include "ExpertColorKeywords.h"
 #include "JobTicket.h"
 #include "MarlinText.h"
-#include "PDE/PDEGlue.h"
 #include "PPDUtils/PPDMenuUtils.h"
 #include "PPDXControls.h"
 #include "PPDXGroups.h"
 #include "PPDXRollDown.h"
 #include "PrinterUtils.h"
+#include "PrismarIdentity.h"
 #include "PrismarItem.h"
 #include "PrismarItemList.h"
 #include "PropertyListFile.h"
@@ -195,7 +195,7 @@ void PrismarData::SetColorMode(ColorModeValues mode) {
 OSStatus PrismarData::SaveSettingsToJobTicket(PrintSettingsTicket* ticket, CFStringRef client) {
   if (mColorModeValue < 0) return 0;
   if (!ticket) return -50;
-  CFMutableStringRef key = CreateClientIdentifier(CFSTR(".ColorMode"));
+  CFMutableStringRef key = kPrismarIdentity.CreateClientIdentifier(kPrismarColorModeSuffix);
   if (!key) return -108;
   OSStatus status = ticket->Set(client, key, static_cast<long>(mColorModeValue), false);
   CFRelease(key);
@@ -204,7 +204,7 @@ OSStatus PrismarData::SaveSettingsToJobTicket(PrintSettingsTicket* ticket, CFStr
 
 OSStatus PrismarData::RestoreSettingsFromJobTicket(PrintSettingsTicket* ticket) {
   if (!ticket) return -50;
-  CFMutableStringRef key = CreateClientIdentifier(CFSTR(".ColorMode"));
+  CFMutableStringRef key = kPrismarIdentity.CreateClientIdentifier(kPrismarColorModeSuffix);
   if (!key) return -108;
   long value = 0;
   OSStatus status = ticket->GetInt(key, value);

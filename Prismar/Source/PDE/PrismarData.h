@@ -31,7 +31,9 @@ enum ColorModeValues {
   kColorModeExpert = 2
 };
 
-// The color-mode value kept in the print settings (radio button).
+// The color-mode value kept in the print settings (radio button), under the
+// bundle identifier followed by this suffix.
+#define kPrismarColorModeSuffix CFSTR(".ColorMode")
 enum {
   kColorModeValueUnset = -1,
   kColorModeValueStandard = 1,

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "PrismarIdentity.h"
 #include "ZKIJobTicket.h"
 
 namespace {
@@ -12,7 +11,7 @@ const unsigned long kPrismarPaneHeight = 200;
 
 }  // namespace
 
-PrismarPDE::PrismarPDE() : PaneCycleOf(PaneSetup{kPrismarNibName, CFSTR("PDE Panel Title"), true, true}) {}
+PrismarPDE::PrismarPDE() : PaneCycleOf(PaneSetup(kPrismarIdentity)) {}
 
 PrismarPDE::~PrismarPDE() {
   // The data model goes before the model it points into, the panel last.

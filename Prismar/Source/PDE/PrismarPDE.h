@@ -9,6 +9,7 @@
 #include "CoreFoundation/CoreFoundation.h"
 #include "PaneCycle.h"
 #include "PrismarData.h"
+#include "PrismarIdentity.h"
 #include "UI_Panel.h"
 
 class PrismarPDE : public PaneCycleOf<PrismarData, UI_Panel> {

@@ -28,7 +28,7 @@ int gPaneObjects = 0;
 
 // The pane's own setting in the print settings: how many syncs towards the
 // job it has written.
-CFStringRef CreateSyncsKey() { return CreateClientIdentifier(CFSTR(".Syncs")); }
+CFStringRef CreateSyncsKey() { return kTestPaneIdentity.CreateClientIdentifier(CFSTR(".Syncs")); }
 
 void AddLine(CFMutableArrayRef titles, CFMutableArrayRef values, const char* title, CFStringRef value) {
   CFStringRef t = CFStringCreateWithCString(kCFAllocatorDefault, title, kCFStringEncodingUTF8);
@@ -60,7 +60,7 @@ TestPDE::TestPDE()
       mModel(nullptr),
       mSavedSyncs(0) {
   ++gPaneObjects;
-  CFBundleRef bundle = GetBundleRef();
+  CFBundleRef bundle = kTestPaneIdentity.GetBundleRef();
   if (bundle == nullptr) return;
   mBundle = bundle;
   PDEBundle::InitBundle(bundle);
@@ -73,12 +73,12 @@ TestPDE::TestPDE()
       DisposeHandle(reinterpret_cast<Handle>(text));
     }
   }
-  mTitle = PDEBundle::GetLocalizedCFString(CFSTR("PDE Panel Title"), bundle);
+  mTitle = PDEBundle::GetLocalizedCFString(kTestPaneIdentity.titleKey, bundle);
   // The tests make one bundle's pane objects fail to build through the
   // environment.
   const char* refuse = getenv("ZKI_TEST_PANE_INVALID");
   CFStringRef refused = refuse ? CFStringCreateWithCString(kCFAllocatorDefault, refuse, kCFStringEncodingUTF8) : nullptr;
-  bool refusedHere = refused != nullptr && CFEqual(refused, GetBundleID());
+  bool refusedHere = refused != nullptr && CFEqual(refused, kTestPaneIdentity.GetBundleID());
   if (refused) CFRelease(refused);
   mValid = mTitle != nullptr && mResFile != -1 && !refusedHere;
 }
@@ -103,13 +103,13 @@ bool TestPDE::SetupModel(ZKIJobTicket& jobTicket) {
   CFURLRef url = nullptr;
   FSRef ref;
   if (GetPPDFile(mSession, url, ref) != noErr) return false;
-  mModel = jobTicket.RestorePPD(GetBundleID(), url);
+  mModel = jobTicket.RestorePPD(kTestPaneIdentity.GetBundleID(), url);
   CFRelease(url);
   if (mModel != nullptr) {
     mRestored = true;
     return true;
   }
-  mModel = SetupPPD(mSession, GetBundleID());
+  mModel = SetupPPD(mSession, kTestPaneIdentity.GetBundleID());
   if (mModel != nullptr && (!mModel->IsValidPPD() || !mModel->IsValidPrinterName())) {
     delete mModel;
     mModel = nullptr;
@@ -129,7 +129,7 @@ OSStatus TestPDE::Initialize(unsigned long* flags, long reference, ControlRef pa
   mReference = reference;
   mParent = parentUserPane;
 
-  CFStringRef key = CreatePostscriptDataFileKey();
+  CFStringRef key = kTestPaneIdentity.CreatePostscriptDataFileKey();
   PrintSettingsTicket settings(session);
   ZKIJobTicket jobTicket(&settings, key);
   CFRelease(key);
@@ -138,7 +138,7 @@ OSStatus TestPDE::Initialize(unsigned long* flags, long reference, ControlRef pa
   CFURLRef url = nullptr;
   FSRef ref;
   if (GetPPDFile(session, url, ref) != noErr) return 1;
-  CFURLRef contents = CreatePDEContentsURL(GetBundleID());
+  CFURLRef contents = CreatePDEContentsURL(kTestPaneIdentity.GetBundleID());
   if (contents == nullptr) {
     CFRelease(url);
     return 1;
@@ -149,7 +149,7 @@ OSStatus TestPDE::Initialize(unsigned long* flags, long reference, ControlRef pa
   CFRelease(url);
   if (!printers.Valid()) return 1;
   if (!accepted) {
-    jobTicket.Invalidate(GetBundleID());
+    jobTicket.Invalidate(kTestPaneIdentity.GetBundleID());
     return 1;
   }
   if (!SetupModel(jobTicket)) return 1;
@@ -160,7 +160,7 @@ OSStatus TestPDE::Initialize(unsigned long* flags, long reference, ControlRef pa
   CFRelease(syncsKey);
   mSavedSyncs = syncs;
 
-  jobTicket.Save(GetBundleID());
+  jobTicket.Save(kTestPaneIdentity.GetBundleID());
   mInitialized = true;
   return noErr;
 }
@@ -187,7 +187,7 @@ OSStatus TestPDE::Sync(PMPrintSession session, Boolean reinitialize) {
   JobTicket sessionTicket(session);
   if (!sessionTicket.Valid()) return 1;
   mSession = session;
-  CFStringRef key = CreatePostscriptDataFileKey();
+  CFStringRef key = kTestPaneIdentity.CreatePostscriptDataFileKey();
   PrintSettingsTicket settings(session);
   ZKIJobTicket jobTicket(&settings, key);
   CFRelease(key);
@@ -200,7 +200,7 @@ OSStatus TestPDE::Sync(PMPrintSession session, Boolean reinitialize) {
       long syncs = 0;
       settings.GetInt(syncsKey, syncs);
       mSavedSyncs = syncs;
-      jobTicket.Save(GetBundleID());
+      jobTicket.Save(kTestPaneIdentity.GetBundleID());
     } else {
       result = memFullErr;
     }
@@ -208,16 +208,16 @@ OSStatus TestPDE::Sync(PMPrintSession session, Boolean reinitialize) {
     if (!OutPostscriptData(jobTicket)) {
       result = jobTicket.LastError() ? jobTicket.LastError() : memFullErr;
     } else {
-      result = settings.Set(GetBundleID(), syncsKey, mSavedSyncs + 1, false);
+      result = settings.Set(kTestPaneIdentity.GetBundleID(), syncsKey, mSavedSyncs + 1, false);
     }
     if (result == noErr) {
       ++mSavedSyncs;
       CFURLRef url = nullptr;
       FSRef ref;
       GetPPDFile(session, url, ref);
-      jobTicket.SavePPD(mModel, GetBundleID(), url);
+      jobTicket.SavePPD(mModel, kTestPaneIdentity.GetBundleID(), url);
       if (url) CFRelease(url);
-      jobTicket.Save(GetBundleID());
+      jobTicket.Save(kTestPaneIdentity.GetBundleID());
     } else {
       delete mModel;
       mModel = nullptr;
@@ -240,13 +240,13 @@ OSStatus TestPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
     return memFullErr;
   }
   char number[32];
-  AddLine(t, v, "Bundle", GetBundleID());
+  AddLine(t, v, "Bundle", kTestPaneIdentity.GetBundleID());
   CFBundleRef shared = PDEBundle::GetBundle();
   AddLine(t, v, "Support library bundle", shared ? CFBundleGetIdentifier(shared) : nullptr);
   AddLine(t, v, "Resource", mResourceText);
   snprintf(number, sizeof number, "%d", gPaneObjects);
   AddLine(t, v, "Pane objects", number);
-  AddLine(t, v, "Plug-in nib", PDEGlue<TestPDE>::PluginNibOpen() ? "open" : "closed");
+  AddLine(t, v, "Plug-in nib", PDEGlue<TestPDE, kTestPaneIdentity>::PluginNibOpen() ? "open" : "closed");
   AddLine(t, v, "Worker wake-up", EventHack::shared().isInstalled() ? "installed" : "none");
   AddLine(t, v, "Open", mOpen ? "yes" : "no");
   AddLine(t, v, "Model", mModel == nullptr ? "none" : mRestored ? "restored" : "parsed");

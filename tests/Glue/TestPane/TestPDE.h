@@ -7,9 +7,13 @@
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "HIToolbox/HIToolboxTypes.h"
+#include "PaneIdentity.h"
 #include "PrintCore/PrintCore.h"
 
 class ZKIPPD;
+
+// The bundle's identity, with the values the build gives it.
+extern const PaneIdentity kTestPaneIdentity;
 
 class TestPDE {
  public:
