@@ -66,6 +66,8 @@ class UI_Panel : public UI_Panel_Base, public SubControlPlacement {
   OSStatus ResetUI(FoldanaData* data) override;
   // Points the panel at another data object (or none) at once.
   void SetData(FoldanaData* data) { ResetUI(data); }
+  // Lets go of the data object, which is about to go.
+  void DetachData() { SetData(nullptr); }
   // The data's units from the popup, and every entry still pending in a
   // field.
   void CommitUserChanges() override;

@@ -74,6 +74,8 @@ class UI_Panel : public SubControlPlacement {
   // Points the panel at a data object (or none) without touching the
   // controls. Without a data object the panel does nothing.
   void SetData(GlidexData* data);
+  // Lets go of the data object, which is about to go.
+  void DetachData() { SetData(nullptr); }
   void ResetUIFromCurrentData();
   void SetInitialValues();
   void CommitUserChanges();

@@ -41,14 +41,12 @@ CFStringRef SystemString(std::string const& bytes) {
 }  // namespace
 
 NotavoPDE::NotavoPDE()
-    : PaneCycle(Setup()),
+    : PaneCycle(Setup(*this)),
       mSlot(nullptr),
-      mBundleID(CFStringCreateCopy(kCFAllocatorDefault, kNotavoIdentity.GetBundleID())),
       mPanel(nullptr),
       mNotes(nullptr),
       mRanges(nullptr),
-      mModelShared(false),
-      mTyped(nullptr) {}
+      mModelSource(*this) {}
 
 NotavoPDE::~NotavoPDE() {
   if (mSlot) CFRelease(mSlot);
@@ -60,9 +58,8 @@ NotavoPDE::~NotavoPDE() {
   mNotes = nullptr;
   delete mRanges;
   mRanges = nullptr;
-  SetModel(nullptr);
-  if (mBundleID) CFRelease(mBundleID);
-  mBundleID = nullptr;
+  // The model goes back through its source, a member of this pane.
+  DropModel();
 }
 
 void NotavoPDE::PaneSize(unsigned long& width, unsigned long& height) {
@@ -70,25 +67,15 @@ void NotavoPDE::PaneSize(unsigned long& width, unsigned long& height) {
   height = kNotavoPaneHeight;
 }
 
-void NotavoPDE::UseModel(ZKIPPD* model, bool shared) {
-  // A share comes with the reference the pane gives back through the list.
-  if (shared) AdoptModel(model);
-  else SetModel(model);
-  mModelShared = shared;
+// ---- The model ----
+
+ZKIPPD* NotavoPDE::SharedModel::Use(ZKIPPD* model, bool shared) {
+  mShared = shared;
   gZKIPPD = model;
+  return model;
 }
 
-void NotavoPDE::ReleaseModel(ZKIPPD* model) {
-  // The process-wide pointer never outlives the model it names.
-  if (gZKIPPD == model) gZKIPPD = nullptr;
-  if (mModelShared) ReleasePPDManager();
-  else model->Release();
-  mModelShared = false;
-}
-
-bool NotavoPDE::TakeModel(Step& step) {
-  // A sync towards the pane that finds no model answers 0.
-  step.failure = noErr;
+ZKIPPD* NotavoPDE::SharedModel::Take(Step& step) {
   CFURLRef url = nullptr;
   FSRef ref;
   GetPPDFile(step.session, url, ref);
@@ -101,26 +88,41 @@ bool NotavoPDE::TakeModel(Step& step) {
     if (shared) {
       listInUse = true;
       if (IsModelOf(shared, url)) {
-        UseModel(shared, true);
-        step.source = kModelShared;
-        return true;
+        step.origin = kModelShared;
+        return Use(shared, true);
       }
       // Another printer's model: not ours to use.
       shared->Release();
     }
   }
 
-  Bundle bundleID(mBundleID);
-  if (!bundleID.GetID()) return false;
-  ZKIPPD* model = step.jobTicket.RestorePPD(bundleID.GetID(), url);
-  step.source = model ? kModelRestored : kModelParsed;
-  if (!model) model = ::SetupPPD(step.session, bundleID.GetID());
-  if (!model) return false;
+  ZKIPPD* model = step.jobTicket.RestorePPD(step.bundleID, url);
+  step.origin = model ? kModelRestored : kModelParsed;
+  if (!model) model = ::SetupPPD(step.session, step.bundleID);
+  if (!model) return nullptr;
   // The list holds one printer's model at a time, and its reference is the
   // share of the pane that made it.
-  UseModel(model, share && !listInUse && InstallSharedPPDManager(model));
-  return true;
+  bool entered = share && !listInUse && InstallSharedPPDManager(model);
+  if (!entered) model->Retain();
+  return Use(model, entered);
 }
+
+void NotavoPDE::SharedModel::GiveBack(ZKIPPD* model) {
+  // The process-wide pointer never outlives the model it names.
+  if (gZKIPPD == model) gZKIPPD = nullptr;
+  if (mShared) ReleasePPDManager();
+  else model->Release();
+  mShared = false;
+}
+
+void NotavoPDE::SharedModel::Save(Step& step, ZKIPPD* model, CFURLRef ppdURL) {
+  // Protected notes are saved without their text, which stays in the model
+  // for the open dialog.
+  StProtectedNotesHidden hidden(mPane.mNotes);
+  ModelSource::Save(step, model, ppdURL);
+}
+
+// ---- The lists and the table ----
 
 bool NotavoPDE::MakeLists(bool fresh, bool restored) {
   mNotes = new (std::nothrow) ZKIJobNoteList(Model(), fresh);
@@ -132,27 +134,15 @@ bool NotavoPDE::MakeLists(bool fresh, bool restored) {
   return mRanges != nullptr;
 }
 
-bool NotavoPDE::RebuildContent(Step& step) {
-  // What the user typed into protected notes is not in the saved model: it
-  // outlives the rebuild, as long as the dialog is open.
-  ProtectedNoteTexts typed;
-  if (!step.initializing) {
-    typed.Take(mNotes);
-    mTyped = &typed;
-  }
-  bool built = PaneCycle::RebuildContent(step);
-  mTyped = nullptr;
-  return built;
-}
-
 bool NotavoPDE::BuildContent(Step& step) {
-  if (!MakeLists(step.source == kModelParsed, step.source == kModelRestored)) {
-    // A PPD without job notes is refused; a sync towards the pane that
-    // finds none answers 0.
-    step.failure = mNotes && mNotes->isValid() ? memFullErr : noErr;
+  std::unique_ptr<ProtectedNoteTexts> typed(std::move(mTyped));
+  if (!MakeLists(step.origin == kModelParsed, step.origin == kModelRestored)) {
+    // A PPD without job notes is refused (a sync towards the pane that finds
+    // none answers 0).
+    if (mNotes && mNotes->isValid()) step.failure = memFullErr;
     return false;
   }
-  if (mTyped) mTyped->GiveTo(mNotes);
+  if (typed && !step.initializing) typed->GiveTo(mNotes);
   if (mPanel) {
     step.failure = mPanel->SyncUI(mNotes, mRanges);
     return step.failure == noErr;
@@ -163,6 +153,10 @@ bool NotavoPDE::BuildContent(Step& step) {
 }
 
 void NotavoPDE::DropContent() {
+  // What the user typed into protected notes is not in the saved model: the
+  // next sync towards the pane gives it to the notes it builds.
+  mTyped.reset(new (std::nothrow) ProtectedNoteTexts);
+  if (mTyped) mTyped->Take(mNotes);
   if (mPanel) mPanel->ResetUI();
   delete mNotes;
   mNotes = nullptr;
@@ -178,13 +172,6 @@ OSStatus NotavoPDE::WriteJob(Step& step) {
   OSStatus result = mNotes->outInjectionData(&step.jobTicket, step.session);
   if (result == noErr && mRanges) result = mRanges->outInjectionData(&step.jobTicket, step.session);
   return result;
-}
-
-void NotavoPDE::SaveModel(Step& step, CFURLRef ppdURL) {
-  // Protected notes are saved without their text, which stays in the model
-  // for the open dialog.
-  StProtectedNotesHidden hidden(mNotes);
-  PaneCycle::SaveModel(step, ppdURL);
 }
 
 void NotavoPDE::ShowPanel() {

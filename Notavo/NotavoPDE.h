@@ -5,6 +5,8 @@
 // process-wide shared model list.
 #pragma once
 
+#include <memory>
+
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "HIToolbox/HIToolbox.h"
@@ -35,58 +37,68 @@ class NotavoPDE : public PaneCycle {
   ZKIRangeList* Ranges() const { return mRanges; }
   UI_Panel* Panel() const { return mPanel; }
   // Whether the model is a share of the process-wide list.
-  bool ModelShared() const { return mModelShared; }
+  bool ModelShared() const { return mModelSource.Shared(); }
 
  protected:
-  // At initialize, a share of the shared list when it holds this printer's
-  // model; else the model restored (or parsed), entered in the shared list
-  // when that is free.
-  bool TakeModel(Step& step) override;
-  // What the user typed into protected notes outlives a sync towards the
-  // pane.
-  bool RebuildContent(Step& step) override;
-  // The note and range lists on the model, shown in the table.
+  // The note and range lists on the model, shown in the table; what the
+  // user typed into protected notes outlives a sync towards the pane.
   bool BuildContent(Step& step) override;
   // The table lets go of the fields, then the lists go.
   void DropContent() override;
   bool HasContent() const override { return mNotes != nullptr; }
-  // The lists point into the model: they go with it.
-  bool ContentHoldsModel() const override { return false; }
   void CommitPanel() override;
   // The notes, then the ranges.
   OSStatus WriteJob(Step& step) override;
-  // The saved model keeps no secret.
-  void SaveModel(Step& step, CFURLRef ppdURL) override;
-  // A share goes back to the shared list; the process-wide pointer is
-  // cleared with the model it names.
-  void ReleaseModel(ZKIPPD* model) override;
   // The notes that are on, each with its text (cut) or bullets.
   OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override;
   void ShowPanel() override;
   void HidePanel() override;
 
  private:
-  // The pane's table needs no nib of its own.
-  static PaneSetup Setup() {
+  // The pane's model: at initialize a share of the process-wide list when
+  // that holds this printer's model; else the model restored (or parsed),
+  // entered in the list when that is free. A share goes back to the list;
+  // the process-wide pointer names the model in use, and is cleared with
+  // it. The saved model keeps no secret.
+  class SharedModel : public ModelSource {
+   public:
+    explicit SharedModel(NotavoPDE& pane) : mPane(pane) {}
+    ZKIPPD* Take(Step& step) override;
+    void GiveBack(ZKIPPD* model) override;
+    void Save(Step& step, ZKIPPD* model, CFURLRef ppdURL) override;
+    bool Shared() const { return mShared; }
+
+   private:
+    ZKIPPD* Use(ZKIPPD* model, bool shared);
+
+    NotavoPDE& mPane;
+    bool mShared = false;
+  };
+
+  static PaneSetup Setup(NotavoPDE& pane) {
     PaneSetup setup(kNotavoIdentity);
+    // The pane's table needs no nib of its own.
     setup.opensNib = false;
+    setup.modelSource = &pane.mModelSource;
+    // A sync towards the pane that finds no model, or no job notes in it,
+    // answers 0.
+    setup.rebuildFailure = noErr;
     return setup;
   }
 
   NotavoPDE(NotavoPDE const&) = delete;
   NotavoPDE& operator=(NotavoPDE const&) = delete;
 
-  void UseModel(ZKIPPD* model, bool shared);
   // Builds the note and range lists on the model; false when the note list
   // is not valid or there is no memory.
   bool MakeLists(bool fresh, bool restored);
 
   CFStringRef mSlot;
-  CFStringRef mBundleID;
   UI_Panel* mPanel;
   ZKIJobNoteList* mNotes;
   ZKIRangeList* mRanges;
   UEL mUEL;
-  bool mModelShared;
-  ProtectedNoteTexts* mTyped;  // during a sync towards the pane
+  SharedModel mModelSource;
+  // What the user typed into protected notes when the lists last went.
+  std::unique_ptr<ProtectedNoteTexts> mTyped;
 };

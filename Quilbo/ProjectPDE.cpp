@@ -15,19 +15,17 @@ const unsigned long kQuilboPaneHeight = 100;
 
 }  // namespace
 
-ProjectPDE::ProjectPDE() : PaneCycleOf(PaneSetup(kQuilboIdentity)) {}
+ProjectPDE::ProjectPDE() : PaneCycleOf(Setup()) {}
 
 void ProjectPDE::PaneSize(unsigned long& width, unsigned long& height) {
   width = kQuilboPaneWidth;
   height = kQuilboPaneHeight;
 }
 
-bool ProjectPDE::BuildContent(Step& step) {
-  fData = new (std::nothrow) QuilboData(Model(), step.session, false);
-  if (fData && fData->Valid()) fPanel = new (std::nothrow) UI_Panel(fNib, fParent, fData);
-  if (!fData || (fData->Valid() && !fPanel)) fLastError = memFullErr;
-  // An invalid data object has no controller to answer for the pane.
-  return fPanel != nullptr;
+QuilboData* ProjectPDE::MakeData(Step& step) {
+  QuilboData* data = new (std::nothrow) QuilboData(Model(), step.session, false);
+  if (!data) fLastError = memFullErr;
+  return Usable(data);
 }
 
 OSStatus ProjectPDE::WriteJob(Step& step) {

@@ -21,13 +21,22 @@ class ProjectPDE : public PaneCycleOf<QuilboData, UI_Panel> {
   bool Ready() const { return Initialized(); }
 
  protected:
-  // A new data object and a new panel on it; the earlier panel has gone
-  // with its controls.
-  bool BuildContent(Step& step) override;
-  bool ContentHoldsModel() const override { return true; }
+  // A new data object (and a new panel on it: the earlier panel has gone
+  // with its controls). An invalid one has no controller to answer for the
+  // pane.
+  QuilboData* MakeData(Step& step) override;
+  UI_Panel* MakePanel() override { return new (std::nothrow) UI_Panel(fNib, fParent, fData); }
   // The presets into the print settings, then the mixed-media fragment.
   OSStatus WriteJob(Step& step) override;
   // The paper-source lines, then the entries' lines; handed out only when
   // a paper-source line was shown.
   OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override;
+
+ private:
+  static PaneSetup Setup() {
+    PaneSetup setup(kQuilboIdentity);
+    // The data object holds a reference of the model of its own.
+    setup.afterFailedSync = kContentKept;
+    return setup;
+  }
 };

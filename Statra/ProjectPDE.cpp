@@ -121,40 +121,7 @@ void ProjectPDE::PaneSize(unsigned long& width, unsigned long& height) {
   height = kStatraPaneHeight;
 }
 
-bool ProjectPDE::SetupPPD(bool& existed) {
-  CFURLRef url = nullptr;
-  FSRef ref;
-  GetPPDFile(fSession, url, ref);
-  if (url) CFRelease(url);
-  if (Model()) {
-    existed = true;
-    return true;
-  }
-  Bundle bundleID(Identity().GetBundleID());
-  if (!bundleID.GetID()) {
-    fLastError = memFullErr;
-    return false;
-  }
-  ZKIPPD* model = ::SetupPPD(fSession, bundleID.GetID());
-  existed = false;
-  if (!model) return false;
-  SetModel(model);
-  return true;
-}
-
-bool ProjectPDE::TakeModel(Step& step) {
-  bool existed = false;
-  if (!SetupPPD(existed)) return false;
-  step.source = kModelParsed;
-  return true;
-}
-
-bool ProjectPDE::BuildContent(Step& step) {
-  fData = new (std::nothrow) PDEData(step.session, Model(), this);
-  if (!fData || !fData->Valid()) return false;
-  fPanel = new (std::nothrow) UI_Panel(fNib, fParent, fData);
-  return fPanel != nullptr;
-}
+PDEData* ProjectPDE::MakeData(Step& step) { return Usable(new (std::nothrow) PDEData(step.session, Model(), this)); }
 
 OSStatus ProjectPDE::WriteJob(Step& step) { return fData->OutPostscriptData(step.jobTicket); }
 

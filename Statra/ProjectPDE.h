@@ -66,30 +66,28 @@ class ProjectPDE : public PaneCycleOf<PDEData, UI_Panel> {
   static void PaneSize(unsigned long& width, unsigned long& height);
   // Moves a dialog window (not a sheet) up, then shows the panel.
   OSStatus Open() override;
-  // The model for the printer check and the two flags: the pane's own when
-  // it has one (existed), else the PPD parsed anew. False without a model.
-  bool SetupPPD(bool& existed);
 
   bool Ready() const { return Initialized(); }
 
  protected:
-  // The model is never restored from the print settings: it only tells
-  // whether the printer is accepted and what the two flags are.
-  bool TakeModel(Step& step) override;
-  // A new data object and a new panel on it.
-  bool BuildContent(Step& step) override;
-  // The data object does not refer to the model.
-  bool ContentHoldsModel() const override { return true; }
+  // A new data object (and a new panel on it).
+  PDEData* MakeData(Step& step) override;
+  UI_Panel* MakePanel() override { return new (std::nothrow) UI_Panel(fNib, fParent, fData); }
   // Nothing: the pane prints nothing.
   OSStatus WriteJob(Step& step) override;
   // The toner line, then a line per tray.
   OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override;
 
  private:
-  // The pane prints nothing: it writes no job-ticket file.
   static PaneSetup Setup() {
     PaneSetup setup(kStatraIdentity);
+    // The model only tells whether the printer is accepted and what the two
+    // flags are: it is never restored from the print settings.
+    setup.modelSource = &Parsed();
+    // The pane prints nothing: it writes no job-ticket file.
     setup.writesJobTicket = false;
+    // The data object does not refer to the model.
+    setup.afterFailedSync = kContentKept;
     return setup;
   }
 };

@@ -35,6 +35,9 @@ PaneCycle::PaneCycle(PaneSetup const& setup)
       fLastError(noErr),
       fIdentity(setup.identity),
       fWritesJobTicket(setup.writesJobTicket),
+      fModelSource(*setup.modelSource),
+      fAfterFailedSync(setup.afterFailedSync),
+      fRebuildFailure(setup.rebuildFailure),
       fPPD(nullptr) {
   CFBundleRef bundle = fIdentity.GetBundleRef();
   if (!bundle) return;
@@ -63,59 +66,72 @@ PaneCycle::~PaneCycle() {
   fResourceMap = -1;
   if (fNib) DisposeNibReference(fNib);
   fNib = nullptr;
-  if (fPPD) fPPD->Release();
-  fPPD = nullptr;
+  DropModel();
   if (fTitle) CFRelease(fTitle);
   fTitle = nullptr;
 }
 
 // ---- The model ----
 
-void PaneCycle::SetModel(ZKIPPD* model) {
-  if (model) model->Retain();
-  AdoptModel(model);
+void PaneCycle::ModelSource::GiveBack(ZKIPPD* model) { model->Release(); }
+
+void PaneCycle::ModelSource::Save(Step& step, ZKIPPD* model, CFURLRef ppdURL) {
+  step.jobTicket.SavePPD(model, step.bundleID, ppdURL);
 }
 
-void PaneCycle::AdoptModel(ZKIPPD* model) {
-  ZKIPPD* old = fPPD;
-  fPPD = model;
-  if (old) ReleaseModel(old);
-}
-
-void PaneCycle::ReleaseModel(ZKIPPD* model) { model->Release(); }
-
-bool PaneCycle::SetupPPD(ZKIJobTicket& jobTicket, bool& restored) {
-  restored = false;
-  Bundle bundleID(fIdentity.GetBundleID());
-  if (!bundleID.GetID()) {
-    fLastError = memFullErr;
-    return false;
+class PaneCycle::RestoredOrParsedModel : public ModelSource {
+ public:
+  ZKIPPD* Take(Step& step) override {
+    CFURLRef url = nullptr;
+    FSRef ref;
+    GetPPDFile(step.session, url, ref);
+    CFReleaser urlReleaser(url);
+    ZKIPPD* model = step.jobTicket.RestorePPD(step.bundleID, url);
+    step.origin = model ? kModelRestored : kModelParsed;
+    if (!model) model = ::SetupPPD(step.session, step.bundleID);
+    if (model) model->Retain();
+    return model;
   }
-  CFURLRef url = nullptr;
-  FSRef ref;
-  GetPPDFile(fSession, url, ref);
-  CFReleaser urlReleaser(url);
-  ZKIPPD* model = jobTicket.RestorePPD(bundleID.GetID(), url);
-  restored = model != nullptr;
-  if (!model) model = ::SetupPPD(fSession, bundleID.GetID());
-  SetModel(model);
-  return true;
+};
+
+class PaneCycle::ParsedModel : public ModelSource {
+ public:
+  ZKIPPD* Take(Step& step) override {
+    step.origin = kModelParsed;
+    ZKIPPD* model = ::SetupPPD(step.session, step.bundleID);
+    if (model) model->Retain();
+    return model;
+  }
+};
+
+// The sources hold nothing; they are never destroyed, so that a pane object
+// the process has not deleted by its exit can still give its model back.
+PaneCycle::ModelSource& PaneCycle::RestoredOrParsed() {
+  static ModelSource* const source = new RestoredOrParsedModel;
+  return *source;
 }
 
-bool PaneCycle::TakeModel(Step& step) {
-  bool restored = false;
-  if (!SetupPPD(step.jobTicket, restored)) return false;
-  step.source = restored ? kModelRestored : kModelParsed;
-  return true;
+PaneCycle::ModelSource& PaneCycle::Parsed() {
+  static ModelSource* const source = new ParsedModel;
+  return *source;
+}
+
+void PaneCycle::DropModel() {
+  ZKIPPD* model = fPPD;
+  fPPD = nullptr;
+  if (model) fModelSource.GiveBack(model);
 }
 
 bool PaneCycle::RebuildContent(Step& step) {
   DropContent();
-  SetModel(nullptr);
-  return TakeModel(step) && fPPD && BuildContent(step);
+  DropModel();
+  if (!step.bundleID) {
+    fLastError = memFullErr;
+    return false;
+  }
+  fPPD = fModelSource.Take(step);
+  return fPPD && BuildContent(step);
 }
-
-void PaneCycle::SaveModel(Step& step, CFURLRef ppdURL) { step.jobTicket.SavePPD(fPPD, step.bundleID, ppdURL); }
 
 // ---- Initialize ----
 
@@ -156,7 +172,7 @@ OSStatus PaneCycle::Initialize(unsigned long* flags, long reference, ControlRef 
   if (!PrinterAccepted(session, bundleID.GetID(), jobTicket)) return FailInitialize();
 
   // A second initialize replaces what the first one built.
-  Step step(session, settings, jobTicket, bundleID.GetID(), true);
+  Step step(session, settings, jobTicket, bundleID.GetID(), true, fRebuildFailure);
   if (!RebuildContent(step)) return FailInitialize();
   // The new job ticket holds no fragments: nothing is written yet.
   if (!jobTicket.Save(bundleID.GetID())) return FailInitialize();
@@ -169,7 +185,7 @@ OSStatus PaneCycle::FailInitialize() {
   // a printer that is no longer the one chosen.
   fInitialized = false;
   DropContent();
-  SetModel(nullptr);
+  DropModel();
   return 1;
 }
 
@@ -187,14 +203,14 @@ OSStatus PaneCycle::Sync(PMPrintSession session, Boolean reinitialize) {
   // Without print settings or a job ticket nothing can be read or stored.
   if (!key.get() || !settings.Valid() || !jobTicket.Valid()) return FailSync(kTicketsNotUsable, 1);
 
-  Step step(session, settings, jobTicket, bundleID.GetID(), false);
+  Step step(session, settings, jobTicket, bundleID.GetID(), false, fRebuildFailure);
   return reinitialize ? SyncTowardsPane(step) : SyncTowardsJob(step);
 }
 
 OSStatus PaneCycle::SyncTowardsPane(Step& step) {
   if (!RebuildContent(step)) {
     DropContent();
-    SetModel(nullptr);
+    DropModel();
     return step.failure;
   }
   if (fParent && IsControlVisible(fParent)) ShowPanel();
@@ -217,7 +233,7 @@ OSStatus PaneCycle::SyncTowardsJob(Step& step) {
   FSRef ref;
   GetPPDFile(step.session, url, ref);
   CFReleaser urlReleaser(url);
-  SaveModel(step, url);
+  fModelSource.Save(step, fPPD, url);
   // A job-ticket file that cannot be written has taken the earlier sync's
   // path with it: the print filter finds none, and the sync says so.
   if (!step.jobTicket.Save(step.bundleID)) return FailSync(kJobTicketFileNotWritten, 1);
@@ -225,15 +241,12 @@ OSStatus PaneCycle::SyncTowardsJob(Step& step) {
 }
 
 OSStatus PaneCycle::FailSync(SyncFailure failure, OSStatus status) {
-  DropAfterFailedSync(failure);
+  // Nothing more is saved; what the pane keeps stays usable until the next
+  // initialize or sync towards the pane.
+  if (fAfterFailedSync == kAllKeptWhenOnlyTheFileFailed && failure == kJobTicketFileNotWritten) return status;
+  if (fAfterFailedSync != kContentKept) DropContent();
+  DropModel();
   return status;
-}
-
-void PaneCycle::DropAfterFailedSync(SyncFailure) {
-  // Nothing more is saved; a data object that holds the model itself stays
-  // usable until the next initialize or sync towards the pane.
-  if (!ContentHoldsModel()) DropContent();
-  SetModel(nullptr);
 }
 
 // ---- Summary, open and close ----

@@ -3,7 +3,8 @@
 //   Initialize   printer-info ticket with a compiled PPD, the PostScript-data
 //                key and the job ticket, the PPD, the bundle's list of
 //                accepted printers (a refused printer loses its job-ticket
-//                path), then the model, data object and panel (BuildContent).
+//                path), then the model (from the pane's model source), the
+//                data object and the panel (BuildContent).
 //   Sync         towards the pane: the model, data object and panel are made
 //                anew from the tickets and the panel shown when the dialog
 //                shows the pane; towards the job: the panel commits, the
@@ -12,22 +13,22 @@
 //   GetSummaryText, Open, Close.
 //
 // What each failure leaves: a failed initialize leaves no model and nothing
-// built on one (DropContent); a failed sync gives up the model, and with it
-// the data object unless that holds a reference of its own
-// (ContentHoldsModel, DropAfterFailedSync); the next initialize or sync
-// towards the pane builds them again. A sync towards the job that fails in
-// the pane's step or at the job-ticket file also removes the earlier sync's
-// job-ticket path, so the print filter never reads options the user has
-// changed since. Initialize answers 1 on any failure; sync answers 1 for
-// tickets it cannot use and for a job-ticket file that cannot be written.
+// built on one (DropContent); a failed sync gives up the model and keeps
+// what the pane's setup says (PaneSetup::afterFailedSync); the next
+// initialize or sync towards the pane builds them again. A sync towards the
+// job that fails in the pane's step or at the job-ticket file also removes
+// the earlier sync's job-ticket path, so the print filter never reads
+// options the user has changed since. Initialize answers 1 on any failure;
+// sync answers 1 for tickets it cannot use and for a job-ticket file that
+// cannot be written.
 //
-// A pane object derives from PaneCycle (or PaneCycleOf, below) and supplies
-// only what is its own: its setup (nib, title, resource map), its data
-// object and panel through the hooks below, and steps of its own (Open,
-// Close, TakeModel, RebuildContent, SaveModel, ReleaseModel,
-// DropAfterFailedSync). Its destructor deletes its panel and data object; a
-// pane that gives its model back its own way (ReleaseModel) also drops the
-// model there.
+// A pane object derives from PaneCycle (or from PaneCycleOf, below, which
+// does the panel's part) and supplies what every pane has: its setup (its
+// identity and where it differs from the defaults, each a named field), its
+// data object and panel through the hooks below, and Open and Close where
+// it does more than show and hide the panel. Its destructor deletes its
+// panel and data object; a pane whose model source is a member of its own
+// also gives its model back there (DropModel).
 #pragma once
 
 #include <new>
@@ -71,11 +72,6 @@ class PaneCycle {
   virtual OSStatus Open();
   virtual OSStatus Close();
 
-  // Takes the model saved in the print settings (restored) or else the
-  // current printer's PPD parsed anew. False only without the bundle
-  // identifier; the model may still be missing.
-  bool SetupPPD(ZKIJobTicket& jobTicket, bool& restored);
-
   // State, for the tests and the host.
   ZKIPPD* Model() const { return fPPD; }
   bool Initialized() const { return fInitialized; }
@@ -83,40 +79,78 @@ class PaneCycle {
   SInt16 ResourceMap() const { return fResourceMap; }
 
  protected:
-  // What a pane is and how it differs from the cycle's defaults.
+  // Where the model of a build came from.
+  enum ModelOrigin { kModelShared, kModelRestored, kModelParsed };
+
+  // One initialize or sync: the session, its tickets, and what the model
+  // source and the pane's hooks report back.
+  struct Step {
+    Step(PMPrintSession aSession, PrintSettingsTicket& aSettings, ZKIJobTicket& aJobTicket, CFStringRef aBundleID,
+         bool anInitialize, OSStatus aFailure)
+        : session(aSession),
+          settings(aSettings),
+          jobTicket(aJobTicket),
+          bundleID(aBundleID),
+          initializing(anInitialize),
+          failure(aFailure) {}
+    PMPrintSession session;
+    PrintSettingsTicket& settings;
+    ZKIJobTicket& jobTicket;
+    CFStringRef bundleID;    // also the client of the settings written
+    bool initializing;       // Initialize, or else a sync
+    ModelOrigin origin = kModelParsed;
+    // What the entry answers when the build succeeds, and what a sync
+    // towards the pane answers when it fails (initialize answers 1).
+    OSStatus status = noErr;
+    OSStatus failure;
+  };
+
+  // Where the model of a build comes from and where it goes back to, chosen
+  // in the pane's setup. A source outlives every model the pane holds.
+  class ModelSource {
+   public:
+    virtual ~ModelSource() = default;
+    // The model for the step's printer with one reference for the pane, or
+    // null; step.origin says where it came from.
+    virtual ZKIPPD* Take(Step& step) = 0;
+    // Gives back the pane's reference of a model it no longer uses.
+    virtual void GiveBack(ZKIPPD* model);
+    // Saves the model state into the print settings under the bundle
+    // identifier.
+    virtual void Save(Step& step, ZKIPPD* model, CFURLRef ppdURL);
+  };
+  // The model an earlier sync saved in the print settings, else the
+  // printer's PPD parsed anew: the default.
+  static ModelSource& RestoredOrParsed();
+  // Always the printer's PPD parsed anew.
+  static ModelSource& Parsed();
+
+  // What a failed sync keeps; nothing more is saved either way.
+  enum KeptAfterFailedSync {
+    // The model goes, and what was built on it.
+    kNothingKept,
+    // The model goes; the data object holds a reference of the model of its
+    // own (or none into it) and stays usable.
+    kContentKept,
+    // As kNothingKept, but a job-ticket file that cannot be written is no
+    // fault of the model: everything stays, and the next sync tries again.
+    kAllKeptWhenOnlyTheFileFailed,
+  };
+
+  // What a pane is and where it differs from the cycle's defaults.
   struct PaneSetup {
     explicit PaneSetup(PaneIdentity const& paneIdentity) : identity(paneIdentity) {}
     PaneIdentity const& identity;
     bool opensNib = true;          // false: the pane's panel needs no nib of its own
     bool opensResourceMap = true;  // the bundle's resource map, open while the pane lives
     bool writesJobTicket = true;   // false: the pane writes no job-ticket file
+    ModelSource* modelSource = &RestoredOrParsed();
+    KeptAfterFailedSync afterFailedSync = kNothingKept;
+    // What a sync towards the pane answers when it finds no model or builds
+    // nothing on it (the pane's build may say otherwise in step.failure).
+    OSStatus rebuildFailure = memFullErr;
   };
   explicit PaneCycle(PaneSetup const& setup);
-
-  // Where the model of a build came from.
-  enum ModelSource { kModelShared, kModelRestored, kModelParsed };
-
-  // One initialize or sync: the session, its tickets, and what the pane's
-  // hooks report back.
-  struct Step {
-    Step(PMPrintSession aSession, PrintSettingsTicket& aSettings, ZKIJobTicket& aJobTicket, CFStringRef aBundleID,
-         bool anInitialize)
-        : session(aSession),
-          settings(aSettings),
-          jobTicket(aJobTicket),
-          bundleID(aBundleID),
-          initializing(anInitialize) {}
-    PMPrintSession session;
-    PrintSettingsTicket& settings;
-    ZKIJobTicket& jobTicket;
-    CFStringRef bundleID;    // also the client of the settings written
-    bool initializing;       // Initialize, or else a sync
-    ModelSource source = kModelParsed;
-    // What the entry answers when the build succeeds, and what a sync
-    // towards the pane answers when it fails (initialize answers 1).
-    OSStatus status = noErr;
-    OSStatus failure = memFullErr;
-  };
 
   // ---- What a pane supplies ----
 
@@ -130,9 +164,6 @@ class PaneCycle {
   virtual void DropContent() = 0;
   // Whether there is a data object to write and summarize.
   virtual bool HasContent() const = 0;
-  // Whether the data object holds a reference of the model of its own, and
-  // so stays usable when a failed sync gives up the pane's model.
-  virtual bool ContentHoldsModel() const = 0;
   // The panel's controls into the data object and the model.
   virtual void CommitPanel() = 0;
   // The pane's settings and fragments, in the pane's order: 0, or the
@@ -143,27 +174,10 @@ class PaneCycle {
   virtual void ShowPanel() = 0;
   virtual void HidePanel() = 0;
 
-  // Steps a pane may do its own way.
-  // The model of a build (Model() is null here): by default SetupPPD.
-  virtual bool TakeModel(Step& step);
-  // Drops what was built, takes a model and builds on it.
-  virtual bool RebuildContent(Step& step);
-  // Saves the model state into the print settings under the bundle
-  // identifier.
-  virtual void SaveModel(Step& step, CFURLRef ppdURL);
-  // Gives back the pane's reference of a model it no longer uses.
-  virtual void ReleaseModel(ZKIPPD* model);
-  // What a failed sync gives up: the model, and the data object with it
-  // unless ContentHoldsModel, whatever failed.
-  enum SyncFailure { kTicketsNotUsable, kPaneStepFailed, kJobTicketFileNotWritten };
-  virtual void DropAfterFailedSync(SyncFailure failure);
-
   // ---- Helpers for the panes ----
 
-  // The pane's model: the new one is retained (AdoptModel: takes the
-  // reference it is given), the old one given back.
-  void SetModel(ZKIPPD* model);
-  void AdoptModel(ZKIPPD* model);
+  // Gives the pane's model back to its model source.
+  void DropModel();
   // Calls nextLine(title, value, shown) for fresh strings until it answers
   // false; each line it marks shown is appended. lines: how many were.
   // -108 when the strings of a line cannot be made.
@@ -183,10 +197,16 @@ class PaneCycle {
   CFStringRef fTitle;
   bool fValid;
   bool fInitialized;
-  OSStatus fLastError;  // nib status, or -108 without a bundle identifier
+  OSStatus fLastError;  // nib status; -108 without a bundle identifier or an object made
 
  private:
+  class RestoredOrParsedModel;
+  class ParsedModel;
+  enum SyncFailure { kTicketsNotUsable, kPaneStepFailed, kJobTicketFileNotWritten };
+
   bool PrinterAccepted(PMPrintSession session, CFStringRef bundleID, ZKIJobTicket& jobTicket);
+  // Drops what was built, takes a model from the source and builds on it.
+  bool RebuildContent(Step& step);
   OSStatus SyncTowardsPane(Step& step);
   OSStatus SyncTowardsJob(Step& step);
   OSStatus FailInitialize();
@@ -194,19 +214,40 @@ class PaneCycle {
 
   PaneIdentity const& fIdentity;
   bool fWritesJobTicket;
-  ZKIPPD* fPPD;  // one reference
+  ModelSource& fModelSource;
+  KeptAfterFailedSync fAfterFailedSync;
+  OSStatus fRebuildFailure;
+  ZKIPPD* fPPD;  // one reference, given back to fModelSource
 };
 
-// The cycle on a data object and a panel of the pane's own classes: the
-// panel commits, shows and hides itself; a data object is what there is to
-// write and summarize. The panel class provides CommitUserChanges, Show and
-// Hide. Unless the pane drops its content another way, the panel goes with
-// the data object it was built on (the panel first), and so does whatever
-// is left of either when the pane object goes.
-template <class DataT, class PanelT>
+// How the panel of a PaneCycleOf lives with the data objects it shows.
+enum class PanelLife {
+  // A new panel on each data object, which it goes with (the panel first).
+  kPerBuild,
+  // Made by the first initialize that gets that far, then given each new
+  // data object; a sync towards the pane builds without one.
+  kMadeOnce,
+  // The same, but a sync towards the pane fails without one.
+  kMadeOnceRequired,
+};
+
+// The cycle on a data object and a panel of the pane's own classes; the
+// pane supplies MakeData, MakePanel, WriteJob and AppendSummary. A data
+// object is what there is to write and summarize.
+//
+// The panel class provides CommitUserChanges(), Show() and Hide(); a panel
+// made once also
+//   OSStatus ResetUI(DataT*);  // shows a new data object; 0 when it can
+//   void DetachData();         // lets go of the data object, which goes next
+// Whatever is left of the data object and the panel goes with the pane
+// object (the data object first unless the panel goes with it).
+template <class DataT, class PanelT, PanelLife kPanelLife = PanelLife::kPerBuild>
 class PaneCycleOf : public PaneCycle {
  public:
-  ~PaneCycleOf() override { PaneCycleOf::DropContent(); }
+  ~PaneCycleOf() override {
+    PaneCycleOf::DropContent();
+    delete fPanel;
+  }
 
   // State, for the tests and the host.
   DataT* Data() const { return fData; }
@@ -215,20 +256,49 @@ class PaneCycleOf : public PaneCycle {
  protected:
   explicit PaneCycleOf(PaneSetup const& setup) : PaneCycle(setup), fPanel(nullptr), fData(nullptr) {}
 
-  void DropContent() override {
-    delete fPanel;
-    fPanel = nullptr;
+  // A new data object on Model() that the pane can show, or null.
+  virtual DataT* MakeData(Step& step) = 0;
+  // A new panel on fData, or null.
+  virtual PanelT* MakePanel() = 0;
+
+  // The data object when it is usable, else null (it is deleted).
+  static DataT* Usable(DataT* data, bool (DataT::*usable)() const = &DataT::Valid) {
+    if (data && !(data->*usable)()) {
+      delete data;
+      data = nullptr;
+    }
+    return data;
+  }
+
+  bool BuildContent(Step& step) final {
+    fData = MakeData(step);
+    if (!fData) return false;
+    if constexpr (kPanelLife == PanelLife::kPerBuild) {
+      return PanelMade();
+    } else {
+      if (fPanel) return fPanel->ResetUI(fData) == noErr;
+      if (step.initializing) return PanelMade();
+      return kPanelLife != PanelLife::kMadeOnceRequired;
+    }
+  }
+  void DropContent() final {
+    if constexpr (kPanelLife == PanelLife::kPerBuild) {
+      delete fPanel;
+      fPanel = nullptr;
+    } else if (fPanel && fData) {
+      fPanel->DetachData();
+    }
     delete fData;
     fData = nullptr;
   }
-  bool HasContent() const override { return fData != nullptr; }
-  void CommitPanel() override {
+  bool HasContent() const final { return fData != nullptr; }
+  void CommitPanel() final {
     if (fPanel) fPanel->CommitUserChanges();
   }
-  void ShowPanel() override {
+  void ShowPanel() final {
     if (fPanel) fPanel->Show();
   }
-  void HidePanel() override {
+  void HidePanel() final {
     if (fPanel) fPanel->Hide();
   }
   // The data object's summary lines, from its
@@ -248,6 +318,13 @@ class PaneCycleOf : public PaneCycle {
 
   PanelT* fPanel;
   DataT* fData;
+
+ private:
+  bool PanelMade() {
+    fPanel = MakePanel();
+    if (!fPanel) fLastError = memFullErr;
+    return fPanel != nullptr;
+  }
 };
 
 template <class NextLine>

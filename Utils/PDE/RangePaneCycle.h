@@ -14,8 +14,8 @@
 //                                         // more: set with every line
 // and the panel class
 //   Panel(IBNibRef, ControlRef parentUserPane, Data*, CFBundleRef);
-//   void SetData(Data*);        // null: the panel lets go of every option
 //   OSStatus ResetUI(Data*);    // rebinds to a new data object
+//   void DetachData();          // lets go of every option
 //   void Show();
 //   void Hide();
 //   void CommitUserChanges();
@@ -35,43 +35,32 @@
 #include "ZKIPPD.h"
 
 template <class DataT, class PanelT, bool (DataT::*Ready)() const>
-class RangePaneCycle : public PaneCycleOf<DataT, PanelT> {
-  using Base = PaneCycleOf<DataT, PanelT>;
-  using Step = PaneCycle::Step;
+class RangePaneCycle : public PaneCycleOf<DataT, PanelT, PanelLife::kMadeOnce> {
+  using Base = PaneCycleOf<DataT, PanelT, PanelLife::kMadeOnce>;
 
  public:
-  ~RangePaneCycle() override { SetData(nullptr); }
-
   static OSStatus MyGetTicket(PMPrintSession session, CFStringRef key, PMTicketRef* ticket) {
     return ::MyGetTicket(session, key, ticket);
   }
 
  protected:
+  using Step = PaneCycle::Step;
+  using PaneSetup = PaneCycle::PaneSetup;
   using Base::fData;
-  using Base::fPanel;
 
-  explicit RangePaneCycle(PaneCycle::PaneSetup const& setup) : Base(setup) {}
+  explicit RangePaneCycle(PaneSetup const& setup) : Base(KeepingContent(setup)) {}
 
-  bool BuildContent(Step& step) override {
-    DataT* data = new (std::nothrow) DataT(*this->Model());
-    if (!data || !(data->*Ready)()) {
-      delete data;
-      return false;
-    }
-    // The restore comes before the panel takes the new data, so that it
-    // shows the restored values; its result is what the entry answers.
-    step.status = data->RestoreNonPSSettings(&step.settings);
-    SetData(data);
-    if (fPanel) {
-      fPanel->ResetUI(fData);
-    } else if (step.initializing) {
-      fPanel = new (std::nothrow) PanelT(this->fNib, this->fParent, fData, this->fBundle);
-      if (!fPanel) return false;
-    }
-    return true;
+  // The data object on the model, with the pane settings restored before
+  // the panel takes it, so that it shows the restored values; the restore's
+  // result is what the entry answers.
+  DataT* MakeData(Step& step) override {
+    DataT* data = Base::Usable(new (std::nothrow) DataT(*this->Model()), Ready);
+    if (data) step.status = data->RestoreNonPSSettings(&step.settings);
+    return data;
   }
-  void DropContent() override { SetData(nullptr); }
-  bool ContentHoldsModel() const override { return true; }
+  PanelT* MakePanel() override {
+    return new (std::nothrow) PanelT(this->fNib, this->fParent, fData, this->fBundle);
+  }
   OSStatus WriteJob(Step& step) override {
     OSStatus status = fData->OutPostscriptData(step.jobTicket);
     if (status == noErr) status = fData->SaveNonPSSettings(&step.settings, step.bundleID);
@@ -84,12 +73,11 @@ class RangePaneCycle : public PaneCycleOf<DataT, PanelT> {
     handOut = lines > 0;
     return status;
   }
-  // Replaces the data object; the panel never keeps pointing at a data
-  // object that is gone.
-  void SetData(DataT* data) {
-    if (data == fData) return;
-    if (fPanel) fPanel->SetData(data);
-    delete fData;
-    fData = data;
+
+ private:
+  // The data object holds its own reference of the model.
+  static PaneSetup KeepingContent(PaneSetup setup) {
+    setup.afterFailedSync = PaneCycle::kContentKept;
+    return setup;
   }
 };

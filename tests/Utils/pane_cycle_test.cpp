@@ -44,63 +44,82 @@ struct CycleData {
   bool summarized = false;
 };
 
-// A panel made once, pointed at each new data object.
+// A panel on a data object; it counts the panels alive and how many were
+// made.
 struct CyclePanel {
+  static inline int live = 0;
+  static inline int made = 0;
+  explicit CyclePanel(CycleData* aData) : data(aData) {
+    ++live;
+    ++made;
+  }
+  ~CyclePanel() { --live; }
   void CommitUserChanges() { ++commits; }
   void Show() {}
   void Hide() {}
-  CycleData* data = nullptr;
+  OSStatus ResetUI(CycleData* newData) {
+    data = newData;
+    return noErr;
+  }
+  void DetachData() { data = nullptr; }
+  CycleData* data;
   int commits = 0;
 };
 
-class CyclePane : public PaneCycleOf<CycleData, CyclePanel> {
+// What a failed sync keeps in a test pane.
+enum Keeps { kKeepsNothing, kKeepsContent, kKeepsAllWhenOnlyTheFileFailed };
+
+// A pane whose panel lives as kLife says; its data object holds a
+// reference of the model of its own when the pane keeps its content after a
+// failed sync. parsedOnly: the model is never restored.
+template <PanelLife kLife>
+class CyclePane : public PaneCycleOf<CycleData, CyclePanel, kLife> {
+  using Base = PaneCycleOf<CycleData, CyclePanel, kLife>;
+  using typename PaneCycle::PaneSetup;
+  using typename PaneCycle::Step;
+
  public:
-  // keepsItsModel: a model the pane still holds is the one it builds on, as
-  // in the printer-information pane.
-  explicit CyclePane(bool holdsModel, bool keepsItsModel = false)
-      : PaneCycleOf(Setup()),
-        fHoldsModel(holdsModel),
-        fKeepsItsModel(keepsItsModel) {}
+  explicit CyclePane(Keeps keeps = kKeepsContent, bool parsedOnly = false)
+      : Base(Setup(keeps, parsedOnly)), fKeeps(keeps) {}
 
   OSStatus writeResult = noErr;  // what the pane's own job step answers
+  bool lastRestored = false;     // whether the model of the last build was restored
 
  protected:
-  bool BuildContent(Step&) override {
-    fData = new CycleData(Model(), fHoldsModel);
-    if (!fPanel) fPanel = new CyclePanel;
-    fPanel->data = fData;
-    return true;
+  CycleData* MakeData(Step& step) override {
+    lastRestored = step.origin == PaneCycle::kModelRestored;
+    return new CycleData(this->Model(), fKeeps == kKeepsContent);
   }
-  void DropContent() override {
-    if (fPanel) fPanel->data = nullptr;
-    delete fData;
-    fData = nullptr;
-  }
-  bool ContentHoldsModel() const override { return fHoldsModel; }
-  bool TakeModel(Step& step) override { return (fKeepsItsModel && Model()) || PaneCycleOf::TakeModel(step); }
+  CyclePanel* MakePanel() override { return new CyclePanel(this->fData); }
   OSStatus WriteJob(Step& step) override {
     if (writeResult != noErr) return writeResult;
     return step.jobTicket.Add(81, "%%Cycle\n", 8) ? noErr : memFullErr;
   }
   OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override {
-    if (!fData) return noErr;
+    if (!this->fData) return noErr;
     CFIndex lines = 0;
-    OSStatus status = AppendDataSummaryLines(titles, values, lines);
+    OSStatus status = this->AppendDataSummaryLines(titles, values, lines);
     handOut = lines > 0;
     return status;
   }
 
  private:
-  static PaneSetup Setup() {
+  static PaneSetup Setup(Keeps keeps, bool parsedOnly) {
     PaneSetup setup(gCycle);
     setup.opensNib = false;
     setup.opensResourceMap = false;
+    if (parsedOnly) setup.modelSource = &PaneCycle::Parsed();
+    setup.afterFailedSync = keeps == kKeepsNothing    ? PaneCycle::kNothingKept
+                            : keeps == kKeepsContent ? PaneCycle::kContentKept
+                                                     : PaneCycle::kAllKeptWhenOnlyTheFileFailed;
     return setup;
   }
 
-  bool fHoldsModel;
-  bool fKeepsItsModel;
+  Keeps fKeeps;
 };
+
+// The panes of most tests: the panel made once.
+using OncePane = CyclePane<PanelLife::kMadeOnce>;
 
 class PaneCycleTest : public ::testing::Test {
  protected:
@@ -140,17 +159,46 @@ class PaneCycleTest : public ::testing::Test {
     if (!text.empty()) written = text;
     return text;
   }
-  OSStatus Initialize(CyclePane& pane, Session* on) {
+  OSStatus Initialize(PaneCycle& pane, Session* on) {
     unsigned long flags = 9;
     return pane.Initialize(&flags, 0, nullptr, on ? on->get() : nullptr);
   }
   // Whether the pane summarizes anything.
-  bool Summarizes(CyclePane& pane) {
+  bool Summarizes(PaneCycle& pane) {
     CFArrayRef titles = nullptr, values = nullptr;
     EXPECT_EQ(pane.GetSummaryText(&titles, &values), noErr);
     if (titles) CFRelease(titles);
     if (values) CFRelease(values);
     return titles != nullptr;
+  }
+
+  // Two builds of a pane whose panel lives as kLife says, then a sync
+  // towards the pane of one whose initialize failed: it answers
+  // withoutPanel, and builds (with a panel of its own when each build makes
+  // one) when that is 0.
+  template <PanelLife kLife>
+  void ExpectPanelLife(bool newPanelPerBuild, OSStatus withoutPanel) {
+    CyclePanel::made = 0;
+    std::unique_ptr<CyclePane<kLife>> pane(new CyclePane<kLife>);
+    ASSERT_EQ(Initialize(*pane, session.get()), noErr);
+    ASSERT_NE(pane->Panel(), nullptr);
+    EXPECT_EQ(pane->Panel()->data, pane->Data());
+    ASSERT_EQ(pane->Sync(session->get(), true), noErr);
+    ASSERT_NE(pane->Panel(), nullptr);
+    EXPECT_EQ(pane->Panel()->data, pane->Data());
+    EXPECT_EQ(CyclePanel::made, newPanelPerBuild ? 2 : 1);
+    EXPECT_EQ(CyclePanel::live, 1);
+    pane.reset();
+    EXPECT_EQ(CyclePanel::live, 0);
+
+    std::unique_ptr<Session> refused = NewSession(RefusedPPD());
+    pane.reset(new CyclePane<kLife>);
+    ASSERT_EQ(Initialize(*pane, refused.get()), 1);
+    EXPECT_EQ(pane->Sync(session->get(), true), withoutPanel);
+    bool built = withoutPanel == noErr;
+    EXPECT_EQ(pane->Model() != nullptr, built);
+    EXPECT_EQ(pane->Data() != nullptr, built);
+    EXPECT_EQ(pane->Panel() != nullptr, built && newPanelPerBuild);
   }
 
   TempDir dir;
@@ -164,7 +212,7 @@ class PaneCycleTest : public ::testing::Test {
 TEST_F(PaneCycleTest, PrinterWithoutCompiledPPDIsNotServed) {
   std::unique_ptr<Session> plain = NewSession(DataPath("support.ppd"), false);
   PMTicketSetCFString(plain->Settings(), CFSTR("c"), key, CFSTR("/tmp/Tovak.tempA"), false);
-  CyclePane pane(true);
+  OncePane pane;
   EXPECT_EQ(Initialize(pane, plain.get()), 1);
   EXPECT_FALSE(pane.Initialized());
   EXPECT_EQ(pane.Model(), nullptr);
@@ -178,19 +226,55 @@ TEST_F(PaneCycleTest, PrinterWithoutCompiledPPDIsNotServed) {
 }
 
 // A pane initialized again on another printer builds on that printer's PPD,
-// also one that builds on a model it still holds.
+// whichever model source it has.
 TEST_F(PaneCycleTest, ASecondInitializeReadsTheNewPrintersPPD) {
   std::string other = dir / "other.ppd";
   WriteFile(other, ReadFile(DataPath("support.ppd")));
   std::unique_ptr<Session> second = NewSession(other);
-  for (bool keepsItsModel : {false, true}) {
-    CyclePane pane(true, keepsItsModel);
-    ASSERT_EQ(Initialize(pane, session.get()), noErr) << keepsItsModel;
-    ASSERT_TRUE(ModelReadFrom(pane.Model(), DataPath("support.ppd"))) << keepsItsModel;
-    EXPECT_EQ(Initialize(pane, second.get()), noErr) << keepsItsModel;
-    EXPECT_TRUE(ModelReadFrom(pane.Model(), other)) << keepsItsModel;
-    EXPECT_EQ(pane.Data()->model, pane.Model()) << keepsItsModel;
-    EXPECT_EQ(pane.Panel()->data, pane.Data()) << keepsItsModel;
+  for (bool parsedOnly : {false, true}) {
+    OncePane pane(kKeepsContent, parsedOnly);
+    ASSERT_EQ(Initialize(pane, session.get()), noErr) << parsedOnly;
+    ASSERT_TRUE(ModelReadFrom(pane.Model(), DataPath("support.ppd"))) << parsedOnly;
+    EXPECT_EQ(Initialize(pane, second.get()), noErr) << parsedOnly;
+    EXPECT_TRUE(ModelReadFrom(pane.Model(), other)) << parsedOnly;
+    EXPECT_EQ(pane.Data()->model, pane.Model()) << parsedOnly;
+    EXPECT_EQ(pane.Panel()->data, pane.Data()) << parsedOnly;
+  }
+}
+
+// The model an earlier sync saved in the print settings is what a sync
+// towards the pane builds on, unless the pane's model is always parsed.
+TEST_F(PaneCycleTest, TheModelSourceSaysWhetherTheSavedModelIsUsed) {
+  for (bool parsedOnly : {false, true}) {
+    session = NewSession(DataPath("support.ppd"));
+    OncePane pane(kKeepsContent, parsedOnly);
+    ASSERT_EQ(Initialize(pane, session.get()), noErr) << parsedOnly;
+    EXPECT_FALSE(pane.lastRestored) << parsedOnly;
+    ASSERT_EQ(pane.Sync(session->get(), false), noErr) << parsedOnly;
+    JobTicketPath(*session);
+    ASSERT_TRUE(PMTicketContainsItem(session->Settings(), 0, 0, gCycle.bundleID)) << parsedOnly;
+    ASSERT_EQ(pane.Sync(session->get(), true), noErr) << parsedOnly;
+    EXPECT_EQ(pane.lastRestored, !parsedOnly) << parsedOnly;
+    EXPECT_NE(pane.Model(), nullptr) << parsedOnly;
+  }
+}
+
+// The panel of each life: made anew with each data object, or made by the
+// first initialize and given each new data object. A sync towards the pane
+// of a pane that has no panel (its initialize failed) makes one, builds
+// without one, or fails, as the life says.
+TEST_F(PaneCycleTest, ThePanelLivesAsThePaneSays) {
+  {
+    SCOPED_TRACE("per build");
+    ExpectPanelLife<PanelLife::kPerBuild>(true, noErr);
+  }
+  {
+    SCOPED_TRACE("made once");
+    ExpectPanelLife<PanelLife::kMadeOnce>(false, noErr);
+  }
+  {
+    SCOPED_TRACE("made once, required");
+    ExpectPanelLife<PanelLife::kMadeOnceRequired>(false, memFullErr);
   }
 }
 
@@ -209,7 +293,7 @@ TEST_F(PaneCycleTest, AFailedInitializeLeavesNothingOfTheLastOne) {
       {"no session", DataPath("support.ppd"), true, false},
   };
   for (const Case& c : cases) {
-    CyclePane pane(true);
+    OncePane pane;
     ASSERT_EQ(Initialize(pane, session.get()), noErr) << c.name;
     ASSERT_TRUE(Summarizes(pane)) << c.name;
     std::unique_ptr<Session> other = NewSession(c.ppd, c.compiled);
@@ -230,7 +314,9 @@ TEST_F(PaneCycleTest, AFailedInitializeLeavesNothingOfTheLastOne) {
 
 // Every failed sync towards the job gives up the model, so that nothing more
 // is saved; a data object that holds the model itself stays usable, one that
-// does not goes with it. The next sync towards the pane builds them again.
+// does not goes with it, and a pane may keep everything when only the
+// job-ticket file could not be written. The next sync towards the pane
+// builds them again.
 TEST_F(PaneCycleTest, AFailedSyncGivesUpTheModel) {
   enum Failure { kPaneStep, kNoRoomForTheFile, kNoPrintSettings };
   struct Case {
@@ -243,10 +329,10 @@ TEST_F(PaneCycleTest, AFailedSyncGivesUpTheModel) {
       {"no print settings", kNoPrintSettings, 1},
   };
   for (const Case& c : cases) {
-    for (bool holdsModel : {true, false}) {
-      std::string name = std::string(c.name) + (holdsModel ? ", data holds the model" : "");
+    for (Keeps keeps : {kKeepsContent, kKeepsNothing, kKeepsAllWhenOnlyTheFileFailed}) {
+      std::string name = std::string(c.name) + ", keeps " + std::to_string(keeps);
       session = NewSession(DataPath("support.ppd"));
-      CyclePane pane(holdsModel);
+      OncePane pane(keeps);
       ASSERT_EQ(Initialize(pane, session.get()), noErr) << name;
       ASSERT_EQ(pane.Sync(session->get(), false), noErr) << name;
       ASSERT_NE(JobTicketPath(*session), "") << name;
@@ -271,8 +357,17 @@ TEST_F(PaneCycleTest, AFailedSyncGivesUpTheModel) {
         ZKIPMSessionCreateTickets(session->get());
       }
       EXPECT_EQ(result, c.answer) << name;
+      if (keeps == kKeepsAllWhenOnlyTheFileFailed && c.failure == kNoRoomForTheFile) {
+        // The model and the data object stay, and the next sync writes.
+        ASSERT_NE(pane.Model(), nullptr) << name;
+        EXPECT_EQ(pane.Data()->model, pane.Model()) << name;
+        EXPECT_EQ(pane.Panel()->data, pane.Data()) << name;
+        EXPECT_EQ(pane.Sync(session->get(), false), noErr) << name;
+        EXPECT_NE(JobTicketPath(*session), "") << name;
+        continue;
+      }
       EXPECT_EQ(pane.Model(), nullptr) << name;
-      if (holdsModel) {
+      if (keeps == kKeepsContent) {
         ASSERT_NE(pane.Data(), nullptr) << name;
         EXPECT_TRUE(Summarizes(pane)) << name;  // reads the model it holds
       } else {
@@ -296,7 +391,7 @@ TEST_F(PaneCycleTest, AFailedSyncGivesUpTheModel) {
 // A sync towards the pane that finds no model drops what was built and
 // answers the failure; the panel no longer points at the data object.
 TEST_F(PaneCycleTest, ASyncTowardsThePaneWithoutAModelFails) {
-  CyclePane pane(true);
+  OncePane pane;
   ASSERT_EQ(Initialize(pane, session.get()), noErr);
   std::unique_ptr<Session> noPPD(new Session("Tovak"));
   EXPECT_EQ(pane.Sync(noPPD->get(), true), memFullErr);

@@ -11,35 +11,24 @@ const unsigned long kPrismarPaneHeight = 200;
 
 }  // namespace
 
-PrismarPDE::PrismarPDE() : PaneCycleOf(PaneSetup(kPrismarIdentity)) {}
-
-PrismarPDE::~PrismarPDE() {
-  // The data model goes before the model it points into, the panel last.
-  DropContent();
-}
+PrismarPDE::PrismarPDE() : PaneCycleOf(Setup()) {}
 
 void PrismarPDE::PaneSize(unsigned long& horizontal, unsigned long& vertical) {
   horizontal = kPrismarPaneWidth;
   vertical = kPrismarPaneHeight;
 }
 
-bool PrismarPDE::BuildContent(Step& step) {
-  fData = new (std::nothrow) PrismarData(step.session, Model(), step.jobTicket, false, nullptr);
-  if (!fData || !fData->Valid()) return false;
-  if (fPanel) return fPanel->ResetUI(fData) == noErr;
-  // A sync towards the pane rebinds the panel; it makes none.
-  if (!step.initializing) return false;
-  fPanel = new (std::nothrow) UI_Panel(fNib, fParent, fData);
-  if (fPanel && fPanel->Built()) return true;
-  delete fPanel;
-  fPanel = nullptr;
-  return false;
+PrismarData* PrismarPDE::MakeData(Step& step) {
+  return Usable(new (std::nothrow) PrismarData(step.session, Model(), step.jobTicket, false, nullptr));
 }
 
-void PrismarPDE::DropContent() {
-  if (fPanel) fPanel->DetachData();
-  delete fData;
-  fData = nullptr;
+UI_Panel* PrismarPDE::MakePanel() {
+  UI_Panel* panel = new (std::nothrow) UI_Panel(fNib, fParent, fData);
+  if (panel && !panel->Built()) {
+    delete panel;
+    panel = nullptr;
+  }
+  return panel;
 }
 
 OSStatus PrismarPDE::WriteJob(Step& step) {
@@ -48,10 +37,6 @@ OSStatus PrismarPDE::WriteJob(Step& step) {
   fData->WaitForBackgroundFetch();
   fData->SaveSettingsToJobTicket(&step.settings, step.bundleID);
   return fData->OutPostscriptData(step.jobTicket);
-}
-
-void PrismarPDE::DropAfterFailedSync(SyncFailure failure) {
-  if (failure != kJobTicketFileNotWritten) PaneCycleOf::DropAfterFailedSync(failure);
 }
 
 OSStatus PrismarPDE::AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) {

@@ -3,6 +3,9 @@
 // runs the pane cycle: accepted-printer check, restore or parse of the PPD
 // model and building of data and panel on Initialize; rebuilding them, or
 // committing them into the print settings and the job ticket, on Sync.
+//
+// The panel is made once and rebound to each new data model; a sync towards
+// the pane fails without one.
 #pragma once
 
 #include "CarbonCore/MacTypes.h"
@@ -12,10 +15,9 @@
 #include "PrismarIdentity.h"
 #include "UI_Panel.h"
 
-class PrismarPDE : public PaneCycleOf<PrismarData, UI_Panel> {
+class PrismarPDE : public PaneCycleOf<PrismarData, UI_Panel, PanelLife::kMadeOnceRequired> {
  public:
   PrismarPDE();
-  ~PrismarPDE() override;
 
   static void PaneSize(unsigned long& horizontal, unsigned long& vertical);
   using PaneCycle::GetTitle;
@@ -27,19 +29,23 @@ class PrismarPDE : public PaneCycleOf<PrismarData, UI_Panel> {
   IBNibRef Nib() const { return fNib; }
 
  protected:
-  // The data model on the PPD model (no two-way link yet), given to the
-  // panel made at initialize.
-  bool BuildContent(Step& step) override;
-  // The panel lets go of the data model (and its running fetch), which goes.
-  void DropContent() override;
-  // The data model points into the model: it goes with it.
-  bool ContentHoldsModel() const override { return false; }
+  // The data model on the PPD model (no two-way link yet). It points into
+  // the model: it goes with it.
+  PrismarData* MakeData(Step& step) override;
+  // The panel, when its nib window could be built.
+  UI_Panel* MakePanel() override;
   // The color-mode setting, then keywords and feature code, once a running
   // fetch has ended.
   OSStatus WriteJob(Step& step) override;
-  // A job-ticket file that cannot be written is no fault of the model: it
-  // stays, and the next sync tries again.
-  void DropAfterFailedSync(SyncFailure failure) override;
   // The print mode, then the pane's and the expert options.
   OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override;
+
+ private:
+  static PaneSetup Setup() {
+    PaneSetup setup(kPrismarIdentity);
+    // A job-ticket file that cannot be written is no fault of the model: it
+    // stays, and the next sync tries again.
+    setup.afterFailedSync = kAllKeptWhenOnlyTheFileFailed;
+    return setup;
+  }
 };
