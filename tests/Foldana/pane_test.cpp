@@ -16,7 +16,7 @@
 #include "UI_Panel.h"
 #include "foldana_support.h"
 #include "zki_pane_dialog_test.h"
-#include "zki_pane_entry_test.h"
+#include "zki_pane_identity_test.h"
 #include "zki_pane_cycle_test.h"
 
 extern "C" void* FoldanaPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
@@ -210,29 +210,7 @@ TEST_F(PaneFixture, SyncWithoutSessionAndSummaryWithoutData) {
 }
 
 TEST_F(PaneFixture, FactoryAndPrologueReportTheBundleIdentity) {
-  PaneEntries entries;
-  ASSERT_NO_FATAL_FAILURE(OpenPaneEntries(FoldanaPluginFactory, &entries));
-  PDEPlugInTable* table = entries.table;
-  EXPECT_EQ(noErr, table->header.Retain(entries.pde));
-
-  PMPDEContext context = nullptr;
-  OSType creator = 0;
-  CFStringRef kind = nullptr, title = nullptr;
-  UInt32 width = 0, height = 0;
-  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
-  EXPECT_EQ(500u, width);
-  EXPECT_EQ(100u, height);
-  EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '1'), creator);
-  EXPECT_EQ("Booklet", Text(title));
-  std::string id = Text(kind);
-  std::string tail = ".print.pde.D352A55E-A740-4AB9-AB77-B5875D1EB03A.Fldn";
-  ASSERT_GT(id.size(), tail.size());
-  EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
-  Owned<CFStringRef> key(kFoldanaIdentity.CreatePostscriptDataFileKey());
-  EXPECT_EQ("ZKI.PSData." + id, Text(key));
-  CFRelease(kind);
-  EXPECT_EQ(noErr, table->Terminate(context));
-  ReleasePaneEntries(&entries);
+  ExpectPaneIdentity("Foldana", FoldanaPluginFactory, kFoldanaIdentity, PaneBundle(FOLDANA_BUNDLE_DIR));
 }
 
 // A second initialize follows the printer; a failed one keeps nothing of the

@@ -15,7 +15,7 @@
 #include "UI_Panel.h"
 #include "glidex_support.h"
 #include "zki_pane_dialog_test.h"
-#include "zki_pane_entry_test.h"
+#include "zki_pane_identity_test.h"
 #include "zki_pane_cycle_test.h"
 
 extern "C" void* GlidexPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
@@ -229,29 +229,7 @@ TEST_F(PaneFixture, OrientationPicksThePictures) {
 }
 
 TEST_F(PaneFixture, FactoryAndPrologueReportTheBundleIdentity) {
-  PaneEntries entries;
-  ASSERT_NO_FATAL_FAILURE(OpenPaneEntries(GlidexPluginFactory, &entries));
-  PDEPlugInTable* table = entries.table;
-  EXPECT_EQ(noErr, table->header.Retain(entries.pde));
-
-  PMPDEContext context = nullptr;
-  OSType creator = 0;
-  CFStringRef kind = nullptr, title = nullptr;
-  UInt32 width = 0, height = 0;
-  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
-  EXPECT_EQ(525u, width);
-  EXPECT_EQ(200u, height);
-  EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '1'), creator);
-  EXPECT_EQ("Image Shift", Text(title));
-  std::string id = Text(kind);
-  std::string tail = ".print.pde.53A1B089-AE8A-422B-84AF-B149EDB30B03.Gldx";
-  ASSERT_GT(id.size(), tail.size());
-  EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
-  Owned<CFStringRef> key(kGlidexIdentity.CreatePostscriptDataFileKey());
-  EXPECT_EQ("ZKI.PSData." + id, Text(key));
-  CFRelease(kind);
-  EXPECT_EQ(noErr, table->Terminate(context));
-  ReleasePaneEntries(&entries);
+  ExpectPaneIdentity("Glidex", GlidexPluginFactory, kGlidexIdentity, PaneBundle(GLIDEX_BUNDLE_DIR));
 }
 
 // A second initialize follows the printer; a failed one keeps nothing of the

@@ -24,6 +24,7 @@
 #include "ZKIRange.h"
 #include "notavo_support.h"
 #include "zki_pane_cycle_test.h"
+#include "zki_pane_identity_test.h"
 
 using namespace notavo_test;
 
@@ -512,33 +513,8 @@ TEST_F(PaneTest, SummaryListsTheNotesThatAreOn) {
 
 extern "C" void* NotavoPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
-TEST_F(PaneTest, FactoryServesThePrintDialogExtensionType) {
-  EXPECT_EQ(nullptr, NotavoPluginFactory(kCFAllocatorDefault, kPDEInterfaceID)) << "not a listed type";
-  void* made = NotavoPluginFactory(kCFAllocatorDefault, kPDEPlugInTypeID);
-  ASSERT_NE(nullptr, made);
-  IUnknownVTbl** instance = static_cast<IUnknownVTbl**>(made);
-  PDEPlugInInterface* pde = nullptr;
-  ASSERT_EQ(S_OK, (*instance)->QueryInterface(instance, CFUUIDGetUUIDBytes(kPDEInterfaceID),
-                                              reinterpret_cast<LPVOID*>(&pde)));
-  PDEPlugInTable* table = pde->table;
-  EXPECT_EQ(noErr, table->header.Retain(pde));
-  PMPDEContext context = nullptr;
-  OSType creator = 0;
-  CFStringRef kind = nullptr, title = nullptr;
-  UInt32 width = 0, height = 0;
-  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
-  Owned<CFStringRef> kindOwner(kind);
-  EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '0'), creator);
-  EXPECT_EQ(Text(kNotavoIdentity.bundleID), Text(kind));
-  EXPECT_EQ("Job Notes", Text(title));
-  EXPECT_EQ(525u, width);
-  EXPECT_EQ(450u, height);
-  EXPECT_EQ(kPDEErrNoPaneObject, table->Sync(nullptr, nullptr, false));
-  EXPECT_EQ(noErr, table->Terminate(context));
-  PDEPlugInInterface* reference = pde;
-  table->header.Release(&reference);
-  table->header.Release(&pde);
-  (*instance)->Release(instance);
+TEST_F(PaneTest, FactoryAndPrologueReportTheBundleIdentity) {
+  ExpectPaneIdentity("Notavo", NotavoPluginFactory, kNotavoIdentity, NotavoBundle());
 }
 
 // A second initialize follows the printer; a failed one keeps nothing of the

@@ -15,7 +15,7 @@
 #include "PrismarPDE.h"
 #include "UI_Panel.h"
 #include "zki_pane_dialog_test.h"
-#include "zki_pane_entry_test.h"
+#include "zki_pane_identity_test.h"
 #include "zki_pane_cycle_test.h"
 
 extern "C" void* PrismarPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
@@ -55,45 +55,7 @@ class PrismarPaneTest : public PaneDialogTest<PrismarPDE> {
 }  // namespace
 
 TEST_F(PrismarPaneTest, FactoryAndEntriesReportTheBundleIdentity) {
-  PaneEntries entries;
-  ASSERT_NO_FATAL_FAILURE(OpenPaneEntries(PrismarPluginFactory, &entries));
-  PDEPlugInTable* table = entries.table;
-  EXPECT_EQ(noErr, table->header.Retain(entries.pde));
-
-  PMPDEContext context = nullptr;
-  OSType creator = 0;
-  CFStringRef kind = nullptr, title = nullptr;
-  UInt32 width = 0, height = 0;
-  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
-  EXPECT_EQ(525u, width);
-  EXPECT_EQ(200u, height);
-  EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '1'), creator);
-  EXPECT_EQ("Color", Text(title));
-  std::string id = Text(kind);
-  std::string tail = ".print.pde.C9B8F98D-8993-4EC0-BC0A-9F8B33BB8C12.PZse";
-  ASSERT_GT(id.size(), tail.size());
-  EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
-  CFRelease(kind);
-  Owned<CFStringRef> key(kPrismarIdentity.CreatePostscriptDataFileKey());
-  EXPECT_EQ("ZKI.PSData." + id, Text(key));
-  Owned<CFMutableStringRef> client(kPrismarIdentity.CreateClientIdentifier(CFSTR(".ColorMode")));
-  EXPECT_EQ(id + ".ColorMode", Text(client));
-  Owned<CFStringRef> nib(kPrismarIdentity.CreateNIBFileName());
-  EXPECT_EQ("Prismar", Text(nib));
-
-  // Every forwarding entry refuses a null context.
-  EXPECT_EQ(-9530, table->Sync(nullptr, nullptr, false));
-  CFArrayRef titles = nullptr, values = nullptr;
-  EXPECT_EQ(-9530, table->GetSummaryText(nullptr, &titles, &values));
-  EXPECT_EQ(-9530, table->Open(nullptr));
-  EXPECT_EQ(-9530, table->Close(nullptr));
-  EXPECT_EQ(-9530, table->Terminate(nullptr));
-  // A pane without a model summarizes nothing.
-  EXPECT_EQ(noErr, table->GetSummaryText(context, &titles, &values));
-  EXPECT_EQ(nullptr, titles);
-  EXPECT_EQ(nullptr, values);
-  EXPECT_EQ(noErr, table->Terminate(context));
-  ReleasePaneEntries(&entries);
+  ExpectPaneIdentity("Prismar", PrismarPluginFactory, kPrismarIdentity, PaneBundle(PRISMAR_BUNDLE_DIR));
 }
 
 TEST_F(PrismarPaneTest, SyncTowardsTheJobWritesKeywordsFirstThenCode) {

@@ -23,6 +23,7 @@
 #include "zki_pane_dialog_test.h"
 #include "zki_pane_entry_test.h"
 #include "zki_pane_cycle_test.h"
+#include "zki_pane_identity_test.h"
 
 extern "C" void* PDEProjectPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
 
@@ -487,6 +488,11 @@ TEST_F(PaneTest, OpenMovesTheDialogUpUnlessItIsASheet) {
   EXPECT_EQ(before, ZKIWindowBoundsHistory(sheet).size());
 }
 
+TEST_F(PaneTest, FactoryAndPrologueReportTheBundleIdentity) {
+  ExpectPaneIdentity("Quilbo", PDEProjectPluginFactory, kQuilboIdentity, PaneBundle(QUILBO_BUNDLE_DIR));
+}
+
+// The pane played through its glue entries, as the print dialog does.
 TEST_F(PaneTest, GlueAnswersThroughTheFactory) {
   MakeSession(FullPPD());
   PaneEntries entries;
@@ -499,10 +505,6 @@ TEST_F(PaneTest, GlueAnswersThroughTheFactory) {
   UInt32 h = 0, v = 0;
   ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &h, &v));
   Owned<CFStringRef> kindOwner(kind);
-  EXPECT_EQ(ZKI_FOURCC('Q', 'B', 'e', 'd'), creator);
-  EXPECT_EQ(Text(kQuilboIdentity.bundleID), Text(kind));
-  EXPECT_EQ(525u, h);
-  EXPECT_EQ(100u, v);
   PMPDEFlags flags = 0;
   EXPECT_EQ(noErr, table->Initialize(context, &flags, 0, userPane, session->get()));
   EXPECT_EQ(noErr, table->Open(context));
@@ -512,7 +514,6 @@ TEST_F(PaneTest, GlueAnswersThroughTheFactory) {
   unlink(path.c_str());
   EXPECT_EQ(noErr, table->Close(context));
   EXPECT_EQ(noErr, table->Terminate(context));
-  EXPECT_EQ(kPDEErrNoPaneObject, table->Open(nullptr));
   // The query's reference and the Retain's.
   ReleasePaneEntries(&entries);
 }

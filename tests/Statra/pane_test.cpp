@@ -11,7 +11,7 @@
 #include "PrintCore/PMPrintingDialogExtensions.h"
 #include "ZKIThread.h"
 #include "statra_support.h"
-#include "zki_pane_entry_test.h"
+#include "zki_pane_identity_test.h"
 #include "zki_pane_cycle_test.h"
 
 extern "C" void* StatraPluginFactory(CFAllocatorRef allocator, CFUUIDRef typeID);
@@ -68,32 +68,7 @@ class StatraPaneTest : public PaneDialogTest<ProjectPDE> {
 }  // namespace
 
 TEST_F(StatraPaneTest, FactoryAndPrologueReportTheBundleIdentity) {
-  PaneEntries entries;
-  ASSERT_NO_FATAL_FAILURE(OpenPaneEntries(StatraPluginFactory, &entries));
-  PDEPlugInTable* table = entries.table;
-  EXPECT_EQ(noErr, table->header.Retain(entries.pde));
-  PMPDEContext context = nullptr;
-  OSType creator = 0;
-  CFStringRef kind = nullptr, title = nullptr;
-  UInt32 width = 0, height = 0;
-  ASSERT_EQ(noErr, table->Prologue(&context, &creator, &kind, &title, &width, &height));
-  EXPECT_EQ(525u, width);
-  EXPECT_EQ(200u, height);
-  EXPECT_EQ((OSType)ZKI_FOURCC('Z', 'K', 'I', '2'), creator);
-  EXPECT_EQ("Printer Info", Text(title));
-  std::string id = Text(kind);
-  std::string tail = ".print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra";
-  ASSERT_GT(id.size(), tail.size());
-  EXPECT_EQ(tail, id.substr(id.size() - tail.size()));
-  Owned<CFStringRef> key(kStatraIdentity.CreatePostscriptDataFileKey());
-  EXPECT_EQ("ZKI.PSData." + id, Text(key));
-  Owned<CFStringRef> nibName(kStatraIdentity.CreateNIBFileName());
-  EXPECT_EQ("PDEProject", Text(nibName));
-  CFRelease(kind);
-  // Sync without a session.
-  EXPECT_EQ(1, table->Sync(context, nullptr, false));
-  EXPECT_EQ(noErr, table->Terminate(context));
-  ReleasePaneEntries(&entries);
+  ExpectPaneIdentity("Statra", StatraPluginFactory, kStatraIdentity, PaneBundle(STATRA_BUNDLE_DIR));
 }
 
 TEST_F(StatraPaneTest, InitializeBuildsModelDataAndPanel) {
