@@ -3,10 +3,5 @@
 
 #include "PaneIdentity.h"
 
-inline const PaneIdentity kFoldanaIdentity = {
-    CFSTR("com.zki.print.pde.D352A55E-A740-4AB9-AB77-B5875D1EB03A.Fldn"),
-    CFSTR("ZKI.PSData.com.zki.print.pde.D352A55E-A740-4AB9-AB77-B5875D1EB03A.Fldn"),
-    CFSTR("Foldana"),
-    ZKI_FOURCC('Z', 'K', 'I', '1'),
-    CFSTR("PDE Panel Title"),
-};
+ZKI_PANE_IDENTITY(kFoldanaIdentity, "com.zki.print.pde.D352A55E-A740-4AB9-AB77-B5875D1EB03A.Fldn", "Foldana",
+                  ZKI_FOURCC('Z', 'K', 'I', '1'), "PDE Panel Title");

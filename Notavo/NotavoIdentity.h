@@ -3,10 +3,5 @@
 
 #include "PaneIdentity.h"
 
-inline const PaneIdentity kNotavoIdentity = {
-    CFSTR("com.zki.print.pde.54D0BBDA-C323-4FE8-8D5D-83544259EE74.Ntvo"),
-    CFSTR("ZKI.PSData.com.zki.print.pde.54D0BBDA-C323-4FE8-8D5D-83544259EE74.Ntvo"),
-    CFSTR("Notavo"),
-    ZKI_FOURCC('Z', 'K', 'I', '0'),
-    CFSTR("Notavo"),
-};
+ZKI_PANE_IDENTITY(kNotavoIdentity, "com.zki.print.pde.54D0BBDA-C323-4FE8-8D5D-83544259EE74.Ntvo", "Notavo",
+                  ZKI_FOURCC('Z', 'K', 'I', '0'), "Notavo");

@@ -3,10 +3,5 @@
 
 #include "PaneIdentity.h"
 
-inline const PaneIdentity kStatraIdentity = {
-    CFSTR("com.zki.print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra"),
-    CFSTR("ZKI.PSData.com.zki.print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra"),
-    CFSTR("PDEProject"),
-    ZKI_FOURCC('Z', 'K', 'I', '2'),
-    CFSTR("PDE Panel Title"),
-};
+ZKI_PANE_IDENTITY(kStatraIdentity, "com.zki.print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra", "PDEProject",
+                  ZKI_FOURCC('Z', 'K', 'I', '2'), "PDE Panel Title");

@@ -1,9 +1,9 @@
 // Who a pane bundle is: its bundle identifier, the key of its job-ticket
 // path, its nib, its creator code and the key of its localized title. Each
-// pane has one constant of it (in its *Identity.h), which it hands to its
-// pane cycle (PaneCycle::PaneSetup) and to the entry glue (ZKI_PDE_GLUE);
-// nothing in the support library expects a bundle to define functions of
-// its own.
+// pane has one constant of it (in its *Identity.h, made with
+// ZKI_PANE_IDENTITY below), which it hands to its pane cycle
+// (PaneCycle::PaneSetup) and to the entry glue (ZKI_PDE_GLUE); nothing in
+// the support library expects a bundle to define functions of its own.
 //
 // The identity functions are members that answer from the values.
 #pragma once
@@ -38,3 +38,10 @@ struct PaneIdentity {
   // when it is not null; the caller releases it.
   CFMutableStringRef CreateClientIdentifier(CFStringRef suffix) const;
 };
+
+// Defines a pane's identity constant: its bundle identifier, nib, creator
+// code and title key as literals; the PostScript-data key is made of the
+// bundle identifier.
+#define ZKI_PANE_IDENTITY(name, bundleID, nibName, creator, titleKey)                         \
+  inline const PaneIdentity name = {CFSTR(bundleID), CFSTR("ZKI.PSData." bundleID), CFSTR(nibName), \
+                                    creator, CFSTR(titleKey)}

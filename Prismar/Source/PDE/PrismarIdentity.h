@@ -3,10 +3,5 @@
 
 #include "PaneIdentity.h"
 
-inline const PaneIdentity kPrismarIdentity = {
-    CFSTR("com.zki.print.pde.C9B8F98D-8993-4EC0-BC0A-9F8B33BB8C12.PZse"),
-    CFSTR("ZKI.PSData.com.zki.print.pde.C9B8F98D-8993-4EC0-BC0A-9F8B33BB8C12.PZse"),
-    CFSTR("Prismar"),
-    ZKI_FOURCC('Z', 'K', 'I', '1'),
-    CFSTR("PDE Panel Title"),
-};
+ZKI_PANE_IDENTITY(kPrismarIdentity, "com.zki.print.pde.C9B8F98D-8993-4EC0-BC0A-9F8B33BB8C12.PZse", "Prismar",
+                  ZKI_FOURCC('Z', 'K', 'I', '1'), "PDE Panel Title");
