@@ -13,6 +13,61 @@
 // error code (string number = code).
 enum { kPPDXErrorStringsID = -8900 };
 
+// The codes of parse errors. The numbers are fixed: they index the
+// description texts, and stored and compared values carry them. Codes 2, 3,
+// 13, 17, 20, 22, 24 and 30 do not occur; 10 and 34 are reserved and never
+// raised.
+enum PPDXErrorCode : SInt16 {
+  // The model's containers are missing when parsing starts (fatal), or a
+  // control could not be allocated (fatal for a boolean only).
+  kPPDXErrorNotAllocated = 1,
+  kPPDXErrorPageWithoutName = 4,
+  // A *%ZKIGroup line without keyword, or not followed by a job note, range
+  // or open-UI line.
+  kPPDXErrorBadGroupLine = 5,
+  // A job note without name, or a grouped one named otherwise than its
+  // *%ZKIFlags keyword.
+  kPPDXErrorBadJobNoteName = 6,
+  kPPDXErrorBadRangeLine = 7,
+  kPPDXErrorOpenUIWithoutKeyword = 8,
+  // A boolean option word other than "True" or "False".
+  kPPDXErrorBadBooleanOption = 9,
+  kPPDXErrorReserved10 = 10,
+  // A popup block not closed before the end of the file, or a second default
+  // (fatal).
+  kPPDXErrorBadPopupBlock = 11,
+  kPPDXErrorGroupNameWithoutName = 12,
+  // A *%ZKIParent whose parent is not of the kind it needs.
+  kPPDXErrorWrongParentKind = 14,
+  kPPDXErrorParentWithoutName = 15,
+  // A *%ZKIFlags line without keyword, or not followed by *%ZKIGroup or an
+  // open-UI line.
+  kPPDXErrorBadFlagsLine = 16,
+  kPPDXErrorUnreadableFile = 18,  // fatal
+  // A shortcut to a reserved keyword, or to one no control has.
+  kPPDXErrorBadShortcutTarget = 19,
+  // A control without group while orphans are not parsed.
+  kPPDXErrorControlWithoutGroup = 21,
+  // A property page, group or control defined twice.
+  kPPDXErrorDefinedTwice = 23,
+  kPPDXErrorNoPropertyPage = 25,
+  kPPDXErrorNoGroup = 26,
+  kPPDXErrorNoControl = 27,
+  // The first line is not "*PPD-Adobe" with "4.3" (fatal).
+  kPPDXErrorNotAdobe43 = 28,
+  kPPDXErrorControlWithoutRollDown = 29,
+  // A UI type missing or not one of "Boolean", "PickOne", "PickMany".
+  kPPDXErrorBadUIType = 31,
+  // A job-note attribute word beyond the extension level.
+  kPPDXErrorJobNoteAttributeTooNew = 32,
+  // A boolean or popup block without a default.
+  kPPDXErrorNoDefault = 33,
+  kPPDXErrorReserved34 = 34,
+  kPPDXErrorRangeWithoutTemplate = 35,
+  // A constraint line without its second keyword.
+  kPPDXErrorConstraintWithoutSecondKeyword = 36
+};
+
 class PPDXErrorObj : public CError {
  public:
   // Code 0, not fatal, no keyword, no description.

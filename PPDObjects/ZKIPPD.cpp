@@ -137,9 +137,10 @@ void ZKIPPD::Build() {
   fRequires = new (std::nothrow) ConstraintForest();
   if (GetPPDFile()) {
     Parse();
-    if (!fProperties || fProperties->Empty()) AddError(new (std::nothrow) PPDXErrorObj(25, false));
-    if (!fGroups || fGroups->Size() == 0) AddError(new (std::nothrow) PPDXErrorObj(26, false));
-    if (!fControls || fControls->Size() == 0) AddError(new (std::nothrow) PPDXErrorObj(27, false));
+    if (!fProperties || fProperties->Empty())
+      AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrorNoPropertyPage, false));
+    if (!fGroups || fGroups->Size() == 0) AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrorNoGroup, false));
+    if (!fControls || fControls->Size() == 0) AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrorNoControl, false));
   }
 }
 
@@ -232,12 +233,12 @@ bool ZKIPPD::PeekNextLine(char* buffer) {
 
 void ZKIPPD::Parse() {
   if (!fProperties || !fGroups || !fControls || !fConstraintStrings || !fConstraints || !fRequires) {
-    AddError(new (std::nothrow) PPDXErrorObj(1, true));
+    AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrorNotAllocated, true));
     return;
   }
   if (!fKeywordIndex) fKeywordIndex = new (std::nothrow) KeywordTo_PPDControl();
   if (!fKeywordIndex) {
-    AddError(new (std::nothrow) PPDXErrorObj(1, true));
+    AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrorNotAllocated, true));
     return;
   }
   PPDFile* file = GetPPDFile();
@@ -245,15 +246,15 @@ void ZKIPPD::Parse() {
     fKeywordIndex->EndInsertion();
     return;
   }
-  // A file that cannot be opened (missing, not a file, not readable) is
-  // error 18; the stream reads from the fork opened here, a chunk at a time,
+  // A file that cannot be opened (missing, not a file, not readable) is an
+  // unreadable file; the stream reads from the fork opened here, a chunk at a time,
   // so the file is never held whole. Lines, line ends and tokens read the
   // same wherever a chunk ends.
   const bool opened = file->dataForkOpen() || file->openDataFork(fsRdPerm) == noErr;
   PPDFileStream stream(file, true);
   if (!opened || stream.Bad()) {
     if (file->dataForkOpen()) file->closeDataFork();
-    AddError(new (std::nothrow) PPDXErrorObj(18, true));
+    AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrorUnreadableFile, true));
     fKeywordIndex->EndInsertion();
     return;
   }
@@ -273,7 +274,7 @@ void ZKIPPD::Parse() {
     if (ok)
       SetValidPPD(true);
     else
-      pending = new (std::nothrow) PPDXErrorObj(28, true);
+      pending = new (std::nothrow) PPDXErrorObj(kPPDXErrorNotAdobe43, true);
   }
 
   char lineBuffer[512];
@@ -392,8 +393,10 @@ void ZKIPPD::NameParsed(PPDXElement* element, const char* translation) {
 
 PPDXErrorObj* ZKIPPD::ParsePropertyPage(PPDStream& line) {
   char name[kPPDXTokenSize];
-  if (!NextToken(line, name, kFieldSeparators, true) || !name[0]) return new (std::nothrow) PPDXErrorObj(4, false);
-  if (fProperties->Find(name, true)) return new (std::nothrow) PPDXErrorObj(23, CString(name), false);
+  if (!NextToken(line, name, kFieldSeparators, true) || !name[0])
+    return new (std::nothrow) PPDXErrorObj(kPPDXErrorPageWithoutName, false);
+  if (fProperties->Find(name, true))
+    return new (std::nothrow) PPDXErrorObj(kPPDXErrorDefinedTwice, CString(name), false);
   char translation[kPPDXTokenSize];
   if (!NextToken(line, translation, kTranslationSeparators, false)) return nullptr;
   bool visible = false, notInPrintProperties = false, notInApplication = false;
@@ -416,8 +419,8 @@ PPDXErrorObj* ZKIPPD::ParsePropertyPage(PPDStream& line) {
 PPDXErrorObj* ZKIPPD::ParseGroupName(PPDStream& line) {
   char name[kPPDXTokenSize];
   if (!NextToken(line, name, kFieldSeparators, true) || !name[0])
-    return new (std::nothrow) PPDXErrorObj(12, CString(""), false);
-  if (fGroups->Find(name, true)) return new (std::nothrow) PPDXErrorObj(23, CString(name), false);
+    return new (std::nothrow) PPDXErrorObj(kPPDXErrorGroupNameWithoutName, CString(""), false);
+  if (fGroups->Find(name, true)) return new (std::nothrow) PPDXErrorObj(kPPDXErrorDefinedTwice, CString(name), false);
   char translation[kPPDXTokenSize];
   if (!NextToken(line, translation, kTranslationSeparators, false)) return nullptr;
   bool visible = false;
@@ -431,10 +434,11 @@ PPDXErrorObj* ZKIPPD::ParseGroupName(PPDStream& line) {
 
 PPDXErrorObj* ZKIPPD::ParseParent(PPDStream& line) {
   char name[kPPDXTokenSize];
-  if (!NextToken(line, name, kFieldSeparators, true) || !name[0]) return new (std::nothrow) PPDXErrorObj(15, false);
+  if (!NextToken(line, name, kFieldSeparators, true) || !name[0])
+    return new (std::nothrow) PPDXErrorObj(kPPDXErrorParentWithoutName, false);
   char parentName[kPPDXTokenSize];
   if (!NextToken(line, parentName, kFieldSeparators, true) || !parentName[0])
-    return new (std::nothrow) PPDXErrorObj(15, CString(name), false);
+    return new (std::nothrow) PPDXErrorObj(kPPDXErrorParentWithoutName, CString(name), false);
   bool visible = false;
   int kind = 0;
   ReadWords(line, [&](const char* word) {
@@ -452,7 +456,7 @@ PPDXErrorObj* ZKIPPD::ParseParent(PPDStream& line) {
 
   if (kind == 1) {
     PPDXProperty* page = fProperties->Find(parentName, true);
-    if (!page) return new (std::nothrow) PPDXErrorObj(14, CString(parentName), false);
+    if (!page) return new (std::nothrow) PPDXErrorObj(kPPDXErrorWrongParentKind, CString(parentName), false);
     PPDXScrollPane* pane = new (std::nothrow) PPDXScrollPane(keyword, nullptr, visible);
     if (pane && !pane->RollDowns()) {
       delete pane;
@@ -466,7 +470,7 @@ PPDXErrorObj* ZKIPPD::ParseParent(PPDStream& line) {
     return nullptr;
   }
   PPDXScrollPane* pane = dynamic_cast<PPDXScrollPane*>(fGroups->Find(parentName, true));
-  if (!pane) return new (std::nothrow) PPDXErrorObj(14, CString(parentName), false);
+  if (!pane) return new (std::nothrow) PPDXErrorObj(kPPDXErrorWrongParentKind, CString(parentName), false);
   PPDXRollDown* rollDown = NewRollDown(keyword, nullptr, visible);
   if (!rollDown) return nullptr;
   NameParsed(rollDown, pending->translation.c_str());
@@ -479,7 +483,8 @@ PPDXErrorObj* ZKIPPD::ParseParent(PPDStream& line) {
 PPDXErrorObj* ZKIPPD::ParseShortcut(PPDStream& line) {
   char keyword[kPPDXTokenSize];
   if (!NextToken(line, keyword, kRestOfLine, true) || !keyword[0]) return nullptr;
-  if (!PPDXControl::ValidKeyword(keyword)) return new (std::nothrow) PPDXErrorObj(19, CString(keyword), false);
+  if (!PPDXControl::ValidKeyword(keyword))
+    return new (std::nothrow) PPDXErrorObj(kPPDXErrorBadShortcutTarget, CString(keyword), false);
   if (CString* name = new (std::nothrow) CString(keyword)) fShortcutNames.PushBack(name);
   return nullptr;
 }
@@ -560,7 +565,7 @@ void ZKIPPD::ResolveShortcuts() {
       if (control)
         found.PushBack(control);
       else
-        AddError(new (std::nothrow) PPDXErrorObj(19, *name, false));
+        AddError(new (std::nothrow) PPDXErrorObj(kPPDXErrorBadShortcutTarget, *name, false));
     }
   }
   delete fShortcuts;

@@ -29,7 +29,8 @@ PPDXErrorObj* ZKIPPD::ParseUIConstraint(PPDStream& line, bool isRequires) {
     std::strcpy(keyword2, second);
   } else {
     std::strcpy(option1, second);
-    if (!ReadField(line, keyword2)) return new (std::nothrow) PPDXErrorObj(36, CString(keyword1), false);
+    if (!ReadField(line, keyword2))
+      return new (std::nothrow) PPDXErrorObj(kPPDXErrorConstraintWithoutSecondKeyword, CString(keyword1), false);
   }
   ReadField(line, option2);
 

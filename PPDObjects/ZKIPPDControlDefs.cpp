@@ -85,7 +85,7 @@ void DeleteFlags(PointerList& flags) {
   flags.MakeEmpty();
 }
 
-PPDXErrorObj* Error(short code, const char* keyword, bool fatal) {
+PPDXErrorObj* Error(PPDXErrorCode code, const char* keyword, bool fatal) {
   return new (std::nothrow) PPDXErrorObj(code, CString(keyword ? keyword : ""), fatal);
 }
 
@@ -104,9 +104,11 @@ void ReadFlagWords(PPDStream& line, PointerList& flags) {
 
 PPDXErrorObj* ZKIPPD::ParseControl(PPDStream& line) {
   char keyword[kPPDXTokenSize];
-  if (!Token(line, keyword, kKeywordSeparators, true) || !keyword[0]) return Error(16, nullptr, false);
+  if (!Token(line, keyword, kKeywordSeparators, true) || !keyword[0])
+    return Error(kPPDXErrorBadFlagsLine, nullptr, false);
 
-  if (fControls && fPlacedKeywords.Find(keyword) >= 0) return new (std::nothrow) PPDXErrorObj(23, false);
+  if (fControls && fPlacedKeywords.Find(keyword) >= 0)
+    return new (std::nothrow) PPDXErrorObj(kPPDXErrorDefinedTwice, false);
 
   PointerList flags;
   ReadFlagWords(line, flags);
@@ -122,7 +124,7 @@ PPDXErrorObj* ZKIPPD::ParseControl(PPDStream& line) {
       else if (IsOpenUI(nextKeyword))
         error = ParseOpenUI(nextLine, keyword, flags, nullptr);
       else
-        error = Error(16, keyword, false);
+        error = Error(kPPDXErrorBadFlagsLine, keyword, false);
     }
   }
   // A control that was made has taken its flag words; the rest go.
@@ -134,7 +136,7 @@ PPDXErrorObj* ZKIPPD::ParseControl(PPDStream& line) {
 
 PPDXErrorObj* ZKIPPD::ParseGroup(PPDStream& line, const char* keyword, PointerList& flags) {
   char own[kPPDXTokenSize];
-  if (!Token(line, own, kKeywordSeparators, true) || !own[0]) return Error(5, nullptr, false);
+  if (!Token(line, own, kKeywordSeparators, true) || !own[0]) return Error(kPPDXErrorBadGroupLine, nullptr, false);
   if (!keyword || std::strcmp(own, keyword) != 0) return nullptr;
 
   char groupName[kPPDXTokenSize];
@@ -153,7 +155,7 @@ PPDXErrorObj* ZKIPPD::ParseGroup(PPDStream& line, const char* keyword, PointerLi
   if (std::strcmp(nextKeyword, "*%ZKIRange") == 0 || std::strcmp(nextKeyword, "*%ZKIUnitRange") == 0)
     return ParseRange(nextLine, keyword, flags, group);
   if (IsOpenUI(nextKeyword)) return ParseOpenUI(nextLine, keyword, flags, group);
-  return Error(5, keyword, false);
+  return Error(kPPDXErrorBadGroupLine, keyword, false);
 }
 
 PPDXGroup* ZKIPPD::FindAndCreateParent(const char* groupName) {
@@ -173,7 +175,8 @@ PPDXGroup* ZKIPPD::FindAndCreateParent(const char* groupName) {
 PPDXErrorObj* ZKIPPD::ParseOpenUI(PPDStream& line, const char* keyword, PointerList& flags,
                                   PPDXGroup* group) {
   char uiKeyword[kPPDXTokenSize];
-  if (!Token(line, uiKeyword, kFieldSeparators, true) || !uiKeyword[0]) return Error(8, keyword, false);
+  if (!Token(line, uiKeyword, kFieldSeparators, true) || !uiKeyword[0])
+    return Error(kPPDXErrorOpenUIWithoutKeyword, keyword, false);
 
   char translation[kPPDXTokenSize];
   Token(line, translation, kTranslationSeparators, true);
@@ -183,7 +186,7 @@ PPDXErrorObj* ZKIPPD::ParseOpenUI(PPDStream& line, const char* keyword, PointerL
   bool boolean = std::strcmp(uiType, "Boolean") == 0;
   bool pickOne = std::strcmp(uiType, "PickOne") == 0;
   bool pickMany = std::strcmp(uiType, "PickMany") == 0;
-  if (!boolean && !pickOne && !pickMany) return Error(31, keyword, false);
+  if (!boolean && !pickOne && !pickMany) return Error(kPPDXErrorBadUIType, keyword, false);
 
   return boolean ? ParseBooleanControl(keyword, translation, flags, group)
                  : ParsePopupControl(keyword, translation, flags, group, pickMany);
@@ -294,7 +297,7 @@ PPDXErrorObj* ZKIPPD::ParseBooleanControl(const char* keyword, const char* trans
       ReadOptionWords(token, option, text);
       bool isTrue = std::strcmp(option, "True") == 0;
       if (!isTrue && std::strcmp(option, "False") != 0) {
-        badOption = Error(9, keyword, false);
+        badOption = Error(kPPDXErrorBadBooleanOption, keyword, false);
         continue;
       }
       std::vector<char> code;
@@ -305,12 +308,12 @@ PPDXErrorObj* ZKIPPD::ParseBooleanControl(const char* keyword, const char* trans
 
   // A bad option word makes no control; an unclosed block is dropped.
   if (badOption || !closed) return badOption;
-  if (!defaultGiven) AddError(Error(33, keyword, false));
-  if (!group && !ParseOrphans()) return Error(21, keyword, false);
+  if (!defaultGiven) AddError(Error(kPPDXErrorNoDefault, keyword, false));
+  if (!group && !ParseOrphans()) return Error(kPPDXErrorControlWithoutGroup, keyword, false);
   PPDXBooleanControl* control = new (std::nothrow) PPDXBooleanControl(
       keyword, nullptr, flags, true, trueOption.text, trueOption.code, trueOption.length, falseOption.text,
       falseOption.code, falseOption.length, defaultValue);
-  if (!control) return Error(1, keyword, true);
+  if (!control) return Error(kPPDXErrorNotAllocated, keyword, true);
   NameParsed(control, translation);
   trueOption.Release();
   falseOption.Release();
@@ -358,7 +361,7 @@ PPDXErrorObj* ZKIPPD::ParsePopupControl(const char* keyword, const char* transla
         if (!defaultKeyword)
           defaultKeyword = new (std::nothrow) CString(found);
         else if (!secondDefault)
-          secondDefault = Error(11, keyword, true);
+          secondDefault = Error(kPPDXErrorBadPopupBlock, keyword, true);
       }
     } else if (IsOptionLine(token, keyword, keywordLength)) {
       char option[kPPDXTokenSize], text[kPPDXTokenSize];
@@ -382,14 +385,14 @@ PPDXErrorObj* ZKIPPD::MakePopupControl(const char* keyword, const char* translat
   std::unique_ptr<CString> ownDefault(defaultKeyword);
   if (!closed) {
     delete secondDefault;
-    return Error(11, keyword, true);
+    return Error(kPPDXErrorBadPopupBlock, keyword, true);
   }
   if (secondDefault) return secondDefault;
-  if (!defaultKeyword) AddError(Error(33, keyword, false));
-  if (!group && !ParseOrphans()) return Error(21, keyword, false);
+  if (!defaultKeyword) AddError(Error(kPPDXErrorNoDefault, keyword, false));
+  if (!group && !ParseOrphans()) return Error(kPPDXErrorControlWithoutGroup, keyword, false);
   PPDXPopupControl* control =
       PPDXPopupControl::NewWithOptions(keyword, nullptr, flags, true, pickMany, options, defaultKeyword);
-  if (!control) return Error(1, keyword, false);
+  if (!control) return Error(kPPDXErrorNotAllocated, keyword, false);
   NameParsed(control, translation);
   ownDefault.release();
   PlaceParsedControl(group, control, keyword, flags, true);
@@ -402,14 +405,14 @@ PPDXErrorObj* ZKIPPD::ParseRange(PPDStream& line, const char* keyword, PointerLi
                                  PPDXGroup* group) {
   char own[kPPDXTokenSize];
   if (!Token(line, own, kFieldSeparators, true) || !own[0] || !keyword || std::strcmp(own, keyword) != 0)
-    return Error(7, own, false);
+    return Error(kPPDXErrorBadRangeLine, own, false);
 
   char translation[kPPDXTokenSize];
   if (!Token(line, translation, kTranslationSeparators, false)) return nullptr;
 
   line.SkipWhiteSpace();
   char c = 0;
-  if (line.PeekChar() != '(' || !line.GetChar(c)) return Error(7, keyword, false);
+  if (line.PeekChar() != '(' || !line.GetChar(c)) return Error(kPPDXErrorBadRangeLine, keyword, false);
 
   // The four numbers (minimum, maximum, step, default) separated by
   // semicolons up to the closing parenthesis. A list that closes early is
@@ -423,10 +426,10 @@ PPDXErrorObj* ZKIPPD::ParseRange(PPDStream& line, const char* keyword, PointerLi
   long numbers[4];
   size_t start = 0;
   for (long& number : numbers) {
-    if (start > list.size()) return Error(7, keyword, false);
+    if (start > list.size()) return Error(kPPDXErrorBadRangeLine, keyword, false);
     size_t end = list.find_first_of(";(", start);
     if (end == std::string::npos) end = list.size();
-    if (end == start) return Error(7, keyword, false);
+    if (end == start) return Error(kPPDXErrorBadRangeLine, keyword, false);
     number = LeadingInteger(list.substr(start, end - start).c_str());
     start = end + 1;
   }
@@ -436,17 +439,17 @@ PPDXErrorObj* ZKIPPD::ParseRange(PPDStream& line, const char* keyword, PointerLi
 
   long templateLength = 0;
   unsigned char* templ = CopyCode(code, templateLength);
-  if (!templ) AddError(Error(35, keyword, false));
+  if (!templ) AddError(Error(kPPDXErrorRangeWithoutTemplate, keyword, false));
 
   if (!group && !ParseOrphans()) {
     std::free(templ);
-    return Error(21, keyword, false);
+    return Error(kPPDXErrorControlWithoutGroup, keyword, false);
   }
   PPDXRangeControl* control = new (std::nothrow) PPDXRangeControl(
       keyword, nullptr, flags, templ, templateLength, numbers[0], numbers[1], numbers[2], numbers[3], true);
   if (!control) {
     std::free(templ);
-    return Error(1, keyword, false);
+    return Error(kPPDXErrorNotAllocated, keyword, false);
   }
   NameParsed(control, translation);
   PlaceParsedControl(group, control, keyword, flags, true);
@@ -491,7 +494,7 @@ static bool ReadJobNoteLine(PPDStream& line, const char* name, bool grouped, Job
     }
     if (k == kJobNoteAttributeWordCount) continue;
     if (!ZKIPPD::JobNoteAttributeAccepted(k)) {
-      *error = Error(32, name, false);
+      *error = Error(kPPDXErrorJobNoteAttributeTooNew, name, false);
       return false;
     }
     out.attributes |= (JobNoteFlag)1 << k;
@@ -525,7 +528,7 @@ PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line, const char* keyword, Pointer
   bool grouped = keyword != nullptr;
   char name[kPPDXTokenSize];
   bool hasName = Token(line, name, kFieldSeparators, true) && name[0];
-  if (!hasName || (grouped && std::strcmp(name, keyword) != 0)) return Error(6, name, false);
+  if (!hasName || (grouped && std::strcmp(name, keyword) != 0)) return Error(kPPDXErrorBadJobNoteName, name, false);
   char translation[kPPDXTokenSize];
   if (!Token(line, translation, kTranslationSeparators, false)) return nullptr;
 
@@ -570,7 +573,7 @@ PPDXErrorObj* ZKIPPD::ParseJobNote(PPDStream& line, const char* keyword, Pointer
   if (!note) {
     std::free(templ);
     delete defaultText;
-    AddError(Error(1, name, false));
+    AddError(Error(kPPDXErrorNotAllocated, name, false));
     return nullptr;
   }
   NameParsed(note, translation);
@@ -604,7 +607,7 @@ void ZKIPPD::SetupControl(PPDXGroup* group, PPDXControl* control, bool report) {
       group = fInstallableRollDown;
     } else {
       fControls->Add(control);
-      if (ParseOrphans() && report) AddError(Error(29, control->Keyword(), false));
+      if (ParseOrphans() && report) AddError(Error(kPPDXErrorControlWithoutRollDown, control->Keyword(), false));
       return;
     }
   }
@@ -619,6 +622,7 @@ void ZKIPPD::SetupControl(PPDXGroup* group, PPDXControl* control, bool report) {
   // A group of another kind holds no controls: the control ends as an
   // orphan. A popup made at run time (no parse under way) reports that only
   // when orphans are parsed, as one without any group.
-  if (report && (CurrentStream() || ParseOrphans())) AddError(Error(29, control->Keyword(), false));
+  if (report && (CurrentStream() || ParseOrphans()))
+    AddError(Error(kPPDXErrorControlWithoutRollDown, control->Keyword(), false));
   fControls->Add(control);
 }

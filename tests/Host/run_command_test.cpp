@@ -1,4 +1,5 @@
 // `pdehost run` driving the test bundles end to end.
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -7,15 +8,14 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
 #include "Commands.h"
+#include "PPDXErrors.h"
 #include "host_run_fixture.h"
 
 using nlohmann::json;
@@ -195,8 +195,9 @@ TEST_F(HostRun, UnusableInputsAreRefusedBeforeAnyBundlePlays) {
     std::string message;
   } cases[] = {
       {"empty", "", false, "empty.ppd: not a usable PPD"},
-      {"binary", binary, false, "binary.ppd: not a usable PPD (error 28"},
-      {"plain text", "hello\nworld\n", false, "plain text.ppd: not a usable PPD (error 28"},
+      {"binary", binary, false, "binary.ppd: not a usable PPD (error " + std::to_string(kPPDXErrorNotAdobe43)},
+      {"plain text", "hello\nworld\n", false,
+       "plain text.ppd: not a usable PPD (error " + std::to_string(kPPDXErrorNotAdobe43)},
       {"settings", "", true, "cannot read the settings file '" + dir + "'"},
   };
   for (const Case& c : cases) {

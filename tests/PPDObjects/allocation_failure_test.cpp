@@ -1,5 +1,5 @@
 // Allocations that fail while a model is built: the parse reports what the
-// model lacks (error 1), drops errors it cannot record, and never throws.
+// model lacks (kPPDXErrorNotAllocated), drops errors it cannot record, and never throws.
 //
 // This test program replaces the global operator new so that a test can make
 // every non-throwing allocation of one size return null for a while. The
@@ -94,7 +94,7 @@ std::string Boolean(const std::string& name) {
          " False/Off: \"f\"\n*CloseUI: *" + name + "\n";
 }
 
-// A page (defined twice: error 23), a group, a popup, a boolean and another popup.
+// A page (defined twice), a group, a popup, a boolean and another popup.
 std::string Text() {
   return std::string(kHeader) + "*%ZKIPropPage P/P: \"True\"\n*%ZKIPropPage P/P: \"True\"\n" +
          "*%ZKIGroupName G/G: \"True\"\n" + Popup("First") + Boolean("Switch") + Popup("Last");
@@ -120,7 +120,7 @@ TEST(AllocationFailure, ErrorsThatCannotBeMadeAreDroppedAndTheParseGoesOn) {
   EXPECT_EQ(3u, ControlCount(model.get()));
 }
 
-TEST(AllocationFailure, ControlsThatCannotBeMadeAreError1) {
+TEST(AllocationFailure, ControlsThatCannotBeMadeAreReportedAsNotAllocated) {
   TempDir dir;
   const std::string path = dir.Write("controls.ppd", Text());
   const struct {
@@ -129,10 +129,16 @@ TEST(AllocationFailure, ControlsThatCannotBeMadeAreError1) {
     UInt32 controls;
     bool valid;
   } cases[] = {
-      // Popups: not fatal, the parse goes on (29: G is not a roll-down).
-      {sizeof(PPDXPopupControl), {23, 1, 29, 1}, 1, true},
+      // Popups: not fatal, the parse goes on (G is not a roll-down).
+      {sizeof(PPDXPopupControl),
+       {kPPDXErrorDefinedTwice, kPPDXErrorNotAllocated, kPPDXErrorControlWithoutRollDown, kPPDXErrorNotAllocated},
+       1,
+       true},
       // A boolean: fatal, nothing after it is read.
-      {sizeof(PPDXBooleanControl), {23, 29, 1}, 1, false},
+      {sizeof(PPDXBooleanControl),
+       {kPPDXErrorDefinedTwice, kPPDXErrorControlWithoutRollDown, kPPDXErrorNotAllocated},
+       1,
+       false},
   };
   for (const auto& c : cases) {
     // The PPD file object is made first; when it has the control's size, it
@@ -155,7 +161,9 @@ TEST(AllocationFailure, MissingCollectionsLeaveAnInvalidModel) {
     // The model's control collection (and every roll-down's).
     FailingAllocations failing(sizeof(PPDXControls));
     ModelPtr model = ParseFile(path);
-    EXPECT_EQ((std::vector<int>{1, 25, 26, 27}), ErrorCodes(model.get()));
+    EXPECT_EQ(
+        (std::vector<int>{kPPDXErrorNotAllocated, kPPDXErrorNoPropertyPage, kPPDXErrorNoGroup, kPPDXErrorNoControl}),
+        ErrorCodes(model.get()));
     EXPECT_FALSE(model->IsValidPPD());
   }
   ModelPtr model = ParseFile(path);

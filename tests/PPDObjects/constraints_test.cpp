@@ -68,12 +68,12 @@ TEST(Constraints, LinesAreInternedAndStored) {
   ASSERT_TRUE(requires);
   EXPECT_EQ(1, requires->size());
   // A line with a keyword only is ignored without an error.
-  EXPECT_EQ("<none>", ErrorKeyword(model.get(), 36));
+  EXPECT_EQ("<none>", ErrorKeyword(model.get(), kPPDXErrorConstraintWithoutSecondKeyword));
 }
 
 TEST(Constraints, MissingSecondKeywordIsError36) {
   InlinePPD model(std::string(kHeader) + "*UIConstraints: *A X\n");
-  EXPECT_EQ("*A", ErrorKeyword(model.get(), 36));
+  EXPECT_EQ("*A", ErrorKeyword(model.get(), kPPDXErrorConstraintWithoutSecondKeyword));
   EXPECT_EQ(0, model->GetConstraintStrings()->size());
 }
 

@@ -143,6 +143,11 @@ class Inline {
   Model mModel;
 };
 
+// "code:keyword" of an error as Errors lists it, with "!" when it is fatal.
+inline std::string ErrorText(PPDXErrorCode code, const std::string& keyword = "", bool fatal = false) {
+  return std::to_string(code) + ":" + keyword + (fatal ? "!" : "");
+}
+
 // "code:keyword" of every recorded error, in order.
 inline std::vector<std::string> Errors(ZKIPPD* model) {
   std::vector<std::string> out;

@@ -34,7 +34,9 @@ PPDXControl* FindControl(ZKIPPD* model, const char* keyword) {
 Strings DefinitionErrors(ZKIPPD* model) {
   Strings out;
   for (const std::string& e : Errors(model))
-    if (e != "25:" && e != "26:" && e != "27:") out.push_back(e);
+    if (e != ErrorText(kPPDXErrorNoPropertyPage) && e != ErrorText(kPPDXErrorNoGroup) &&
+        e != ErrorText(kPPDXErrorNoControl))
+      out.push_back(e);
   return out;
 }
 
@@ -155,39 +157,72 @@ TEST(DefinitionsTest, MalformedDefinitionsRecordTheirErrors) {
     Strings errors;
     UInt32 controls;
   } cases[] = {
-      {"flags line followed by a comment", "*%ZKIFlags *A: Command\n*% comment\n" + Collate(), {"16:*A"}, 1},
-      {"two blanks before the control keyword", "*%ZKIFlags  *A: Command\n", {"16:"}, 0},
-      {"keyword defined twice", Collate() + Collate(), {"23:"}, 1},
+      {"flags line followed by a comment",
+       "*%ZKIFlags *A: Command\n*% comment\n" + Collate(),
+       {ErrorText(kPPDXErrorBadFlagsLine, "*A")},
+       1},
+      {"two blanks before the control keyword", "*%ZKIFlags  *A: Command\n", {ErrorText(kPPDXErrorBadFlagsLine)}, 0},
+      {"keyword defined twice", Collate() + Collate(), {ErrorText(kPPDXErrorDefinedTwice)}, 1},
       {"group line naming another keyword",
-       "*%ZKIFlags *Collate: Command\n*%ZKIGroup *Other: Notes\n" + std::string(kCollateBlock), {}, 0},
-      {"group line without keyword", "*%ZKIFlags *A: X\n*%ZKIGroup : Notes\n", {"5:"}, 0},
-      {"group line followed by something else", "*%ZKIFlags *A: X\n*%ZKIGroup *A: Notes\n*Other: 1\n", {"5:*A"}, 0},
-      {"open-UI line without UI keyword", "*%ZKIFlags *A: X\n*OpenUI /A: Boolean\n", {"8:*A"}, 0},
-      {"unknown UI type", "*%ZKIFlags *A: X\n*%ZKIGroup *A: Notes\n*OpenUI *A/A: PickSome\n", {"31:*A"}, 0},
+       "*%ZKIFlags *Collate: Command\n*%ZKIGroup *Other: Notes\n" + std::string(kCollateBlock),
+       {},
+       0},
+      {"group line without keyword", "*%ZKIFlags *A: X\n*%ZKIGroup : Notes\n", {ErrorText(kPPDXErrorBadGroupLine)}, 0},
+      {"group line followed by something else",
+       "*%ZKIFlags *A: X\n*%ZKIGroup *A: Notes\n*Other: 1\n",
+       {ErrorText(kPPDXErrorBadGroupLine, "*A")},
+       0},
+      {"open-UI line without UI keyword",
+       "*%ZKIFlags *A: X\n*OpenUI /A: Boolean\n",
+       {ErrorText(kPPDXErrorOpenUIWithoutKeyword, "*A")},
+       0},
+      {"unknown UI type",
+       "*%ZKIFlags *A: X\n*%ZKIGroup *A: Notes\n*OpenUI *A/A: PickSome\n",
+       {ErrorText(kPPDXErrorBadUIType, "*A")},
+       0},
       {"boolean without default",
        "*%ZKIFlags *B: X\n*%ZKIGroup *B: Notes\n*OpenUI *B/B: Boolean\n*B True/Yes: \"1\"\n*CloseUI: *B\n",
-       {"33:*B"}, 1},
+       {ErrorText(kPPDXErrorNoDefault, "*B")},
+       1},
       {"popup with two defaults stops the parse",
        "*%ZKIFlags *P: X\n*%ZKIGroup *P: Notes\n*OpenUI *P/P: PickOne\n*DefaultP: A\n*DefaultP: B\n"
-       "*P A/A: \"a\"\n*CloseUI: *P\n" + Collate(),
-       {"11:*P!"}, 0},
+       "*P A/A: \"a\"\n*CloseUI: *P\n" +
+           Collate(),
+       {ErrorText(kPPDXErrorBadPopupBlock, "*P", true)},
+       0},
       {"popup never closed",
        "*%ZKIFlags *P: X\n*%ZKIGroup *P: Notes\n*OpenUI *P/P: PickOne\n*DefaultP: A\n*P A/A: \"a\"\n",
-       {"11:*P!"}, 0},
+       {ErrorText(kPPDXErrorBadPopupBlock, "*P", true)},
+       0},
       {"range with three numbers",
-       "*%ZKIFlags *R: X\n*%ZKIGroup *R: Notes\n*%ZKIRange *R/R: (0;100;5) \"<*R> r\"\n" + Collate(), {"7:*R"}, 1},
-      {"range of another keyword", "*%ZKIFlags *R: X\n*%ZKIGroup *R: Notes\n*%ZKIRange *S/S: (0;1;1;0) \"s\"\n",
-       {"7:*S"}, 0},
-      {"range without parenthesis", "*%ZKIFlags *R: X\n*%ZKIGroup *R: Notes\n*%ZKIRange *R/R: 0;1;1;0 \"s\"\n",
-       {"7:*R"}, 0},
-      {"range without template", "*%ZKIFlags *R: X\n*%ZKIGroup *R: Notes\n*%ZKIUnitRange *R/R: (0;10;1;5)\n",
-       {"35:*R"}, 1},
-      {"control in a plain group", "*%ZKIFlags *Collate: X\n*%ZKIGroup *Collate: Plain\n" + std::string(kCollateBlock),
-       {"29:*Collate"}, 1},
-      {"control without group", "*%ZKIFlags *Collate: X\n" + std::string(kCollateBlock), {"29:*Collate"}, 1},
+       "*%ZKIFlags *R: X\n*%ZKIGroup *R: Notes\n*%ZKIRange *R/R: (0;100;5) \"<*R> r\"\n" + Collate(),
+       {ErrorText(kPPDXErrorBadRangeLine, "*R")},
+       1},
+      {"range of another keyword",
+       "*%ZKIFlags *R: X\n*%ZKIGroup *R: Notes\n*%ZKIRange *S/S: (0;1;1;0) \"s\"\n",
+       {ErrorText(kPPDXErrorBadRangeLine, "*S")},
+       0},
+      {"range without parenthesis",
+       "*%ZKIFlags *R: X\n*%ZKIGroup *R: Notes\n*%ZKIRange *R/R: 0;1;1;0 \"s\"\n",
+       {ErrorText(kPPDXErrorBadRangeLine, "*R")},
+       0},
+      {"range without template",
+       "*%ZKIFlags *R: X\n*%ZKIGroup *R: Notes\n*%ZKIUnitRange *R/R: (0;10;1;5)\n",
+       {ErrorText(kPPDXErrorRangeWithoutTemplate, "*R")},
+       1},
+      {"control in a plain group",
+       "*%ZKIFlags *Collate: X\n*%ZKIGroup *Collate: Plain\n" + std::string(kCollateBlock),
+       {ErrorText(kPPDXErrorControlWithoutRollDown, "*Collate")},
+       1},
+      {"control without group",
+       "*%ZKIFlags *Collate: X\n" + std::string(kCollateBlock),
+       {ErrorText(kPPDXErrorControlWithoutRollDown, "*Collate")},
+       1},
       {"grouped note named differently",
-       "*%ZKIFlags *N: X\n*%ZKIGroup *N: Notes\n*%ZKIJobNote *M/M: 10|Alpha\n", {"6:*M"}, 0},
-      {"note without name", "*%ZKIJobNote /M: 10|Alpha\n", {"6:"}, 0},
+       "*%ZKIFlags *N: X\n*%ZKIGroup *N: Notes\n*%ZKIJobNote *M/M: 10|Alpha\n",
+       {ErrorText(kPPDXErrorBadJobNoteName, "*M")},
+       0},
+      {"note without name", "*%ZKIJobNote /M: 10|Alpha\n", {ErrorText(kPPDXErrorBadJobNoteName)}, 0},
   };
   for (const Case& c : cases) {
     Inline model(Head() + c.body);
@@ -201,7 +236,7 @@ TEST(DefinitionsTest, BadBooleanOptionSkipsOnlyItsBlock) {
                "*%ZKIFlags *B: X\n*%ZKIGroup *B: Notes\n*OpenUI *B/B: Boolean\n*DefaultB: True\n"
                "*B Maybe/Maybe: \"1\"\n*B True/Yes: \"1\"\n*CloseUI: *B\n" +
                Collate() + "*%ZKShortcut: *Collate\n");
-  EXPECT_EQ(Strings({"9:*B"}), DefinitionErrors(model.get()));
+  EXPECT_EQ(Strings({ErrorText(kPPDXErrorBadBooleanOption, "*B")}), DefinitionErrors(model.get()));
   EXPECT_EQ(nullptr, FindControl(model.get(), "*B"));
   EXPECT_NE(nullptr, FindControl(model.get(), "*Collate"));
   EXPECT_TRUE(model->IsValidPPD());
@@ -311,7 +346,7 @@ TEST(DefinitionsTest, LinesAtTheLengthLimitKeepTheirLineEnds) {
 TEST(DefinitionsTest, OrphansFollowTheParseOptions) {
   std::string text = Head() + "*%ZKIFlags *Collate: X\n" + kCollateBlock;
   Inline withoutOrphans(text, kParseHidden);
-  EXPECT_EQ(Strings({"21:*Collate"}), DefinitionErrors(withoutOrphans.get()));
+  EXPECT_EQ(Strings({ErrorText(kPPDXErrorControlWithoutGroup, "*Collate")}), DefinitionErrors(withoutOrphans.get()));
   EXPECT_EQ(0u, ControlTotal(withoutOrphans.get()));
 
   std::string installable = Head() + "*OpenGroup: InstallableOptions/Options Installed\n" +
@@ -320,7 +355,7 @@ TEST(DefinitionsTest, OrphansFollowTheParseOptions) {
   EXPECT_EQ(Strings{}, DefinitionErrors(inRollDown.get()));
   EXPECT_EQ("InstallableOptions", ParentOf(FindControl(inRollDown.get(), "*Collate")));
   Inline refused(installable, kParseHidden);
-  EXPECT_EQ(Strings({"21:*Collate"}), DefinitionErrors(refused.get()));
+  EXPECT_EQ(Strings({ErrorText(kPPDXErrorControlWithoutGroup, "*Collate")}), DefinitionErrors(refused.get()));
 }
 
 TEST(DefinitionsTest, RunTimePopupOutsideARollDownReportsOnlyWhenOrphansAreParsed) {
@@ -331,7 +366,7 @@ TEST(DefinitionsTest, RunTimePopupOutsideARollDownReportsOnlyWhenOrphansAreParse
     Inline model(text, options);
     ASSERT_NE(nullptr, model->GetGroups()->Find("Plain", true));
     Strings parsed = DefinitionErrors(model.get());
-    EXPECT_EQ(Strings({"29:*Collate"}), parsed);
+    EXPECT_EQ(Strings({ErrorText(kPPDXErrorControlWithoutRollDown, "*Collate")}), parsed);
     for (const char* group : {"Plain", "NoSuchGroup"}) {
       SCOPED_TRACE(group);
       PointerList items;
@@ -344,7 +379,8 @@ TEST(DefinitionsTest, RunTimePopupOutsideARollDownReportsOnlyWhenOrphansAreParse
       EXPECT_EQ(nullptr, popup->GetParent());
       Strings now = DefinitionErrors(model.get());
       Strings added(now.begin() + (long)parsed.size(), now.end());
-      EXPECT_EQ(options == kParseAll ? Strings{"29:" + keyword} : Strings{}, added);
+      EXPECT_EQ(options == kParseAll ? Strings{ErrorText(kPPDXErrorControlWithoutRollDown, keyword)} : Strings{},
+                added);
       parsed = now;
     }
   }
@@ -373,7 +409,7 @@ TEST(DefinitionsTest, JobNoteMinimumLengths) {
 TEST(DefinitionsTest, JobNoteWordsBeyondTheExtensionLevel) {
   ExtensionLevel level(0);
   Inline model(Head() + "*%ZKIJobNote *N/Note: 20|Alpha|OnOfSwitch\n*%ZKIJobNote *M/Other: 20|Member|Unknown\n");
-  EXPECT_EQ(Strings({"32:*N"}), DefinitionErrors(model.get()));
+  EXPECT_EQ(Strings({ErrorText(kPPDXErrorJobNoteAttributeTooNew, "*N")}), DefinitionErrors(model.get()));
   EXPECT_EQ(nullptr, FindControl(model.get(), "*N"));
   auto* member = dynamic_cast<PPDXJobNote*>(FindControl(model.get(), "*M"));
   ASSERT_NE(nullptr, member);

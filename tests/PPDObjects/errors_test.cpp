@@ -31,30 +31,68 @@ class ErrorStrings : public ::testing::Test {
 };
 
 TEST_F(ErrorStrings, CodedErrorsTakeTheirTextFromTheStringList) {
-  PPDXErrorObj withKeyword(28, CString("*PPD-Adobe"), true);
-  EXPECT_TRUE(withKeyword == 28);
-  EXPECT_EQ(28, withKeyword.Code());
+  PPDXErrorObj withKeyword(kPPDXErrorNotAdobe43, CString("*PPD-Adobe"), true);
+  EXPECT_TRUE(withKeyword == kPPDXErrorNotAdobe43);
+  EXPECT_EQ(kPPDXErrorNotAdobe43, withKeyword.Code());
   EXPECT_TRUE(withKeyword.IsFatal());
   EXPECT_STREQ("*PPD-Adobe", withKeyword.Keyword());
   EXPECT_STREQ("The file is not a PPD file of version 4.3.", withKeyword.Description());
 
-  PPDXErrorObj plain(25, false);
+  PPDXErrorObj plain(kPPDXErrorNoPropertyPage, false);
   EXPECT_FALSE(plain.IsFatal());
   EXPECT_EQ(nullptr, plain.Keyword());
-  EXPECT_STREQ("The PPD defines no property page.", plain.Description());
+}
 
-  // The list's first string belongs to code 1, its last to code 36.
-  EXPECT_STREQ("A part of the PPD model could not be created.", PPDXErrorObj(1, true).Description());
-  EXPECT_STREQ("A constraint line has no second keyword.", PPDXErrorObj(36, false).Description());
+// Each named code stands for the number whose text says what it names.
+TEST_F(ErrorStrings, EveryNamedCodeHasItsText) {
+  const struct {
+    PPDXErrorCode code;
+    short number;
+    const char* text;
+  } cases[] = {
+      {kPPDXErrorNotAllocated, 1, "A part of the PPD model could not be created."},
+      {kPPDXErrorPageWithoutName, 4, "A property page has no name."},
+      {kPPDXErrorBadGroupLine, 5,
+       "A group line has no keyword or is not followed by a job note, range or option block."},
+      {kPPDXErrorBadJobNoteName, 6, "A job note has no name, or its name differs from its flags keyword."},
+      {kPPDXErrorBadRangeLine, 7, "A range line is malformed."},
+      {kPPDXErrorOpenUIWithoutKeyword, 8, "An option block has no keyword."},
+      {kPPDXErrorBadBooleanOption, 9, "A boolean option is neither True nor False."},
+      {kPPDXErrorReserved10, 10, "Reserved error."},
+      {kPPDXErrorBadPopupBlock, 11, "An option block is not closed, or has a second default."},
+      {kPPDXErrorGroupNameWithoutName, 12, "A group name line has no name."},
+      {kPPDXErrorWrongParentKind, 14, "A parent is not of the required kind."},
+      {kPPDXErrorParentWithoutName, 15, "A parent line has no group or parent name."},
+      {kPPDXErrorBadFlagsLine, 16, "A flags line has no keyword or is not followed by a group or option block."},
+      {kPPDXErrorUnreadableFile, 18, "The PPD file cannot be read."},
+      {kPPDXErrorBadShortcutTarget, 19, "A shortcut names a reserved keyword or an option that does not exist."},
+      {kPPDXErrorControlWithoutGroup, 21, "An option has no group."},
+      {kPPDXErrorDefinedTwice, 23, "A property page, group or option is defined twice."},
+      {kPPDXErrorNoPropertyPage, 25, "The PPD defines no property page."},
+      {kPPDXErrorNoGroup, 26, "The PPD defines no group."},
+      {kPPDXErrorNoControl, 27, "The PPD defines no option."},
+      {kPPDXErrorNotAdobe43, 28, "The file is not a PPD file of version 4.3."},
+      {kPPDXErrorControlWithoutRollDown, 29, "An option is placed outside a roll-down."},
+      {kPPDXErrorBadUIType, 31, "The UI type is missing or unknown."},
+      {kPPDXErrorJobNoteAttributeTooNew, 32, "A job-note attribute is beyond the supported extension level."},
+      {kPPDXErrorNoDefault, 33, "An option block has no default."},
+      {kPPDXErrorReserved34, 34, "Reserved error."},
+      {kPPDXErrorRangeWithoutTemplate, 35, "A range line has no PostScript template."},
+      {kPPDXErrorConstraintWithoutSecondKeyword, 36, "A constraint line has no second keyword."},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.number, c.code) << c.text;
+    EXPECT_STREQ(c.text, PPDXErrorObj(c.code, false).Description()) << c.number;
+  }
 }
 
 TEST_F(ErrorStrings, LookupLeavesTheCurrentResourceFileAsItWas) {
   // Make "no file" current: the lookup must not leave the fixture current.
   UseResFile(0);
-  PPDXErrorObj error(18, true);
+  PPDXErrorObj error(kPPDXErrorUnreadableFile, true);
   EXPECT_EQ(0, CurResFile());
   UseResFile(mFile);
-  PPDXErrorObj again(18, true);
+  PPDXErrorObj again(kPPDXErrorUnreadableFile, true);
   EXPECT_EQ(mFile, CurResFile());
   EXPECT_STREQ("The PPD file cannot be read.", again.Description());
 }
@@ -72,9 +110,9 @@ TEST_F(ErrorStrings, CodesWithoutTextHaveNoDescription) {
 TEST(ParseErrors, WithoutStringListTheDescriptionIsEmpty) {
   SInt16 previous = CurResFile();
   UseResFile(0);
-  PPDXErrorObj error(16, CString("*Duplex"), false);
+  PPDXErrorObj error(kPPDXErrorBadFlagsLine, CString("*Duplex"), false);
   EXPECT_EQ(nullptr, error.Description());
-  EXPECT_EQ(16, error.Code());
+  EXPECT_EQ(kPPDXErrorBadFlagsLine, error.Code());
   EXPECT_STREQ("*Duplex", error.Keyword());
   EXPECT_FALSE(error.IsFatal());
   UseResFile(previous);
@@ -88,16 +126,16 @@ TEST(ParseErrors, DefaultCopyAndAssignment) {
   EXPECT_EQ(nullptr, empty.Description());
 
   // An empty keyword counts as none.
-  PPDXErrorObj unnamed(12, CString(""), false);
+  PPDXErrorObj unnamed(kPPDXErrorGroupNameWithoutName, CString(""), false);
   EXPECT_EQ(nullptr, unnamed.Keyword());
 
-  PPDXErrorObj original(23, CString("Finishing"), false);
+  PPDXErrorObj original(kPPDXErrorDefinedTwice, CString("Finishing"), false);
   original.Description("defined twice");
   PPDXErrorObj copy(original);
   PPDXErrorObj assigned;
   assigned = original;
   for (const PPDXErrorObj* e : {&copy, &assigned}) {
-    EXPECT_EQ(23, e->Code());
+    EXPECT_EQ(kPPDXErrorDefinedTwice, e->Code());
     EXPECT_STREQ("Finishing", e->Keyword());
     EXPECT_STREQ("defined twice", e->Description());
     EXPECT_FALSE(e->IsFatal());
@@ -109,7 +147,7 @@ TEST(ParseErrors, DefaultCopyAndAssignment) {
 }
 
 TEST(ParseErrors, ListKeepsOrderAndDoesNotOwnItsErrors) {
-  PPDXErrorObj a(4, false), b(18, true), c(27, false);
+  PPDXErrorObj a(kPPDXErrorPageWithoutName, false), b(kPPDXErrorUnreadableFile, true), c(kPPDXErrorNoControl, false);
   {
     PPDXErrors list;
     EXPECT_TRUE(list.Empty());
@@ -134,7 +172,7 @@ TEST(ParseErrors, ListKeepsOrderAndDoesNotOwnItsErrors) {
     EXPECT_EQ(&a, list.First());      // and starts again
   }
   // The list is gone; the errors it held are not.
-  EXPECT_EQ(27, c.Code());
+  EXPECT_EQ(kPPDXErrorNoControl, c.Code());
 }
 
 TEST(ParseErrors, FlatAccessors) {
@@ -146,8 +184,8 @@ TEST(ParseErrors, FlatAccessors) {
   EXPECT_EQ(nullptr, GetErrorDescription(nullptr));
   EXPECT_FALSE(IsErrorFatal(nullptr));
 
-  PPDXErrorObj first(19, CString("*PageSize"), false);
-  PPDXErrorObj second(11, CString("*InputSlot"), true);
+  PPDXErrorObj first(kPPDXErrorBadShortcutTarget, CString("*PageSize"), false);
+  PPDXErrorObj second(kPPDXErrorBadPopupBlock, CString("*InputSlot"), true);
   second.Description("block not closed");
   PPDXErrors list;
   void* untyped = &list;

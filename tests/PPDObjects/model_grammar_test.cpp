@@ -148,8 +148,10 @@ TEST(ModelGrammar, RichFixtureBuildsTheLayoutTree) {
   EXPECT_EQ(nullptr, model->GetControls()->Find("*Resolution", kind, true));
 
   // The placement in a plain group and the two bad shortcuts are reported.
-  EXPECT_EQ((std::vector<int>{29, 19, 19}), ErrorCodes(model.get()));
-  EXPECT_EQ("*ZKStaple", ErrorKeyword(model.get(), 29));
+  EXPECT_EQ(
+      (std::vector<int>{kPPDXErrorControlWithoutRollDown, kPPDXErrorBadShortcutTarget, kPPDXErrorBadShortcutTarget}),
+      ErrorCodes(model.get()));
+  EXPECT_EQ("*ZKStaple", ErrorKeyword(model.get(), kPPDXErrorControlWithoutRollDown));
 }
 
 TEST(ModelGrammar, ParseOptionsDecideWhatIsKept) {
@@ -161,29 +163,30 @@ TEST(ModelGrammar, ParseOptionsDecideWhatIsKept) {
   EXPECT_EQ(nullptr, model->GetGroups()->Find("Unused", true));  // no orphan pass
   CNTL_TYPE kind;
   EXPECT_EQ(nullptr, model->GetControls()->Find("*ZKShy", kind, true));  // no group: not made
-  EXPECT_EQ("*ZKShy", ErrorKeyword(model.get(), 21));
+  EXPECT_EQ("*ZKShy", ErrorKeyword(model.get(), kPPDXErrorControlWithoutGroup));
 }
 
 TEST(ModelGrammar, LayoutLineErrors) {
   struct Case {
     const char* name;
     const char* body;
-    int code;
+    PPDXErrorCode code;
     const char* keyword;
   };
   const Case cases[] = {
-      {"page without name", "*%ZKIPropPage /Nothing: \"True\"\n", 4, ""},
-      {"page twice", "*%ZKIPropPage P/One: \"True\"\n*%ZKIPropPage P/Two: \"True\"\n", 23, "P"},
-      {"group name without name", "*%ZKIGroupName :\"True\"\n", 12, ""},
-      {"scroll pane on no page",
-       "*%ZKIGroupName S/S: \"True\"\n*%ZKIParent S/Nowhere: \"True|Scrollpane\"\n", 14, "Nowhere"},
+      {"page without name", "*%ZKIPropPage /Nothing: \"True\"\n", kPPDXErrorPageWithoutName, ""},
+      {"page twice", "*%ZKIPropPage P/One: \"True\"\n*%ZKIPropPage P/Two: \"True\"\n", kPPDXErrorDefinedTwice, "P"},
+      {"group name without name", "*%ZKIGroupName :\"True\"\n", kPPDXErrorGroupNameWithoutName, ""},
+      {"scroll pane on no page", "*%ZKIGroupName S/S: \"True\"\n*%ZKIParent S/Nowhere: \"True|Scrollpane\"\n",
+       kPPDXErrorWrongParentKind, "Nowhere"},
       {"roll-down under a page",
        "*%ZKIPropPage P/P: \"True\"\n*%ZKIGroupName R/R: \"True\"\n*%ZKIParent R/P: \"True|Rolldown\"\n",
-       14, "P"},
-      {"parent line without parent", "*%ZKIGroupName S/S: \"True\"\n*%ZKIParent S\n", 15, "S"},
-      {"reserved shortcut", "*%ZKShortcut: *ZK_PROP_COLORMODE\n", 19, "*ZK_PROP_COLORMODE"},
-      {"shortcut without control", "*%ZKShortcut: *PageSize\n", 19, "*PageSize"},
-      {"constraint without second keyword", "*UIConstraints: *PageSize A4\n", 36, "*PageSize"},
+       kPPDXErrorWrongParentKind, "P"},
+      {"parent line without parent", "*%ZKIGroupName S/S: \"True\"\n*%ZKIParent S\n", kPPDXErrorParentWithoutName, "S"},
+      {"reserved shortcut", "*%ZKShortcut: *ZK_PROP_COLORMODE\n", kPPDXErrorBadShortcutTarget, "*ZK_PROP_COLORMODE"},
+      {"shortcut without control", "*%ZKShortcut: *PageSize\n", kPPDXErrorBadShortcutTarget, "*PageSize"},
+      {"constraint without second keyword", "*UIConstraints: *PageSize A4\n", kPPDXErrorConstraintWithoutSecondKeyword,
+       "*PageSize"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,7 +200,8 @@ TEST(ModelGrammar, FirstLineMustDeclareVersion43) {
   InlinePPD wrong("*PPD-Adobe: \"4.2\"\n*PCFileName: \"X.PPD\"\n*%ZKIPropPage P/P: \"True\"\n");
   EXPECT_FALSE(wrong->IsValidPPD());
   EXPECT_EQ(nullptr, wrong->PCFileName());  // no line after the first is read
-  EXPECT_EQ((std::vector<int>{28, 25, 26, 27}), ErrorCodes(wrong.get()));
+  EXPECT_EQ((std::vector<int>{kPPDXErrorNotAdobe43, kPPDXErrorNoPropertyPage, kPPDXErrorNoGroup, kPPDXErrorNoControl}),
+            ErrorCodes(wrong.get()));
 
   InlinePPD empty("");
   EXPECT_FALSE(empty->IsValidPPD());
@@ -206,7 +210,8 @@ TEST(ModelGrammar, FirstLineMustDeclareVersion43) {
 TEST(ModelGrammar, EmptyPPDReportsMissingParts) {
   InlinePPD model(kHeader);
   EXPECT_TRUE(model->IsValidPPD());
-  EXPECT_EQ((std::vector<int>{25, 26, 27}), ErrorCodes(model.get()));
+  EXPECT_EQ((std::vector<int>{kPPDXErrorNoPropertyPage, kPPDXErrorNoGroup, kPPDXErrorNoControl}),
+            ErrorCodes(model.get()));
   EXPECT_NE(nullptr, model->GetShortcuts());
   EXPECT_TRUE(model->GetShortcuts()->Empty());
 }
@@ -215,7 +220,7 @@ TEST(ModelGrammar, LastLineWithoutLineEndIsParsed) {
   InlinePPD model(std::string(kHeader) + "*%ZKIPropPage Last/Last Page: \"True\"");
   DisplayOptionsScope all(kDisplayAll);
   EXPECT_NE(nullptr, model->GetProperties()->Find("Last", true));
-  EXPECT_EQ("<none>", ErrorKeyword(model.get(), 25));
+  EXPECT_EQ("<none>", ErrorKeyword(model.get(), kPPDXErrorNoPropertyPage));
 }
 
 TEST(ModelGrammar, InstallableOptionsMakeOneRollDown) {
@@ -246,7 +251,7 @@ TEST(ModelGrammar, ParentForUndeclaredGroupIsIgnored) {
   InlinePPD model(std::string(kHeader) +
                   "*%ZKIPropPage P/P: \"True\"\n*%ZKIParent Ghost/P: \"True|Scrollpane\"\n");
   EXPECT_EQ(0u, model->GetGroups()->Size());
-  EXPECT_EQ((std::vector<int>{26, 27}), ErrorCodes(model.get()));
+  EXPECT_EQ((std::vector<int>{kPPDXErrorNoGroup, kPPDXErrorNoControl}), ErrorCodes(model.get()));
 }
 
 TEST(ModelGrammar, EqualityAndNoCopy) {
@@ -297,7 +302,7 @@ TEST(ModelGrammar, FatalErrorStillRunsThePassesAfterTheLoop) {
                   "*Broken One/One: \"\"\n*CloseUI: *Broken\n"
                   "*%ZKIPropPage After/After: \"True\"\n");
   EXPECT_FALSE(model->IsValidPPD());
-  EXPECT_EQ("*Broken", ErrorKeyword(model.get(), 11));
+  EXPECT_EQ("*Broken", ErrorKeyword(model.get(), kPPDXErrorBadPopupBlock));
   EXPECT_EQ(0, model->GetProperties()->Count());  // the line after the block is not read
   ASSERT_NE(nullptr, model->GetShortcuts());
   PPDXPopupControl* shortcut = model->GetShortcuts()->First();
@@ -333,7 +338,7 @@ TEST(ModelGrammar, ParsedModelsKeepNoFileOpen) {
 }
 
 TEST(ModelGrammar, AllErrorsFatalStopsAtTheFirstError) {
-  // The same lines parse past the page defined twice (error 23, not fatal)
+  // The same lines parse past the page defined twice (not a fatal error)
   // unless every error is fatal.
   const std::string text = std::string(kHeader) +
                            "*%ZKIPropPage P/P: \"True\"\n*%ZKIPropPage P/P: \"True\"\n"
@@ -345,7 +350,7 @@ TEST(ModelGrammar, AllErrorsFatalStopsAtTheFirstError) {
     model.PPDX::Build(url.get());
     model.AllErrorsFatal(allFatal);
     model.Parse();
-    EXPECT_EQ(std::vector<int>{23}, ErrorCodes(&model)) << allFatal;
+    EXPECT_EQ(std::vector<int>{kPPDXErrorDefinedTwice}, ErrorCodes(&model)) << allFatal;
     EXPECT_EQ(allFatal ? 1 : 2, model.GetProperties()->Count()) << allFatal;
     EXPECT_EQ(!allFatal, model.IsValidPPD()) << allFatal;
   }
@@ -379,7 +384,7 @@ TEST(ModelGrammar, RunTimePopups) {
   ASSERT_NE(nullptr, orphan);
   EXPECT_TRUE(orphan->IsOrphan());
   ASSERT_EQ(errorsBefore + 1, ErrorCodes(model.get()).size());
-  EXPECT_EQ(29, ErrorCodes(model.get()).back());
+  EXPECT_EQ(kPPDXErrorControlWithoutRollDown, ErrorCodes(model.get()).back());
 
   PointerList none;
   EXPECT_EQ(nullptr, model->PPDCreatePopupMenu(nullptr, "*X", "X", none, nullptr));

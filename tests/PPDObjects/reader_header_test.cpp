@@ -162,7 +162,7 @@ TEST(ReaderState, ValidityFollowsFlagAndErrors) {
     reader.SetValidPPD(true);
     reader.AllErrorsFatal(c.allFatal);
     EXPECT_EQ(c.allFatal, reader.AllErrorsFatal());
-    for (bool fatal : c.errors) reader.AddError(new PPDXErrorObj(27, fatal));
+    for (bool fatal : c.errors) reader.AddError(new PPDXErrorObj(kPPDXErrorNoControl, fatal));
     EXPECT_EQ(c.valid, reader.IsValidPPD()) << c.name;
     if (!c.errors.empty()) {
       EXPECT_EQ(c.errors.size(), reader.GetErrors()->Count()) << c.name;

@@ -336,13 +336,16 @@ TEST(SavedModel, FileNamesOfAnyLengthAreParsedSavedAndRebuilt) {
   }
 }
 
-// A PPD that cannot be opened says so with error 18.
-TEST(SavedModel, PPDThatCannotBeOpenedIsError18) {
+// A PPD that cannot be opened says so with an unreadable-file error.
+TEST(SavedModel, PPDThatCannotBeOpenedIsAnUnreadableFile) {
   TempDir dir;
   for (const std::string& path : {dir.path() + "/missing.ppd", dir.path()}) {
     ModelPtr model = ParseFile(path);
     EXPECT_FALSE(model->IsValidPPD()) << path;
-    EXPECT_EQ((std::vector<int>{18, 25, 26, 27}), ErrorCodes(model.get())) << path;
+    EXPECT_EQ(
+        (std::vector<int>{kPPDXErrorUnreadableFile, kPPDXErrorNoPropertyPage, kPPDXErrorNoGroup, kPPDXErrorNoControl}),
+        ErrorCodes(model.get()))
+        << path;
   }
 }
 

@@ -39,7 +39,7 @@ TEST(Shortcuts, ParsedListKeepsNonPopupsButWalksPopupsOnly) {
   // The reserved keyword is refused while reading, the missing control after.
   std::vector<std::string> refused;
   for (PPDXErrorObj* e = model->GetErrors()->First(); e; e = model->GetErrors()->Next())
-    if (e->Code() == 19) refused.push_back(e->Keyword() ? e->Keyword() : "");
+    if (e->Code() == kPPDXErrorBadShortcutTarget) refused.push_back(e->Keyword() ? e->Keyword() : "");
   EXPECT_EQ((std::vector<std::string>{"*ZK_PROP_WATERMARK", "*ZKMissing"}), refused);
 }
 

@@ -236,7 +236,7 @@ TEST_F(PrismarItemsTest, RunTimePopupInARollDownAndAsAnOrphan) {
   ASSERT_NE(orphan, nullptr);
   EXPECT_EQ(orphan->GetParent(), nullptr);
   ASSERT_NE(model->GetErrors(), nullptr);
-  EXPECT_EQ(model->GetErrors()->Count(), errors + 1);  // error 29, not fatal
+  EXPECT_EQ(model->GetErrors()->Count(), errors + 1);  // kPPDXErrorControlWithoutRollDown, not fatal
 
   PointerList unused = Items({{"Y", "Y"}});
   EXPECT_EQ(model->PPDCreatePopupMenu(nullptr, "*XJNone", "None", unused, nullptr), nullptr);
