@@ -2,17 +2,18 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 #include <typeinfo>
 
+#include "CString.h"
+#include "PPDX.h"
 #include "PPDXBooleanControl.h"
 #include "PPDXFloatRangeControl.h"
 #include "PPDXJobNote.h"
 #include "PPDXPopupControl.h"
 #include "PPDXRangeControl.h"
 #include "PPDXSpecialOption.h"
-#include "PPDX.h"
 #include "Settings.h"
-#include "CString.h"
 #include "ZKIPPD.h"
 #include "ZKIPPDSettingsUtil.h"
 
@@ -25,14 +26,7 @@ void CountArray::Clear() {
   both = 0;
 }
 
-PPDXControls::PPDXControls() {
-  fAllItr = fAll.End();
-  fPopupItr = fPopups.End();
-  fBooleanItr = fBooleans.End();
-  fRangeItr = fRanges.End();
-  fJobNoteItr = fJobNotes.End();
-  fSpecialItr = fSpecials.End();
-}
+PPDXControls::PPDXControls() { fAllItr = fAll.End(); }
 
 PPDXControls::PPDXControls(Settings& settings) : PPDXControls() {
   SInt32 count = 0;
@@ -94,84 +88,54 @@ void PPDXControls::CountInto(PPDXControl* control, CountArray& counts) {
   if (orphan && hidden) ++counts.both;
 }
 
-namespace {
-enum Kind { kKindJobNote, kKindBoolean, kKindPopup, kKindRange, kKindSpecial, kKindOther };
+template <typename T>
+PPDXControls::KindList& PPDXControls::ListOf() {
+  if constexpr (std::is_same_v<T, PPDXPopupControl>) {
+    return fPopups;
+  } else if constexpr (std::is_same_v<T, PPDXBooleanControl>) {
+    return fBooleans;
+  } else if constexpr (std::is_same_v<T, PPDXRangeControl>) {
+    return fRanges;
+  } else if constexpr (std::is_same_v<T, PPDXJobNote>) {
+    return fJobNotes;
+  } else {
+    static_assert(std::is_same_v<T, PPDXSpecialOption>, "a class of control with a list of its own");
+    return fSpecials;
+  }
+}
 
-Kind KindOf(PPDXControl* control) {
+PPDXControls::KindList* PPDXControls::ListFor(PPDXControl* control) {
   // A control of one of the model's own classes is told by its type alone.
   const std::type_info& type = typeid(*control);
-  if (type == typeid(PPDXPopupControl)) return kKindPopup;
-  if (type == typeid(PPDXBooleanControl)) return kKindBoolean;
-  if (type == typeid(PPDXRangeControl)) return kKindRange;
-  if (type == typeid(PPDXJobNote)) return kKindJobNote;
-  if (type == typeid(PPDXSpecialOption)) return kKindSpecial;
+  if (type == typeid(PPDXPopupControl)) return &fPopups;
+  if (type == typeid(PPDXBooleanControl)) return &fBooleans;
+  if (type == typeid(PPDXRangeControl)) return &fRanges;
+  if (type == typeid(PPDXJobNote)) return &fJobNotes;
+  if (type == typeid(PPDXSpecialOption)) return &fSpecials;
   // Others by the nearest of those classes.
-  if (dynamic_cast<PPDXFloatRangeControl*>(control)) return kKindOther;
-  if (dynamic_cast<PPDXJobNote*>(control)) return kKindJobNote;
-  if (dynamic_cast<PPDXBooleanControl*>(control)) return kKindBoolean;
-  if (dynamic_cast<PPDXPopupControl*>(control)) return kKindPopup;
-  if (dynamic_cast<PPDXRangeControl*>(control)) return kKindRange;
-  if (dynamic_cast<PPDXSpecialOption*>(control)) return kKindSpecial;
-  return kKindOther;
+  if (dynamic_cast<PPDXFloatRangeControl*>(control)) return nullptr;
+  if (dynamic_cast<PPDXJobNote*>(control)) return &fJobNotes;
+  if (dynamic_cast<PPDXBooleanControl*>(control)) return &fBooleans;
+  if (dynamic_cast<PPDXPopupControl*>(control)) return &fPopups;
+  if (dynamic_cast<PPDXRangeControl*>(control)) return &fRanges;
+  if (dynamic_cast<PPDXSpecialOption*>(control)) return &fSpecials;
+  return nullptr;
 }
-}  // namespace
 
 void PPDXControls::Add(PPDXControl* control) {
   if (!control) return;
   fAll.PushBack(control);
-  switch (KindOf(control)) {
-    case kKindJobNote:
-      fJobNotes.PushBack(control);
-      CountInto(control, fJobNoteCounts);
-      break;
-    case kKindBoolean:
-      fBooleans.PushBack(control);
-      CountInto(control, fBooleanCounts);
-      break;
-    case kKindPopup:
-      fPopups.PushBack(control);
-      CountInto(control, fPopupCounts);
-      break;
-    case kKindRange:
-      fRanges.PushBack(control);
-      CountInto(control, fRangeCounts);
-      break;
-    case kKindSpecial:
-      fSpecials.PushBack(control);
-      CountInto(control, fSpecialCounts);
-      break;
-    case kKindOther:
-      break;
+  if (KindList* kind = ListFor(control)) {
+    kind->list.PushBack(control);
+    CountInto(control, kind->counts);
   }
 }
 
 void PPDXControls::Recount() {
-  fPopupCounts.Clear();
-  fBooleanCounts.Clear();
-  fRangeCounts.Clear();
-  fJobNoteCounts.Clear();
-  fSpecialCounts.Clear();
+  for (KindList* kind : {&fPopups, &fBooleans, &fRanges, &fJobNotes, &fSpecials}) kind->counts.Clear();
   for (PointerListItr it = fAll.Begin(); it != fAll.End(); ++it) {
     PPDXControl* control = (PPDXControl*)*it;
-    switch (KindOf(control)) {
-      case kKindJobNote:
-        CountInto(control, fJobNoteCounts);
-        break;
-      case kKindBoolean:
-        CountInto(control, fBooleanCounts);
-        break;
-      case kKindPopup:
-        CountInto(control, fPopupCounts);
-        break;
-      case kKindRange:
-        CountInto(control, fRangeCounts);
-        break;
-      case kKindSpecial:
-        CountInto(control, fSpecialCounts);
-        break;
-      case kKindOther:
-        break;
-    }
+    if (KindList* kind = ListFor(control)) CountInto(control, kind->counts);
   }
 }
 
@@ -190,18 +154,18 @@ SInt32 PPDXControls::Count(CountArray const& counts) {
   }
 }
 
-SInt32 PPDXControls::PopupCount() { return Count(fPopupCounts); }
-SInt32 PPDXControls::BooleanCount() { return Count(fBooleanCounts); }
-SInt32 PPDXControls::RangeCount() { return Count(fRangeCounts); }
+SInt32 PPDXControls::PopupCount() { return Count(fPopups.counts); }
+SInt32 PPDXControls::BooleanCount() { return Count(fBooleans.counts); }
+SInt32 PPDXControls::RangeCount() { return Count(fRanges.counts); }
 
 SInt32 PPDXControls::JobNoteCount() {
   DisplayOptionsScope scope(kDisplayIncludeOrphans);
-  return Count(fJobNoteCounts);
+  return Count(fJobNotes.counts);
 }
 
 SInt32 PPDXControls::SpecialOptionsCount() {
   DisplayOptionsScope scope(kDisplayAll);
-  return Count(fSpecialCounts);
+  return Count(fSpecials.counts);
 }
 
 SInt32 PPDXControls::ControlCount() {
@@ -219,8 +183,7 @@ bool PPDXControls::Empty() {
 
 UInt32 PPDXControls::Size() const { return (UInt32)fAll.Size(); }
 
-PPDXControl* PPDXControls::First(CNTL_TYPE& kind) {
-  fAllItr = fAll.Begin();
+PPDXControl* PPDXControls::ShownFromCursor(CNTL_TYPE& kind) {
   _DISPLAY_OPTIONS_ options = ZKIPPD::Options();
   for (; fAllItr != fAll.End(); ++fAllItr) {
     PPDXControl* control = (PPDXControl*)*fAllItr;
@@ -230,54 +193,17 @@ PPDXControl* PPDXControls::First(CNTL_TYPE& kind) {
     }
   }
   return nullptr;
+}
+
+PPDXControl* PPDXControls::First(CNTL_TYPE& kind) {
+  fAllItr = fAll.Begin();
+  return ShownFromCursor(kind);
 }
 
 PPDXControl* PPDXControls::Next(CNTL_TYPE& kind) {
   if (fAllItr == fAll.End()) return nullptr;
   ++fAllItr;
-  _DISPLAY_OPTIONS_ options = ZKIPPD::Options();
-  for (; fAllItr != fAll.End(); ++fAllItr) {
-    PPDXControl* control = (PPDXControl*)*fAllItr;
-    if (control && control->OkayToDisplay(options)) {
-      kind = control->Type();
-      return control;
-    }
-  }
-  return nullptr;
-}
-
-namespace {
-template <typename T>
-T* WalkFirst(PointerList& list, PointerListItr& itr) {
-  itr = list.Begin();
-  return itr == list.End() ? nullptr : (T*)*itr;
-}
-
-template <typename T>
-T* WalkNext(PointerList& list, PointerListItr& itr) {
-  if (itr == list.End()) return nullptr;
-  ++itr;
-  return itr == list.End() ? nullptr : (T*)*itr;
-}
-}  // namespace
-
-PPDXPopupControl* PPDXControls::FirstPopupControl() { return WalkFirst<PPDXPopupControl>(fPopups, fPopupItr); }
-PPDXPopupControl* PPDXControls::NextPopupControl() { return WalkNext<PPDXPopupControl>(fPopups, fPopupItr); }
-PPDXBooleanControl* PPDXControls::FirstBooleanControl() {
-  return WalkFirst<PPDXBooleanControl>(fBooleans, fBooleanItr);
-}
-PPDXBooleanControl* PPDXControls::NextBooleanControl() {
-  return WalkNext<PPDXBooleanControl>(fBooleans, fBooleanItr);
-}
-PPDXRangeControl* PPDXControls::FirstRangeControl() { return WalkFirst<PPDXRangeControl>(fRanges, fRangeItr); }
-PPDXRangeControl* PPDXControls::NextRangeControl() { return WalkNext<PPDXRangeControl>(fRanges, fRangeItr); }
-PPDXJobNote* PPDXControls::FirstJobNote() { return WalkFirst<PPDXJobNote>(fJobNotes, fJobNoteItr); }
-PPDXJobNote* PPDXControls::NextJobNote() { return WalkNext<PPDXJobNote>(fJobNotes, fJobNoteItr); }
-PPDXSpecialOption* PPDXControls::FirstSpecialOption() {
-  return WalkFirst<PPDXSpecialOption>(fSpecials, fSpecialItr);
-}
-PPDXSpecialOption* PPDXControls::NextSpecialOption() {
-  return WalkNext<PPDXSpecialOption>(fSpecials, fSpecialItr);
+  return ShownFromCursor(kind);
 }
 
 bool PPDXControls::Matches(PPDXControl* control, char const* keyword, bool exact) {
@@ -298,39 +224,54 @@ PPDXControl* PPDXControls::Find(char const* keyword, CNTL_TYPE& kind, bool const
   return nullptr;
 }
 
+template <typename T>
+T* PPDXControls::FirstOf() {
+  KindList& kind = ListOf<T>();
+  kind.itr = kind.list.Begin();
+  return kind.itr == kind.list.End() ? nullptr : (T*)*kind.itr;
+}
+
+template <typename T>
+T* PPDXControls::NextOf() {
+  KindList& kind = ListOf<T>();
+  if (kind.itr == kind.list.End()) return nullptr;
+  ++kind.itr;
+  return kind.itr == kind.list.End() ? nullptr : (T*)*kind.itr;
+}
+
+template <typename T>
+T* PPDXControls::FindOf(char const* keyword, bool exact) {
+  if (!keyword) return nullptr;
+  for (T* c = FirstOf<T>(); c; c = NextOf<T>())
+    if (Matches(c, keyword, exact)) return c;
+  return nullptr;
+}
+
+PPDXPopupControl* PPDXControls::FirstPopupControl() { return FirstOf<PPDXPopupControl>(); }
+PPDXPopupControl* PPDXControls::NextPopupControl() { return NextOf<PPDXPopupControl>(); }
+PPDXBooleanControl* PPDXControls::FirstBooleanControl() { return FirstOf<PPDXBooleanControl>(); }
+PPDXBooleanControl* PPDXControls::NextBooleanControl() { return NextOf<PPDXBooleanControl>(); }
+PPDXRangeControl* PPDXControls::FirstRangeControl() { return FirstOf<PPDXRangeControl>(); }
+PPDXRangeControl* PPDXControls::NextRangeControl() { return NextOf<PPDXRangeControl>(); }
+PPDXJobNote* PPDXControls::FirstJobNote() { return FirstOf<PPDXJobNote>(); }
+PPDXJobNote* PPDXControls::NextJobNote() { return NextOf<PPDXJobNote>(); }
+PPDXSpecialOption* PPDXControls::FirstSpecialOption() { return FirstOf<PPDXSpecialOption>(); }
+PPDXSpecialOption* PPDXControls::NextSpecialOption() { return NextOf<PPDXSpecialOption>(); }
+
 PPDXPopupControl* PPDXControls::FindPopup(char const* keyword, bool const& exact) {
-  if (!keyword) return nullptr;
-  for (PPDXPopupControl* c = FirstPopupControl(); c; c = NextPopupControl())
-    if (Matches(c, keyword, exact)) return c;
-  return nullptr;
+  return FindOf<PPDXPopupControl>(keyword, exact);
 }
-
 PPDXBooleanControl* PPDXControls::FindBoolean(char const* keyword, bool const& exact) {
-  if (!keyword) return nullptr;
-  for (PPDXBooleanControl* c = FirstBooleanControl(); c; c = NextBooleanControl())
-    if (Matches(c, keyword, exact)) return c;
-  return nullptr;
+  return FindOf<PPDXBooleanControl>(keyword, exact);
 }
-
 PPDXRangeControl* PPDXControls::FindRangeControl(char const* keyword, bool const& exact) {
-  if (!keyword) return nullptr;
-  for (PPDXRangeControl* c = FirstRangeControl(); c; c = NextRangeControl())
-    if (Matches(c, keyword, exact)) return c;
-  return nullptr;
+  return FindOf<PPDXRangeControl>(keyword, exact);
 }
-
 PPDXJobNote* PPDXControls::FindJobNote(char const* keyword, bool const& exact) {
-  if (!keyword) return nullptr;
-  for (PPDXJobNote* c = FirstJobNote(); c; c = NextJobNote())
-    if (Matches(c, keyword, exact)) return c;
-  return nullptr;
+  return FindOf<PPDXJobNote>(keyword, exact);
 }
-
 PPDXSpecialOption* PPDXControls::FindSpecialOption(char const* keyword, bool const& exact) {
-  if (!keyword) return nullptr;
-  for (PPDXSpecialOption* c = FirstSpecialOption(); c; c = NextSpecialOption())
-    if (Matches(c, keyword, exact)) return c;
-  return nullptr;
+  return FindOf<PPDXSpecialOption>(keyword, exact);
 }
 
 OSStatus PPDXControls::Save(Settings& settings) {

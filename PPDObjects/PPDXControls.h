@@ -97,26 +97,42 @@ class PPDXControls {
   OSStatus Restore(Settings& settings);
 
  private:
+  // The controls of one kind in the order added, the cursor of their walk
+  // (at the end until one starts) and their counts.
+  struct KindList {
+    KindList() : itr(list.End()) {}
+    PointerList list;
+    PointerListItr itr;
+    CountArray counts;
+  };
+
   static bool Matches(PPDXControl* control, char const* keyword, bool exact);
+  // Moves the cursor of all controls on to the first control from it that
+  // the display options show; that control with its kind, or null at the end.
+  PPDXControl* ShownFromCursor(CNTL_TYPE& kind);
   void CountInto(PPDXControl* control, CountArray& counts);
+  // The list of the controls of class T (one of the five kinds).
+  template <typename T>
+  KindList& ListOf();
+  // The list a control goes into, told by its class; null for a class that
+  // is listed only among all controls (the float range).
+  KindList* ListFor(PPDXControl* control);
+  // The walk and the search over the controls of class T, without display
+  // filter; they move that kind's cursor.
+  template <typename T>
+  T* FirstOf();
+  template <typename T>
+  T* NextOf();
+  template <typename T>
+  T* FindOf(char const* keyword, bool exact);
 
   PointerList fAll;
   PointerListItr fAllItr;
-  PointerList fPopups;
-  PointerListItr fPopupItr;
-  CountArray fPopupCounts;
-  PointerList fBooleans;
-  PointerListItr fBooleanItr;
-  CountArray fBooleanCounts;
-  PointerList fRanges;
-  PointerListItr fRangeItr;
-  CountArray fRangeCounts;
-  PointerList fJobNotes;
-  PointerListItr fJobNoteItr;
-  CountArray fJobNoteCounts;
-  PointerList fSpecials;
-  PointerListItr fSpecialItr;
-  CountArray fSpecialCounts;
+  KindList fPopups;
+  KindList fBooleans;
+  KindList fRanges;
+  KindList fJobNotes;
+  KindList fSpecials;
 };
 
 // Flat accessors; a null collection gives 0 or null, and true for the

@@ -3,17 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "CString.h"
 #include "PPDXBooleanControl.h"
 #include "PPDXControls.h"
+#include "PPDXFloatRangeControl.h"
 #include "PPDXGroup.h"
 #include "PPDXGroups.h"
 #include "PPDXJobNote.h"
 #include "PPDXPopupControl.h"
 #include "PPDXProperties.h"
+#include "PPDXRangeControl.h"
 #include "PPDXRollDown.h"
 #include "PPDXScrollPane.h"
 #include "PPDXSpecialOption.h"
@@ -115,6 +118,54 @@ TEST(ModelCollections, FindExactOrContained) {
   EXPECT_EQ(nullptr, controls.Find(nullptr, kind, false));
   EXPECT_EQ(size, controls.FindPopup("*PageSize", true));
   EXPECT_EQ(nullptr, controls.FindBoolean("*PageSize", true));
+}
+
+// Every kind is walked and found in a list of its own, whatever the display
+// options; a float range is only among all controls.
+TEST(ModelCollections, EachKindIsWalkedAndFoundInItsOwnList) {
+  Elements owned;
+  PointerList flags;
+  PPDXControl* popup = owned.keep(MakePopup("*Popup", false));
+  PPDXControl* boolean = owned.keep(
+      new PPDXBooleanControl("*Boolean", nullptr, flags, false, nullptr, nullptr, 0, nullptr, nullptr, 0, false));
+  PPDXControl* range = owned.keep(new PPDXRangeControl("*Range", nullptr, flags, nullptr, 0, 0, 9, 1, 0, false));
+  PPDXControl* note = owned.keep(MakeNote("*Note", false));
+  PPDXControl* special = owned.keep(MakeSpecial("*Special"));
+  PPDXControl* real = owned.keep(new PPDXFloatRangeControl("*Real", nullptr, flags, nullptr, 0, 0, 1, 1, 0, false));
+  PPDXControls controls;
+  for (PPDXControl* c : {popup, boolean, range, note, special, real}) controls.Add(c);
+
+  using Walk = std::function<PPDXControl*()>;
+  using Finder = std::function<PPDXControl*(const char*, bool)>;
+  const struct {
+    PPDXControl* control;
+    Walk first, next;
+    Finder find;
+  } kinds[] = {
+      {popup, [&] { return controls.FirstPopupControl(); }, [&] { return controls.NextPopupControl(); },
+       [&](const char* k, bool exact) { return controls.FindPopup(k, exact); }},
+      {boolean, [&] { return controls.FirstBooleanControl(); }, [&] { return controls.NextBooleanControl(); },
+       [&](const char* k, bool exact) { return controls.FindBoolean(k, exact); }},
+      {range, [&] { return controls.FirstRangeControl(); }, [&] { return controls.NextRangeControl(); },
+       [&](const char* k, bool exact) { return controls.FindRangeControl(k, exact); }},
+      {note, [&] { return controls.FirstJobNote(); }, [&] { return controls.NextJobNote(); },
+       [&](const char* k, bool exact) { return controls.FindJobNote(k, exact); }},
+      {special, [&] { return controls.FirstSpecialOption(); }, [&] { return controls.NextSpecialOption(); },
+       [&](const char* k, bool exact) { return controls.FindSpecialOption(k, exact); }},
+  };
+  DisplayOptionsScope scope(kDisplayVisibleWithParent);
+  for (const auto& kind : kinds) {
+    SCOPED_TRACE(kind.control->Keyword());
+    EXPECT_EQ(kind.control, kind.first());
+    EXPECT_EQ(nullptr, kind.next());
+    EXPECT_EQ(kind.control, kind.find(kind.control->Keyword(), true));
+    EXPECT_EQ(kind.control, kind.find(kind.control->Keyword() + 2, false));
+    for (PPDXControl* other : {popup, boolean, range, note, special, real}) {
+      if (other == kind.control) continue;
+      EXPECT_EQ(nullptr, kind.find(other->Keyword(), true)) << other->Keyword();
+    }
+  }
+  EXPECT_EQ(6u, controls.Size());
 }
 
 TEST(ModelCollections, RebuildSkipsIdsWithoutMarker) {
