@@ -155,26 +155,99 @@ long PPDItem::itemCount() {
 CFStringRef PPDItem::getFeatureDisplayNameCFString() { return NewAppString(getFeatureDisplayName()); }
 
 // ---------------------------------------------------------------------------
+// ControlItemOf
+
+namespace {
+
+// The value and the default of an option as a wrapper answers them: the
+// popup's and the range's own, 1 or 0 for a boolean.
+template <typename T>
+long ValueOf(T* option) {
+  return option->GetValue();
+}
+long ValueOf(PPDXBooleanControl* option) { return option->IsTrue() ? 1 : 0; }
+
+template <typename T>
+long DefaultOf(T* option) {
+  return option->DefaultValue();
+}
+long DefaultOf(PPDXBooleanControl* option) { return option->DefaultState() ? 1 : 0; }
+
+template <typename T>
+void SetValueOf(T* option, long value) {
+  option->SetValue(value);
+}
+void SetValueOf(PPDXBooleanControl* option, long value) { option->SetValue(value != 0); }
+
+}  // namespace
+
+template <typename T>
+ControlItemOf<T>::ControlItemOf(PPDXControl* control) : mOption(dynamic_cast<T*>(control)) {}
+
+template <typename T>
+long ControlItemOf<T>::getValue() {
+  return mOption ? ValueOf(mOption) : 0;
+}
+
+template <typename T>
+long ControlItemOf<T>::getDefaultValue() {
+  return mOption ? DefaultOf(mOption) : 0;
+}
+
+template <typename T>
+char const* ControlItemOf<T>::getFeatureDisplayName() {
+  return mOption ? mOption->UserName() : nullptr;
+}
+
+template <typename T>
+char const* ControlItemOf<T>::getFeatureKeyword() {
+  return mOption ? mOption->Keyword() : nullptr;
+}
+
+template <typename T>
+void ControlItemOf<T>::setValue(long value) {
+  if (mOption) SetValueOf(mOption, value);
+}
+
+template <typename T>
+long ControlItemOf<T>::getFeaturePostScript(unsigned char* buffer, long size) {
+  return ControlPostScript(mOption, buffer, size);
+}
+
+template <typename T>
+PPDXControl* ControlItemOf<T>::getPPDXControl() {
+  return mOption;
+}
+
+template <typename T>
+char const* ControlItemOf<T>::getFirstItem() {
+  return nullptr;
+}
+
+template <typename T>
+char const* ControlItemOf<T>::getNextItem() {
+  return nullptr;
+}
+
+template <typename T>
+char const* ControlItemOf<T>::getFirstKeyword(char*, unsigned long, char*, unsigned long) {
+  return nullptr;
+}
+
+template <typename T>
+char const* ControlItemOf<T>::getNextKeyword(char*, unsigned long, char*, unsigned long) {
+  return nullptr;
+}
+
+template class ControlItemOf<PPDXPopupControl>;
+template class ControlItemOf<PPDXBooleanControl>;
+template class ControlItemOf<PPDXRangeControl>;
+
+// ---------------------------------------------------------------------------
 // PopupControlItem
 
 PopupControlItem::PopupControlItem(PPDXControl* control)
-    : mPopup(dynamic_cast<PPDXPopupControl*>(control)), mCursor(kNotWalking) {}
-
-long PopupControlItem::getValue() { return mPopup ? mPopup->GetValue() : 0; }
-
-long PopupControlItem::getDefaultValue() { return mPopup ? mPopup->DefaultValue() : 0; }
-
-char const* PopupControlItem::getFeatureDisplayName() { return mPopup ? mPopup->UserName() : nullptr; }
-
-char const* PopupControlItem::getFeatureKeyword() { return mPopup ? mPopup->Keyword() : nullptr; }
-
-void PopupControlItem::setValue(long value) {
-  if (mPopup) mPopup->SetValue(value);
-}
-
-long PopupControlItem::getFeaturePostScript(unsigned char* buffer, long size) {
-  return ControlPostScript(mPopup, buffer, size);
-}
+    : ControlItemOf<PPDXPopupControl>(control), mCursor(kNotWalking) {}
 
 char const* PopupControlItem::getFirstItem() {
   mCursor = 0;
@@ -184,7 +257,7 @@ char const* PopupControlItem::getFirstItem() {
 char const* PopupControlItem::getNextItem() {
   if (mCursor == kNotWalking) return nullptr;
   ++mCursor;
-  _PopupItem* item = PopupItemAt(mPopup, mCursor);
+  _PopupItem* item = PopupItemAt(mOption, mCursor);
   if (!item) {
     mCursor = kNotWalking;
     return nullptr;
@@ -192,11 +265,9 @@ char const* PopupControlItem::getNextItem() {
   return item->displayName();
 }
 
-PPDXControl* PopupControlItem::getPPDXControl() { return mPopup; }
-
 char const* PopupControlItem::KeywordAt(UInt32 position, char* keyword, unsigned long keywordSize,
                                         char* name, unsigned long nameSize) {
-  _PopupItem* item = PopupItemAt(mPopup, position);
+  _PopupItem* item = PopupItemAt(mOption, position);
   if (!item) return nullptr;
   char const* option = OptionKeyword(item);
   if (keyword) CopyBounded(keyword, keywordSize, option);
@@ -223,71 +294,53 @@ char const* PopupControlItem::getNextKeyword(char* keyword, unsigned long keywor
 
 char const* PopupControlItem::getNthItemName(long n) {
   if (n < 1) return nullptr;
-  _PopupItem* item = PopupItemAt(mPopup, static_cast<UInt32>(n - 1));
+  _PopupItem* item = PopupItemAt(mOption, static_cast<UInt32>(n - 1));
   return item ? item->displayName() : nullptr;
 }
 
 char const* PopupControlItem::getNthKeyword(long n) {
   if (n < 1) return nullptr;
-  return OptionKeyword(PopupItemAt(mPopup, static_cast<UInt32>(n - 1)));
+  return OptionKeyword(PopupItemAt(mOption, static_cast<UInt32>(n - 1)));
 }
 
 long PopupControlItem::getValueByKeyword(char const* keyword) {
-  if (!mPopup || !keyword) return 0;
-  UInt32 count = mPopup->ItemCount();
+  if (!mOption || !keyword) return 0;
+  UInt32 count = mOption->ItemCount();
   for (UInt32 i = 0; i < count; ++i) {
-    char const* option = OptionKeyword(PopupItemAt(mPopup, i));
+    char const* option = OptionKeyword(PopupItemAt(mOption, i));
     if (option && strcmp(option, keyword) == 0) return static_cast<long>(i) + 1;
   }
   return 0;
 }
 
-long PopupControlItem::itemCount() { return mPopup ? static_cast<long>(mPopup->ItemCount()) : 0; }
+long PopupControlItem::itemCount() { return mOption ? static_cast<long>(mOption->ItemCount()) : 0; }
 
 // ---------------------------------------------------------------------------
 // BooleanControlItem
 
 BooleanControlItem::BooleanControlItem(PPDXControl* control)
-    : mBoolean(dynamic_cast<PPDXBooleanControl*>(control)), mIterating(false) {}
-
-long BooleanControlItem::getValue() { return (mBoolean && mBoolean->IsTrue()) ? 1 : 0; }
-
-long BooleanControlItem::getDefaultValue() { return (mBoolean && mBoolean->DefaultState()) ? 1 : 0; }
-
-char const* BooleanControlItem::getFeatureDisplayName() { return mBoolean ? mBoolean->UserName() : nullptr; }
-
-char const* BooleanControlItem::getFeatureKeyword() { return mBoolean ? mBoolean->Keyword() : nullptr; }
-
-void BooleanControlItem::setValue(long value) {
-  if (mBoolean) mBoolean->SetValue(value != 0);
-}
-
-long BooleanControlItem::getFeaturePostScript(unsigned char* buffer, long size) {
-  return ControlPostScript(mBoolean, buffer, size);
-}
+    : ControlItemOf<PPDXBooleanControl>(control), mIterating(false) {}
 
 char const* BooleanControlItem::getFirstItem() {
-  if (!mBoolean) return nullptr;
+  if (!mOption) return nullptr;
   mIterating = true;
-  return mBoolean->FalseDisplayText();
+  return mOption->FalseDisplayText();
 }
 
 // The True text once after getFirstItem, then null, so that a walk ends.
 char const* BooleanControlItem::getNextItem() {
-  if (!mBoolean || !mIterating) return nullptr;
+  if (!mOption || !mIterating) return nullptr;
   mIterating = false;
-  return mBoolean->TrueDisplayText();
+  return mOption->TrueDisplayText();
 }
-
-PPDXControl* BooleanControlItem::getPPDXControl() { return mBoolean; }
 
 char const* BooleanControlItem::getFirstKeyword(char* keyword, unsigned long keywordSize, char* name,
                                                 unsigned long nameSize) {
-  if (!mBoolean) return nullptr;
+  if (!mOption) return nullptr;
   mIterating = true;
-  if (keyword) CopyBounded(keyword, keywordSize, mBoolean->Keyword());
-  if (name) CopyBounded(name, nameSize, mBoolean->UserName());
-  return mBoolean->Keyword();
+  if (keyword) CopyBounded(keyword, keywordSize, mOption->Keyword());
+  if (name) CopyBounded(name, nameSize, mOption->UserName());
+  return mOption->Keyword();
 }
 
 char const* BooleanControlItem::getNextKeyword(char*, unsigned long, char*, unsigned long) {
@@ -296,46 +349,18 @@ char const* BooleanControlItem::getNextKeyword(char*, unsigned long, char*, unsi
 }
 
 char const* BooleanControlItem::getNthItemName(long n) {
-  if (!mBoolean) return nullptr;
-  if (n == 0) return mBoolean->FalseDisplayText();
-  if (n == 1) return mBoolean->TrueDisplayText();
+  if (!mOption) return nullptr;
+  if (n == 0) return mOption->FalseDisplayText();
+  if (n == 1) return mOption->TrueDisplayText();
   return nullptr;
 }
 
-long BooleanControlItem::itemCount() { return mBoolean ? 2 : 0; }
+long BooleanControlItem::itemCount() { return mOption ? 2 : 0; }
 
 // ---------------------------------------------------------------------------
 // RangeControlItem
 
-RangeControlItem::RangeControlItem(PPDXControl* control) : mRange(dynamic_cast<PPDXRangeControl*>(control)) {}
-
-long RangeControlItem::getValue() { return mRange ? mRange->GetValue() : 0; }
-
-long RangeControlItem::getDefaultValue() { return mRange ? mRange->DefaultValue() : 0; }
-
-char const* RangeControlItem::getFeatureDisplayName() { return mRange ? mRange->UserName() : nullptr; }
-
-char const* RangeControlItem::getFeatureKeyword() { return mRange ? mRange->Keyword() : nullptr; }
-
-void RangeControlItem::setValue(long value) {
-  if (mRange) mRange->SetValue(value);
-}
-
-long RangeControlItem::getFeaturePostScript(unsigned char* buffer, long size) {
-  return ControlPostScript(mRange, buffer, size);
-}
-
-char const* RangeControlItem::getFirstItem() { return nullptr; }
-
-char const* RangeControlItem::getNextItem() { return nullptr; }
-
-PPDXControl* RangeControlItem::getPPDXControl() { return mRange; }
-
-char const* RangeControlItem::getFirstKeyword(char*, unsigned long, char*, unsigned long) { return nullptr; }
-
-char const* RangeControlItem::getNextKeyword(char*, unsigned long, char*, unsigned long) { return nullptr; }
-
-long RangeControlItem::itemCount() { return 0; }
+RangeControlItem::RangeControlItem(PPDXControl* control) : ControlItemOf<PPDXRangeControl>(control) {}
 
 // ---------------------------------------------------------------------------
 // PPDItemList
@@ -346,22 +371,30 @@ PPDItemList::~PPDItemList() { delete mItems; }
 
 void PPDItemList::dumpEntireList(char* title) { mItems->dumpEntireList(title); }
 
-PPDItem* PPDItemList::findByItemName(char const* name) {
-  if (!name) return nullptr;
-  for (PPDItem* item = first(); item; item = static_cast<PPDItem*>(item->getNext())) {
-    char const* itemName = item->getFeatureDisplayName();
-    if (itemName && strcmp(itemName, name) == 0) return item;
+namespace {
+
+// The first item from `item` on whose text (as `text` reads it) equals the
+// given one.
+template <typename Text>
+PPDItem* FirstWhose(PPDItem* item, Text text, char const* wanted) {
+  if (!wanted) return nullptr;
+  for (; item; item = static_cast<PPDItem*>(item->getNext())) {
+    char const* own = text(item);
+    if (own && strcmp(own, wanted) == 0) return item;
   }
   return nullptr;
 }
 
+}  // namespace
+
+PPDItem* PPDItemList::findByItemName(char const* name) {
+  return FirstWhose(
+      first(), [](PPDItem* item) { return item->getFeatureDisplayName(); }, name);
+}
+
 PPDItem* PPDItemList::findByKeyword(char const* keyword) {
-  if (!keyword) return nullptr;
-  for (PPDItem* item = first(); item; item = static_cast<PPDItem*>(item->getNext())) {
-    char const* itemKeyword = item->getFeatureKeyword();
-    if (itemKeyword && strcmp(itemKeyword, keyword) == 0) return item;
-  }
-  return nullptr;
+  return FirstWhose(
+      first(), [](PPDItem* item) { return item->getFeatureKeyword(); }, keyword);
 }
 
 bool PPDItemList::featureIsAvailable(char const* keyword) { return findByKeyword(keyword) != nullptr; }
@@ -420,21 +453,19 @@ PPDItem* NewItemFor(PPDXControl* control, CNTL_TYPE kind) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// FoldanaPPDItemList
+// PaperSourceItemList
 
-FoldanaPPDItemList::FoldanaPPDItemList(ZKIPPD* ppd, bool initializeNow)
-    : mPPD(ppd), mInitialized(false), mCursor(nullptr) {
-  if (mPPD && initializeNow) mValid = initialize();
-}
+PaperSourceItemList::PaperSourceItemList(ZKIPPD* ppd) : mPPD(ppd), mInitialized(false), mCursor(nullptr) {}
 
-FoldanaPPDItemList::~FoldanaPPDItemList() {}
+PaperSourceItemList::~PaperSourceItemList() {}
 
-bool FoldanaPPDItemList::initialize() {
+bool PaperSourceItemList::initialize() {
   mInitialized = false;
   resetFeatureList();
   PPDXControls* controls = PaperSourceControls(mPPD);
   if (!controls) return false;
 
+  startWalk();
   bool ok = true;
   long walked = 0;
   {
@@ -442,63 +473,75 @@ bool FoldanaPPDItemList::initialize() {
     CNTL_TYPE kind = kUnknownControl;
     for (PPDXControl* control = controls->First(kind); control; control = controls->Next(kind)) {
       ++walked;
-      PPDItem* item = NewItemFor(control, kind);
-      if (!item) {
+      if (!wrap(control, kind)) {
         ok = false;
         break;
       }
-      add(item);
     }
   }
   if (!ok) resetFeatureList();
-  mInitialized = ok && walked > 0;
+  mInitialized = ok && walked > 0 && complete();
   mValid = mInitialized;
   return mInitialized;
 }
 
-bool FoldanaPPDItemList::rebuildFeatureList() { return initialize(); }
+bool PaperSourceItemList::rebuildFeatureList() { return initialize(); }
 
-void FoldanaPPDItemList::setPPD(ZKIPPD* ppd) {
+void PaperSourceItemList::setPPD(ZKIPPD* ppd) {
   mPPD = ppd;
   resetFeatureList();
 }
 
-void FoldanaPPDItemList::resetFeatureList() {
+void PaperSourceItemList::resetFeatureList() {
   removeAll();
   mCursor = nullptr;
   mValid = false;
   mInitialized = false;
 }
 
-void FoldanaPPDItemList::reportError(long, long, char const*) {}
+void PaperSourceItemList::startWalk() {}
 
-bool FoldanaPPDItemList::setToDefaults() {
+bool PaperSourceItemList::complete() const { return true; }
+
+bool PaperSourceItemList::setToDefaults() {
   for (PPDItem* item = first(); item; item = static_cast<PPDItem*>(item->getNext()))
     item->setValue(item->getDefaultValue());
   return true;
 }
 
-PPDItem* FoldanaPPDItemList::getFirstFeature() {
+PPDItem* PaperSourceItemList::getFirstFeature() {
   mCursor = first();
   return mCursor;
 }
 
-PPDItem* FoldanaPPDItemList::getNextFeature() {
+PPDItem* PaperSourceItemList::getNextFeature() {
   if (mCursor) mCursor = static_cast<PPDItem*>(mCursor->getNext());
   return mCursor;
 }
 
 // ---------------------------------------------------------------------------
+// FoldanaPPDItemList
+
+FoldanaPPDItemList::FoldanaPPDItemList(ZKIPPD* ppd, bool initializeNow) : PaperSourceItemList(ppd) {
+  if (mPPD && initializeNow) mValid = initialize();
+}
+
+FoldanaPPDItemList::~FoldanaPPDItemList() {}
+
+bool FoldanaPPDItemList::wrap(PPDXControl* control, CNTL_TYPE kind) {
+  PPDItem* item = NewItemFor(control, kind);
+  if (!item) return false;
+  add(item);
+  return true;
+}
+
+void FoldanaPPDItemList::reportError(long, long, char const*) {}
+
+// ---------------------------------------------------------------------------
 // QuilboPPDItemList
 
 QuilboPPDItemList::QuilboPPDItemList(ZKIPPD* ppd, bool initializeNow, ProgressHandler* progress)
-    : mPPD(ppd),
-      mInitialized(false),
-      mProgress(progress),
-      mCursor(nullptr),
-      mMediaType(nullptr),
-      mPageSize(nullptr),
-      mInputSlot(nullptr) {
+    : PaperSourceItemList(ppd), mProgress(progress), mMediaType(nullptr), mPageSize(nullptr), mInputSlot(nullptr) {
   if (mPPD && initializeNow) mValid = initialize();
 }
 
@@ -512,64 +555,38 @@ bool QuilboPPDItemList::isZKMediaType(char const* keyword) {
   return keyword && strcmp(keyword, "*ZKMediaType") == 0;
 }
 
-bool QuilboPPDItemList::initialize() {
-  mInitialized = false;
-  resetFeatureList();
-  PPDXControls* controls = PaperSourceControls(mPPD);
-  if (!controls) return false;
+void QuilboPPDItemList::startWalk() { initializeProgress(); }
 
-  initializeProgress();
-  bool ok = true;
-  long walked = 0;
-  {
-    DisplayOptionsScope all(kDisplayAll);
-    CNTL_TYPE kind = kUnknownControl;
-    for (PPDXControl* control = controls->First(kind); control; control = controls->Next(kind)) {
-      ++walked;
-      PPDItem* item = nullptr;
-      if (kind == kBooleanControl)
-        item = new BooleanControlItem(control);
-      else if (kind == kPopupControl)
-        item = new PopupControlItem(control);
-      if (!item) {
-        ok = false;
-        break;
-      }
-      char const* keyword = item->getFeatureKeyword();
-      PPDItem** slot = nullptr;
-      if (isZKMediaType(keyword))
-        slot = &mMediaType;
-      else if (isPaperSource(keyword))
-        slot = &mInputSlot;
-      else if (isPageSize(keyword))
-        slot = &mPageSize;
-      if (slot && !*slot) {
-        *slot = item;
-        item->setNamedItem(true);
-        add(item);
-      } else {
-        delete item;  // walked, not kept
-      }
-    }
+bool QuilboPPDItemList::wrap(PPDXControl* control, CNTL_TYPE kind) {
+  PPDItem* item = nullptr;
+  if (kind == kBooleanControl)
+    item = new BooleanControlItem(control);
+  else if (kind == kPopupControl)
+    item = new PopupControlItem(control);
+  if (!item) return false;
+  char const* keyword = item->getFeatureKeyword();
+  PPDItem** slot = nullptr;
+  if (isZKMediaType(keyword))
+    slot = &mMediaType;
+  else if (isPaperSource(keyword))
+    slot = &mInputSlot;
+  else if (isPageSize(keyword))
+    slot = &mPageSize;
+  if (slot && !*slot) {
+    *slot = item;
+    item->setNamedItem(true);
+    add(item);
+  } else {
+    delete item;  // walked, not kept
   }
-  if (!ok) resetFeatureList();
-  mInitialized = ok && walked > 0 && mMediaType && mPageSize && mInputSlot;
-  mValid = mInitialized;
-  return mInitialized;
+  return true;
 }
 
-bool QuilboPPDItemList::rebuildFeatureList() { return initialize(); }
-
-void QuilboPPDItemList::setPPD(ZKIPPD* ppd) {
-  mPPD = ppd;
-  resetFeatureList();
-}
+bool QuilboPPDItemList::complete() const { return mMediaType && mPageSize && mInputSlot; }
 
 void QuilboPPDItemList::resetFeatureList() {
-  removeAll();
-  mCursor = mMediaType = mPageSize = mInputSlot = nullptr;
-  mValid = false;
-  mInitialized = false;
+  PaperSourceItemList::resetFeatureList();
+  mMediaType = mPageSize = mInputSlot = nullptr;
 }
 
 int QuilboPPDItemList::initializeProgress() { return mProgress ? mProgress->initProgress() : 0; }
@@ -595,20 +612,4 @@ int QuilboPPDItemList::endProgress(unsigned long id, char const* text) {
 
 int QuilboPPDItemList::reportError(unsigned long id, unsigned long code, char const* text) {
   return mProgress ? mProgress->reportError(code, id, const_cast<char*>(text), TextLength(text)) : 0;
-}
-
-bool QuilboPPDItemList::setToDefaults() {
-  for (PPDItem* item = first(); item; item = static_cast<PPDItem*>(item->getNext()))
-    item->setValue(item->getDefaultValue());
-  return true;
-}
-
-PPDItem* QuilboPPDItemList::getFirstFeature() {
-  mCursor = first();
-  return mCursor;
-}
-
-PPDItem* QuilboPPDItemList::getNextFeature() {
-  if (mCursor) mCursor = static_cast<PPDItem*>(mCursor->getNext());
-  return mCursor;
 }

@@ -17,9 +17,9 @@
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
 #include "HIToolbox/HIToolboxTypes.h"
+#include "PPDXControl.h"
 #include "PtrLinkList.h"
 
-class PPDXControl;
 class PPDXPopupControl;
 class PPDXBooleanControl;
 class PPDXRangeControl;
@@ -48,10 +48,8 @@ class PPDItem : public LinkElement_Dual {
   virtual PPDXControl* getPPDXControl() = 0;
   // The same walk answering the option keywords; the keyword and the
   // display name are also copied into the buffers that are given.
-  virtual char const* getFirstKeyword(char* keyword, unsigned long keywordSize, char* name,
-                                      unsigned long nameSize) = 0;
-  virtual char const* getNextKeyword(char* keyword, unsigned long keywordSize, char* name,
-                                     unsigned long nameSize) = 0;
+  virtual char const* getFirstKeyword(char* keyword, unsigned long keywordSize, char* name, unsigned long nameSize) = 0;
+  virtual char const* getNextKeyword(char* keyword, unsigned long keywordSize, char* name, unsigned long nameSize) = 0;
 
   // New CFStrings (the caller releases them) in the application text
   // encoding; false, and null, when the C string is missing.
@@ -59,8 +57,8 @@ class PPDItem : public LinkElement_Dual {
   virtual bool getFeatureKeyword(CFStringRef& keyword);
   // The display name and the name of the current value, and whether the
   // feature is enabled; false when a name is missing.
-  virtual bool getFeatureSummaryInfo(char* title, unsigned long titleSize, char* value,
-                                     unsigned long valueSize, bool& show);
+  virtual bool getFeatureSummaryInfo(char* title, unsigned long titleSize, char* value, unsigned long valueSize,
+                                     bool& show);
   virtual bool getFeatureSummaryInfo(CFStringRef& title, CFStringRef& value, bool& show);
   // The n-th (from 1) choice's display name, or null.
   virtual char const* getNthItemName(long n);
@@ -107,10 +105,15 @@ class PPDItem : public LinkElement_Dual {
   PPDItem& operator=(PPDItem const&) = delete;
 };
 
-// A popup option. A control of another kind gives an empty wrapper.
-class PopupControlItem : public PPDItem {
+// What every kind of wrapper answers alike over its own class of option T
+// (PPDXPopupControl, PPDXBooleanControl or PPDXRangeControl): the option,
+// its names, value, default and PostScript; and no choices, which the kinds
+// that have them replace. A control of another class gives an empty wrapper.
+// A new kind of option is wrapped by a class over ControlItemOf<its class>,
+// instantiated with the others in the source.
+template <typename T>
+class ControlItemOf : public PPDItem {
  public:
-  explicit PopupControlItem(PPDXControl* control);
   // The CFString forms stay visible beside the overrides.
   using PPDItem::getFeatureDisplayName;
   using PPDItem::getFeatureKeyword;
@@ -121,13 +124,27 @@ class PopupControlItem : public PPDItem {
   char const* getFeatureKeyword() override;
   void setValue(long value) override;
   long getFeaturePostScript(unsigned char* buffer, long size) override;
+  PPDXControl* getPPDXControl() override;
   char const* getFirstItem() override;
   char const* getNextItem() override;
-  PPDXControl* getPPDXControl() override;
-  char const* getFirstKeyword(char* keyword, unsigned long keywordSize, char* name,
-                              unsigned long nameSize) override;
-  char const* getNextKeyword(char* keyword, unsigned long keywordSize, char* name,
-                             unsigned long nameSize) override;
+  char const* getFirstKeyword(char* keyword, unsigned long keywordSize, char* name, unsigned long nameSize) override;
+  char const* getNextKeyword(char* keyword, unsigned long keywordSize, char* name, unsigned long nameSize) override;
+
+ protected:
+  explicit ControlItemOf(PPDXControl* control);
+
+  T* const mOption;  // null when the control is of another class
+};
+
+// A popup option.
+class PopupControlItem : public ControlItemOf<PPDXPopupControl> {
+ public:
+  explicit PopupControlItem(PPDXControl* control);
+
+  char const* getFirstItem() override;
+  char const* getNextItem() override;
+  char const* getFirstKeyword(char* keyword, unsigned long keywordSize, char* name, unsigned long nameSize) override;
+  char const* getNextKeyword(char* keyword, unsigned long keywordSize, char* name, unsigned long nameSize) override;
   // Direct lookups that leave the wrapper's walk where it is.
   char const* getNthItemName(long n) override;
   char const* getNthKeyword(long n) override;
@@ -135,71 +152,35 @@ class PopupControlItem : public PPDItem {
   long itemCount() override;
 
  private:
-  char const* KeywordAt(UInt32 position, char* keyword, unsigned long keywordSize, char* name,
-                        unsigned long nameSize);
+  char const* KeywordAt(UInt32 position, char* keyword, unsigned long keywordSize, char* name, unsigned long nameSize);
 
-  PPDXPopupControl* mPopup;
   UInt32 mCursor;  // position of the wrapper's walk
 };
 
 // A boolean option: value 1 for true, 0 for false; its choices are the
 // False text and then the True text.
-class BooleanControlItem : public PPDItem {
+class BooleanControlItem : public ControlItemOf<PPDXBooleanControl> {
  public:
   explicit BooleanControlItem(PPDXControl* control);
-  // The CFString forms stay visible beside the overrides.
-  using PPDItem::getFeatureDisplayName;
-  using PPDItem::getFeatureKeyword;
 
-  long getValue() override;
-  long getDefaultValue() override;
-  char const* getFeatureDisplayName() override;
-  char const* getFeatureKeyword() override;
-  void setValue(long value) override;
-  long getFeaturePostScript(unsigned char* buffer, long size) override;
   char const* getFirstItem() override;
   char const* getNextItem() override;
-  PPDXControl* getPPDXControl() override;
   // Answers the control's own keyword; there is no next one.
-  char const* getFirstKeyword(char* keyword, unsigned long keywordSize, char* name,
-                              unsigned long nameSize) override;
-  char const* getNextKeyword(char* keyword, unsigned long keywordSize, char* name,
-                             unsigned long nameSize) override;
+  char const* getFirstKeyword(char* keyword, unsigned long keywordSize, char* name, unsigned long nameSize) override;
+  char const* getNextKeyword(char* keyword, unsigned long keywordSize, char* name, unsigned long nameSize) override;
   // The False text for 0, the True text for 1, null otherwise.
   char const* getNthItemName(long n) override;
   long itemCount() override;
 
  private:
-  PPDXBooleanControl* mBoolean;
   bool mIterating;
 };
 
-// A range option: value, default and PostScript; it has no choices.
-class RangeControlItem : public PPDItem {
+// A range option: value (clamped and stepped by the range control), default
+// and PostScript; it has no choices.
+class RangeControlItem : public ControlItemOf<PPDXRangeControl> {
  public:
   explicit RangeControlItem(PPDXControl* control);
-  // The CFString forms stay visible beside the overrides.
-  using PPDItem::getFeatureDisplayName;
-  using PPDItem::getFeatureKeyword;
-
-  long getValue() override;
-  long getDefaultValue() override;
-  char const* getFeatureDisplayName() override;
-  char const* getFeatureKeyword() override;
-  // Clamped and stepped by the range control.
-  void setValue(long value) override;
-  long getFeaturePostScript(unsigned char* buffer, long size) override;
-  char const* getFirstItem() override;
-  char const* getNextItem() override;
-  PPDXControl* getPPDXControl() override;
-  char const* getFirstKeyword(char* keyword, unsigned long keywordSize, char* name,
-                              unsigned long nameSize) override;
-  char const* getNextKeyword(char* keyword, unsigned long keywordSize, char* name,
-                             unsigned long nameSize) override;
-  long itemCount() override;
-
- private:
-  PPDXRangeControl* mRange;
 };
 
 // A list of wrappers; it owns them and deletes them when it is emptied or
@@ -239,24 +220,24 @@ class PPDItemList {
   PtrLinkList* mItems;
 };
 
-// Wraps every option of the roll-down "TPPaperSource": booleans, popups and
-// ranges; any other kind of option makes the list fail.
-class FoldanaPPDItemList : public PPDItemList {
+// A list filled from the options of the model's paper-source roll-down
+// "TPPaperSource" (hidden ones included). Each kind of list says what it
+// wraps of them and when it has all it needs.
+class PaperSourceItemList : public PPDItemList {
  public:
-  // The model is not owned: it must outlive the list (or be replaced through
-  // setPPD first). With a model and `initializeNow`, initialize() runs and
-  // its result becomes the valid flag.
-  FoldanaPPDItemList(ZKIPPD* ppd, bool initializeNow);
-  ~FoldanaPPDItemList() override;
+  ~PaperSourceItemList() override;
 
+  // Empties the list and walks the roll-down, handing each option to wrap();
+  // an option it refuses ends the walk and empties the list. True, and
+  // valid, when at least one option was walked, none was refused and the
+  // list is complete; false without model or roll-down.
   virtual bool initialize();
   // Empties the list, then initializes it again.
   virtual bool rebuildFeatureList();
   // Takes the new model and empties the list.
   virtual void setPPD(ZKIPPD* ppd);
-  // Deletes every item and forgets the named ones.
+  // Deletes every item.
   virtual void resetFeatureList();
-  virtual void reportError(long id, long code, char const* text);
 
   bool setToDefaults() override;
   PPDItem* getFirstFeature();
@@ -265,48 +246,69 @@ class FoldanaPPDItemList : public PPDItemList {
   ZKIPPD* getPPD() const { return mPPD; }
 
  protected:
+  // The model is not owned: it must outlive the list (or be replaced through
+  // setPPD first).
+  explicit PaperSourceItemList(ZKIPPD* ppd);
+
+  // Once the roll-down is found, before its options are walked.
+  virtual void startWalk();
+  // Takes one option of the roll-down (of the kind given): wraps it and adds
+  // it, or walks past it; false for a kind the list cannot wrap.
+  virtual bool wrap(PPDXControl* control, CNTL_TYPE kind) = 0;
+  // Whether the list has all it needs after the walk.
+  virtual bool complete() const;
+
   ZKIPPD* mPPD;
   bool mInitialized;
   PPDItem* mCursor;
 };
 
+// Wraps every option of the roll-down "TPPaperSource": booleans, popups and
+// ranges; any other kind of option makes the list fail.
+class FoldanaPPDItemList : public PaperSourceItemList {
+ public:
+  // With a model and `initializeNow`, initialize() runs and its result
+  // becomes the valid flag.
+  FoldanaPPDItemList(ZKIPPD* ppd, bool initializeNow);
+  ~FoldanaPPDItemList() override;
+
+  virtual void reportError(long id, long code, char const* text);
+
+ protected:
+  bool wrap(PPDXControl* control, CNTL_TYPE kind) override;
+};
+
 // Keeps the three paper-source options *PageSize, *InputSlot and
 // *ZKMediaType of the roll-down "TPPaperSource"; valid when all three are
 // there. Other options of the group are walked but not kept.
-class QuilboPPDItemList : public PPDItemList {
+class QuilboPPDItemList : public PaperSourceItemList {
  public:
   // As FoldanaPPDItemList; the progress handler (not owned) may be null.
   QuilboPPDItemList(ZKIPPD* ppd, bool initializeNow, ProgressHandler* progress);
   ~QuilboPPDItemList() override;
 
-  virtual bool initialize();
-  virtual bool rebuildFeatureList();
-  virtual void setPPD(ZKIPPD* ppd);
-  virtual void resetFeatureList();
+  // Also forgets the named items.
+  void resetFeatureList() override;
   virtual int initializeProgress();
   virtual int updateProgress(unsigned long id, char const* text);
   virtual int startProgress(unsigned long id, char const* text);
   virtual int endProgress(unsigned long id, char const* text);
   virtual int reportError(unsigned long id, unsigned long code, char const* text);
 
-  bool setToDefaults() override;
-  PPDItem* getFirstFeature();
-  PPDItem* getNextFeature();
   static bool isPageSize(char const* keyword);
   static bool isPaperSource(char const* keyword);
   static bool isZKMediaType(char const* keyword);
 
-  bool initialized() const { return mInitialized; }
-  ZKIPPD* getPPD() const { return mPPD; }
   PPDItem* mediaTypeItem() const { return mMediaType; }
   PPDItem* pageSizeItem() const { return mPageSize; }
   PPDItem* inputSlotItem() const { return mInputSlot; }
 
  protected:
-  ZKIPPD* mPPD;
-  bool mInitialized;
+  void startWalk() override;
+  bool wrap(PPDXControl* control, CNTL_TYPE kind) override;
+  bool complete() const override;
+
   ProgressHandler* mProgress;
-  PPDItem* mCursor;
   PPDItem* mMediaType;
   PPDItem* mPageSize;
   PPDItem* mInputSlot;
