@@ -47,16 +47,7 @@ CFStringRef PPDXNameFromKeyword(char const* keyword) {
 
 CString* CFStringToCString(CFStringRef string) { return ConvertToCString(string); }
 
-PPDXElement::PPDXElement()
-    : fLocalName(nullptr),
-      fName(nullptr),
-      fNameSource(nullptr),
-      fNameSourceLength(0),
-      fNameKind(kNameMade),
-      fNameConverter(nullptr),
-      fVisible(0),
-      fParent(nullptr),
-      fSaved(nullptr) {}
+PPDXElement::PPDXElement() : fLocalName(nullptr), fVisible(0), fParent(nullptr), fSaved(nullptr) {}
 
 PPDXElement::PPDXElement(char const* keyword, CFStringRef name, bool const& visible)
     : PPDXElement() {
@@ -66,6 +57,34 @@ PPDXElement::PPDXElement(char const* keyword, CFStringRef name, bool const& visi
 }
 
 namespace {
+
+// The layout of an element's block (fSaved): its keyword and its parent's
+// keyword, each ended by a NUL, then the bytes its name is made from (ended
+// by a NUL too when they are a translation).
+struct ElementBlock {
+  size_t keywordLength;
+  size_t parentLength;
+  size_t sourceLength;
+  bool sourceEnded;
+
+  size_t Size() const { return keywordLength + 1 + parentLength + 1 + sourceLength + (sourceEnded ? 1 : 0); }
+  // A new block (malloc'd, or null) with the texts laid out; a missing
+  // keyword or parent leaves only its NUL.
+  char* New(char const* keyword, char const* parent, void const* source) const {
+    char* block = (char*)malloc(Size());
+    if (!block) return nullptr;
+    if (keyword) std::memcpy(Keyword(block), keyword, keywordLength);
+    Keyword(block)[keywordLength] = 0;
+    if (parent) std::memcpy(Parent(block), parent, parentLength);
+    Parent(block)[parentLength] = 0;
+    if (sourceLength) std::memcpy(Source(block), source, sourceLength);
+    if (sourceEnded) Source(block)[sourceLength] = 0;
+    return block;
+  }
+  char* Keyword(char* block) const { return block; }
+  char* Parent(char* block) const { return block + keywordLength + 1; }
+  char* Source(char* block) const { return Parent(block) + parentLength + 1; }
+};
 
 // A text item of a store: its bytes up to the first NUL and true, or false
 // when it is missing or empty.
@@ -100,31 +119,16 @@ PPDXElement::PPDXElement(Settings& settings, long const& id) : PPDXElement() {
   size_t parentLength = 0;
   bool hasParent = SavedText(settings, kElementParentTag, itemId, parent, parentLength);
 
-  // [keyword NUL][parent NUL][name]
-  size_t size = keywordLength + 1 + parentLength + 1 + (size_t)nameSize;
-  fSaved = (char*)malloc(size);
+  ElementBlock layout{keywordLength, parentLength, (size_t)nameSize, false};
+  fSaved = layout.New(keyword, parent, name);
   if (fSaved) {
-    char* at = fSaved;
-    if (hasKeyword) {
-      std::memcpy(at, keyword, keywordLength);
-      at[keywordLength] = 0;
-      fKeyword.Borrow(at, (UInt32)keywordLength);
-    }
-    at += keywordLength + 1;
-    if (hasParent) {
-      std::memcpy(at, parent, parentLength);
-      at[parentLength] = 0;
-      fPendingParent.Borrow(at, (UInt32)parentLength);
-    }
-    at += parentLength + 1;
-    if (nameSize > 0) {
-      std::memcpy(at, name, (size_t)nameSize);
-      fNameSource = (unsigned char const*)at;
-      fNameSourceLength = nameSize;
-      fNameKind = kNameExternal;
-    }
+    if (hasKeyword) fKeyword.Borrow(layout.Keyword(fSaved), (UInt32)keywordLength);
+    if (hasParent) fPendingParent.Borrow(layout.Parent(fSaved), (UInt32)parentLength);
   }
-  if (!fNameSource) SetName(nullptr);
+  if (fSaved && nameSize > 0)
+    fName.KeepSaved(reinterpret_cast<unsigned char const*>(layout.Source(fSaved)), nameSize);
+  else
+    SetName(nullptr);
 
   if (visibleSize == 4) {
     UInt32 value = 0;
@@ -135,19 +139,17 @@ PPDXElement::PPDXElement(Settings& settings, long const& id) : PPDXElement() {
 
 PPDXElement::~PPDXElement() {
   delete fLocalName;
-  if (fName) CFRelease(fName);
   free(fSaved);
 }
 
 void PPDXElement::SetName(CFStringRef name) {
-  fNameSource = nullptr;
-  fNameSourceLength = 0;
-  fNameConverter = nullptr;
   // Without a name the keyword's is made when it is asked for.
-  fNameKind = name ? kNameMade : kNameKeyword;
-  if (name) CFRetain(name);
-  if (fName) CFRelease(fName);
-  fName = name;
+  if (name) {
+    CFRetain(name);
+    fName.Take(name);
+  } else {
+    fName.KeepKeyword();
+  }
   delete fLocalName;
   fLocalName = nullptr;
 }
@@ -158,11 +160,9 @@ void PPDXElement::DeferName(char const* translation, size_t length, TextConverte
     return;
   }
   char const* keyword = Keyword();
-  size_t keywordLength = keyword ? strlen(keyword) : 0;
   char const* parent = PendingParentKeyword();
-  size_t parentLength = parent ? strlen(parent) : 0;
-  // [keyword NUL][parent NUL][translation NUL]
-  char* block = (char*)malloc(keywordLength + 1 + parentLength + 1 + length + 1);
+  ElementBlock layout{keyword ? strlen(keyword) : 0, parent ? strlen(parent) : 0, length, true};
+  char* block = layout.New(keyword, parent, translation);
   if (!block) {
     // Made now then, as a name handed in.
     CFStringRef name = converter->ConvertToCFString(translation, (long)length);
@@ -174,27 +174,12 @@ void PPDXElement::DeferName(char const* translation, size_t length, TextConverte
     if (name) CFRelease(name);
     return;
   }
-  char* at = block;
-  if (keyword) std::memcpy(at, keyword, keywordLength);
-  at[keywordLength] = 0;
-  char* newKeyword = keyword ? at : nullptr;
-  at += keywordLength + 1;
-  if (parent) std::memcpy(at, parent, parentLength);
-  at[parentLength] = 0;
-  char* newParent = parent ? at : nullptr;
-  at += parentLength + 1;
-  std::memcpy(at, translation, length);
-  at[length] = 0;
-
   SetName(nullptr);
-  fKeyword.Borrow(newKeyword, (UInt32)keywordLength);
-  fPendingParent.Borrow(newParent, (UInt32)parentLength);
+  fKeyword.Borrow(keyword ? layout.Keyword(block) : nullptr, (UInt32)layout.keywordLength);
+  fPendingParent.Borrow(parent ? layout.Parent(block) : nullptr, (UInt32)layout.parentLength);
   free(fSaved);
   fSaved = block;
-  fNameSource = (unsigned char const*)at;
-  fNameSourceLength = (SInt32)length;
-  fNameConverter = converter;
-  fNameKind = kNameTranslation;
+  fName.KeepTranslation(layout.Source(block), (SInt32)length, converter);
 }
 
 void PPDXElement::MakeLocalName() {
@@ -209,25 +194,7 @@ char const* PPDXElement::UserName() {
   return fLocalName ? (char const*)*fLocalName : nullptr;
 }
 
-CFStringRef PPDXElement::CFStringUserName() const {
-  if (fNameKind == kNameMade) return fName;
-  if (fNameKind == kNameExternal) {
-    fName = ExtenalToCFString(fNameSource, fNameSourceLength);
-  } else if (fNameKind == kNameTranslation) {
-    fName = fNameConverter->ConvertToCFString(reinterpret_cast<char const*>(fNameSource), fNameSourceLength);
-    if (fName && CFStringGetLength(fName) == 0) {
-      CFRelease(fName);
-      fName = nullptr;
-    }
-  }
-  if (!fName) fName = PPDXNameFromKeyword(Keyword());
-  // Once made, the name stands alone: a saved model gets it from the name.
-  fNameSource = nullptr;
-  fNameSourceLength = 0;
-  fNameConverter = nullptr;
-  fNameKind = kNameMade;
-  return fName;
-}
+CFStringRef PPDXElement::CFStringUserName() const { return fName.Get(Keyword()); }
 
 bool PPDXElement::IsVisible() const { return fVisible != 0; }
 
@@ -282,11 +249,10 @@ OSStatus PPDXElement::Save(Settings& settings, long const& id) {
     note(settings.Add(kElementLocalNameTag, itemId, text, (SInt32)strlen(text)));
   }
 
-  if (fNameKind == kNameExternal) {
-    note(settings.Add(kElementCFNameTag, itemId, fNameSource, fNameSourceLength));
-  } else if (fName) {
+  // The local name has made the display name.
+  if (CFStringRef name = CFStringUserName()) {
     SInt32 length = 0;
-    unsigned char* bytes = CFStringToExternal(fName, &length);
+    unsigned char* bytes = CFStringToExternal(name, &length);
     if (bytes) {
       note(settings.Add(kElementCFNameTag, itemId, bytes, length));
       delete[] bytes;

@@ -6,6 +6,7 @@
 #include "CString.h"
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
+#include "PPDXLazyName.h"
 
 class Settings;
 class TextConverter;
@@ -90,24 +91,18 @@ class PPDXElement {
 
   CString fKeyword;  // no text without keyword
   CString* fLocalName;
-  // What the display name is made from when it is first asked for: nothing
-  // (fName is the name, or null without one), the saved form of a rebuilt
-  // element's name, the translation of a parsed one, or its keyword.
-  enum : UInt8 { kNameMade, kNameExternal, kNameTranslation, kNameKeyword };
-
-  // The display name, made from fNameSource when it is first asked for.
-  mutable CFStringRef fName;
-  mutable unsigned char const* fNameSource;  // in fSaved, or null
-  mutable SInt32 fNameSourceLength;
-  mutable UInt8 fNameKind;
-  mutable TextConverter* fNameConverter;  // not owned: the parsing model's
+  // The display name, made when it is first asked for: from the saved form
+  // of a rebuilt element's name or the translation of a parsed one (both in
+  // fSaved), or from the keyword.
+  PPDXLazyName fName;
   UInt32 fVisible;
   PPDXElement* fParent;
   CString fPendingParent;  // no text without one
-  // What an element rebuilt from a store read from it, in one block: its
-  // keyword and its parent's (each ended by a NUL) and the saved form of its
-  // name; fKeyword, fPendingParent and fNameSource stand over it. A parsed
-  // element keeps its keyword and translation there (DeferName).
+  // The texts an element rebuilt from a store read from it, in one block
+  // (see the layout in the source): its keyword and its parent's, and the
+  // saved form of its name; a parsed element keeps its keyword and its
+  // translation there (DeferName). fKeyword, fPendingParent and fName stand
+  // over it, and it lives as long as the element.
   char* fSaved;  // malloc'd, or null
 };
 

@@ -25,61 +25,20 @@ bool KeywordIs(_PopupItem const* item, char const* keyword) {
 
 }  // namespace
 
-_PopupItem::_PopupItem()
-    : keyword(nullptr),
-      code(nullptr),
-      codeLength(0),
-      selected(0),
-      displayText(nullptr),
-      mNameOr(),
-      mSourceLength(0),
-      mSourceKind(kNoSource),
-      mConverter(nullptr) {}
+_PopupItem::_PopupItem() : keyword(nullptr), code(nullptr), codeLength(0), selected(0), displayText(nullptr) {}
 
 _PopupItem::~_PopupItem() {
   if (keyword != &mKeyword) delete keyword;
-  if (mSourceKind == kNoSource && mNameOr.name) CFRelease(mNameOr.name);
   if (code) free(code);
   if (displayText) delete[] displayText;
 }
 
-CFStringRef _PopupItem::Name() const {
-  if (mSourceKind == kNoSource) return mNameOr.name;
-  CFStringRef name = nullptr;
-  if (mSourceKind == kTranslation) {
-    char const* text = reinterpret_cast<char const*>(mNameOr.source);
-    if (mConverter && text && text[0]) {
-      name = mConverter->ConvertToCFString(text, mSourceLength);
-      if (name && CFStringGetLength(name) == 0) {
-        CFRelease(name);
-        name = nullptr;
-      }
-    }
-    if (!name) name = PPDXNameFromKeyword(ItemKeyword(this));
-  } else {
-    name = ExtenalToCFString(mNameOr.source, mSourceLength);
-  }
-  // Once made, the name stands alone: a saved model gets it from the name.
-  mNameOr.name = name;
-  mSourceLength = 0;
-  mSourceKind = kNoSource;
-  mConverter = nullptr;
-  return name;
-}
+CFStringRef _PopupItem::Name() const { return mName.Get(ItemKeyword(this)); }
 
 void _PopupItem::SetName(CFStringRef name) {
-  if (mSourceKind == kNoSource && mNameOr.name) CFRelease(mNameOr.name);
-  mSourceLength = 0;
-  mSourceKind = kNoSource;
-  mConverter = nullptr;
-  mNameOr.name = name;
+  mName.Take(name);
   delete[] displayText;
   displayText = nullptr;
-}
-
-unsigned char const* _PopupItem::SavedName(SInt32* length) const {
-  *length = mSourceKind == kExternal ? mSourceLength : 0;
-  return mSourceKind == kExternal ? mNameOr.source : nullptr;
 }
 
 char const* _PopupItem::displayName() {
@@ -146,7 +105,7 @@ PopupOptionList::Entry* PopupOptionList::NewEntry() {
     fCapacity = capacity;
   }
   Entry* e = &fEntries[fCount];
-  *e = Entry{0, 0, 0, 0, 0, 0, nullptr, nullptr, _PopupItem::kNoSource, false, false};
+  *e = Entry{0, 0, 0, 0, 0, 0, nullptr, nullptr, PPDXLazyName::kMade, false, false};
   return e;
 }
 
@@ -167,7 +126,7 @@ bool PopupOptionList::AddParsed(char const* keyword, char const* translation, Te
   at += keywordLength + 1;
   e->source = at;
   e->sourceLength = (SInt32)translationLength;
-  e->sourceKind = _PopupItem::kTranslation;
+  e->sourceKind = PPDXLazyName::kTranslation;
   e->converter = converter;
   if (translationLength) std::memcpy(fText + at, translation, translationLength);
   fText[at + translationLength] = 0;
@@ -204,7 +163,7 @@ bool PopupOptionList::AddSaved(char const* keyword, SInt32 keywordLength, unsign
   at += (size_t)keywordLength + 1;
   e->source = at;
   if (external) {
-    e->sourceKind = _PopupItem::kExternal;
+    e->sourceKind = PPDXLazyName::kSaved;
     e->sourceLength = externalLength;
     if (externalLength) std::memcpy(fText + at, external, (size_t)externalLength);
     at += (size_t)externalLength;
@@ -226,12 +185,11 @@ PPDXPopupControl::PPDXPopupControl() : PPDXControl() {
   fType = kPopupControl;
 }
 
-PPDXPopupControl::PPDXPopupControl(char const* keyword, CFStringRef name, PointerList& flags,
-                                   bool const& visible, bool const& pickMany, PointerList& options,
-                                   CString* defaultKeyword)
+PPDXPopupControl::PPDXPopupControl(char const* keyword, CFStringRef name, PointerList& flags, bool const& visible,
+                                   bool const& pickMany, PointerList& options, CString* defaultKeyword)
     : PPDXControl(keyword, name, flags, nullptr, 0, visible),
-      fSelectionKind(pickMany ? 1 : 0),
-      fDefault(defaultKeyword) {
+      fDefault(defaultKeyword),
+      fSelectionKind(pickMany ? 1 : 0) {
   fType = kPopupControl;
   ReserveItems(options.Size());
   for (PointerListItr it = options.Begin(); it != options.End(); ++it) {
@@ -304,56 +262,89 @@ void PPDXPopupControl::ReadSaved(Settings& settings, long id, PopupOptionList& o
   }
   if (KeepUnmade(options, selectedPosition)) return;
   TakeOptions(options);
+  SelectSavedOrDefault(selectedPosition);
+}
+
+void PPDXPopupControl::SelectSavedOrDefault(long select) {
   char const* toSelect = fDefault ? (char const*)*fDefault : nullptr;
-  if (selectedPosition >= 0 && (UInt32)selectedPosition < fCount) toSelect = ItemKeyword(fItems[selectedPosition]);
+  if (select >= 0 && (UInt32)select < fOptions.count) toSelect = ItemKeyword(fOptions.items[select]);
   if (toSelect) SetKeywordSelect(toSelect, true);
 }
 
-namespace {
-// Options kept unmade: [header][entries][texts], one malloc'd block.
-struct UnmadeHeader {
+struct PPDXPopupControl::ReadBlock {
   UInt32 count;
-  SInt32 select;
+  SInt32 select;  // position of the option to select once made, or -1 for the default
   size_t textSize;
+
+  // A block with the list's options, which then has no option left (their
+  // names go with the block); null when it cannot be allocated.
+  static ReadBlock* Keep(PopupOptionList& options, long select) {
+    size_t entries = (size_t)options.fCount * sizeof(PopupOptionList::Entry);
+    ReadBlock* block = static_cast<ReadBlock*>(malloc(sizeof(ReadBlock) + entries + options.fTextSize));
+    if (!block) return nullptr;
+    block->count = options.fCount;
+    block->select = (SInt32)select;
+    block->textSize = options.fTextSize;
+    std::memcpy(block->Entries(), options.fEntries, entries);
+    if (options.fTextSize) std::memcpy(block->Text(), options.fText, options.fTextSize);
+    for (UInt32 i = 0; i < options.fCount; ++i) options.fEntries[i].name = nullptr;
+    options.Clear();
+    return block;
+  }
+  PopupOptionList::Entry* Entries() { return reinterpret_cast<PopupOptionList::Entry*>(this + 1); }
+  char* Text() { return reinterpret_cast<char*>(Entries() + count); }
+  // Releases the names no option has taken, and the block.
+  void Free() {
+    for (UInt32 i = 0; i < count; ++i)
+      if (Entries()[i].name) CFRelease(Entries()[i].name);
+    free(this);
+  }
 };
-}  // namespace
+
+struct PPDXPopupControl::MadeBlock {
+  size_t size;  // of the whole block
+
+  // A block for `count` options and their texts; null when it cannot be
+  // allocated.
+  static MadeBlock* New(UInt32 count, size_t textSize) {
+    size_t size = sizeof(MadeBlock) + (size_t)count * (sizeof(_PopupItem) + sizeof(_PopupItem*)) + textSize;
+    MadeBlock* block = static_cast<MadeBlock*>(malloc(size));
+    if (block) block->size = size;
+    return block;
+  }
+  _PopupItem* Records() { return reinterpret_cast<_PopupItem*>(this + 1); }
+  _PopupItem** Array(UInt32 count) { return reinterpret_cast<_PopupItem**>(Records() + count); }
+  char* Text(UInt32 count) { return reinterpret_cast<char*>(Array(count) + count); }
+  bool Holds(void const* at) const {
+    char const* first = reinterpret_cast<char const*>(this);
+    return at >= first && at < first + size;
+  }
+};
 
 bool PPDXPopupControl::KeepUnmade(PopupOptionList& options, long select) {
-  UInt32 n = options.fCount;
-  if (n == 0 || fBlock || fItems) return false;
-  size_t entries = (size_t)n * sizeof(PopupOptionList::Entry);
-  char* block = static_cast<char*>(malloc(sizeof(UnmadeHeader) + entries + options.fTextSize));
-  if (!block) return false;
-  UnmadeHeader* header = reinterpret_cast<UnmadeHeader*>(block);
-  header->count = n;
-  header->select = (SInt32)select;
-  header->textSize = options.fTextSize;
-  std::memcpy(block + sizeof(UnmadeHeader), options.fEntries, entries);
-  if (options.fTextSize) std::memcpy(block + sizeof(UnmadeHeader) + entries, options.fText, options.fTextSize);
-  // The names go with the entries.
-  for (UInt32 i = 0; i < n; ++i) options.fEntries[i].name = nullptr;
-  options.Clear();
-  fBlock = reinterpret_cast<size_t*>(block);
-  return true;
+  if (options.fCount == 0 || fRead || fMade || fOptions.items) return false;
+  fRead = ReadBlock::Keep(options, select);
+  return fRead != nullptr;
 }
 
-void PPDXPopupControl::MakeOptions() const {
-  if (!Unmade()) return;
-  PPDXPopupControl* self = const_cast<PPDXPopupControl*>(this);
-  char* block = reinterpret_cast<char*>(fBlock);
-  UnmadeHeader* header = reinterpret_cast<UnmadeHeader*>(block);
-  PopupOptionList::Entry* entries = reinterpret_cast<PopupOptionList::Entry*>(block + sizeof(UnmadeHeader));
-  char const* text = block + sizeof(UnmadeHeader) + (size_t)header->count * sizeof(PopupOptionList::Entry);
-  self->fBlock = nullptr;
-  if (!self->TakeEntries(entries, header->count, text, header->textSize)) {
-    for (UInt32 i = 0; i < header->count; ++i)
-      if (entries[i].name) CFRelease(entries[i].name);
-  }
-  SInt32 select = header->select;
-  free(block);
-  char const* toSelect = fDefault ? (char const*)*fDefault : nullptr;
-  if (select >= 0 && (UInt32)select < fCount) toSelect = ItemKeyword(fItems[select]);
-  if (toSelect) self->SetKeywordSelect(toSelect, true);
+PPDXPopupControl::OptionArray& PPDXPopupControl::Options() {
+  if (fRead) MakeOptions();
+  return fOptions;
+}
+
+PPDXPopupControl::OptionArray const& PPDXPopupControl::Options() const {
+  return const_cast<PPDXPopupControl*>(this)->Options();
+}
+
+void PPDXPopupControl::MakeOptions() {
+  ReadBlock* read = fRead;
+  fRead = nullptr;
+  SInt32 select = read->select;
+  if (TakeEntries(read->Entries(), read->count, read->Text(), read->textSize))
+    free(read);  // the options have taken their names
+  else
+    read->Free();
+  SelectSavedOrDefault(select);
 }
 
 PPDXPopupControl* PPDXPopupControl::NewWithOptions(char const* keyword, CFStringRef name, PointerList& flags,
@@ -376,11 +367,7 @@ PPDXPopupControl::~PPDXPopupControl() {
   delete fDefault;
 }
 
-bool PPDXPopupControl::InBlock(_PopupItem const* item) const {
-  char const* at = reinterpret_cast<char const*>(item);
-  char const* block = reinterpret_cast<char const*>(fBlock);
-  return block && at >= block && at < block + *fBlock;
-}
+bool PPDXPopupControl::InBlock(void const* item) const { return fMade && fMade->Holds(item); }
 
 bool PPDXPopupControl::TakeOptions(PopupOptionList& options) {
   if (!TakeEntries(options.fEntries, options.fCount, options.fText, options.fTextSize)) return false;
@@ -389,18 +376,12 @@ bool PPDXPopupControl::TakeOptions(PopupOptionList& options) {
 }
 
 bool PPDXPopupControl::TakeEntries(PopupOptionList::Entry* entries, UInt32 n, char const* fromText, size_t textSize) {
-  if (n == 0 || fBlock) return n == 0;
-  // [its size][records][the option array][texts]
-  size_t header = sizeof(size_t);
-  size_t records = (size_t)n * sizeof(_PopupItem);
-  size_t pointers = (size_t)n * sizeof(_PopupItem*);
-  size_t size = header + records + pointers + textSize;
-  char* block = static_cast<char*>(malloc(size));
+  if (n == 0 || fMade) return n == 0;
+  MadeBlock* block = MadeBlock::New(n, textSize);
   if (!block) return false;
-  *reinterpret_cast<size_t*>(block) = size;
-  _PopupItem* items = reinterpret_cast<_PopupItem*>(block + header);
-  _PopupItem** array = reinterpret_cast<_PopupItem**>(block + header + records);
-  char* text = block + header + records + pointers;
+  _PopupItem* items = block->Records();
+  _PopupItem** array = block->Array(n);
+  char* text = block->Text(n);
   if (textSize) std::memcpy(text, fromText, textSize);
   for (UInt32 i = 0; i < n; ++i) {
     PopupOptionList::Entry& e = entries[i];
@@ -409,14 +390,14 @@ bool PPDXPopupControl::TakeEntries(PopupOptionList::Entry* entries, UInt32 n, ch
       item->mKeyword.Borrow(text + e.keyword, e.keywordLength);
       item->keyword = &item->mKeyword;
     }
-    item->mSourceKind = e.sourceKind;
-    if (e.sourceKind != _PopupItem::kNoSource) {
-      item->mNameOr.source = reinterpret_cast<unsigned char const*>(text + e.source);
-      item->mSourceLength = e.sourceLength;
-      item->mConverter = e.converter;
-      if (e.name) CFRelease(e.name);  // the source makes it
+    if (e.sourceKind == PPDXLazyName::kMade) {
+      item->mName.Take(e.name);
     } else {
-      item->mNameOr.name = e.name;
+      if (e.name) CFRelease(e.name);  // the source makes it
+      if (e.sourceKind == PPDXLazyName::kTranslation)
+        item->mName.KeepTranslation(text + e.source, e.sourceLength, e.converter);
+      else
+        item->mName.KeepSaved(reinterpret_cast<unsigned char const*>(text + e.source), e.sourceLength);
     }
     e.name = nullptr;
     if (e.codeLength > 0) {
@@ -426,63 +407,57 @@ bool PPDXPopupControl::TakeEntries(PopupOptionList::Entry* entries, UInt32 n, ch
     item->selected = e.selected ? 1 : 0;
     array[i] = item;
   }
-  fBlock = reinterpret_cast<size_t*>(block);
-  if (fCount == 0) {
-    free(fItems);
-    fItems = array;
-    fCapacity = n;
+  fMade = block;
+  if (fOptions.count == 0) {
+    free(fOptions.items);
+    fOptions.items = array;
+    fOptions.capacity = n;
   } else if (ReserveItems(n)) {
-    std::memcpy(fItems + fCount, array, (size_t)n * sizeof(_PopupItem*));
+    std::memcpy(fOptions.items + fOptions.count, array, (size_t)n * sizeof(_PopupItem*));
   } else {
     for (UInt32 i = 0; i < n; ++i) items[i].~_PopupItem();
     free(block);
-    fBlock = nullptr;
+    fMade = nullptr;
     return false;
   }
-  fCount += n;
+  fOptions.count += n;
   fCursor = kNotWalking;
   return true;
 }
 
 bool PPDXPopupControl::ReserveItems(UInt32 count) {
-  if (count <= fCapacity - fCount) return true;
-  UInt32 capacity = fCapacity ? fCapacity * 2 : 4;
-  if (capacity < fCount + count) capacity = fCount + count;
+  OptionArray& o = fOptions;
+  if (count <= o.capacity - o.count) return true;
+  UInt32 capacity = o.capacity ? o.capacity * 2 : 4;
+  if (capacity < o.count + count) capacity = o.count + count;
   _PopupItem** items = static_cast<_PopupItem**>(malloc((size_t)capacity * sizeof(_PopupItem*)));
   if (!items) return false;
-  if (fCount) std::memcpy(items, fItems, (size_t)fCount * sizeof(_PopupItem*));
-  if (!InBlock(reinterpret_cast<_PopupItem const*>(fItems))) free(fItems);
-  fItems = items;
-  fCapacity = capacity;
+  if (o.count) std::memcpy(items, o.items, (size_t)o.count * sizeof(_PopupItem*));
+  if (!InBlock(o.items)) free(o.items);
+  o.items = items;
+  o.capacity = capacity;
   return true;
 }
 
 void PPDXPopupControl::DeleteItems() {
-  if (Unmade()) {
-    char* block = reinterpret_cast<char*>(fBlock);
-    UnmadeHeader* header = reinterpret_cast<UnmadeHeader*>(block);
-    PopupOptionList::Entry* entries = reinterpret_cast<PopupOptionList::Entry*>(block + sizeof(UnmadeHeader));
-    for (UInt32 i = 0; i < header->count; ++i)
-      if (entries[i].name) CFRelease(entries[i].name);
-  }
-  for (UInt32 i = 0; i < fCount; ++i) {
-    _PopupItem* item = fItems[i];
+  if (fRead) fRead->Free();
+  fRead = nullptr;
+  OptionArray& o = fOptions;
+  for (UInt32 i = 0; i < o.count; ++i) {
+    _PopupItem* item = o.items[i];
     if (InBlock(item)) {
       // The code of a record may be the block's own; the block goes below.
-      if (InBlock(reinterpret_cast<_PopupItem const*>(item->code))) item->code = nullptr;
+      if (InBlock(item->code)) item->code = nullptr;
       item->~_PopupItem();
     } else {
       delete item;
     }
   }
-  if (!InBlock(reinterpret_cast<_PopupItem const*>(fItems))) free(fItems);
-  free(fBlock);
-  fBlock = nullptr;
-  fItems = nullptr;
-  fCount = 0;
-  fCapacity = 0;
+  if (!InBlock(o.items)) free(o.items);
+  free(fMade);
+  fMade = nullptr;
+  o = OptionArray();
   fCursor = kNotWalking;
-  fCurrent = nullptr;
 }
 
 bool PPDXPopupControl::OptionId(long controlId, long position, SInt32& optionId) {
@@ -499,66 +474,61 @@ bool PPDXPopupControl::OptionId(long controlId, long position, SInt32& optionId)
   return true;
 }
 
-UInt32 PPDXPopupControl::ItemCount() const {
-  return Unmade() ? reinterpret_cast<UnmadeHeader const*>(fBlock)->count : fCount;
-}
+UInt32 PPDXPopupControl::ItemCount() const { return fRead ? fRead->count : fOptions.count; }
 
 _PopupItem* PPDXPopupControl::FirstItem() {
-  MakeOptions();
-  if (fCount == 0) {
+  OptionArray& o = Options();
+  if (o.count == 0) {
     fCursor = kWalked;
     return nullptr;
   }
   fCursor = 0;
-  return fItems[0];
+  return o.items[0];
 }
 
 _PopupItem* PPDXPopupControl::NextItem() {
-  MakeOptions();
+  OptionArray& o = Options();
   if (fCursor >= kWalked) return nullptr;
-  if (++fCursor >= fCount) {
+  if (++fCursor >= o.count) {
     fCursor = kWalked;
     return nullptr;
   }
-  return fItems[fCursor];
+  return o.items[fCursor];
 }
 
 void PPDXPopupControl::AppendPopupItem(_PopupItem* item) {
   if (!item) return;
-  MakeOptions();
+  OptionArray& o = Options();
   if (!ReserveItems(1)) {
     delete item;  // taken, but there is no room to keep it
     return;
   }
-  fItems[fCount++] = item;
+  o.items[o.count++] = item;
 }
 
-_PopupItem* PPDXPopupControl::CurrentItem() const {
-  MakeOptions();
-  return fCurrent;
-}
+_PopupItem* PPDXPopupControl::CurrentItem() const { return Options().current; }
 
 long PPDXPopupControl::Find(char const* keyword) const {
-  MakeOptions();
-  for (UInt32 i = 0; i < fCount; ++i)
-    if (KeywordIs(fItems[i], keyword)) return (long)i;
+  OptionArray const& o = Options();
+  for (UInt32 i = 0; i < o.count; ++i)
+    if (KeywordIs(o.items[i], keyword)) return (long)i;
   return -1;
 }
 
 long PPDXPopupControl::GetValue() const {
-  MakeOptions();
-  for (UInt32 i = 0; i < fCount; ++i)
-    if (fItems[i]->selected) return (long)i + 1;
+  OptionArray const& o = Options();
+  for (UInt32 i = 0; i < o.count; ++i)
+    if (o.items[i]->selected) return (long)i + 1;
   return 0;
 }
 
 void PPDXPopupControl::SetValue(long position) {
-  MakeOptions();
-  for (UInt32 i = 0; i < fCount; ++i) {
-    _PopupItem* item = fItems[i];
+  OptionArray& o = Options();
+  for (UInt32 i = 0; i < o.count; ++i) {
+    _PopupItem* item = o.items[i];
     if ((long)i + 1 == position) {
       item->selected = 1;
-      fCurrent = item;
+      o.current = item;
     } else {
       item->selected = 0;
     }
@@ -576,15 +546,15 @@ void PPDXPopupControl::ResetToDefaultValue() {
 }
 
 bool PPDXPopupControl::SetKeywordSelect(char const* keyword, bool const& select) {
-  MakeOptions();
-  if (!keyword || fCount == 0) return false;
+  OptionArray& o = Options();
+  if (!keyword || o.count == 0) return false;
   bool matched = false;
   bool pickMany = fSelectionKind != 0;
-  for (UInt32 i = 0; i < fCount; ++i) {
-    _PopupItem* item = fItems[i];
+  for (UInt32 i = 0; i < o.count; ++i) {
+    _PopupItem* item = o.items[i];
     if (KeywordIs(item, keyword)) {
       item->selected = select ? 1 : 0;
-      fCurrent = item;
+      o.current = item;
       if (pickMany) return true;
       matched = true;
     } else if (!pickMany) {
@@ -595,10 +565,10 @@ bool PPDXPopupControl::SetKeywordSelect(char const* keyword, bool const& select)
 }
 
 bool PPDXPopupControl::IsKeywordSelected(char const* keyword) const {
-  MakeOptions();
+  OptionArray const& o = Options();
   if (!keyword) return false;
-  for (UInt32 i = 0; i < fCount; ++i)
-    if (KeywordIs(fItems[i], keyword) && fItems[i]->selected) return true;
+  for (UInt32 i = 0; i < o.count; ++i)
+    if (KeywordIs(o.items[i], keyword) && o.items[i]->selected) return true;
   return false;
 }
 
@@ -606,7 +576,7 @@ long PPDXPopupControl::GetKeywordPSData(char const* option, unsigned char* buffe
   if (!option || !Keyword()) return 0;
   long found = Find(option);
   if (found < 0) return 0;
-  _PopupItem* item = fItems[found];
+  _PopupItem* item = Options().items[found];
   if (item->codeLength < 0) item->codeLength = 0;
   return GeneratePSOutputData(buffer, item->code, item->codeLength, option, true);
 }
@@ -617,10 +587,10 @@ CString* PPDXPopupControl::GetKeywordLocalName(char const* keyword) const {
 }
 
 CFStringRef PPDXPopupControl::GetKeywordCFLocalName(char const* keyword) const {
-  MakeOptions();
+  OptionArray const& o = Options();
   if (!keyword) return nullptr;
-  for (UInt32 i = fCount; i-- > 0;)
-    if (KeywordIs(fItems[i], keyword)) return fItems[i]->Name();
+  for (UInt32 i = o.count; i-- > 0;)
+    if (KeywordIs(o.items[i], keyword)) return o.items[i]->Name();
   return nullptr;
 }
 
@@ -631,9 +601,8 @@ char const* PPDXPopupControl::GetDefaultKeyword() const {
 bool PPDXPopupControl::CanSelectMultipleItems() const { return fSelectionKind != 0; }
 
 bool PPDXPopupControl::Rebuild(char const* name, PointerList& options, CString* defaultKeyword) {
-  MakeOptions();
-  if (!fCurrent) return false;
-  CString kept(ItemKeyword(fCurrent));
+  if (!Options().current) return false;
+  CString kept(ItemKeyword(Options().current));
 
   if (name) {
     char const* current = UserName();
@@ -663,13 +632,12 @@ bool PPDXPopupControl::Rebuild(char const* name, PointerList& options, CString* 
 }
 
 long PPDXPopupControl::PostScript(unsigned char* buffer) {
-  MakeOptions();
-  char const* keyword = ItemKeyword(fCurrent);
+  char const* keyword = ItemKeyword(Options().current);
   return keyword ? GetKeywordPSData(keyword, buffer) : 0;
 }
 
 OSStatus PPDXPopupControl::Save(Settings& settings, long const& id) {
-  MakeOptions();
+  OptionArray const& o = Options();
   OSStatus result = PPDXControl::Save(settings, id);
   if (result != noErr) return result;
   SInt32 itemId = (SInt32)id;
@@ -680,18 +648,18 @@ OSStatus PPDXPopupControl::Save(Settings& settings, long const& id) {
   if (fDefault && (char const*)*fDefault &&
       (result = AddSettingsText(settings, kPopupDefaultTag, itemId, *fDefault)) != noErr)
     return result;
-  if (fCount == 0) return noErr;
-  if ((result = AddSettings32(settings, kPopupItemCountTag, itemId, fCount)) != noErr) return result;
+  if (o.count == 0) return noErr;
+  if ((result = AddSettings32(settings, kPopupItemCountTag, itemId, o.count)) != noErr) return result;
 
-  for (UInt32 position = 0; position < fCount; ++position) {
-    _PopupItem* item = fItems[position];
+  for (UInt32 position = 0; position < o.count; ++position) {
+    _PopupItem* item = o.items[position];
     SInt32 optionId = 0;
     if (!OptionId(id, (long)position, optionId)) return paramErr;
     if (char const* keyword = ItemKeyword(item)) {
       if ((result = AddSettingsText(settings, kPopupItemKeywordTag, optionId, keyword)) != noErr) return result;
     }
     SInt32 length = 0;
-    if (unsigned char const* saved = item->SavedName(&length)) {
+    if (unsigned char const* saved = item->mName.Saved(length)) {
       // The saved form as it came: the same name without making it.
       if ((result = settings.Add(kPopupItemCFNameTag, optionId, saved, length)) != noErr) return result;
     } else if (CFStringRef name = item->Name()) {
@@ -713,11 +681,11 @@ OSStatus PPDXPopupControl::Save(Settings& settings, long const& id) {
 }
 
 OSStatus PPDXPopupControl::Restore(Settings& settings, long const& id) {
-  MakeOptions();
-  if (fCount == 0) return noErr;
+  OptionArray const& o = Options();
+  if (o.count == 0) return noErr;
   char const* remembered = nullptr;
-  for (UInt32 position = 0; position < fCount; ++position) {
-    _PopupItem* item = fItems[position];
+  for (UInt32 position = 0; position < o.count; ++position) {
+    _PopupItem* item = o.items[position];
     SInt32 optionId = 0;
     if (!OptionId(id, (long)position, optionId)) return paramErr;
     SInt32 size = 0;
@@ -734,10 +702,7 @@ OSStatus PPDXPopupControl::Restore(Settings& settings, long const& id) {
   return noErr;
 }
 
-CFStringRef PPDXPopupControl::GetCurrentControlValueString() {
-  MakeOptions();
-  return MakeCFString(ItemKeyword(fCurrent));
-}
+CFStringRef PPDXPopupControl::GetCurrentControlValueString() { return MakeCFString(ItemKeyword(Options().current)); }
 
 void PPDXPopupControl::SetCurrentControlWithCFString(CFStringRef text) {
   CString* wanted = MakeCString(text);

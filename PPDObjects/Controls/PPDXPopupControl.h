@@ -5,6 +5,7 @@
 
 #include "CString.h"
 #include "PPDXControl.h"
+#include "PPDXLazyName.h"
 
 // Settings tags of a popup control. The option items are keyed by the
 // option id (see PPDXPopupControl::OptionId).
@@ -33,9 +34,9 @@ class PPDXPopupControl;
 // block. An option made with new and handed to a popup owns its keyword and
 // code as described above.
 //
-// The display name is made when it is first asked for: a parsed option keeps
-// its PPD translation until then, a rebuilt one the saved form of its name
-// (most options of a big PPD are never shown).
+// The display name is made when it is first asked for (see PPDXLazyName): a
+// parsed option keeps its PPD translation until then, a rebuilt one the
+// saved form of its name, both in the popup's block.
 struct _PopupItem {
   _PopupItem();
   ~_PopupItem();
@@ -58,25 +59,9 @@ struct _PopupItem {
 
  private:
   friend class PPDXPopupControl;
-  friend class PopupOptionList;
 
-  // The saved form of the name as it came from a store, without making the
-  // name: the bytes (in the popup's block) and their count, or null.
-  unsigned char const* SavedName(SInt32* length) const;
-
-  enum : UInt8 { kNoSource, kTranslation, kExternal };
-  // While mSourceKind names a source, the text or bytes the name is made
-  // from (in the popup's block); after, the name (owned, one retain, or
-  // null). Never both: an option of a big PPD costs a pointer less.
-  union NameOrSource {
-    CFStringRef name;
-    unsigned char const* source;
-  };
-  mutable NameOrSource mNameOr;
-  mutable SInt32 mSourceLength;
-  mutable UInt8 mSourceKind;
-  mutable TextConverter* mConverter;      // not owned: the model's, which outlives the item
-  CString mKeyword;                       // the keyword of an option in a popup's block
+  PPDXLazyName mName;
+  CString mKeyword;  // the keyword of an option in a popup's block
 };
 
 // The options of a popup while they are read (from a PPD or a saved model),
@@ -117,7 +102,7 @@ class PopupOptionList {
     SInt32 codeLength;
     CFStringRef name;  // owned until the popup takes it
     TextConverter* converter;
-    UInt8 sourceKind;
+    PPDXLazyName::Kind sourceKind;  // kMade (with `name`), kSaved or kTranslation
     bool hasKeyword;
     bool selected;
   };
@@ -210,6 +195,30 @@ class PPDXPopupControl : public PPDXControl {
   static bool OptionId(long controlId, long position, SInt32& optionId);
 
  private:
+  // The options as read from a store, kept unmade: one malloc'd block of
+  // this header, the entries of the list they were read into, and their
+  // texts.
+  struct ReadBlock;
+  // The options made from a list in one go: one malloc'd block of this
+  // header, their records, the option array (while no option is appended)
+  // and their texts.
+  struct MadeBlock;
+  // The options in order (owned, or records of fMade) and the current one
+  // (null until one is selected or set).
+  struct OptionArray {
+    _PopupItem** items = nullptr;
+    _PopupItem* current = nullptr;
+    UInt32 count = 0;
+    UInt32 capacity = 0;
+  };
+
+  // The options, made first when they are kept as read. Every member that
+  // reads or changes the options takes them from here, and only here are
+  // they made (making them changes nothing a caller sees, hence the const
+  // form).
+  OptionArray& Options();
+  OptionArray const& Options() const;
+
   // The saved selection kind, default and options.
   void ReadSaved(Settings& settings, long id, PopupOptionList& options);
   // Moves the list's options into one new block and appends them; false
@@ -222,28 +231,33 @@ class PPDXPopupControl : public PPDXControl {
   // so (the list is then cleared), with the option to select once they are
   // made (its position, or -1 for the default).
   bool KeepUnmade(PopupOptionList& options, long select);
-  bool Unmade() const { return fBlock && !fItems; }
-  // Makes options kept unmade, and selects as the rebuild would have.
-  void MakeOptions() const;
+  // Makes the options kept as read, and selects as the rebuild would have.
+  void MakeOptions();
   // Room for `count` more options in the option array.
   bool ReserveItems(UInt32 count);
-  bool InBlock(_PopupItem const* item) const;
+  // Whether the item (or array) lies in fMade, and so goes with it.
+  bool InBlock(void const* item) const;
   void DeleteItems();
   // 0-based position of the first option with that keyword, or -1.
   long Find(char const* keyword) const;
+  // Selects the option at `select` (a position of the made options), else
+  // the default.
+  void SelectSavedOrDefault(long select);
 
   // FirstItem/NextItem states besides a position.
   static constexpr UInt32 kNotWalking = 0xFFFFFFFF;  // FirstItem not called since the options changed
   static constexpr UInt32 kWalked = 0xFFFFFFFE;      // NextItem went past the last option
 
-  UInt32 fSelectionKind = 0;
-  UInt32 fCount = 0;
-  UInt32 fCapacity = 0;
-  UInt32 fCursor = kNotWalking;   // FirstItem/NextItem position, or one of the states above
+  // Kept here: while fRead holds the options, none is made (fOptions is
+  // empty and fMade null); once made, fRead is gone for good. fMade holds
+  // the options taken from a list in one go; options appended one by one
+  // are allocated each.
+  OptionArray fOptions;
   CString* fDefault = nullptr;
-  _PopupItem** fItems = nullptr;  // the options in order (owned, or records of fBlock)
-  size_t* fBlock = nullptr;       // the options read (malloc'd; see TakeOptions), or null; see also Unmade
-  _PopupItem* fCurrent = nullptr;
+  ReadBlock* fRead = nullptr;
+  MadeBlock* fMade = nullptr;
+  UInt32 fSelectionKind = 0;
+  UInt32 fCursor = kNotWalking;  // FirstItem/NextItem position, or one of the states above
 };
 
 // Out record of the flat FirstItem/NextItem.

@@ -19,6 +19,7 @@
 #include "PPDXControls.h"
 #include "PPDXPopupControl.h"
 #include "PPDXProperties.h"
+#include "PPDXRangeControl.h"
 #include "model_support.h"
 
 namespace {
@@ -94,11 +95,23 @@ std::string Boolean(const std::string& name) {
          " False/Off: \"f\"\n*CloseUI: *" + name + "\n";
 }
 
-// A page (defined twice), a group, a popup, a boolean and another popup.
-std::string Text() {
-  return std::string(kHeader) + "*%ZKIPropPage P/P: \"True\"\n*%ZKIPropPage P/P: \"True\"\n" +
-         "*%ZKIGroupName G/G: \"True\"\n" + Popup("First") + Boolean("Switch") + Popup("Last");
+std::string Range(const std::string& name) {
+  return "*%ZKIFlags *" + name + ": \"\"\n*%ZKIGroup *" + name + ": G\n*%ZKIRange *" + name + "/" + name +
+         ": (0;100;1;50) \"<*" + name + "> r\"\n";
 }
+
+// A page (defined twice), a group, and the controls.
+std::string Text(const std::string& controls) {
+  return std::string(kHeader) + "*%ZKIPropPage P/P: \"True\"\n*%ZKIPropPage P/P: \"True\"\n" +
+         "*%ZKIGroupName G/G: \"True\"\n" + controls;
+}
+
+// A popup, a boolean and another popup.
+std::string Text() { return Text(Popup("First") + Boolean("Switch") + Popup("Last")); }
+
+// The same with a range in place of the first popup, or of the boolean.
+std::string RangeFirst() { return Text(Range("Dial") + Boolean("Switch") + Popup("Last")); }
+std::string RangeBetween() { return Text(Popup("First") + Range("Dial") + Popup("Last")); }
 
 UInt32 ControlCount(ZKIPPD* model) {
   DisplayOptionsScope all(kDisplayAll);
@@ -122,25 +135,31 @@ TEST(AllocationFailure, ErrorsThatCannotBeMadeAreDroppedAndTheParseGoesOn) {
 
 TEST(AllocationFailure, ControlsThatCannotBeMadeAreReportedAsNotAllocated) {
   TempDir dir;
-  const std::string path = dir.Write("controls.ppd", Text());
+  // Allocations are failed by their size, which a popup and a boolean may
+  // share: the control that is made stands apart by its size, a range's.
   const struct {
+    std::string text;
     std::size_t size;
     std::vector<int> errors;
     UInt32 controls;
     bool valid;
   } cases[] = {
       // Popups: not fatal, the parse goes on (G is not a roll-down).
-      {sizeof(PPDXPopupControl),
+      {RangeBetween(),
+       sizeof(PPDXPopupControl),
        {kPPDXErrorDefinedTwice, kPPDXErrorNotAllocated, kPPDXErrorControlWithoutRollDown, kPPDXErrorNotAllocated},
        1,
        true},
       // A boolean: fatal, nothing after it is read.
-      {sizeof(PPDXBooleanControl),
+      {RangeFirst(),
+       sizeof(PPDXBooleanControl),
        {kPPDXErrorDefinedTwice, kPPDXErrorControlWithoutRollDown, kPPDXErrorNotAllocated},
        1,
        false},
   };
   for (const auto& c : cases) {
+    ASSERT_NE(sizeof(PPDXRangeControl), c.size);
+    const std::string path = dir.Write("controls.ppd", c.text);
     // The PPD file object is made first; when it has the control's size, it
     // is spared.
     ModelPtr model;

@@ -282,8 +282,9 @@ TEST(PopupTest, RebuiltOptionsAreTheSameWhateverIsAskedFirst) {
   // them; the selection the rebuild makes (the last option saved as
   // selected wins) must be there whatever that is.
   std::unique_ptr<PPDXPopupControl> saved(MakePopup("*Tray", {"T0", "T1", "T2"}, "T0"));
-  Settings settings;
+  Settings settings, asMade;
   ASSERT_EQ(noErr, saved->Save(settings, 5001));
+  ASSERT_EQ(noErr, saved->Save(asMade, 5001));  // T0 selected
   UInt32 on = 1;
   SInt32 second = 0, third = 0;
   ASSERT_TRUE(PPDXPopupControl::OptionId(5001, 1, second) && PPDXPopupControl::OptionId(5001, 2, third));
@@ -314,9 +315,33 @@ TEST(PopupTest, RebuiltOptionsAreTheSameWhateverIsAskedFirst) {
       {"set", [](PPDXPopupControl& p) { p.SetValue(1); }},
       {"select", [](PPDXPopupControl& p) { p.SetKeywordSelect("T1", true); }},
       {"text", [](PPDXPopupControl& p) { p.SetCurrentControlWithCFString(CF("T0")); }},
-      {"saved", [](PPDXPopupControl& p) {
+      {"saved",
+       [](PPDXPopupControl& p) {
          Settings again;
          EXPECT_EQ(noErr, p.Save(again, 5001));
+       }},
+      {"restored", [&asMade](PPDXPopupControl& p) { EXPECT_EQ(noErr, p.Restore(asMade, 5001)); }},
+      {"value text",
+       [](PPDXPopupControl& p) {
+         CFStringRef text = p.GetCurrentControlValueString();
+         EXPECT_EQ("T2", Text(text));
+         CFRelease(text);
+       }},
+      {"appended",
+       [](PPDXPopupControl& p) {
+         _PopupItem* item = new _PopupItem;
+         item->keyword = new CString("T3");
+         p.AppendPopupItem(item);
+       }},
+      {"rebuilt",
+       [](PPDXPopupControl& p) {
+         PointerList options;
+         for (const char* keyword : {"T2", "T4"}) {
+           _PopupItem* item = new _PopupItem;
+           item->keyword = new CString(keyword);
+           options.PushBack(item);
+         }
+         EXPECT_TRUE(p.Rebuild(nullptr, options, nullptr));
        }},
   };
   for (const auto& f : firsts) {
