@@ -58,33 +58,27 @@ PPDXElement::PPDXElement(char const* keyword, CFStringRef name, bool const& visi
 
 namespace {
 
-// The layout of an element's block (fSaved): its keyword and its parent's
-// keyword, each ended by a NUL, then the bytes its name is made from (ended
-// by a NUL too when they are a translation).
+// An element's block (fSaved), laid out: its keyword and its parent's
+// keyword, each ended by a NUL, then the bytes its name is made from (and a
+// NUL after a translation).
 struct ElementBlock {
-  size_t keywordLength;
-  size_t parentLength;
-  size_t sourceLength;
-  bool sourceEnded;
-
-  size_t Size() const { return keywordLength + 1 + parentLength + 1 + sourceLength + (sourceEnded ? 1 : 0); }
-  // A new block (malloc'd, or null) with the texts laid out; a missing
-  // keyword or parent leaves only its NUL.
-  char* New(char const* keyword, char const* parent, void const* source) const {
-    char* block = (char*)malloc(Size());
-    if (!block) return nullptr;
-    if (keyword) std::memcpy(Keyword(block), keyword, keywordLength);
-    Keyword(block)[keywordLength] = 0;
-    if (parent) std::memcpy(Parent(block), parent, parentLength);
-    Parent(block)[parentLength] = 0;
-    if (sourceLength) std::memcpy(Source(block), source, sourceLength);
-    if (sourceEnded) Source(block)[sourceLength] = 0;
-    return block;
+  ElementBlock(size_t keywordLength, size_t parentLength, size_t sourceLength, bool sourceEnded)
+      : keyword((char*)malloc(keywordLength + 1 + parentLength + 1 + sourceLength + (sourceEnded ? 1 : 0))) {
+    if (!keyword) return;
+    parent = keyword + keywordLength + 1;
+    source = parent + parentLength + 1;
   }
-  char* Keyword(char* block) const { return block; }
-  char* Parent(char* block) const { return block + keywordLength + 1; }
-  char* Source(char* block) const { return Parent(block) + parentLength + 1; }
+  char* keyword;  // the block itself (malloc'd), or null when it could not be allocated
+  char* parent = nullptr;
+  char* source = nullptr;
 };
+
+// Copies `length` bytes of text to `at` and ends them with a NUL; `at`.
+char* CopyText(char* at, char const* text, size_t length) {
+  if (length) std::memcpy(at, text, length);
+  at[length] = 0;
+  return at;
+}
 
 // A text item of a store: its bytes up to the first NUL and true, or false
 // when it is missing or empty.
@@ -119,16 +113,17 @@ PPDXElement::PPDXElement(Settings& settings, long const& id) : PPDXElement() {
   size_t parentLength = 0;
   bool hasParent = SavedText(settings, kElementParentTag, itemId, parent, parentLength);
 
-  ElementBlock layout{keywordLength, parentLength, (size_t)nameSize, false};
-  fSaved = layout.New(keyword, parent, name);
+  ElementBlock block(keywordLength, parentLength, (size_t)nameSize, false);
+  fSaved = block.keyword;
   if (fSaved) {
-    if (hasKeyword) fKeyword.Borrow(layout.Keyword(fSaved), (UInt32)keywordLength);
-    if (hasParent) fPendingParent.Borrow(layout.Parent(fSaved), (UInt32)parentLength);
+    if (hasKeyword) fKeyword.Borrow(CopyText(block.keyword, keyword, keywordLength), (UInt32)keywordLength);
+    if (hasParent) fPendingParent.Borrow(CopyText(block.parent, parent, parentLength), (UInt32)parentLength);
+    if (nameSize > 0) {
+      std::memcpy(block.source, name, (size_t)nameSize);
+      fName.KeepSaved(reinterpret_cast<unsigned char const*>(block.source), nameSize);
+    }
   }
-  if (fSaved && nameSize > 0)
-    fName.KeepSaved(reinterpret_cast<unsigned char const*>(layout.Source(fSaved)), nameSize);
-  else
-    SetName(nullptr);
+  if (!fSaved || nameSize <= 0) SetName(nullptr);
 
   if (visibleSize == 4) {
     UInt32 value = 0;
@@ -160,10 +155,11 @@ void PPDXElement::DeferName(char const* translation, size_t length, TextConverte
     return;
   }
   char const* keyword = Keyword();
+  size_t keywordLength = keyword ? strlen(keyword) : 0;
   char const* parent = PendingParentKeyword();
-  ElementBlock layout{keyword ? strlen(keyword) : 0, parent ? strlen(parent) : 0, length, true};
-  char* block = layout.New(keyword, parent, translation);
-  if (!block) {
+  size_t parentLength = parent ? strlen(parent) : 0;
+  ElementBlock block(keywordLength, parentLength, length, true);
+  if (!block.keyword) {
     // Made now then, as a name handed in.
     CFStringRef name = converter->ConvertToCFString(translation, (long)length);
     if (name && CFStringGetLength(name) == 0) {
@@ -174,12 +170,15 @@ void PPDXElement::DeferName(char const* translation, size_t length, TextConverte
     if (name) CFRelease(name);
     return;
   }
+  CopyText(block.keyword, keyword, keywordLength);
+  CopyText(block.parent, parent, parentLength);
+  CopyText(block.source, translation, length);
   SetName(nullptr);
-  fKeyword.Borrow(keyword ? layout.Keyword(block) : nullptr, (UInt32)layout.keywordLength);
-  fPendingParent.Borrow(parent ? layout.Parent(block) : nullptr, (UInt32)layout.parentLength);
+  fKeyword.Borrow(keyword ? block.keyword : nullptr, (UInt32)keywordLength);
+  fPendingParent.Borrow(parent ? block.parent : nullptr, (UInt32)parentLength);
   free(fSaved);
-  fSaved = block;
-  fName.KeepTranslation(layout.Source(block), (SInt32)length, converter);
+  fSaved = block.keyword;
+  fName.KeepTranslation(block.source, (SInt32)length, converter);
 }
 
 void PPDXElement::MakeLocalName() {

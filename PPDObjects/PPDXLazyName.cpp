@@ -5,17 +5,6 @@
 #include "Settings.h"
 #include "TextConverter.h"
 
-PPDXLazyName::PPDXLazyName() : fNameOr(), fLength(0), fKind(kMade), fConverter(nullptr) {}
-
-PPDXLazyName::~PPDXLazyName() { Drop(); }
-
-void PPDXLazyName::Drop() {
-  if (fKind == kMade && fNameOr.name) CFRelease(fNameOr.name);
-  fNameOr.name = nullptr;
-  fLength = 0;
-  fConverter = nullptr;
-}
-
 CFStringRef PPDXLazyName::Get(char const* keyword) const {
   if (fKind == kMade) return fNameOr.name;
   CFStringRef name = nullptr;
@@ -36,35 +25,4 @@ CFStringRef PPDXLazyName::Get(char const* keyword) const {
   fKind = kMade;
   fConverter = nullptr;
   return name;
-}
-
-void PPDXLazyName::Take(CFStringRef name) {
-  Drop();
-  fKind = kMade;
-  fNameOr.name = name;
-}
-
-void PPDXLazyName::KeepSaved(unsigned char const* bytes, SInt32 length) {
-  Drop();
-  fKind = kSaved;
-  fNameOr.source = bytes;
-  fLength = length;
-}
-
-void PPDXLazyName::KeepTranslation(char const* text, SInt32 length, TextConverter* converter) {
-  Drop();
-  fKind = kTranslation;
-  fNameOr.source = reinterpret_cast<unsigned char const*>(text);
-  fLength = length;
-  fConverter = converter;
-}
-
-void PPDXLazyName::KeepKeyword() {
-  Drop();
-  fKind = kKeyword;
-}
-
-unsigned char const* PPDXLazyName::Saved(SInt32& length) const {
-  length = fKind == kSaved ? fLength : 0;
-  return fKind == kSaved ? fNameOr.source : nullptr;
 }

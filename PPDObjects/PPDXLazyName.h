@@ -28,9 +28,20 @@ class PPDXLazyName {
   enum Kind : UInt8 { kMade, kSaved, kTranslation, kKeyword };
 
   // Made, without a name.
-  PPDXLazyName();
+  PPDXLazyName() : fNameOr(), fLength(0), fKind(kMade), fConverter(nullptr) {}
+  // As `kind`: made, taking `name` (its one retain; null for no name), or
+  // kept unmade as in KeepSaved or KeepTranslation.
+  PPDXLazyName(Kind kind, CFStringRef name, unsigned char const* source, SInt32 length, TextConverter* converter)
+      : fNameOr(), fLength(length), fKind(kind), fConverter(converter) {
+    if (kind == kMade)
+      fNameOr.name = name;
+    else
+      fNameOr.source = source;
+  }
   // Releases a made name.
-  ~PPDXLazyName();
+  ~PPDXLazyName() {
+    if (fKind == kMade && fNameOr.name) CFRelease(fNameOr.name);
+  }
   PPDXLazyName(const PPDXLazyName&) = delete;
   PPDXLazyName& operator=(const PPDXLazyName&) = delete;
 
@@ -40,22 +51,37 @@ class PPDXLazyName {
   CFStringRef Get(char const* keyword) const;
 
   // Takes a made name (its one retain; null for no name).
-  void Take(CFStringRef name);
+  void Take(CFStringRef name) { Set(kMade, name, nullptr, 0, nullptr); }
   // Keeps the name unmade as a saved form of `length` bytes, as a
   // translation of `length` bytes converted by `converter` (which outlives
   // the name), or as the keyword.
-  void KeepSaved(unsigned char const* bytes, SInt32 length);
-  void KeepTranslation(char const* text, SInt32 length, TextConverter* converter);
-  void KeepKeyword();
+  void KeepSaved(unsigned char const* bytes, SInt32 length) { Set(kSaved, nullptr, bytes, length, nullptr); }
+  void KeepTranslation(char const* text, SInt32 length, TextConverter* converter) {
+    Set(kTranslation, nullptr, reinterpret_cast<unsigned char const*>(text), length, converter);
+  }
+  void KeepKeyword() { Set(kKeyword, nullptr, nullptr, 0, nullptr); }
 
   // The saved form while the name is kept so (its bytes, `length` set), so
   // that a name never made is saved again as it was read; else null
   // (`length` 0).
-  unsigned char const* Saved(SInt32& length) const;
+  unsigned char const* Saved(SInt32& length) const {
+    length = fKind == kSaved ? fLength : 0;
+    return fKind == kSaved ? fNameOr.source : nullptr;
+  }
 
  private:
-  // Forgets a source, or releases a made name.
-  void Drop();
+  // Releases a made name, and takes the new state: a made name, or a
+  // source.
+  void Set(Kind kind, CFStringRef name, unsigned char const* source, SInt32 length, TextConverter* converter) {
+    if (fKind == kMade && fNameOr.name) CFRelease(fNameOr.name);
+    fKind = kind;
+    if (kind == kMade)
+      fNameOr.name = name;
+    else
+      fNameOr.source = source;
+    fLength = length;
+    fConverter = converter;
+  }
 
   union NameOrSource {
     CFStringRef name;              // kMade: owned, or null

@@ -27,6 +27,15 @@ bool KeywordIs(_PopupItem const* item, char const* keyword) {
 
 _PopupItem::_PopupItem() : keyword(nullptr), code(nullptr), codeLength(0), selected(0), displayText(nullptr) {}
 
+_PopupItem::_PopupItem(PPDXLazyName::Kind kind, CFStringRef name, unsigned char const* source, SInt32 length,
+                       TextConverter* converter)
+    : keyword(nullptr),
+      code(nullptr),
+      codeLength(0),
+      selected(0),
+      displayText(nullptr),
+      mName(kind, name, source, length, converter) {}
+
 _PopupItem::~_PopupItem() {
   if (keyword != &mKeyword) delete keyword;
   if (code) free(code);
@@ -385,21 +394,14 @@ bool PPDXPopupControl::TakeEntries(PopupOptionList::Entry* entries, UInt32 n, ch
   if (textSize) std::memcpy(text, fromText, textSize);
   for (UInt32 i = 0; i < n; ++i) {
     PopupOptionList::Entry& e = entries[i];
-    _PopupItem* item = new (&items[i]) _PopupItem;
+    if (e.sourceKind != PPDXLazyName::kMade && e.name) CFRelease(e.name);  // the source makes it
+    _PopupItem* item = new (&items[i]) _PopupItem(
+        e.sourceKind, e.name, reinterpret_cast<unsigned char const*>(text + e.source), e.sourceLength, e.converter);
+    e.name = nullptr;
     if (e.hasKeyword) {
       item->mKeyword.Borrow(text + e.keyword, e.keywordLength);
       item->keyword = &item->mKeyword;
     }
-    if (e.sourceKind == PPDXLazyName::kMade) {
-      item->mName.Take(e.name);
-    } else {
-      if (e.name) CFRelease(e.name);  // the source makes it
-      if (e.sourceKind == PPDXLazyName::kTranslation)
-        item->mName.KeepTranslation(text + e.source, e.sourceLength, e.converter);
-      else
-        item->mName.KeepSaved(reinterpret_cast<unsigned char const*>(text + e.source), e.sourceLength);
-    }
-    e.name = nullptr;
     if (e.codeLength > 0) {
       item->code = reinterpret_cast<unsigned char*>(text + e.code);
       item->codeLength = e.codeLength;

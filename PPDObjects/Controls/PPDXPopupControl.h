@@ -59,6 +59,9 @@ struct _PopupItem {
 
  private:
   friend class PPDXPopupControl;
+  // An option of a popup's block, its name as PPDXLazyName takes it.
+  _PopupItem(PPDXLazyName::Kind kind, CFStringRef name, unsigned char const* source, SInt32 length,
+             TextConverter* converter);
 
   PPDXLazyName mName;
   CString mKeyword;  // the keyword of an option in a popup's block
