@@ -105,6 +105,7 @@ public:
 TEST(PPDStream, LineEnds) {
   std::string const longLine(300, 'x');
   std::string const exact(255, 'y');
+  std::string const highExact = std::string(254, 'y') + "\xA0";
   struct Case {
     std::string data;
     std::vector<Line> lines;
@@ -124,6 +125,10 @@ TEST(PPDStream, LineEnds) {
       // One byte more is cut.
       {exact + "z\n", {{exact, false, true}, {"z", true}, {"", false}}},
       {exact + "z\r\n", {{exact, false, true}, {"z", true}, {"", false}}},
+      // Of the high bytes only 0xFF ends a line; the others at the limit are
+      // text like any byte.
+      {highExact + "\nB\n", {{highExact, true}, {"B", true}, {"", false}}},
+      {exact + "\xFE\x80\n", {{exact, false, true}, {"\xFE\x80", true}, {"", false}}},
   };
   for (auto const& c : cases) EXPECT_EQ(LinesOf(c.data), c.lines) << c.data;
 }

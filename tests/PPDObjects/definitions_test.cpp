@@ -297,7 +297,9 @@ TEST(DefinitionsTest, LongCodeLinesAreJoinedWhole) {
 // Lines at the line length limit (255 bytes) and at twice it, with every
 // line end: code is its physical lines joined with one line feed between
 // them, and the lines after it are read as usual (nothing lost, nothing
-// glued).
+// glued). A 0xFF byte ends a line too: a line of exactly 255 bytes ended by
+// it is whole, though the stream answers it as it answers a cut line (not
+// ended, 255 bytes). Other high bytes at the limit are text.
 TEST(DefinitionsTest, LinesAtTheLengthLimitKeepTheirLineEnds) {
   const std::string prefix = "*P A/A: \"";
   const std::string flags = "*%ZKIFlags *P: X";
@@ -305,19 +307,31 @@ TEST(DefinitionsTest, LinesAtTheLengthLimitKeepTheirLineEnds) {
   auto line = [](size_t length, const std::string& head, const std::string& tail) {
     return head + std::string(length - head.size() - tail.size(), ' ') + tail;
   };
+  // Code whose last byte, the 255th or 256th of its line, is a high byte.
+  const std::string highTail = "setpagedevice %\xA0";
   for (size_t length : {253, 254, 255, 256, 257, 510, 511, 512}) {
     const struct {
       const char* where;
       std::string flags;               // the *%ZKIFlags line
       std::vector<std::string> lines;  // option A's lines, from its keyword to the closing quote
+      size_t atLimit;                  // the line of `length` bytes: 0 the flags line, else lines[atLimit - 1]
     } cases[] = {
-        {"option line", flags, {line(length, prefix, "setpagedevice"), "grestore\""}},
-        {"continuation line", flags, {prefix + "gsave", line(length, "", "setpagedevice"), "grestore\""}},
-        {"closing line", flags, {prefix + "gsave", line(length, "", "setpagedevice\"")}},
+        {"option line", flags, {line(length, prefix, "setpagedevice"), "grestore\""}, 1},
+        {"option line, high byte last", flags, {line(length, prefix, highTail), "grestore\""}, 1},
+        {"continuation line", flags, {prefix + "gsave", line(length, "", "setpagedevice"), "grestore\""}, 2},
+        {"continuation line, high byte last", flags, {prefix + "gsave", line(length, "", highTail), "grestore\""}, 2},
+        {"closing line", flags, {prefix + "gsave", line(length, "", "setpagedevice\"")}, 2},
         // (A longer definition line is cut, its rest read as the next line.)
-        {"definition line", length <= 255 ? line(length, flags, "") : "", {prefix + "x\""}},
+        {"definition line", length <= 255 ? line(length, flags, "") : "", {prefix + "x\""}, 0},
     };
-    for (const char* end : {"\n", "\r\n", "\r"}) {
+    // The line end of every line, and that of the line at the limit (0xFF:
+    // the others end with LF).
+    const struct {
+      const char* name;
+      const char* all;
+      const char* atLimit;
+    } ends[] = {{"LF", "\n", "\n"}, {"CR LF", "\r\n", "\r\n"}, {"CR", "\r", "\r"}, {"0xFF", "\n", "\xFF"}};
+    for (const auto& end : ends) {
       for (const auto& c : cases) {
         if (c.flags.empty()) continue;
         std::string text = Head() + c.flags + "\n*%ZKIGroup *P: Notes\n*OpenUI *P/P: PickOne\n*DefaultP: A\n";
@@ -325,10 +339,13 @@ TEST(DefinitionsTest, LinesAtTheLengthLimitKeepTheirLineEnds) {
         for (const std::string& l : c.lines) code += l + "\n";
         text += code + "*P B/B: \"b\"\n*CloseUI: *P\n" + Collate();
         code = code.substr(prefix.size(), code.size() - prefix.size() - 2) + "\n";  // between the quotes
-        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += std::strlen(end))
-          text.replace(at, 1, end);
-        const std::string what = std::string(c.where) + " of " + std::to_string(length) + " bytes, " +
-                                 (end[0] == '\n' ? "LF" : end[1] ? "CR LF" : "CR");
+        const std::string& limitLine = c.atLimit ? c.lines[c.atLimit - 1] : c.flags;
+        const size_t limitEnd = text.find(limitLine + "\n") + limitLine.size();
+        text.replace(limitEnd, 1, "\v");  // a mark: no line holds a \v
+        for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += std::strlen(end.all))
+          text.replace(at, 1, end.all);
+        text.replace(text.find('\v'), 1, end.atLimit);
+        const std::string what = std::string(c.where) + " of " + std::to_string(length) + " bytes, " + end.name;
 
         Inline model(text);
         EXPECT_EQ(Strings{}, DefinitionErrors(model.get())) << what;
