@@ -302,6 +302,10 @@ TEST(PrintCoreSession, TicketsKeptInAFile) {
     EXPECT_EQ(ZKIPMSessionReadTicketsFromFile(first, file.c_str()), kPMInvalidValue);
     EXPECT_TRUE(PMTicketContainsItem(settings, kPMTopLevel, kPMTopLevel, CFSTR("extra")));
   }
+  // A folder opens but cannot be read: the failed read's own code (an I/O
+  // error), not that of a file read as empty and then found malformed.
+  EXPECT_EQ(ZKIPMSessionReadTicketsFromFile(first, dir.c_str()), ioErr);
+  EXPECT_TRUE(PMTicketContainsItem(settings, kPMTopLevel, kPMTopLevel, CFSTR("extra")));
   CFRelease(data);
   PMRelease(first);
   PMRelease(second);
