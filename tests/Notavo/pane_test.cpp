@@ -349,8 +349,13 @@ TEST_F(PaneTest, SecretsAreNotKeptInTheSavedSettings) {
   EXPECT_STREQ("Plainly kept", Find(again, "*Notes1")->GetNotes());
   Owned<CFStringRef> login(CSCopyUserName(false));
   for (Typed const& t : secrets) {
-    if (t.row == 6) EXPECT_EQ(Text(login), Find(again, t.keyword)->GetNotes());
-    else EXPECT_EQ(nullptr, Find(again, t.keyword)->GetNotes()) << t.keyword;
+    if (t.row == 6) {
+      char const* name = Find(again, t.keyword)->GetNotes();
+      ASSERT_NE(nullptr, name) << "the login name";
+      EXPECT_EQ(Text(login), name);
+    } else {
+      EXPECT_EQ(nullptr, Find(again, t.keyword)->GetNotes()) << t.keyword;
+    }
   }
   ZKIRunPendingEvents();
   ASSERT_EQ(noErr, ZKIClickDataBrowserRow(ZKIFindControl(window, kNotavoTableSignature, 1), 6, kJobNotesValueColumn));
