@@ -90,6 +90,19 @@ TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
   std::string stored = ReadFile(settings);
   EXPECT_NE(std::string::npos, stored.find("SaveNum0.NumDataModels"));
   EXPECT_NE(std::string::npos, stored.find(".QuilboKey"));
+  // The single page 1 is stored with its end marker, which the summary
+  // never shows: a single page ends where it begins.
+  size_t end = stored.find("<key>SaveNum0.0.PageRangeEnd.0</key>");
+  ASSERT_NE(std::string::npos, end) << stored;
+  end = stored.find("<string>", end);
+  EXPECT_EQ("<string>-5</string>", stored.substr(end, 19));
+  std::vector<std::string> ranges;
+  for (const auto& line : first.pane["summary"])
+    if (line["title"] == "Beginning of Range:" || line["title"] == "End of Range:")
+      ranges.push_back(line["title"].get<std::string>() + " " + line["value"].get<std::string>());
+  EXPECT_EQ((std::vector<std::string>{"Beginning of Range: 1", "End of Range: 1", "Beginning of Range: 3",
+                                      "End of Range: 5"}),
+            ranges);
 
   // The second dialog shows what the first saved and writes it again.
   WriteFile(script, "expect Cntl 101 value 2\n");
