@@ -46,16 +46,6 @@ std::string SamplePPD(const TempDir& dir) {
   return path;
 }
 
-// The demo's steps for this pane (after "pane Quilbo" in samples/demo.ui).
-std::string DemoSteps() {
-  std::string demo = ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/demo.ui");
-  size_t at = demo.find("pane Quilbo\n");
-  if (at == std::string::npos) return std::string();
-  std::string steps = demo.substr(at + 12);
-  size_t next = steps.find("\npane ");
-  return next == std::string::npos ? steps : steps.substr(0, next + 1);
-}
-
 std::string Fragment81(const nlohmann::json& pane) {
   std::string text;
   for (const auto& f : pane["jobTicket"]["fragments"])
@@ -70,7 +60,7 @@ TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
   std::string ppd = SamplePPD(dir);
   std::string settings = dir / "settings.plist";
   std::string script = dir / "demo.ui";
-  std::string steps = DemoSteps();
+  std::string steps = DemoSteps("Quilbo");
   ASSERT_FALSE(steps.empty());
   WriteFile(script, steps);
 
