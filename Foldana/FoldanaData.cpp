@@ -1,7 +1,6 @@
 #include "FoldanaData.h"
 
 #include <cstdio>
-#include <cstring>
 #include <new>
 
 #include "CoreFoundation/CFString.h"
@@ -22,6 +21,12 @@ namespace {
 // Feature code up to this size is written on the stack.
 const long kSmallPostScript = 256;
 }  // namespace
+
+std::string FoldanaValueText(double shownValue) {
+  char text[64];
+  int length = snprintf(text, sizeof text, "%5.2f", shownValue);
+  return length > 0 ? std::string(text) : std::string("0.0");
+}
 
 FoldanaData::FoldanaData(ZKIPPD& model)
     : fUnitsRestored(false),
@@ -126,10 +131,7 @@ bool FoldanaData::ReportSummaryData(CFMutableStringRef title, CFMutableStringRef
   if (value) {
     double shown = control->GetValue();
     if (fUnits == kFoldanaUnitsInches) shown /= kFoldanaMillimetresPerInch;
-    char text[64];
-    int length = snprintf(text, sizeof text, "%5.2f", shown);
-    if (length <= 0) strcpy(text, "0.0");
-    CFStringAppendCString(value, text, kCFStringEncodingASCII);
+    CFStringAppendCString(value, FoldanaValueText(shown).c_str(), kCFStringEncodingASCII);
     if (CFStringRef units = unitsString()) {
       CFStringAppend(value, CFSTR("  "));
       CFStringAppend(value, units);

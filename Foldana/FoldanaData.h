@@ -6,6 +6,8 @@
 // millimetres as the PPD gives them.
 #pragma once
 
+#include <string>
+
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
 
@@ -33,6 +35,10 @@ extern char const* const gFoldanaConvUnitsFlag;
 
 // Millimetres in an inch.
 extern const double kFoldanaMillimetresPerInch;
+
+// A value in the units shown, as the pane writes it wherever it shows one
+// (the summary and the fields): "%5.2f", "0.0" when that gives nothing.
+std::string FoldanaValueText(double shownValue);
 
 // The key of the units in the print settings (not prefixed).
 #define kFoldanaUnitsKey CFSTR(".UnitsKey")

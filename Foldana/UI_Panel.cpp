@@ -202,7 +202,7 @@ void UI_Panel::CommitUserChanges() {
   for (UI_RangeControl* binder : fBinders) {
     if (!binder) continue;
     anyBinder = true;
-    binder->CommitIfEdited();
+    binder->CommitForSync();
   }
   if (anyBinder && fUnitsPopup) fData->setUnitsIndex(GetControl32BitValue(fUnitsPopup));
 }

@@ -69,7 +69,7 @@ class UI_Panel : public UI_Panel_Base, public SubControlPlacement {
   // Lets go of the data object, which is about to go.
   void DetachData() { SetData(nullptr); }
   // The data's units from the popup, and every entry still pending in a
-  // field.
+  // field (one beyond a limit gives the limit).
   void CommitUserChanges() override;
   void Show() override;
   void Hide() override;

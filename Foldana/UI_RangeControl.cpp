@@ -11,6 +11,7 @@
 #include "ControlUtils.h"
 #include "CoreFoundation/CFString.h"
 #include "CustomCarbonEvent.h"
+#include "FoldanaData.h"
 #include "HIToolbox/MacWindows.h"
 #include "HIToolbox/Scrap.h"
 #include "PPDXRangeControl.h"
@@ -22,24 +23,17 @@ const double kPointsPerInch = 72.0;
 // Longest paste taken, in bytes.
 const Size kMaxPasteBytes = 29;
 
-// Cut toward zero to 1/100. The small bias keeps numbers such as 0.29,
-// which are a hair below their decimal value in binary, from losing a digit.
-double TruncateHundredths(double value) {
-  double scaled = value * 100.0;
-  scaled += scaled >= 0 ? 1e-7 : -1e-7;
-  return std::trunc(scaled) / 100.0;
-}
-
-// Cut toward zero to an integer, with the same bias.
+// Cut toward zero to an integer. The small bias keeps a product that is
+// whole in decimal but a hair below it in binary from losing one.
 double TruncateWhole(double value) { return std::trunc(value + (value >= 0 ? 1e-7 : -1e-7)); }
 
-// Millimetres, inches or points per unit of the other kind.
-double UnitsPerMillimetre(ConversionUnitType unit) {
+// Millimetres in one unit of the kind.
+double MillimetresPerUnit(ConversionUnitType unit) {
   switch (unit) {
     case kConversionInches:
-      return 1.0 / kMillimetresPerInch;
+      return kMillimetresPerInch;
     case kConversionPoints:
-      return kPointsPerInch / kMillimetresPerInch;
+      return kMillimetresPerInch / kPointsPerInch;
     default:
       return 1.0;
   }
@@ -103,15 +97,23 @@ UI_RangeControl::UI_RangeControl(WindowRef window, unsigned long id, PPDXRangeCo
 
 UI_RangeControl::~UI_RangeControl() { RemoveRangeControlHandlers(); }
 
-double UI_RangeControl::ShownPerPPD() const {
-  return UnitsPerMillimetre(fShownUnit) / UnitsPerMillimetre(fPPDUnit);
+// Multiplied, then divided, as the summary divides millimetres by 25.4, so
+// that both show the same hundredths.
+double UI_RangeControl::ShownFromPPD(double ppdValue) const {
+  return ppdValue * MillimetresPerUnit(fPPDUnit) / MillimetresPerUnit(fShownUnit);
 }
 
-double UI_RangeControl::MinimumShown() const { return fRange ? fRange->MinVal() * ShownPerPPD() : 0.0; }
+double UI_RangeControl::PPDFromShown(double shownValue) const {
+  return shownValue * MillimetresPerUnit(fShownUnit) / MillimetresPerUnit(fPPDUnit);
+}
 
-double UI_RangeControl::MaximumShown() const { return fRange ? fRange->MaxVal() * ShownPerPPD() : 0.0; }
+double UI_RangeControl::AsShown(double shownValue) { return NumberOf(FoldanaValueText(shownValue), nullptr); }
 
-double UI_RangeControl::DefaultShown() const { return fRange ? fRange->DefaultValue() * ShownPerPPD() : 0.0; }
+double UI_RangeControl::MinimumShown() const { return fRange ? ShownFromPPD(fRange->MinVal()) : 0.0; }
+
+double UI_RangeControl::MaximumShown() const { return fRange ? ShownFromPPD(fRange->MaxVal()) : 0.0; }
+
+double UI_RangeControl::DefaultShown() const { return fRange ? ShownFromPPD(fRange->DefaultValue()) : 0.0; }
 
 bool UI_RangeControl::InitializeRange(CFStringRef initialText) {
   if (!fRange || !fTitle || !fField || !fArrows) return false;
@@ -159,13 +161,12 @@ void UI_RangeControl::ResetControl(PPDXRangeControl* range, ConversionUnitType) 
 
 void UI_RangeControl::SetArrowBounds() {
   if (!fArrows || !fRange) return;
-  double factor = ShownPerPPD();
-  if (factor == 1.0) {
+  if (fShownUnit == fPPDUnit) {
     SetControl32BitMinimum(fArrows, fRange->MinVal());
     SetControl32BitMaximum(fArrows, fRange->MaxVal());
   } else {
-    SetControl32BitMinimum(fArrows, static_cast<SInt32>(TruncateWhole(fRange->MinVal() * factor)));
-    SetControl32BitMaximum(fArrows, static_cast<SInt32>(TruncateWhole(fRange->MaxVal() * factor)) + 1);
+    SetControl32BitMinimum(fArrows, static_cast<SInt32>(TruncateWhole(MinimumShown())));
+    SetControl32BitMaximum(fArrows, static_cast<SInt32>(TruncateWhole(MaximumShown())) + 1);
   }
 }
 
@@ -210,19 +211,17 @@ void UI_RangeControl::SetTextDoubleValue(double value) {
     if (value > maximum) value = maximum;
     if (value < minimum) value = minimum;
   }
-  value = TruncateHundredths(value);
-  char text[64];
-  snprintf(text, sizeof text, "%5.2f", value);
-  CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingASCII);
+  std::string text = FoldanaValueText(value);
+  CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, text.c_str(), kCFStringEncodingASCII);
   SetFieldText(string);
   if (string) CFRelease(string);
-  if (fArrows) SetControl32BitValue(fArrows, static_cast<SInt32>(value));
+  if (fArrows) SetControl32BitValue(fArrows, static_cast<SInt32>(AsShown(value)));
   if (fField) Draw1Control(fField);
   if (fArrows) Draw1Control(fArrows);
 }
 
 void UI_RangeControl::ShowPPDValue(double ppdValue) {
-  SetTextDoubleValue(ppdValue * ShownPerPPD());
+  SetTextDoubleValue(ShownFromPPD(ppdValue));
   CFReleaser text(CopyFieldTextOwned());
   fShownText = UTF8(text.get());
   fShownValue = ppdValue;
@@ -235,9 +234,11 @@ void UI_RangeControl::ShowOptionValue() {
   fEdited = false;
 }
 
-bool UI_RangeControl::CheckMaxDoubleValue(double value) { return value > MaximumShown(); }
+// The limits as the field shows them: typing the number the field shows at a
+// limit is no entry beyond it.
+bool UI_RangeControl::CheckMaxDoubleValue(double value) { return value > AsShown(MaximumShown()); }
 
-bool UI_RangeControl::CheckMinDoubleValue(double value) { return TruncateHundredths(MinimumShown()) > value; }
+bool UI_RangeControl::CheckMinDoubleValue(double value) { return AsShown(MinimumShown()) > value; }
 
 bool UI_RangeControl::ClampControlWithinLimits() {
   bool hasText = false;
@@ -264,7 +265,7 @@ void UI_RangeControl::CommitValue() {
     // The field still shows a value of the option's own unit: take it whole.
     value = static_cast<long>(fShownValue);
   } else {
-    value = static_cast<long>(TruncateWhole(GetInputtedValueAsDouble() / ShownPerPPD()));
+    value = static_cast<long>(TruncateWhole(PPDFromShown(GetInputtedValueAsDouble())));
   }
   fRange->SetValue(value);
 }
@@ -280,8 +281,15 @@ bool UI_RangeControl::CommitIfEdited() {
   }
   if (!ClampControlWithinLimits()) return false;  // the field shows the bound, still to be taken
   CommitValue();
-  fEdited = false;
+  // The value taken, in whole millimetres, as the summary and the job will
+  // have it.
+  ShowOptionValue();
   return true;
+}
+
+void UI_RangeControl::CommitForSync() {
+  // Refused, the field shows the limit, which the second pass takes whole.
+  if (!CommitIfEdited()) CommitIfEdited();
 }
 
 OSStatus UI_RangeControl::ProcessActionClick(ControlRef control, ControlPartCode part) {
@@ -290,26 +298,34 @@ OSStatus UI_RangeControl::ProcessActionClick(ControlRef control, ControlPartCode
   GetKeyboardFocus(fWindow, &focus);
   if (focus != fField) SetKeyboardFocus(fWindow, fField, kControlEditTextPart);
 
+  bool up = part != kControlDownButtonPart;
   double step = fShownUnit == kConversionMillimetres ? static_cast<double>(fRange->Increment()) : 0.1;
   if (fShownUnit == kConversionPoints) step = 1.0;
-  if (part == kControlDownButtonPart) step = -step;
   bool hasText = false;
-  double value = GetInputtedValueAsDouble(&hasText) + step;
+  double from = GetInputtedValueAsDouble(&hasText);
   if (!hasText) return noErr;
-  fEdited = true;
-  if (value > MaximumShown()) {
-    ShowPPDValue(fRange->MaxVal());
-    ShowOutOfRangeErr();
-    return eventNotHandledErr;
+  double value = from + (up ? step : -step);
+  // Every step is taken at once, and the field shows the value taken, so
+  // that the next step starts from what the job would send.
+  OSStatus result = noErr;
+  if (CheckMaxDoubleValue(value)) {
+    fRange->SetValue(fRange->MaxVal());
+    result = eventNotHandledErr;
+  } else if (CheckMinDoubleValue(value)) {
+    fRange->SetValue(fRange->MinVal());
+    result = eventNotHandledErr;
+  } else {
+    fRange->SetValue(static_cast<long>(TruncateWhole(PPDFromShown(value))));
+    // Cut to whole millimetres and to the option's step, a small step in
+    // inches may give back the value it started from: the option's own step
+    // then moves it.
+    double taken = AsShown(ShownFromPPD(fRange->GetValue()));
+    if (up ? taken <= from : taken >= from)
+      fRange->SetValue(fRange->GetValue() + (up ? fRange->Increment() : -fRange->Increment()));
   }
-  if (value < MinimumShown()) {
-    ShowPPDValue(fRange->MinVal());
-    ShowOutOfRangeErr();
-    return eventNotHandledErr;
-  }
-  fShownValid = false;
-  SetTextDoubleValue(value);
-  return noErr;
+  ShowOptionValue();
+  if (result != noErr) ShowOutOfRangeErr();
+  return result;
 }
 
 void UI_RangeControl::ArrowActionProc(ControlRef control, ControlPartCode part) {
@@ -321,10 +337,16 @@ ControlKeyFilterResult UI_RangeControl::NumericKeyFilterProcPtr(ControlRef contr
                                                                 EventModifiers*) {
   if (!charCode) return kControlKeyFilterBlockKey;
   SInt16 c = *charCode;
+  UI_RangeControl* binder = static_cast<UI_RangeControl*>(GetControlReference(control));
+  if (binder && binder->fField != control) binder = nullptr;
+  // Tab and return take the entry, then move on or press the dialog's
+  // default button; an entry beyond a limit is refused and the key with it,
+  // so that the field stays, showing the limit.
+  if (c == kTabCharCode || c == kReturnCharCode || c == kEnterCharCode)
+    return (!binder || binder->CommitIfEdited()) ? kControlKeyFilterPassKey : kControlKeyFilterBlockKey;
   bool pass = (c >= '0' && c <= '9') || c == '.' || c == ',' || c == kBackspaceCharCode || c == '-';
   if (!pass) return kControlKeyFilterBlockKey;
-  UI_RangeControl* binder = static_cast<UI_RangeControl*>(GetControlReference(control));
-  if (binder && binder->fField == control) binder->fEdited = true;
+  if (binder) binder->fEdited = true;
   return kControlKeyFilterPassKey;
 }
 

@@ -4,8 +4,11 @@
 // limits at 1/100 and writes accepted entries into the range control.
 //
 // Only an entry the user made (typed, pasted or stepped with the arrows) is
-// written back: a field that merely shows the option's value, cut to two
-// decimals in inches, never overwrites it.
+// written back: a field that merely shows the option's value, rounded to two
+// decimals in inches, never overwrites it. An entry is taken in whole
+// millimetres (cut toward zero), and the field then shows the value taken as
+// the summary shows it, so that field, summary and job agree; the arrows
+// take each step at once.
 #pragma once
 
 #include <string>
@@ -60,20 +63,25 @@ class UI_RangeControl {
   // follow.
   void SetConversionUnit(ConversionUnitType unit);
 
-  // Clamped into the limits in the shown unit, cut to 1/100, shown as
-  // "%5.2f"; the arrows take its integer part.
+  // Clamped into the limits in the shown unit and shown as the summary
+  // shows a value ("%5.2f"); the arrows take its integer part.
   void SetTextDoubleValue(double value);
   void MultiplyTextField(double multiplier, double divisor);
   bool CheckMaxDoubleValue(double value);
   bool CheckMinDoubleValue(double value);
   // False, after the out-of-range feedback, for a field outside the limits
-  // (the field then shows the bound), and for an empty field.
+  // as it shows them (the field then shows the bound), and for an empty
+  // field.
   bool ClampControlWithinLimits();
   // Writes the field into the range control (clamped and stepped there).
   void CommitValue();
-  // Checks and writes an entry the user made; nothing for a field that only
-  // shows the option. False when the entry was refused.
+  // Checks and writes an entry the user made, then shows the value taken;
+  // nothing for a field that only shows the option. False when the entry
+  // was refused.
   bool CommitIfEdited();
+  // The same for the dialog's sync, which cannot hold the user back: an
+  // entry beyond a limit gives the feedback, then the limit is taken.
+  void CommitForSync();
 
   OSStatus ProcessActionClick(ControlRef control, ControlPartCode part);
   static void ArrowActionProc(ControlRef control, ControlPartCode part);
@@ -112,8 +120,11 @@ class UI_RangeControl {
   void SetFieldText(CFStringRef text);
   // The field's text (the caller releases it), or null.
   CFStringRef CopyFieldTextOwned();
-  // The factor from the option's unit (millimetres) to the shown unit.
-  double ShownPerPPD() const;
+  // A value of the option's unit (millimetres) in the shown unit, and back.
+  double ShownFromPPD(double ppdValue) const;
+  double PPDFromShown(double shownValue) const;
+  // The number the field shows for a value of the shown unit.
+  static double AsShown(double shownValue);
 
   bool fEdited;
   EventHandlerUPP fHandlerUPP;

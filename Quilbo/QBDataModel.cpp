@@ -446,7 +446,8 @@ SInt16 QBPageRangeModel::GetSummaryText(CFMutableArrayRef titles, CFMutableArray
   std::string end = QBMainBundleText("End of Range:");
   for (QBPageData* page : mPages) {
     QBAppendSummaryLine(titles, values, begin, QBDecimal(page->Start()));
-    QBAppendSummaryLine(titles, values, end, QBDecimal(page->End()));
+    // A single page ends where it begins; its stored end is only a marker.
+    QBAppendSummaryLine(titles, values, end, QBDecimal(page->isRangeSpecifier() ? page->Start() : page->End()));
   }
   return QBDataModel::GetSummaryText(titles, values);
 }

@@ -106,7 +106,7 @@ TEST_F(BinderTest, ShowsTheOptionInTheShownUnit) {
   EXPECT_EQ(20, GetControl32BitValue(arrows));
 
   b.SetConversionUnit(kConversionInches);
-  EXPECT_EQ(" 0.78", FieldText());  // 20 / 25.4, cut to 1/100
+  EXPECT_EQ(" 0.79", FieldText());  // 20 / 25.4 = 0.787, as the summary shows it
   EXPECT_EQ(0, GetControl32BitMinimum(arrows));
   EXPECT_EQ(2, GetControl32BitMaximum(arrows));  // 50 / 25.4 cut, plus 1
 }
@@ -129,17 +129,20 @@ TEST_F(BinderTest, UnitSwitchesAndFocusChangesNeverCorruptTheValue) {
   EXPECT_EQ(20, margin->GetValue());
 }
 
+// Whole millimetres, cut toward zero; the field then shows the value taken.
 TEST_F(BinderTest, TypedEntriesAreCommittedInTheOptionsUnit) {
   struct Case {
     ConversionUnitType unit;
     const char* typed;
     SInt32 committed;
+    const char* shown;
   } cases[] = {
-      {kConversionMillimetres, "12.7", 12},
-      {kConversionInches, "0.5", 12},  // 12.7 cut
-      {kConversionInches, "1", 25},
-      {kConversionMillimetres, "33", 33},
-      {kConversionMillimetres, "7,9", 7},
+      {kConversionMillimetres, "12.7", 12, "12.00"},
+      {kConversionInches, "0.5", 12, " 0.47"},  // 12.7 cut
+      {kConversionInches, "1", 25, " 0.98"},
+      {kConversionInches, "1.97", 50, " 1.97"},  // the maximum as the field shows it
+      {kConversionMillimetres, "33", 33, "33.00"},
+      {kConversionMillimetres, "7,9", 7, " 7.00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -148,15 +151,17 @@ TEST_F(BinderTest, TypedEntriesAreCommittedInTheOptionsUnit) {
     TypeInField(c.typed);
     LeaveField();
     EXPECT_EQ(c.committed, margin->GetValue());
+    EXPECT_EQ(c.shown, FieldText());
     EXPECT_FALSE(binder->Edited());
   }
+  EXPECT_EQ(0u, ZKIGetSysBeepCount());
 }
 
 TEST_F(BinderTest, EntriesOutsideTheLimitsAreRefused) {
   Bind(kConversionInches);
   TypeInField("2.5");
   LeaveField();
-  EXPECT_EQ(" 1.96", FieldText());
+  EXPECT_EQ(" 1.97", FieldText());
   EXPECT_EQ(20, margin->GetValue());  // not committed
   EXPECT_EQ(1u, ZKIGetSysBeepCount());
   ZKIRunPendingEvents();
@@ -190,24 +195,49 @@ TEST_F(BinderTest, AnEditedFieldIsConvertedOnAUnitSwitch) {
   EXPECT_EQ("12.70", FieldText());
   EXPECT_TRUE(binder->CommitIfEdited());
   EXPECT_EQ(12, margin->GetValue());
+  EXPECT_EQ("12.00", FieldText());
 }
 
-TEST_F(BinderTest, ArrowsStepInTheShownUnit) {
-  Bind();
-  ZKIClickOptions up;
+// Each step is taken at once, in whole millimetres, and the next one starts
+// from the value taken.
+TEST_F(BinderTest, ArrowsStepFromTheValueTaken) {
+  ZKIClickOptions up, down;
   up.part = kControlUpButtonPart;
+  down.part = kControlDownButtonPart;
+  Bind();
   ASSERT_EQ(noErr, ZKIClick(arrows, up));
   EXPECT_EQ("21.00", FieldText());
-  LeaveField();
   EXPECT_EQ(21, margin->GetValue());
 
   binder->SetConversionUnit(kConversionInches);
-  ZKIClickOptions down;
-  down.part = kControlDownButtonPart;
+  EXPECT_EQ(" 0.83", FieldText());
   ASSERT_EQ(noErr, ZKIClick(arrows, down));
-  EXPECT_EQ(" 0.72", FieldText());  // 0.82 - 0.1
-  LeaveField();
-  EXPECT_EQ(18, margin->GetValue());  // 0.72 x 25.4 = 18.288
+  EXPECT_EQ(18, margin->GetValue());  // (0.83 - 0.1) x 25.4 = 18.5
+  EXPECT_EQ(" 0.71", FieldText());
+  ASSERT_EQ(noErr, ZKIClick(arrows, up));
+  EXPECT_EQ(20, margin->GetValue());  // (0.71 + 0.1) x 25.4 = 20.6
+  EXPECT_EQ(" 0.79", FieldText());
+  EXPECT_FALSE(binder->Edited());
+  EXPECT_EQ(0u, ZKIGetSysBeepCount());
+
+  // Held at a limit: the field shows it, the option takes it, a beep.
+  ZKIClickOptions held = down;
+  held.holdMilliseconds = 300;
+  ASSERT_EQ(noErr, ZKIClick(arrows, held));
+  EXPECT_EQ(0, margin->GetValue());
+  EXPECT_EQ(" 0.00", FieldText());
+  EXPECT_GE(ZKIGetSysBeepCount(), 1u);
+
+  // An option whose step is larger than a tenth of an inch still moves.
+  model.reset(new TestModel(PPDHead() + MarginOption("0;50;5;10")));
+  margin = (*model)->GetControls()->FindRangeControl("*ZKBookMargin", true);
+  Bind(kConversionInches);
+  ASSERT_EQ(noErr, ZKIClick(arrows, up));
+  EXPECT_EQ(15, margin->GetValue());  // 0.49 in is 12 mm, which the step cuts back to 10
+  EXPECT_EQ(" 0.59", FieldText());
+  ASSERT_EQ(noErr, ZKIClick(arrows, down));
+  EXPECT_EQ(10, margin->GetValue());
+  EXPECT_EQ(" 0.39", FieldText());
 }
 
 TEST_F(BinderTest, PasteChecksTheLimits) {
@@ -246,7 +276,7 @@ TEST_F(BinderTest, ABinderWithoutOptionDoesNothing) {
   b.ResetControl(margin, kConversionMillimetres);
   EXPECT_TRUE(b.Valid());
   EXPECT_TRUE(IsControlVisible(field));
-  EXPECT_EQ(" 0.78", FieldText());
+  EXPECT_EQ(" 0.79", FieldText());
   EXPECT_EQ(2, GetControl32BitMaximum(arrows));
 
   // No controls of that id: not valid.

@@ -32,13 +32,19 @@ std::string MarginPPD(const std::string& units = "MM") { return PPDHead() + Unit
 class PaneFixture : public PaneDialogTest<FoldanaPDE> {
  protected:
   PaneFixture() : PaneDialogTest(kFoldanaIdentity.dataFileKey) {}
-  void SetUp() override {
+  void SetUp() override { ASSERT_NO_FATAL_FAILURE(NewDialog()); }
+  // A new window with nothing of an earlier pane in it.
+  void NewDialog() {
+    pane.reset();
+    session.reset();
     ZKIResetToolbox();
     ZKIResetSysBeepCount();
     FoldanaBundle();
     ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 400, 700}, {10, 10, 110, 510}, &window, &userPane));
     Rect other = {200, 10, 216, 100};
     ASSERT_EQ(noErr, CreateEditUnicodeTextControl(window, &other, nullptr, false, nullptr, &elsewhere));
+    ControlID otherID = {ZKI_FOURCC('o', 't', 'h', 'r'), 1};
+    SetControlID(elsewhere, &otherID);
     ShowWindow(window);
   }
 
@@ -49,6 +55,32 @@ class PaneFixture : public PaneDialogTest<FoldanaPDE> {
     ControlEditTextSelectionRec all = {0, 32767};
     SetControlData(field, kControlEditTextPart, kControlEditTextSelectionTag, sizeof all, &all);
     ASSERT_EQ(noErr, ZKIType(field, text));
+  }
+  // Plays the UI script on the dialog window; `sync pane` syncs the pane
+  // from the print settings.
+  void Play(const std::string& script) {
+    ZKIUIScript steps;
+    std::string error;
+    ASSERT_TRUE(steps.parse(script, &error)) << error;
+    steps.setSyncHandler([this](bool towardsPane) { return pane->Sync(session->get(), towardsPane); });
+    ASSERT_EQ(noErr, steps.run(window, &error)) << error;
+  }
+  // The one summary line's value.
+  std::string SummaryValue() {
+    CFArrayRef titles = nullptr, values = nullptr;
+    EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+    Owned<CFArrayRef> t(titles), v(values);
+    if (!values || CFArrayGetCount(values) != 1) return "no summary";
+    return Text((CFStringRef)CFArrayGetValueAtIndex(values, 0));
+  }
+  // The margin the job-ticket file sends, in millimetres (-1: none).
+  int JobMargin() {
+    std::string path = JobTicketPath();
+    std::vector<Fragment> fragments = JobTicketFragments(path);
+    unlink(path.c_str());
+    const std::string key = "%%BeginFeature: *ZKBookMargin ";
+    if (fragments.size() != 1 || fragments[0].bytes.compare(0, key.size(), key) != 0) return -1;
+    return atoi(fragments[0].bytes.c_str() + key.size());
   }
 
   ControlRef elsewhere = nullptr;
@@ -136,6 +168,63 @@ TEST_F(PaneFixture, SyncTowardsTheJobWritesTheMarginInMillimetres) {
   EXPECT_EQ(noErr, pane->Sync(session->get(), false));
   unlink(JobTicketPath().c_str());
   EXPECT_EQ(12, pane->Data()->MarginControl()->GetValue());
+}
+
+// Whatever way the user's value is taken, the field then shows what the
+// summary shows and the job sends: whole millimetres, in the units shown.
+// Every way but the sync takes it while the pane is in use, and the script
+// then checks the field at once.
+TEST_F(PaneFixture, FieldSummaryAndJobAgree) {
+  const std::string typed = "type Edit 1010 \"0.5\"\n", up = "click Arro 1010 part 20\n";
+  const std::string inMillimetres = "choose Cntl 1020 1\n", inInches = "choose Cntl 1020 2\n";
+  const std::string tab = "key Edit 1010 tab\n";
+  struct Case {
+    const char* name;
+    std::string margin;  // minimum;maximum;step;default
+    std::string script;  // played in inches unless it chooses millimetres
+    const char* field;
+    int job;
+    bool beep;
+  } cases[] = {
+      {"typed, field left", "0;50;1;10", typed + "focus othr 1\n", " 0.47", 12, false},
+      {"typed, tab", "0;50;1;10", typed + tab, " 0.47", 12, false},
+      {"typed, return", "0;50;1;10", typed + "key Edit 1010 return\n", " 0.47", 12, false},
+      {"typed, units switched", "0;50;1;10", typed + inMillimetres, "12.00", 12, false},
+      {"typed in millimetres", "0;50;1;10", inMillimetres + "type Edit 1010 \"12.7\"\n" + tab, "12.00", 12, false},
+      {"typed in millimetres, units switched", "0;50;1;10", inMillimetres + "type Edit 1010 \"12.7\"\n" + inInches,
+       " 0.47", 12, false},
+      {"two arrow steps", "0;50;1;10", up + up, " 0.55", 14, false},
+      {"arrows held to the maximum", "0;50;1;10", "click Arro 1010 part 20 hold 500\n", " 1.97", 50, true},
+      {"arrow below the minimum", "0;50;1;10", "type Edit 1010 \"0\"\n" + tab + "click Arro 1010 part 21\n", " 0.00",
+       0, true},
+      {"arrows over a step of 5 mm", "0;50;5;10", up + up, " 0.79", 20, false},
+      {"typed beyond the maximum", "0;50;1;10", "type Edit 1010 \"2.5\"\n" + tab, " 1.97", 50, true},
+      {"typed at the maximum shown", "0;50;1;10", "type Edit 1010 \"1.97\"\n" + tab, " 1.97", 50, false},
+      // Taken by the sync: the script cannot see the field before.
+      {"typed, taken by the sync", "0;50;1;10", typed, " 0.47", 12, false},
+      {"typed beyond the maximum, taken by the sync", "0;50;1;10", "type Edit 1010 \"2.5\"\n", " 1.97", 50, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(NewDialog());
+    MakeSession(PPDHead() + UnitOption("Inches") + MarginOption(c.margin));
+    ASSERT_EQ(noErr, Initialize());
+    ASSERT_EQ(noErr, pane->Open());
+    bool bySync = std::string(c.name).find("by the sync") != std::string::npos;
+    EXPECT_NO_FATAL_FAILURE(
+        Play(c.script + (bySync ? "" : "expect Edit 1010 text \"" + std::string(c.field) + "\"\n")));
+    EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+    bool inches = pane->Data()->Units() == kFoldanaUnitsInches;
+    std::string field = ZKIControlText(Field());
+    EXPECT_EQ(c.field, field);
+    EXPECT_EQ(c.job, JobMargin());
+    EXPECT_EQ(FoldanaValueText(inches ? c.job / 25.4 : c.job), field);
+    EXPECT_EQ(field + (inches ? "  Inches" : "  mm"), SummaryValue());
+    EXPECT_EQ(c.beep, ZKIGetSysBeepCount() > 0);
+    // Shown again from the print settings, the field keeps the value.
+    EXPECT_EQ(noErr, pane->Sync(session->get(), true));
+    EXPECT_EQ(field, ZKIControlText(Field()));
+  }
 }
 
 TEST_F(PaneFixture, UIScriptSetsTheMarginInInches) {

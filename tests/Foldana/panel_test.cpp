@@ -93,8 +93,8 @@ TEST_F(PanelFixture, UnitsPopupConvertsEveryField) {
   panel->ResetUIFromCurrentData();
   ASSERT_EQ(noErr, ZKIChoosePopupItem(panel->UnitsPopup(), 2));
   EXPECT_EQ(kFoldanaUnitsInches, data->Units());
-  EXPECT_EQ(" 0.78", FieldText(1010));
-  EXPECT_EQ(" 0.78", FieldText(1011));
+  EXPECT_EQ(" 0.79", FieldText(1010));
+  EXPECT_EQ(" 0.79", FieldText(1011));
   ASSERT_EQ(noErr, ZKIChoosePopupItem(panel->UnitsPopup(), 1));
   EXPECT_EQ("20.00", FieldText(1010));
   EXPECT_EQ(20, data->Slot(0)->GetValue());

@@ -134,13 +134,14 @@ TEST_F(ControllerTest, EmptyListAndDamagedSets) {
 }
 
 TEST_F(ControllerTest, SummaryOfTheEntries) {
-  controller->AddRange(Range({{2, -5}}, {1}));
+  controller->AddRange(Range({{2, -5}, {4, 7}}, {1}));
   controller->AddRange(Cover(false, {-1}));
   controller->SetChaptersString("4");
   Owned<CFMutableArrayRef> titles(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   Owned<CFMutableArrayRef> values(CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks));
   EXPECT_EQ(0, controller->GetSummaryText(titles, values));
-  EXPECT_EQ((std::vector<std::string>{" Item 1=Page Range", "Beginning of Range:=2", "End of Range:=-5",
+  EXPECT_EQ((std::vector<std::string>{" Item 1=Page Range", "Beginning of Range:=2", "End of Range:=2",
+                                      "Beginning of Range:=4", "End of Range:=7",
                                       "Page Size=A4", "Paper Source=Document Default", "Staple=Document Default",
                                       "Paper Color=Document Default", "Tab Sheets=Document Default", " Item 2=Cover",
                                       "Cover Location:=Back", "Page Size=Document Default",

@@ -46,16 +46,6 @@ std::string SamplePPD(const TempDir& dir) {
   return path;
 }
 
-// The demo's steps for this pane (after "pane Quilbo" in samples/demo.ui).
-std::string DemoSteps() {
-  std::string demo = ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/demo.ui");
-  size_t at = demo.find("pane Quilbo\n");
-  if (at == std::string::npos) return std::string();
-  std::string steps = demo.substr(at + 12);
-  size_t next = steps.find("\npane ");
-  return next == std::string::npos ? steps : steps.substr(0, next + 1);
-}
-
 std::string Fragment81(const nlohmann::json& pane) {
   std::string text;
   for (const auto& f : pane["jobTicket"]["fragments"])
@@ -70,7 +60,7 @@ TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
   std::string ppd = SamplePPD(dir);
   std::string settings = dir / "settings.plist";
   std::string script = dir / "demo.ui";
-  std::string steps = DemoSteps();
+  std::string steps = DemoSteps("Quilbo");
   ASSERT_FALSE(steps.empty());
   WriteFile(script, steps);
 
@@ -90,6 +80,19 @@ TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
   std::string stored = ReadFile(settings);
   EXPECT_NE(std::string::npos, stored.find("SaveNum0.NumDataModels"));
   EXPECT_NE(std::string::npos, stored.find(".QuilboKey"));
+  // The single page 1 is stored with its end marker, which the summary
+  // never shows: a single page ends where it begins.
+  size_t end = stored.find("<key>SaveNum0.0.PageRangeEnd.0</key>");
+  ASSERT_NE(std::string::npos, end) << stored;
+  end = stored.find("<string>", end);
+  EXPECT_EQ("<string>-5</string>", stored.substr(end, 19));
+  std::vector<std::string> ranges;
+  for (const auto& line : first.pane["summary"])
+    if (line["title"] == "Beginning of Range:" || line["title"] == "End of Range:")
+      ranges.push_back(line["title"].get<std::string>() + " " + line["value"].get<std::string>());
+  EXPECT_EQ((std::vector<std::string>{"Beginning of Range: 1", "End of Range: 1", "Beginning of Range: 3",
+                                      "End of Range: 5"}),
+            ranges);
 
   // The second dialog shows what the first saved and writes it again.
   WriteFile(script, "expect Cntl 101 value 2\n");

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "zki_test_support.h"
 
 namespace zki_test {
 
@@ -37,6 +38,18 @@ inline HostRun RunHostDialog(const std::vector<std::string>& args) {
 
 // The sample printer's PPD the host runs use.
 inline std::string SamplePPDPath() { return std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"; }
+
+// The steps samples/demo.ui gives the pane NAME (after its line "pane
+// NAME", up to the next pane's); empty when it gives none.
+inline std::string DemoSteps(const std::string& name) {
+  std::string demo = ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/demo.ui");
+  const std::string line = "pane " + name + "\n";
+  size_t at = demo.find(line);
+  if (at == std::string::npos) return std::string();
+  std::string steps = demo.substr(at + line.size());
+  size_t next = steps.find("\npane ");
+  return next == std::string::npos ? steps : steps.substr(0, next + 1);
+}
 
 // Plays a dialog with the pane bundle in bundleDir on the PPD at ppd (the
 // sample printer's by default), reported as JSON, with the further
