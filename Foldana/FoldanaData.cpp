@@ -1,5 +1,6 @@
 #include "FoldanaData.h"
 
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -26,6 +27,13 @@ std::string FoldanaValueText(double shownValue) {
   char text[64];
   int length = snprintf(text, sizeof text, "%5.2f", shownValue);
   return length > 0 ? std::string(text) : std::string("0.0");
+}
+
+double FoldanaShownHundredths(double exact) {
+  // The bias keeps a quotient that is a whole hundredth in decimal but a
+  // hair above it in binary (5.000000000000001) from going up one.
+  double shown = std::ceil(exact * 100.0 - 1e-6) / 100.0;
+  return shown == 0 ? 0.0 : shown;  // never "-0.00"
 }
 
 FoldanaData::FoldanaData(ZKIPPD& model)
@@ -130,7 +138,7 @@ bool FoldanaData::ReportSummaryData(CFMutableStringRef title, CFMutableStringRef
   }
   if (value) {
     double shown = control->GetValue();
-    if (fUnits == kFoldanaUnitsInches) shown /= kFoldanaMillimetresPerInch;
+    if (fUnits == kFoldanaUnitsInches) shown = FoldanaShownHundredths(shown / kFoldanaMillimetresPerInch);
     CFStringAppendCString(value, FoldanaValueText(shown).c_str(), kCFStringEncodingASCII);
     if (CFStringRef units = unitsString()) {
       CFStringAppend(value, CFSTR("  "));

@@ -40,6 +40,13 @@ extern const double kFoldanaMillimetresPerInch;
 // (the summary and the fields): "%5.2f", "0.0" when that gives nothing.
 std::string FoldanaValueText(double shownValue);
 
+// A whole value of the option's unit (millimetres), converted to the units
+// shown, raised to the next hundredth: the pane shows hundredths, and a
+// value taken back is cut to whole millimetres, so the figure shown must be
+// one that gives the same millimetres again when it is typed or stepped
+// from (12 mm is 0.48 in, not 0.47 in, which is 11.9 mm, taken as 11).
+double FoldanaShownHundredths(double exact);
+
 // The key of the units in the print settings (not prefixed).
 #define kFoldanaUnitsKey CFSTR(".UnitsKey")
 

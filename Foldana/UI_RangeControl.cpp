@@ -97,10 +97,11 @@ UI_RangeControl::UI_RangeControl(WindowRef window, unsigned long id, PPDXRangeCo
 
 UI_RangeControl::~UI_RangeControl() { RemoveRangeControlHandlers(); }
 
-// Multiplied, then divided, as the summary divides millimetres by 25.4, so
-// that both show the same hundredths.
+// Multiplied, then divided, as the summary divides millimetres by 25.4, and
+// raised to the hundredth as the summary does, so that both show the same
+// figure and that figure, typed again, is the same value.
 double UI_RangeControl::ShownFromPPD(double ppdValue) const {
-  return ppdValue * MillimetresPerUnit(fPPDUnit) / MillimetresPerUnit(fShownUnit);
+  return FoldanaShownHundredths(ppdValue * MillimetresPerUnit(fPPDUnit) / MillimetresPerUnit(fShownUnit));
 }
 
 double UI_RangeControl::PPDFromShown(double shownValue) const {

@@ -138,8 +138,8 @@ TEST_F(BinderTest, TypedEntriesAreCommittedInTheOptionsUnit) {
     const char* shown;
   } cases[] = {
       {kConversionMillimetres, "12.7", 12, "12.00"},
-      {kConversionInches, "0.5", 12, " 0.47"},  // 12.7 cut
-      {kConversionInches, "1", 25, " 0.98"},
+      {kConversionInches, "0.5", 12, " 0.48"},  // 12.7 cut; 0.48 in gives 12 mm again
+      {kConversionInches, "1", 25, " 0.99"},
       {kConversionInches, "1.97", 50, " 1.97"},  // the maximum as the field shows it
       {kConversionMillimetres, "33", 33, "33.00"},
       {kConversionMillimetres, "7,9", 7, " 7.00"},
@@ -153,6 +153,24 @@ TEST_F(BinderTest, TypedEntriesAreCommittedInTheOptionsUnit) {
     EXPECT_EQ(c.committed, margin->GetValue());
     EXPECT_EQ(c.shown, FieldText());
     EXPECT_FALSE(binder->Edited());
+  }
+  EXPECT_EQ(0u, ZKIGetSysBeepCount());
+}
+
+// The figure the field shows, typed again, is the value it shows: every
+// margin of the option, in inches and in millimetres.
+TEST_F(BinderTest, TheFigureShownTypedAgainKeepsTheValue) {
+  for (ConversionUnitType unit : {kConversionInches, kConversionMillimetres}) {
+    for (SInt32 millimetres = 0; millimetres <= 50; ++millimetres) {
+      SCOPED_TRACE(std::to_string(millimetres) + (unit == kConversionInches ? " mm in inches" : " mm"));
+      margin->SetValue(millimetres);
+      Bind(unit);
+      std::string shown = FieldText();
+      TypeInField(shown);
+      LeaveField();
+      EXPECT_EQ(millimetres, margin->GetValue());
+      EXPECT_EQ(shown, FieldText());
+    }
   }
   EXPECT_EQ(0u, ZKIGetSysBeepCount());
 }
@@ -234,23 +252,23 @@ TEST_F(BinderTest, ArrowsStepFromTheValueTaken) {
   Bind(kConversionInches);
   ASSERT_EQ(noErr, ZKIClick(arrows, up));
   EXPECT_EQ(15, margin->GetValue());  // 0.49 in is 12 mm, which the step cuts back to 10
-  EXPECT_EQ(" 0.59", FieldText());
+  EXPECT_EQ(" 0.60", FieldText());
   ASSERT_EQ(noErr, ZKIClick(arrows, down));
   EXPECT_EQ(10, margin->GetValue());
-  EXPECT_EQ(" 0.39", FieldText());
+  EXPECT_EQ(" 0.40", FieldText());
 }
 
 TEST_F(BinderTest, PasteChecksTheLimits) {
   Bind(kConversionInches);
   ASSERT_EQ(noErr, ZKIPaste(field, "9"));  // 9 inches: too much
-  EXPECT_EQ(" 0.39", FieldText());         // the default 10 mm, in inches
+  EXPECT_EQ(" 0.40", FieldText());         // the default 10 mm, in inches
   EXPECT_GE(ZKIGetSysBeepCount(), 1u);
   EXPECT_TRUE(binder->CommitIfEdited());
   EXPECT_EQ(10, margin->GetValue());  // the default whole, not 9.9 cut
 
   UInt32 beeps = ZKIGetSysBeepCount();
   ASSERT_EQ(noErr, ZKIPaste(field, "1a"));  // not a number: nothing changes
-  EXPECT_EQ(" 0.39", FieldText());
+  EXPECT_EQ(" 0.40", FieldText());
   EXPECT_EQ(beeps + 1, ZKIGetSysBeepCount());
   ASSERT_EQ(noErr, ZKIPaste(field, std::string(30, '1')));
   EXPECT_EQ(beeps + 2, ZKIGetSysBeepCount());

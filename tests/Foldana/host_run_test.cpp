@@ -62,7 +62,7 @@ TEST(FoldanaHostRun, FieldSummaryAndJobAgree) {
     if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
     EXPECT_EQ(c.job, JobMargin(run.pane));
     std::string field = ListedField(run.pane);
-    EXPECT_EQ(FoldanaValueText(c.units == std::string("mm") ? c.job : c.job / 25.4), field);
+    EXPECT_EQ(FoldanaValueText(c.units == std::string("mm") ? c.job : FoldanaShownHundredths(c.job / 25.4)), field);
     ASSERT_EQ(1u, run.pane["summary"].size()) << run.pane["summary"].dump();
     EXPECT_EQ(field + "  " + c.units, run.pane["summary"][0]["value"]);
   }

@@ -101,7 +101,7 @@ TEST_F(PaneFixture, InitializeBuildsModelDataAndPanel) {
   // The PPD proposes inches.
   EXPECT_EQ(kFoldanaUnitsInches, pane->Data()->Units());
   EXPECT_EQ(2, GetControl32BitValue(UnitsPopup()));
-  EXPECT_EQ(" 0.39", ZKIControlText(Field()));
+  EXPECT_EQ(" 0.40", ZKIControlText(Field()));
   EXPECT_EQ("", JobTicketPath());
 }
 
@@ -161,10 +161,10 @@ TEST_F(PaneFixture, SyncTowardsTheJobWritesTheMarginInMillimetres) {
   EXPECT_TRUE(pane->Data()->UnitsRestored());
   EXPECT_EQ(kFoldanaUnitsInches, pane->Data()->Units());
   EXPECT_EQ(12, pane->Data()->MarginControl()->GetValue());
-  EXPECT_EQ(" 0.47", ZKIControlText(Field()));
+  EXPECT_EQ(" 0.48", ZKIControlText(Field()));
   EXPECT_EQ(pane->Data()->MarginControl(), pane->Panel()->MarginBinder()->Range());
 
-  // A sync with nothing typed keeps 12 mm, though the field shows 0.47 in.
+  // A sync with nothing typed keeps 12 mm, though the field shows 0.48 in.
   EXPECT_EQ(noErr, pane->Sync(session->get(), false));
   unlink(JobTicketPath().c_str());
   EXPECT_EQ(12, pane->Data()->MarginControl()->GetValue());
@@ -186,14 +186,14 @@ TEST_F(PaneFixture, FieldSummaryAndJobAgree) {
     int job;
     bool beep;
   } cases[] = {
-      {"typed, field left", "0;50;1;10", typed + "focus othr 1\n", " 0.47", 12, false},
-      {"typed, tab", "0;50;1;10", typed + tab, " 0.47", 12, false},
-      {"typed, return", "0;50;1;10", typed + "key Edit 1010 return\n", " 0.47", 12, false},
+      {"typed, field left", "0;50;1;10", typed + "focus othr 1\n", " 0.48", 12, false},
+      {"typed, tab", "0;50;1;10", typed + tab, " 0.48", 12, false},
+      {"typed, return", "0;50;1;10", typed + "key Edit 1010 return\n", " 0.48", 12, false},
       {"typed, units switched", "0;50;1;10", typed + inMillimetres, "12.00", 12, false},
       {"typed in millimetres", "0;50;1;10", inMillimetres + "type Edit 1010 \"12.7\"\n" + tab, "12.00", 12, false},
       {"typed in millimetres, units switched", "0;50;1;10", inMillimetres + "type Edit 1010 \"12.7\"\n" + inInches,
-       " 0.47", 12, false},
-      {"two arrow steps", "0;50;1;10", up + up, " 0.55", 14, false},
+       " 0.48", 12, false},
+      {"two arrow steps", "0;50;1;10", up + up, " 0.56", 14, false},
       {"arrows held to the maximum", "0;50;1;10", "click Arro 1010 part 20 hold 500\n", " 1.97", 50, true},
       {"arrow below the minimum", "0;50;1;10", "type Edit 1010 \"0\"\n" + tab + "click Arro 1010 part 21\n", " 0.00",
        0, true},
@@ -201,7 +201,7 @@ TEST_F(PaneFixture, FieldSummaryAndJobAgree) {
       {"typed beyond the maximum", "0;50;1;10", "type Edit 1010 \"2.5\"\n" + tab, " 1.97", 50, true},
       {"typed at the maximum shown", "0;50;1;10", "type Edit 1010 \"1.97\"\n" + tab, " 1.97", 50, false},
       // Taken by the sync: the script cannot see the field before.
-      {"typed, taken by the sync", "0;50;1;10", typed, " 0.47", 12, false},
+      {"typed, taken by the sync", "0;50;1;10", typed, " 0.48", 12, false},
       {"typed beyond the maximum, taken by the sync", "0;50;1;10", "type Edit 1010 \"2.5\"\n", " 1.97", 50, true},
   };
   for (const Case& c : cases) {
@@ -218,7 +218,7 @@ TEST_F(PaneFixture, FieldSummaryAndJobAgree) {
     std::string field = ZKIControlText(Field());
     EXPECT_EQ(c.field, field);
     EXPECT_EQ(c.job, JobMargin());
-    EXPECT_EQ(FoldanaValueText(inches ? c.job / 25.4 : c.job), field);
+    EXPECT_EQ(FoldanaValueText(inches ? FoldanaShownHundredths(c.job / 25.4) : c.job), field);
     EXPECT_EQ(field + (inches ? "  Inches" : "  mm"), SummaryValue());
     EXPECT_EQ(c.beep, ZKIGetSysBeepCount() > 0);
     // Shown again from the print settings, the field keeps the value.
