@@ -95,9 +95,10 @@ TEST_F(StatraQueryTest, UnreachableServerReportsTheErrorAndShowsTheIdleIcon) {
   EXPECT_TRUE(progress.events[1].hasError);
   EXPECT_EQ(0u, progress.events[1].error);
   EXPECT_EQ(1u, ZKIGetSysBeepCount());
+  // An address is set: the alert also speaks of a server that does not answer.
   bool alerted = false;
   for (const ZKIModalRecord& r : ZKIModalLog())
-    if (r.text.find("No server address was entered.") != std::string::npos) alerted = true;
+    if (r.text.find("or the server at that address does not answer.") != std::string::npos) alerted = true;
   EXPECT_TRUE(alerted);
   EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconIdle)));
   EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
