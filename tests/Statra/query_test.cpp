@@ -244,19 +244,44 @@ TEST_F(StatraQueryTest, HideRemovesEveryHandlerAndShowInstallsThemOnce) {
   EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
 }
 
+// The end of a query let go (a 'ZKFe' it posted just before it was let go)
+// may come late: while the next query runs, or when none runs any more (the
+// link switched off). It changes nothing: the refresh button stays disabled
+// and no status is drawn; only the running query's own end enables the
+// button.
 TEST_F(StatraQueryTest, LateEndOfAnEarlierQueryLeavesTheRunningOneAlone) {
-  Build(StatraPPD(), "tovak-slow");
-  ZKIClearCommandLog();
-  panel->Show();
-  ASSERT_TRUE(panel->Statra()->QueryRunning());
-  // A 'ZKFe' the first worker posted just before it was let go comes while
-  // the second one runs.
-  ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraRefreshCommand));
-  ASSERT_TRUE(panel->Statra()->QueryRunning());
-  ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraFetchDoneCommand));
-  EXPECT_FALSE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
-  ASSERT_TRUE(WaitForFetches(2));
-  EXPECT_TRUE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
+  struct Case {
+    const char* what;
+    UInt32 command;  // what lets the first query go
+    bool nextRuns;
+  } cases[] = {
+      {"refresh: the next query runs", kStatraRefreshCommand, true},
+      {"link off: no query runs", kBidiCommand, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(StatraPPD(), "tovak-slow");
+    ZKIClearCommandLog();
+    panel->Show();
+    ASSERT_TRUE(panel->Statra()->QueryRunning());
+    ASSERT_EQ(noErr, ZKIPressCommand(window, c.command));
+    ASSERT_EQ(c.nextRuns, panel->Thread() != nullptr);
+    ASSERT_EQ(c.nextRuns, panel->Statra()->QueryRunning());
+    ControlRef refresh = Control(kStatraRefreshSignature, kStatraRefreshID);
+    ControlRef idle = Control(kStatraStatusSignature, kStatraIconIdle);
+    ASSERT_FALSE(IsControlVisible(idle));
+
+    ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraFetchDoneCommand));
+    EXPECT_FALSE(IsControlEnabled(refresh));
+    EXPECT_FALSE(IsControlVisible(idle));
+    if (c.nextRuns) {
+      ASSERT_TRUE(WaitForFetches(2));
+      EXPECT_TRUE(IsControlEnabled(refresh));
+    }
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    panel.reset();
+    data.reset();
+  }
 }
 
 TEST_F(StatraQueryTest, EnteredAddressKeepsTheTwoWayFlagOfTheColorPane) {
