@@ -41,8 +41,3 @@ OSStatus ProjectPDE::AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef v
   handOut = paperSourceLines > 0;
   return status;
 }
-
-OSStatus ProjectPDE::Open() {
-  MoveDialogWindowUp();
-  return PaneCycle::Open();
-}

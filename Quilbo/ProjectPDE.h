@@ -15,17 +15,12 @@ class ProjectPDE : public PaneCycleOf<QuilboData, UI_Panel> {
   ProjectPDE();
 
   static void PaneSize(unsigned long& width, unsigned long& height);
-  // Moves the dialog up (unless it is a sheet) and shows the panel.
-  OSStatus Open() override;
-
-  bool Ready() const { return Initialized(); }
 
  protected:
   // A new data object (and a new panel on it: the earlier panel has gone
   // with its controls). An invalid one has no controller to answer for the
   // pane.
   QuilboData* MakeData(Step& step) override;
-  UI_Panel* MakePanel() override { return new (std::nothrow) UI_Panel(fNib, fParent, fData); }
   // The presets into the print settings, then the mixed-media fragment.
   OSStatus WriteJob(Step& step) override;
   // The paper-source lines, then the entries' lines; handed out only when
@@ -37,6 +32,8 @@ class ProjectPDE : public PaneCycleOf<QuilboData, UI_Panel> {
     PaneSetup setup(kQuilboIdentity);
     // The data object holds a reference of the model of its own.
     setup.afterFailedSync = kContentKept;
+    // Open moves the dialog up first.
+    setup.movesDialogUp = true;
     return setup;
   }
 };

@@ -136,8 +136,3 @@ OSStatus ProjectPDE::AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef v
   handOut = lines > 0;
   return status;
 }
-
-OSStatus ProjectPDE::Open() {
-  MoveDialogWindowUp();
-  return PaneCycle::Open();
-}

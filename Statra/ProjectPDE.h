@@ -64,15 +64,10 @@ class ProjectPDE : public PaneCycleOf<PDEData, UI_Panel> {
   ProjectPDE();
 
   static void PaneSize(unsigned long& width, unsigned long& height);
-  // Moves a dialog window (not a sheet) up, then shows the panel.
-  OSStatus Open() override;
-
-  bool Ready() const { return Initialized(); }
 
  protected:
   // A new data object (and a new panel on it).
   PDEData* MakeData(Step& step) override;
-  UI_Panel* MakePanel() override { return new (std::nothrow) UI_Panel(fNib, fParent, fData); }
   // Nothing: the pane prints nothing.
   OSStatus WriteJob(Step& step) override;
   // The toner line, then a line per tray.
@@ -88,6 +83,8 @@ class ProjectPDE : public PaneCycleOf<PDEData, UI_Panel> {
     setup.writesJobTicket = false;
     // The data object does not refer to the model.
     setup.afterFailedSync = kContentKept;
+    // Open moves the dialog up first.
+    setup.movesDialogUp = true;
     return setup;
   }
 };

@@ -181,7 +181,7 @@ void UI_Panel::Show() {
     if (fAddressPanel) fAddressPanel->setIPAddress(fStatra->ServerAddress());
     UpdateStatraUI();
   } else {
-    // Nothing in the pane acts on it; others in the dialog may.
+    // Asks for the address: the command acts as the configure button.
     HICommand command = {};
     command.commandID = kStatraConfigureCommand;
     CustomCarbonEvent event(command, fWindow, kEventClassCommand, kEventCommandProcess);
@@ -254,6 +254,12 @@ OSStatus UI_Panel::ProcessCommandEvent(HICommand const& command, UI_Panel* panel
       break;
     case kStatraRefreshCommand:
       panel->UpdateStatraUI();
+      break;
+    case kStatraConfigureCommand:
+      // As a press of the address strip's configure button: the address
+      // confirmed in the dialog comes back as 'IPcm'.
+      if (panel->fAddressPanel && panel->fAddressPanel->isValid())
+        panel->fAddressPanel->ShowTwoWayCommuncationsDialog();
       break;
     default:
       break;

@@ -35,6 +35,7 @@ PaneCycle::PaneCycle(PaneSetup const& setup)
       fLastError(noErr),
       fIdentity(setup.identity),
       fWritesJobTicket(setup.writesJobTicket),
+      fMovesDialogUp(setup.movesDialogUp),
       fModelSource(*setup.modelSource),
       fAfterFailedSync(setup.afterFailedSync),
       fRebuildFailure(setup.rebuildFailure),
@@ -269,6 +270,7 @@ OSStatus PaneCycle::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
 }
 
 OSStatus PaneCycle::Open() {
+  if (fMovesDialogUp) MoveDialogWindowUp();
   ShowPanel();
   return noErr;
 }

@@ -10,7 +10,8 @@
 //                shows the pane; towards the job: the panel commits, the
 //                pane writes its settings and fragments (WriteJob), the model
 //                state is saved and the job-ticket file written.
-//   GetSummaryText, Open, Close.
+//   GetSummaryText, Open, Close: Open shows the panel, after moving the
+//                dialog's window up when the pane's setup says so.
 //
 // What each failure leaves: a failed initialize leaves no model and nothing
 // built on one (DropContent); a failed sync gives up the model and keeps
@@ -32,6 +33,7 @@
 #pragma once
 
 #include <new>
+#include <type_traits>
 
 #include "CFReleaser.h"
 #include "CarbonCore/MacTypes.h"
@@ -68,13 +70,16 @@ class PaneCycle {
   // given are null first). A missing output: -9530 when there is something
   // to summarize.
   OSStatus GetSummaryText(CFArrayRef* titles, CFArrayRef* values);
-  // Show and hide the panel.
+  // Show and hide the panel (Open moves the dialog up first when the
+  // pane's setup says so).
   virtual OSStatus Open();
   virtual OSStatus Close();
 
   // State, for the tests and the host.
   ZKIPPD* Model() const { return fPPD; }
   bool Initialized() const { return fInitialized; }
+  // The outcome of the last initialize (the pane objects' name for it).
+  bool Ready() const { return fInitialized; }
   OSStatus LastError() const { return fLastError; }
   SInt16 ResourceMap() const { return fResourceMap; }
 
@@ -144,6 +149,9 @@ class PaneCycle {
     bool opensNib = true;          // false: the pane's panel needs no nib of its own
     bool opensResourceMap = true;  // the bundle's resource map, open while the pane lives
     bool writesJobTicket = true;   // false: the pane writes no job-ticket file
+    // true: Open moves the dialog's window (not a sheet) up before it shows
+    // the panel, in steps of 4 pixels while its content top stays below 61.
+    bool movesDialogUp = false;
     ModelSource* modelSource = &RestoredOrParsed();
     KeptAfterFailedSync afterFailedSync = kNothingKept;
     // What a sync towards the pane answers when it finds no model or builds
@@ -184,9 +192,6 @@ class PaneCycle {
   template <class NextLine>
   static OSStatus AppendSummaryLines(CFMutableArrayRef titles, CFMutableArrayRef values, NextLine nextLine,
                                      CFIndex& lines);
-  // Moves the dialog's window (not a sheet) up in steps of 4 pixels while
-  // its content top stays below 61.
-  void MoveDialogWindowUp() const;
 
   PMPrintSession fSession;
   SInt32 fReference;
@@ -205,6 +210,9 @@ class PaneCycle {
   enum SyncFailure { kTicketsNotUsable, kPaneStepFailed, kJobTicketFileNotWritten };
 
   bool PrinterAccepted(PMPrintSession session, CFStringRef bundleID, ZKIJobTicket& jobTicket);
+  // Moves the dialog's window (not a sheet) up in steps of 4 pixels while
+  // its content top stays below 61.
+  void MoveDialogWindowUp() const;
   // Drops what was built, takes a model from the source and builds on it.
   bool RebuildContent(Step& step);
   OSStatus SyncTowardsPane(Step& step);
@@ -214,6 +222,7 @@ class PaneCycle {
 
   PaneIdentity const& fIdentity;
   bool fWritesJobTicket;
+  bool fMovesDialogUp;
   ModelSource& fModelSource;
   KeptAfterFailedSync fAfterFailedSync;
   OSStatus fRebuildFailure;
@@ -232,7 +241,8 @@ enum class PanelLife {
 };
 
 // The cycle on a data object and a panel of the pane's own classes; the
-// pane supplies MakeData, MakePanel, WriteJob and AppendSummary. A data
+// pane supplies MakeData, WriteJob and AppendSummary, and MakePanel unless
+// its panel is made as PanelT(nib, dialog's user pane, data object). A data
 // object is what there is to write and summarize.
 //
 // The panel class provides CommitUserChanges(), Show() and Hide(); a panel
@@ -258,8 +268,15 @@ class PaneCycleOf : public PaneCycle {
 
   // A new data object on Model() that the pane can show, or null.
   virtual DataT* MakeData(Step& step) = 0;
-  // A new panel on fData, or null.
-  virtual PanelT* MakePanel() = 0;
+  // A new panel on fData, or null. By default the panel on the pane's nib,
+  // the dialog's user pane and the data object; a pane whose panel is made
+  // otherwise supplies its own.
+  virtual PanelT* MakePanel() {
+    if constexpr (std::is_constructible_v<PanelT, IBNibRef, ControlRef, DataT*>)
+      return new (std::nothrow) PanelT(fNib, fParent, fData);
+    else
+      return nullptr;
+  }
 
   // The data object when it is usable, else null (it is deleted).
   static DataT* Usable(DataT* data, bool (DataT::*usable)() const = &DataT::Valid) {

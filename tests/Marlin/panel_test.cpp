@@ -18,6 +18,9 @@ using marlin_test::Text;
 namespace {
 
 const char kDialog[] = "Two Way Communcations";
+// The one text for an address that is missing and for a server that does
+// not answer at it (the printer-information pane's query shows it too).
+const char kNoAnswer[] = "No server address was entered, or the server at that address does not answer.";
 
 class PanelTest : public ::testing::Test {
  protected:
@@ -252,7 +255,7 @@ TEST_F(PanelTest, TheDialogRefusesBadAddressesWithAnAlert) {
       {"underscore", "printer_7", kHICommandCancel, "The address is not valid.", kDialogResultCancel, 0},
       {"colon", "10.0.0.7:631", kHICommandCancel, "The address is not valid.", kDialogResultCancel, 0},
       {"too long", tooLong, kHICommandCancel, "The address is not valid.", kDialogResultCancel, 0},
-      {"empty", "", kHICommandCancel, "No server address was entered.", kDialogResultCancel, 1},
+      {"empty", "", kHICommandCancel, kNoAnswer, kDialogResultCancel, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

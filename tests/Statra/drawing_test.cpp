@@ -4,9 +4,11 @@
 // layouts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "UI_IPAddressPanel.h"
 #include "statra_support.h"
@@ -344,4 +346,75 @@ TEST_F(StatraDrawingTest, NothingIsDrawnWhileAQueryRuns) {
   EXPECT_TRUE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
   ASSERT_TRUE(WaitForFetches(1));
   EXPECT_FALSE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+}
+
+namespace {
+
+// The control and every control embedded in it, at any depth.
+void Subtree(ControlRef control, std::vector<ControlRef>& out) {
+  out.push_back(control);
+  UInt16 count = 0;
+  CountSubControls(control, &count);
+  for (UInt16 i = 1; i <= count; ++i) {
+    ControlRef child = nullptr;
+    if (GetIndexedSubControl(control, i, &child) == noErr && child) Subtree(child, out);
+  }
+}
+
+std::string Signature(OSType signature) {
+  std::string text;
+  for (int shift = 24; shift >= 0; shift -= 8) text += static_cast<char>((signature >> shift) & 0xFF);
+  return signature < 0x20000000 ? std::to_string(signature) : "'" + text + "'";
+}
+
+bool Contains(const Rect& outer, const Rect& inner) {
+  return outer.top <= inner.top && outer.left <= inner.left && outer.bottom >= inner.bottom &&
+         outer.right >= inner.right;
+}
+
+}  // namespace
+
+// The nib's place for the address strip is large enough for it: the strip
+// is built, with its configure button, inside the 525 x 200 pane, and none
+// of its controls (the address caption's 40 pixels included) overlaps a
+// control of the pane's own; only the panes holding everything hold it.
+TEST_F(StatraDrawingTest, TheAddressStripFitsThePaneBesideTheOtherControls) {
+  Build(StatraPPD(), "tovak-status");
+  UI_IPAddressPanel* strip = panel->AddressPanel();
+  ASSERT_TRUE(strip);
+  ASSERT_TRUE(strip->isValid());
+  EXPECT_TRUE(strip->isVisible());
+  ASSERT_TRUE(Control(kConfigureButtonSignature, kIPAddressPanelControlID));
+  Rect pane;
+  GetControlBounds(userPane, &pane);
+  EXPECT_EQ(200, pane.bottom - pane.top);
+  EXPECT_EQ(525, pane.right - pane.left);
+
+  std::vector<ControlRef> stripControls, all;
+  Subtree(strip->getControlRef(), stripControls);
+  ControlRef root = nullptr;
+  ASSERT_EQ(noErr, GetRootControl(window, &root));
+  Subtree(root, all);
+  Rect stripExtent;
+  GetControlBounds(strip->getControlRef(), &stripExtent);
+  for (ControlRef c : stripControls) {
+    Rect r;
+    GetControlBounds(c, &r);
+    EXPECT_TRUE(Contains(pane, r)) << ZKIControlText(c);
+    UnionRect(&stripExtent, &r, &stripExtent);
+  }
+  for (ControlRef other : all) {
+    if (std::find(stripControls.begin(), stripControls.end(), other) != stripControls.end()) continue;
+    Rect o;
+    GetControlBounds(other, &o);
+    if (Contains(o, stripExtent)) continue;  // the dialog's pane, the pane's user pane
+    ControlID id = {0, 0};
+    GetControlID(other, &id);
+    for (ControlRef c : stripControls) {
+      Rect r, overlap;
+      GetControlBounds(c, &r);
+      EXPECT_FALSE(SectRect(&r, &o, &overlap))
+          << "\"" << ZKIControlText(c) << "\" overlaps " << Signature(id.signature) << " " << id.id;
+    }
+  }
 }

@@ -44,19 +44,37 @@ TEST(StatraHostRun, QueryDrawsTheStatusAndFillsTheSummary) {
   EXPECT_EQ(want, SummaryLines(run.pane));
 }
 
-TEST(StatraHostRun, PrinterWithoutAddressShowsNothing) {
+// A printer without an address: the pane shows nothing of a server and asks
+// for an address when it opens (the dialog comes up before the script's
+// first step: unanswered, it is cancelled). The strip's configure button
+// asks again; the address confirmed starts the query and is stored for the
+// printer in the user's list.
+TEST(StatraHostRun, PrinterWithoutAddressAsksForOne) {
   StatraEnvironment env;
   TempDir dir;
-  std::string script = dir / "idle.ui";
+  std::string script = dir / "ask.ui";
   WriteFile(script,
-            "pump\n"
             "expect 0 130 hidden\n"
             "expect Stat 3 hidden\n"
-            "expect cUpd 1000 disabled\n");
+            "expect cUpd 1000 disabled\n"
+            "answer \"Two-Way Communication\" ok {\n"
+            "  expect paed 0 text \"\"\n"
+            "  type paed 0 \"tovak-status\"\n"
+            "}\n"
+            "click conf 10\n"
+            "waitcmd ZKFe 15000\n"
+            "expect Stat 1002 text \"Ready\"\n");
   HostRun run = PlayDialog(script);
-  ASSERT_EQ(0, run.status) << run.errors;
+  ASSERT_EQ(0, run.status) << run.errors << run.output;
   EXPECT_EQ(0, run.pane["initialize"]);
-  EXPECT_TRUE(SummaryLines(run.pane).empty());
+  std::vector<std::string> dialogs;
+  for (const auto& event : run.pane["events"])
+    if (event["kind"] == "dialog")
+      dialogs.push_back(std::string(event["button"]) + (event["answered"] ? " answered" : " unanswered"));
+  EXPECT_EQ((std::vector<std::string>{"Cancel unanswered", "OK answered"}), dialogs);
+  EXPECT_EQ(5u, SummaryLines(run.pane).size());
+  ZKITesselPrinterPList list;
+  EXPECT_EQ("tovak-status", Text(list.Find(CFSTR("Tovak Test"))));
 }
 
 TEST(StatraHostRun, DemoScriptWaitsOutTheConnectTimeOut) {

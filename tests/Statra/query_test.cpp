@@ -7,6 +7,7 @@
 #include <string>
 
 #include "UI_IPAddressPanel.h"
+#include "UI_TwoWayCommDialog.h"
 #include "ZKIThread.h"
 #include "statra_support.h"
 
@@ -17,6 +18,23 @@ namespace {
 class StatraQueryTest : public StatraPanelTest {};
 
 std::string Name(CFStringRef s) { return Text(s); }
+
+// Answers the next address dialog: puts the text into its address field,
+// then presses the button; shown gets the address the dialog showed.
+void AnswerAddressDialog(UInt32 button, const std::string& text, std::string* shown = nullptr) {
+  ZKIModalAnswer answer;
+  answer.window = "Two Way Communcations";
+  answer.command = button;
+  answer.steps = [text, shown](WindowRef dialog) {
+    ControlRef field = ZKIFindControl(dialog, kTwoWayAddressField, 0);
+    if (!field) return OSStatus(kZKIDriverNoControlErr);
+    if (shown) *shown = ZKIControlText(field);
+    Owned<CFStringRef> typed(Str(text.c_str()));
+    CFStringRef value = typed;
+    return SetControlData(field, kControlEntireControl, kControlEditTextCFStringTag, sizeof value, &value);
+  };
+  ZKIQueueModalAnswer(answer);
+}
 
 }  // namespace
 
@@ -95,9 +113,10 @@ TEST_F(StatraQueryTest, UnreachableServerReportsTheErrorAndShowsTheIdleIcon) {
   EXPECT_TRUE(progress.events[1].hasError);
   EXPECT_EQ(0u, progress.events[1].error);
   EXPECT_EQ(1u, ZKIGetSysBeepCount());
+  // An address is set: the alert also speaks of a server that does not answer.
   bool alerted = false;
   for (const ZKIModalRecord& r : ZKIModalLog())
-    if (r.text.find("No server address was entered.") != std::string::npos) alerted = true;
+    if (r.text.find("or the server at that address does not answer.") != std::string::npos) alerted = true;
   EXPECT_TRUE(alerted);
   EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconIdle)));
   EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
@@ -114,17 +133,44 @@ TEST_F(StatraQueryTest, ServerWithoutDevicesGivesAnEmptyConnectedDisplay) {
   EXPECT_EQ(0u, ZKIGetSysBeepCount());
 }
 
-TEST_F(StatraQueryTest, PrinterWithoutAddressPostsConfigureAndStartsNoQuery) {
+// A printer without an address in the user's list: Show posts 'conf',
+// which opens the address dialog as the strip's configure button does.
+// Cancelled, nothing starts and nothing is stored; an address confirmed
+// there starts a query on it and is stored for the printer. The configure
+// button opens the dialog again, showing that address, to change it.
+TEST_F(StatraQueryTest, PrinterWithoutAddressAsksForOne) {
   Build(StatraPPD(), nullptr);
   EXPECT_EQ(nullptr, data->ServerAddress());
   TesselSimResetCallCounts();
   ZKIClearCommandLog();
+  AnswerAddressDialog(kHICommandCancel, "tovak-status");
   panel->Show();
   ZKIRunPendingEvents();
   EXPECT_EQ(1u, CommandCount(kStatraConfigureCommand));
+  EXPECT_EQ(0u, ZKIPendingModalAnswers());  // the dialog came up
   EXPECT_EQ(nullptr, panel->Thread());
   EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
-  EXPECT_EQ(0u, CommandCount(kStatraFetchDoneCommand));
+  EXPECT_EQ(nullptr, ZKITesselPrinterPList().Find(CFSTR("Tovak Test")));
+
+  // The pane shown again asks again.
+  std::string shown = "none";
+  AnswerAddressDialog(kHICommandOK, "tovak-status", &shown);
+  ZKIClearCommandLog();
+  panel->Show();
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_EQ("", shown);
+  EXPECT_STREQ("tovak-status", panel->AddressPanel()->getIPAddress());
+  EXPECT_STREQ("Ready", panel->Statra()->Message1());
+  EXPECT_EQ(4, panel->Statra()->TrayCount());
+  EXPECT_EQ("tovak-status", Text(ZKITesselPrinterPList().Find(CFSTR("Tovak Test"))));
+
+  AnswerAddressDialog(kHICommandOK, "tovak-warn", &shown);
+  ZKIClearCommandLog();
+  ASSERT_EQ(noErr, ZKIClick(Control(kConfigureButtonSignature, kIPAddressPanelControlID)));
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_EQ("tovak-status", shown);
+  EXPECT_STREQ("Paper jam in tray 2", panel->Statra()->Message2());
+  EXPECT_EQ("tovak-warn", Text(ZKITesselPrinterPList().Find(CFSTR("Tovak Test"))));
 }
 
 TEST_F(StatraQueryTest, EighthColorantIsLeftOut) {
@@ -243,19 +289,44 @@ TEST_F(StatraQueryTest, HideRemovesEveryHandlerAndShowInstallsThemOnce) {
   EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
 }
 
+// The end of a query let go (a 'ZKFe' it posted just before it was let go)
+// may come late: while the next query runs, or when none runs any more (the
+// link switched off). It changes nothing: the refresh button stays disabled
+// and no status is drawn; only the running query's own end enables the
+// button.
 TEST_F(StatraQueryTest, LateEndOfAnEarlierQueryLeavesTheRunningOneAlone) {
-  Build(StatraPPD(), "tovak-slow");
-  ZKIClearCommandLog();
-  panel->Show();
-  ASSERT_TRUE(panel->Statra()->QueryRunning());
-  // A 'ZKFe' the first worker posted just before it was let go comes while
-  // the second one runs.
-  ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraRefreshCommand));
-  ASSERT_TRUE(panel->Statra()->QueryRunning());
-  ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraFetchDoneCommand));
-  EXPECT_FALSE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
-  ASSERT_TRUE(WaitForFetches(2));
-  EXPECT_TRUE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
+  struct Case {
+    const char* what;
+    UInt32 command;  // what lets the first query go
+    bool nextRuns;
+  } cases[] = {
+      {"refresh: the next query runs", kStatraRefreshCommand, true},
+      {"link off: no query runs", kBidiCommand, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(StatraPPD(), "tovak-slow");
+    ZKIClearCommandLog();
+    panel->Show();
+    ASSERT_TRUE(panel->Statra()->QueryRunning());
+    ASSERT_EQ(noErr, ZKIPressCommand(window, c.command));
+    ASSERT_EQ(c.nextRuns, panel->Thread() != nullptr);
+    ASSERT_EQ(c.nextRuns, panel->Statra()->QueryRunning());
+    ControlRef refresh = Control(kStatraRefreshSignature, kStatraRefreshID);
+    ControlRef idle = Control(kStatraStatusSignature, kStatraIconIdle);
+    ASSERT_FALSE(IsControlVisible(idle));
+
+    ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraFetchDoneCommand));
+    EXPECT_FALSE(IsControlEnabled(refresh));
+    EXPECT_FALSE(IsControlVisible(idle));
+    if (c.nextRuns) {
+      ASSERT_TRUE(WaitForFetches(2));
+      EXPECT_TRUE(IsControlEnabled(refresh));
+    }
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    panel.reset();
+    data.reset();
+  }
 }
 
 TEST_F(StatraQueryTest, EnteredAddressKeepsTheTwoWayFlagOfTheColorPane) {

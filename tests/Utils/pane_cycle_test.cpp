@@ -5,7 +5,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "HIToolbox/HIToolbox.h"
+#include "HIToolbox/ZKITestDriver.h"
 #include "JobTicket.h"
 #include "PDEBundle.h"
 #include "PaneIdentity.h"
@@ -44,18 +47,18 @@ struct CycleData {
   bool summarized = false;
 };
 
-// A panel on a data object; it counts the panels alive and how many were
-// made.
+// A panel on a data object, made as the cycle makes a panel by default;
+// it counts the panels alive and how many were made.
 struct CyclePanel {
   static inline int live = 0;
   static inline int made = 0;
-  explicit CyclePanel(CycleData* aData) : data(aData) {
+  CyclePanel(IBNibRef, ControlRef, CycleData* aData) : data(aData) {
     ++live;
     ++made;
   }
   ~CyclePanel() { --live; }
   void CommitUserChanges() { ++commits; }
-  void Show() {}
+  void Show() { ++shows; }
   void Hide() {}
   OSStatus ResetUI(CycleData* newData) {
     data = newData;
@@ -64,6 +67,7 @@ struct CyclePanel {
   void DetachData() { data = nullptr; }
   CycleData* data;
   int commits = 0;
+  int shows = 0;
 };
 
 // What a failed sync keeps in a test pane.
@@ -71,7 +75,8 @@ enum Keeps { kKeepsNothing, kKeepsContent, kKeepsAllWhenOnlyTheFileFailed };
 
 // A pane whose panel lives as kLife says; its data object holds a
 // reference of the model of its own when the pane keeps its content after a
-// failed sync. parsedOnly: the model is never restored.
+// failed sync. parsedOnly: the model is never restored. movesDialogUp: Open
+// moves the dialog up first.
 template <PanelLife kLife>
 class CyclePane : public PaneCycleOf<CycleData, CyclePanel, kLife> {
   using Base = PaneCycleOf<CycleData, CyclePanel, kLife>;
@@ -79,8 +84,8 @@ class CyclePane : public PaneCycleOf<CycleData, CyclePanel, kLife> {
   using typename PaneCycle::Step;
 
  public:
-  explicit CyclePane(Keeps keeps = kKeepsContent, bool parsedOnly = false)
-      : Base(Setup(keeps, parsedOnly)), fKeeps(keeps) {}
+  explicit CyclePane(Keeps keeps = kKeepsContent, bool parsedOnly = false, bool movesDialogUp = false)
+      : Base(Setup(keeps, parsedOnly, movesDialogUp)), fKeeps(keeps) {}
 
   OSStatus writeResult = noErr;  // what the pane's own job step answers
   bool lastRestored = false;     // whether the model of the last build was restored
@@ -90,7 +95,6 @@ class CyclePane : public PaneCycleOf<CycleData, CyclePanel, kLife> {
     lastRestored = step.origin == PaneCycle::kModelRestored;
     return new CycleData(this->Model(), fKeeps == kKeepsContent);
   }
-  CyclePanel* MakePanel() override { return new CyclePanel(this->fData); }
   OSStatus WriteJob(Step& step) override {
     if (writeResult != noErr) return writeResult;
     return step.jobTicket.Add(81, "%%Cycle\n", 8) ? noErr : memFullErr;
@@ -104,10 +108,11 @@ class CyclePane : public PaneCycleOf<CycleData, CyclePanel, kLife> {
   }
 
  private:
-  static PaneSetup Setup(Keeps keeps, bool parsedOnly) {
+  static PaneSetup Setup(Keeps keeps, bool parsedOnly, bool movesDialogUp) {
     PaneSetup setup(gCycle);
     setup.opensNib = false;
     setup.opensResourceMap = false;
+    setup.movesDialogUp = movesDialogUp;
     if (parsedOnly) setup.modelSource = &PaneCycle::Parsed();
     setup.afterFailedSync = keeps == kKeepsNothing    ? PaneCycle::kNothingKept
                             : keeps == kKeepsContent ? PaneCycle::kContentKept
@@ -399,6 +404,33 @@ TEST_F(PaneCycleTest, ASyncTowardsThePaneWithoutAModelFails) {
   EXPECT_EQ(pane.Data(), nullptr);
   EXPECT_EQ(pane.Panel()->data, nullptr);
   EXPECT_EQ(pane.Sync(nullptr, true), 1);
+}
+
+// Open shows the panel; when the pane's setup says so it first moves the
+// dialog's window up (a content top of 100 passes 99, 95, ..., 63), else the
+// window stays where it is.
+TEST_F(PaneCycleTest, OpenMovesTheDialogUpWhenThePaneSaysSo) {
+  WindowRef window = nullptr;
+  Rect bounds = {100, 100, 400, 700};
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &bounds, &window), noErr);
+  ControlRef userPane = nullptr;
+  Rect paneBounds = {10, 10, 210, 535};
+  ASSERT_EQ(CreateUserPaneControl(window, &paneBounds, kControlSupportsEmbedding, &userPane), noErr);
+  for (bool moves : {false, true}) {
+    SetWindowBounds(window, kWindowContentRgn, &bounds);
+    OncePane pane(kKeepsContent, false, moves);
+    unsigned long flags = 0;
+    ASSERT_EQ(pane.Initialize(&flags, 0, userPane, session->get()), noErr) << moves;
+    size_t before = ZKIWindowBoundsHistory(window).size();
+    ASSERT_EQ(pane.Open(), noErr) << moves;
+    std::vector<Rect> history = ZKIWindowBoundsHistory(window);
+    std::vector<SInt16> tops;
+    for (size_t i = before; i < history.size(); ++i) tops.push_back(history[i].top);
+    std::vector<SInt16> moved = {99, 95, 91, 87, 83, 79, 75, 71, 67, 63};
+    EXPECT_EQ(tops, moves ? moved : std::vector<SInt16>()) << moves;
+    EXPECT_EQ(pane.Panel()->shows, 1) << moves;
+  }
+  DisposeWindow(window);
 }
 
 }  // namespace
