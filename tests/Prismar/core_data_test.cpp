@@ -47,6 +47,18 @@ class PrismarDataTest : public ::testing::Test {
     return FragmentsOf(ticket.Fragments());
   }
 
+  // The summary's lines as "title=value"; the walk ends back at its start.
+  std::vector<std::string> Summary(PrismarData& data) {
+    Owned<CFMutableStringRef> title(CFStringCreateMutable(nullptr, 0));
+    Owned<CFMutableStringRef> value(CFStringCreateMutable(nullptr, 0));
+    bool more = false;
+    std::vector<std::string> lines;
+    while (data.GetSummaryLine(title.get(), value.get(), more) == 1 && lines.size() < 50)
+      lines.push_back(Text(title.get()) + "=" + Text(value.get()));
+    EXPECT_EQ(PrismarData::SummaryPhase(), 0);
+    return lines;
+  }
+
   TempDir mHome;
   std::string mOldHome;
 };
@@ -197,29 +209,63 @@ TEST_F(PrismarDataTest, SummaryLines) {
   TestModel model(StandardPPD());
   TestSession session(model.path());
   std::unique_ptr<PrismarData> data = Make(model, session);
-  Owned<CFMutableStringRef> title(CFStringCreateMutable(nullptr, 0));
-  Owned<CFMutableStringRef> value(CFStringCreateMutable(nullptr, 0));
-  bool more = false;
-  // No print-mode title: an empty summary.
-  data->SetColorModeValue(CFSTR("Standard Color"), 1);
-  EXPECT_EQ(data->GetSummaryLine(title.get(), value.get(), more), 0);
-  EXPECT_EQ(PrismarData::SummaryPhase(), 0);
-
-  data->SetPrintModeTitle(CFSTR("Print Mode"));
+  // The panel's texts name the print mode.
+  data->SetPrintModeTitle(CFSTR("Mode"));
+  data->SetColorModeValue(CFSTR("Standard"), 1);
   // Walks left half-way do not shorten the summary.
   data->GetExpertColorFeatures()->getCurrentExpertColorItem();
   data->GetExpertColorFeatures()->getCurrentPrismarItem();
-  std::vector<std::string> lines;
-  while (data->GetSummaryLine(title.get(), value.get(), more) == 1) {
-    lines.push_back(Text(title.get()) + "=" + Text(value.get()));
-    ASSERT_LT(lines.size(), 50u);
+  EXPECT_EQ(Summary(*data), (std::vector<std::string>{"Mode=Standard", "Brightness=Normal", "Image Smoothing=Off",
+                                                      "Combine Separations=Off", "Composite Overprint=Off",
+                                                      "RGB Source=sRGB", "CMYK Simulation=SWOP Coated",
+                                                      "Simulation Method=Quick", "Output Profile=Media Default"}));
+}
+
+// Whatever the pane was told, the summary has a line for each option the
+// job gets, in the order the job gets them: before a print mode is chosen
+// the color-mode popup's choice names the mode, and an option without a
+// choice (which sends nothing) has no line.
+TEST_F(PrismarDataTest, SummaryNamesWhatTheJobGets) {
+  struct Case {
+    const char* what;
+    std::string ppd;
+    std::vector<std::string> lines;
+  } const cases[] = {
+      {"mode from the popup", StandardPPD(),
+       {"Print Mode=Standard Color", "Brightness=Normal", "Image Smoothing=Off", "Combine Separations=Off",
+        "Composite Overprint=Off", "RGB Source=sRGB", "CMYK Simulation=SWOP Coated", "Simulation Method=Quick",
+        "Output Profile=Media Default"}},
+      {"the printer's default mode",
+       ColorHead() + Popup("ZKColorMode", "Print Mode", {"CMYK/Color", "GRAY/Gray", "ZKColorModeDEF/Printer's Mode"},
+                           "TPPrismar", "ZKColorModeDEF") +
+           Popup("ZKBrightness", "Brightness", {"Normal/Normal"}) +
+           Popup("ZKSimulation", "CMYK Simulation", {"SWOP/SWOP Coated"}),
+       {"Print Mode=Printer's Mode", "Brightness=Normal", "CMYK Simulation=SWOP Coated"}},
+      {"an option without a choice",
+       ColorHead() + ColorMode() +
+           Popup("ZKBrightness", "Brightness", {"Normal/Normal", "Lighter/Lighter"}, "TPPrismar", "Unknown") +
+           Popup("ZKImageSmooth", "Image Smoothing", {"Off/Off", "On/On"}) +
+           Popup("ZKSimulation", "CMYK Simulation", {"SWOP/SWOP Coated", "EURO/Euroscale"}, "TPPrismar", "Unknown") +
+           Popup("ZKSimSpeed", "Simulation Method", {"FAST/Quick", "BETR/Full Source"}),
+       {"Print Mode=Standard Color", "Image Smoothing=Off", "Simulation Method=Quick"}},
+      {"no color-mode popup",
+       ColorHead("TPColor") + Popup("ZKBrightness", "Brightness", {"Normal/Normal"}, "TPColor") +
+           Popup("ZKSimulation", "CMYK Simulation", {"SWOP/SWOP Coated"}, "TPColor") +
+           "*%ZKISpecialOption *Prismar: True\n",
+       {"Brightness=Normal", "CMYK Simulation=SWOP Coated"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TestModel model(c.ppd);
+    TestSession session(model.path());
+    std::unique_ptr<PrismarData> data = Make(model, session);
+    ASSERT_TRUE(data->Valid());
+    std::vector<std::string> lines = Summary(*data);
+    EXPECT_EQ(lines, c.lines);
+    size_t code = 0;
+    for (const Fragment& f : Output(*data, session)) code += f.site == 81;
+    EXPECT_EQ(code, lines.size()) << "a line for each option sent";
   }
-  EXPECT_EQ(PrismarData::SummaryPhase(), 0);
-  EXPECT_EQ(lines, (std::vector<std::string>{"Print Mode=Standard Color", "Brightness=Normal",
-                                              "Image Smoothing=Off", "Combine Separations=Off",
-                                              "Composite Overprint=Off", "RGB Source=sRGB",
-                                              "CMYK Simulation=SWOP Coated", "Simulation Method=Quick",
-                                              "Output Profile=Media Default"}));
 }
 
 TEST_F(PrismarDataTest, PrinterAddressInTheUsersList) {

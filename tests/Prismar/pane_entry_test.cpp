@@ -174,10 +174,14 @@ TEST_F(PrismarPaneTest, SummaryStartsWithThePrintMode) {
   titles = reinterpret_cast<CFArrayRef>(1);
   EXPECT_EQ(-9530, pane->GetSummaryText(&titles, nullptr));
   EXPECT_EQ(nullptr, titles);
-  // No radio button chosen: no color-mode value string, no summary.
-  EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
-  EXPECT_EQ(nullptr, titles);
-  EXPECT_EQ(nullptr, values);
+  // No radio button chosen: the button shown for the color-mode popup's
+  // choice names the print mode the job gets.
+  ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  {
+    Owned<CFArrayRef> t(titles), v(values);
+    ASSERT_NE(nullptr, titles);
+    EXPECT_EQ("Standard Color", Text((CFStringRef)CFArrayGetValueAtIndex(values, 0)));
+  }
   FinishFetch();
   ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarRadioSignature, kPrismarGrayRadioID)));
   ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));

@@ -4,6 +4,8 @@
 // second dialog on the same settings file shows the choices again.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,37 @@ bool Has(const std::vector<std::string>& lines, const std::string& line) {
   for (const std::string& l : lines)
     if (l == line) return true;
   return false;
+}
+
+// The summary rows a job's feature code calls for, as "name: option" by the
+// sample PPD's translations: one per feature block, in the job's order.
+std::vector<std::string> RowsOfTheJob(const nlohmann::json& pane) {
+  std::map<std::string, std::string> names;  // keyword, and keyword + " " + option
+  std::istringstream ppd(ReadFile(SamplePPDPath()));
+  for (std::string line; std::getline(ppd, line);) {
+    // "*OpenUI *ZKBrightness/Brightness: PickOne", "*ZKBrightness Lighter/Lighter: ..."
+    bool openUI = line.rfind("*OpenUI *ZK", 0) == 0;
+    if (!openUI && line.rfind("*ZK", 0) != 0) continue;
+    if (openUI) line.erase(0, 8);
+    size_t slash = line.find('/'), colon = line.find(':', slash);
+    if (slash == std::string::npos || colon == std::string::npos) continue;
+    names[line.substr(0, slash)] = line.substr(slash + 1, colon - slash - 1);
+  }
+  std::vector<std::string> rows;
+  for (const auto& f : pane["jobTicket"]["fragments"]) {
+    std::string data = f["data"];
+    if (f["site"] != 81 || data.rfind("%%BeginFeature: ", 0) != 0) continue;
+    std::string feature = data.substr(16, data.find('\n') - 16);
+    rows.push_back(names[feature.substr(0, feature.find(' '))] + ": " + names[feature]);
+  }
+  return rows;
+}
+
+std::vector<std::string> SummaryRows(const nlohmann::json& pane) {
+  std::vector<std::string> rows;
+  for (const auto& row : pane["summary"])
+    rows.push_back(row["title"].get<std::string>() + ": " + row["value"].get<std::string>());
+  return rows;
 }
 
 }  // namespace
@@ -66,4 +99,36 @@ TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
   EXPECT_TRUE(Has(again, "81 %%BeginFeature: *ZKBrightness Lighter"));
   std::string secondPath = second.pane["jobTicket"]["path"];
   unlink(secondPath.c_str());
+}
+
+// Whenever the job gets the pane's options, the summary names each of them,
+// the print mode first, whether or not a print-mode button was clicked.
+TEST(PrismarHostRun, TheSummaryNamesWhatTheJobGets) {
+  TempDir dir;
+  std::string settings = dir / "settings.plist";
+  struct Case {
+    const char* what;
+    std::string script;   // none: no --ui
+    std::string feature;  // one of the job's feature blocks
+  } const cases[] = {
+      {"a fresh dialog", "", "*ZKColorMode CMYK"},
+      {"the model it saved restored", "", "*ZKColorMode CMYK"},
+      {"grayscale chosen", "click sRd1 303\n", "*ZKColorMode GRAY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--settings", settings, "--home", dir.path()};
+    if (!c.script.empty()) {
+      WriteFile(dir / "steps.ui", c.script);
+      args.insert(args.end(), {"--ui", dir / "steps.ui"});
+    }
+    HostRun run = PlayDialog(args);
+    ASSERT_EQ(0, run.status) << run.errors;
+    std::string path = run.pane["jobTicket"]["path"];
+    unlink(path.c_str());
+    EXPECT_TRUE(Has(FragmentFirstLines(run.pane), "81 %%BeginFeature: " + c.feature));
+    std::vector<std::string> rows = RowsOfTheJob(run.pane);
+    ASSERT_GE(rows.size(), 2u);
+    EXPECT_EQ(rows, SummaryRows(run.pane));
+  }
 }

@@ -66,6 +66,27 @@ class PrismarPanelTest : public PaneDialogTest<PrismarPDE> {
       if (popup->IsKeywordSelected(k)) return k;
     return "<other>";
   }
+  // A new dialog on the same print settings: the pane restores what the
+  // last one saved.
+  void NewDialog() {
+    pane.reset();
+    DisposeWindow(window);
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 560, 700}, {10, 10, 350, 535}, &window, &userPane));
+    ShowWindow(window);
+    ASSERT_EQ(noErr, Initialize());
+    ASSERT_EQ(noErr, pane->Open());
+  }
+  // The summary's rows as "title: value".
+  std::vector<std::string> SummaryRows() {
+    CFArrayRef titles = nullptr, values = nullptr;
+    EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+    Owned<CFArrayRef> t(titles), v(values);
+    std::vector<std::string> rows;
+    for (CFIndex i = 0; titles && i < CFArrayGetCount(titles); ++i)
+      rows.push_back(Text((CFStringRef)CFArrayGetValueAtIndex(titles, i)) + ": " +
+                     Text((CFStringRef)CFArrayGetValueAtIndex(values, i)));
+    return rows;
+  }
   WindowRef Expert() { return ZKIFindWindow("PrismarUI"); }
   ControlRef ExpertControl(SInt32 index) { return ZKIFindControl(Expert(), kExpertValueSignature, index + 200); }
 };
@@ -231,11 +252,17 @@ TEST_F(PrismarPanelTest, CustomRGBShowsOnlyThePairsOfThePPDsOptions) {
   }
 }
 
+// The summary names the mode shown as its button does, and nothing is kept
+// for it in the print settings: no button was chosen.
 TEST_F(PrismarPanelTest, FreshDialogShowsTheGrayOptionOfThePPD) {
-  ASSERT_NO_FATAL_FAILURE(
-      OpenPane(Replaced(SamplePPD(), "*DefaultZKColorMode: CMYK", "*DefaultZKColorMode: GRAY"), false));
+  std::string ppd = Replaced(SamplePPD(), "*DefaultZKColorMode: CMYK", "*DefaultZKColorMode: GRAY");
+  ASSERT_NO_FATAL_FAILURE(OpenPane(Replaced(ppd, "GRAY/Grayscale:", "GRAY/Black and White:"), false));
   EXPECT_EQ(1, GetControl32BitValue(Radio(kPrismarGrayRadioID)));
   EXPECT_EQ(0, GetControl32BitValue(Radio(kPrismarStandardRadioID)));
+  std::vector<std::string> rows = SummaryRows();
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ("Print Mode: Grayscale", rows[0]);
+  EXPECT_EQ(kColorModeValueUnset, pane->Data()->GetColorModeValue());
 }
 
 TEST_F(PrismarPanelTest, CTPPrinterOpensItsOwnWindowAndHidesCustom) {
@@ -323,23 +350,39 @@ TEST_F(PrismarPanelTest, StoredColorModeComesBackWithItsSummaryAndRules) {
     if (how[0] == 's') {
       ASSERT_EQ(noErr, pane->Sync(session->get(), true));
     } else {
-      pane.reset();
-      DisposeWindow(window);
-      ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 560, 700}, {10, 10, 350, 535}, &window, &userPane));
-      ShowWindow(window);
-      ASSERT_EQ(noErr, Initialize());
-      ASSERT_EQ(noErr, pane->Open());
+      ASSERT_NO_FATAL_FAILURE(NewDialog());
     }
     EXPECT_EQ(1, GetControl32BitValue(Radio(kPrismarGrayRadioID)));
     EXPECT_EQ("Composite Overprint", ZKIControlTitle(Pane(306)));
     EXPECT_EQ(0, GetControl32BitValue(Pane(306)));
     EXPECT_FALSE(ZKIIsControlClickable(Pane(306)));
-    CFArrayRef titles = nullptr, values = nullptr;
-    ASSERT_EQ(noErr, pane->GetSummaryText(&titles, &values));
-    Owned<CFArrayRef> t(titles), v(values);
-    ASSERT_NE(nullptr, titles);
-    EXPECT_EQ("Print Mode", Text((CFStringRef)CFArrayGetValueAtIndex(titles, 0)));
-    EXPECT_EQ("Grayscale", Text((CFStringRef)CFArrayGetValueAtIndex(values, 0)));
+    std::vector<std::string> rows = SummaryRows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ("Print Mode: Grayscale", rows[0]);
+  }
+}
+
+// No print-mode button clicked: the summary still names the print mode and
+// every option the job gets, the changed one included, also on the model
+// the next dialog restores.
+TEST_F(PrismarPanelTest, SummaryWithoutAPrintModeClickNamesEveryOptionSent) {
+  ASSERT_NO_FATAL_FAILURE(OpenPane(SamplePPD()));
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(Pane(103), "Lighter"));
+  for (const char* how : {"this dialog", "new dialog"}) {
+    SCOPED_TRACE(how);
+    if (how[0] == 'n') {
+      ASSERT_NO_FATAL_FAILURE(NewDialog());
+    }
+    ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+    std::string path = JobTicketPath();
+    size_t sent = 0;
+    for (const Fragment& f : JobTicketFragments(path)) sent += f.site == 81;
+    unlink(path.c_str());
+    std::vector<std::string> rows = SummaryRows();
+    ASSERT_EQ(sent, rows.size());
+    EXPECT_EQ("Print Mode: Standard Color", rows[0]);
+    EXPECT_EQ("Brightness: Lighter", rows[1]);
+    EXPECT_EQ(kColorModeValueUnset, pane->Data()->GetColorModeValue());
   }
 }
 

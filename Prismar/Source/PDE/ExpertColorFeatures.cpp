@@ -524,10 +524,14 @@ bool ExpertColorFeatures::summaryLine(PrismarItem* item, CFMutableStringRef titl
 bool ExpertColorFeatures::getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more) {
   more = false;
   if (!getExpertColorFeatures()) return false;
-  PrismarItem* item = getCurrentExpertColorItem();
-  if (!summaryLine(item, title, value)) return false;
-  twoWaySummary(item, title, value);
-  return true;
+  // An option without a choice sends nothing and has no line; the ones
+  // after it still do.
+  while (PrismarItem* item = getCurrentExpertColorItem()) {
+    if (!summaryLine(item, title, value)) continue;
+    twoWaySummary(item, title, value);
+    return true;
+  }
+  return false;
 }
 
 void ExpertColorFeatures::twoWaySummary(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value) {
@@ -560,7 +564,9 @@ void ExpertColorFeatures::twoWaySummary(PrismarItem* item, CFMutableStringRef ti
 bool ExpertColorFeatures::getPrismarPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more) {
   more = false;
   if (!mPaneList) return false;
-  return summaryLine(getCurrentPrismarItem(), title, value);
+  while (PrismarItem* item = getCurrentPrismarItem())
+    if (summaryLine(item, title, value)) return true;
+  return false;
 }
 
 // ------------------------------------------------------------- PostScript

@@ -208,7 +208,7 @@ class ExpertColorFeatures {
   void resetCursors() { mExpertCursor = nullptr; mPaneCursor = nullptr; }
 
   // One summary line per call (new strings replace the texts of title and
-  // value); false at the end.
+  // value), past the items without a choice; false at the end.
   bool getExpertColorFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more);
   bool getPrismarPaneFeatureInfo(CFMutableStringRef title, CFMutableStringRef value, bool& more);
 

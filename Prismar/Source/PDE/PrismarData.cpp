@@ -299,14 +299,13 @@ int PrismarData::GetSummaryLine(CFMutableStringRef title, CFMutableStringRef val
   more = false;
   if (gSummaryPhase == 0) {
     gSummaryPhase = 1;
-    if (!ReportColorMode(title, value)) {
-      gSummaryPhase = 0;
-      return 0;
-    }
+    // Without a print mode to name (no color-mode popup, no button chosen)
+    // the options the job gets are still listed.
+    bool printMode = ReportColorMode(title, value);
     // The pane and expert walks start at their first items.
     WaitForBackgroundFetch();
     if (mExpert) mExpert->resetCursors();
-    return 1;
+    if (printMode) return 1;
   }
   if (gSummaryPhase == 1) {
     if (mExpert && mExpert->getPrismarPaneFeatureInfo(title, value, more)) return 1;
@@ -319,38 +318,64 @@ int PrismarData::GetSummaryLine(CFMutableStringRef title, CFMutableStringRef val
   return 0;
 }
 
-bool PrismarData::ReportColorMode(CFMutableStringRef title, CFMutableStringRef value) {
-  if (mPrintModeTitle && title) CFStringReplaceAll(title, mPrintModeTitle);
-  if (mColorModeValueString && value) CFStringReplaceAll(value, mColorModeValueString);
-  return mPrintModeTitle && mColorModeValueString;
-}
-
 namespace {
 
-// The popup's name and its chosen option's name; false without popup or
-// choice.
-bool ReportPopup(PPDXPopupControl* popup, CFMutableStringRef title, CFMutableStringRef value) {
-  if (!popup) return false;
+// The popup's name and its chosen option's name, as new strings (either
+// null without it).
+void PopupTexts(PPDXPopupControl* popup, CFStringRef& name, CFStringRef& option) {
+  name = option = nullptr;
+  if (!popup) return;
   long chosen = popup->GetValue();
   long index = 1;
   _PopupItem* item = popup->FirstItem();
   for (; item && index < chosen; item = popup->NextItem()) ++index;
-  char const* name = popup->UserName();
-  char const* option = chosen > 0 && item ? item->displayName() : nullptr;
-  if (!name || !option) return false;
-  CFStringRef nameText = CreateApplicationString(name);
-  CFStringRef optionText = CreateApplicationString(option);
-  bool ok = nameText && optionText;
+  name = CreateApplicationString(popup->UserName());
+  option = CreateApplicationString(chosen > 0 && item ? item->displayName() : nullptr);
+}
+
+// Both texts into title and value; false unless both are there. Releases
+// both.
+bool ReportTexts(CFStringRef name, CFStringRef option, CFMutableStringRef title, CFMutableStringRef value) {
+  bool ok = name && option;
   if (ok) {
-    if (title) CFStringReplaceAll(title, nameText);
-    if (value) CFStringReplaceAll(value, optionText);
+    if (title) CFStringReplaceAll(title, name);
+    if (value) CFStringReplaceAll(value, option);
   }
-  if (nameText) CFRelease(nameText);
-  if (optionText) CFRelease(optionText);
+  if (name) CFRelease(name);
+  if (option) CFRelease(option);
   return ok;
 }
 
+// The popup's name and its chosen option's name; false without popup or
+// choice.
+bool ReportPopup(PPDXPopupControl* popup, CFMutableStringRef title, CFMutableStringRef value) {
+  CFStringRef name = nullptr;
+  CFStringRef option = nullptr;
+  PopupTexts(popup, name, option);
+  return ReportTexts(name, option, title, value);
+}
+
+// text becomes a retained other, when there is one.
+void Prefer(CFStringRef& text, CFStringRef other) {
+  if (!other) return;
+  CFRetain(other);
+  if (text) CFRelease(text);
+  text = other;
+}
+
 }  // namespace
+
+bool PrismarData::ReportColorMode(CFMutableStringRef title, CFMutableStringRef value) {
+  // The color-mode popup's choice is the mode the job gets; the panel's
+  // texts, where it gave them (the box's title, the button chosen or shown
+  // for the popup's choice), name it as the pane does.
+  CFStringRef name = nullptr;
+  CFStringRef option = nullptr;
+  PopupTexts(mColorMode, name, option);
+  Prefer(name, mPrintModeTitle);
+  Prefer(option, mColorModeValueString);
+  return ReportTexts(name, option, title, value);
+}
 
 bool PrismarData::ReportColorSeparation(CFMutableStringRef title, CFMutableStringRef value) {
   return ReportPopup(mSeparation, title, value);

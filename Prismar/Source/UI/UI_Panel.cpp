@@ -236,6 +236,10 @@ void UI_Panel::SetupColorModeValue() {
     else if (expert && *expert && popup->IsKeywordSelected(expert)) button = 2;
   }
   SetColorModeButton(button);
+  // The summary names the mode shown, which the job gets; nothing is kept
+  // in the print settings for it.
+  CFStringRef title = button == 3 ? mGrayTitle : button == 2 ? mExpertTitle : button == 1 ? mStandardTitle : nullptr;
+  if (title) mData->SetColorModeValue(title, kColorModeValueUnset);
 }
 
 void UI_Panel::DoSetColorModeEvent(int button) {
