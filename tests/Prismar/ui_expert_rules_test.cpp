@@ -458,15 +458,18 @@ class ExpertTwoWayProfileTest : public PaneDialogTest<PrismarPDE> {
     }
     UI_ExpertColor::resetProfileChoice();
   }
-  void OpenTwoWay() {
+  // The sample printer, with an output-profile option of its own unless
+  // told otherwise, two-way on with the test server.
+  void OpenTwoWay(bool ppdProfile = true) {
     ZKITesselPrinterPList list;
     Owned<CFStringRef> name(Str("Tovak Test")), server(Str("127.0.0.9"));
     ASSERT_TRUE(list.Add(name, server, true));
     ASSERT_TRUE(list.Save());
-    std::string ppd = ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd") +
-                      prismar_core_test::Popup("ZKOutProfile", "Output Profile",
-                                               {"DEFAULT_MEDIA/Media Default", "ZKOutProfileDEF/Server Default",
-                                                "PROF1/Profile 1"});
+    std::string ppd = ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd");
+    if (ppdProfile)
+      ppd += prismar_core_test::Popup("ZKOutProfile", "Output Profile",
+                                      {"DEFAULT_MEDIA/Media Default", "ZKOutProfileDEF/Server Default",
+                                       "PROF1/Profile 1"});
     MakeSession(ppd);
     ASSERT_EQ(noErr, Initialize());
     ASSERT_EQ(noErr, pane->Open());
@@ -562,7 +565,7 @@ TEST_F(ExpertTwoWayProfileTest, ChoiceIsKeptBetweenDialogsAndWrittenToThePPD) {
 // The media-defined and server-default choices write the PPD's own code,
 // the output-profile choice the server's profile; the summary names what
 // the job sends. A two-way row is titled with the server's name for the
-// option, else the PPD's, never the bare keyword.
+// option, else the PPD's, never with the keyword's asterisk.
 TEST_F(ExpertTwoWayProfileTest, ProfileChoiceIsWhatTheJobSendsAndTheSummaryNames) {
   ASSERT_NO_FATAL_FAILURE(OpenTwoWay());
   struct Case {
@@ -622,5 +625,31 @@ TEST_F(ExpertTwoWayProfileTest, SummaryOfAServerOptionNamesThePPDOptionSent) {
     std::vector<std::string> sent = SentFeatures("*ZKSimSpeed");
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0u, sent[0].rfind("%%BeginFeature: *ZKSimSpeed " + std::string(c.sent) + "\n", 0)) << sent[0];
+  }
+}
+
+// A server option is named alike in the expert dialog's label and in the
+// summary's title: the server's name for it, else the PPD's, else its
+// keyword without the asterisk.
+TEST_F(ExpertTwoWayProfileTest, ServerOptionsHaveOneNameInTheDialogAndTheSummary) {
+  struct Case {
+    bool ppdProfile;  // the PPD has an output-profile option
+    SInt32 index;
+    std::string name;
+  };
+  Case const cases[] = {
+      {true, 3, "Press Simulation"},  // the server's name
+      {true, 4, "Output Profile"},    // the server has none: the PPD's
+      {false, 4, "ZKOutProfile"},     // neither has one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pane.reset();
+    UI_ExpertColor::resetProfileChoice();
+    ASSERT_NO_FATAL_FAILURE(OpenTwoWay(c.ppdProfile));
+    ASSERT_NO_FATAL_FAILURE(ShowExpert());
+    EXPECT_EQ(c.name + ":", ZKIControlText(pane->Panel()->ExpertDialog()->titleControl(c.index)));
+    ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("PrismarUI"), kExpertOKCommand));
+    EXPECT_EQ(1u, SummaryRows().count(c.name));
   }
 }

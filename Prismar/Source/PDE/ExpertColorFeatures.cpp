@@ -528,29 +528,15 @@ bool ExpertColorFeatures::getExpertColorFeatureInfo(CFMutableStringRef title, CF
   // after it still do.
   while (PrismarItem* item = getCurrentExpertColorItem()) {
     if (!summaryLine(item, title, value)) continue;
-    twoWaySummary(item, title, value);
+    twoWaySummary(item, value);
     return true;
   }
   return false;
 }
 
-void ExpertColorFeatures::twoWaySummary(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value) {
+void ExpertColorFeatures::twoWaySummary(PrismarItem* item, CFMutableStringRef value) {
   PrismarBIDIItem* bidi = dynamic_cast<PrismarBIDIItem*>(item);
   if (!bidi) return;
-  // A server that gives no name of its own for the option names it by its
-  // keyword: the PPD's name for the option is the better title.
-  char const* name = bidi->getFeatureDisplayName();
-  char const* keyword = bidi->getFeatureKeyword();
-  bool serverNamed = name && *name && !(keyword && std::strcmp(name, keyword) == 0);
-  if (!serverNamed && title) {
-    if (PPDXPopupControl* own = ppdPopupOf(bidi)) {
-      PrismarPPDItem ppdItem(own);
-      CFStringRef ppdName = nullptr;
-      if (ppdItem.getFeatureDisplayName(ppdName) && CFStringGetLength(ppdName) > 0) CFStringReplaceAll(title, ppdName);
-      if (ppdName) CFRelease(ppdName);
-    }
-  }
-  // The option the job sends, when that is the PPD's and not the server's.
   PPDCode code;
   if (!value || !sendsPPDCode(bidi, code) || !code.popup || !code.option) return;
   PrismarPPDItem sent(code.popup);

@@ -230,9 +230,10 @@ class ExpertColorFeatures {
 
  private:
   static bool summaryLine(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value);
-  // A two-way item's summary line names the option the job sends, and the
-  // PPD's name for the option when the server gives none.
-  void twoWaySummary(PrismarItem* item, CFMutableStringRef title, CFMutableStringRef value);
+  // A two-way item's summary line names the option the job sends, when
+  // that is the PPD's and not the server's (the title is the item's name,
+  // as the expert dialog's label has it).
+  void twoWaySummary(PrismarItem* item, CFMutableStringRef value);
   // The PPD's own popup of a two-way item's keyword, or null.
   PPDXPopupControl* ppdPopupOf(PrismarBIDIItem* item);
   // Where the job's code for a two-way item comes from when it is the PPD's

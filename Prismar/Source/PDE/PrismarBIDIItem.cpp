@@ -21,7 +21,19 @@
 
 // --------------------------------------------------------- PrismarBIDIItem
 
-PrismarBIDIItem::PrismarBIDIItem(PPDXControl* control) : PrismarPPDItem(control), mFeatureKeyword(nullptr) {
+namespace {
+
+// The name is no more than the keyword, with or without its asterisk.
+bool IsKeywordItself(char const* name, char const* keyword) {
+  if (!name || !keyword) return false;
+  if (std::strcmp(name, keyword) == 0) return true;
+  return keyword[0] == '*' && std::strcmp(name, keyword + 1) == 0;
+}
+
+}  // namespace
+
+PrismarBIDIItem::PrismarBIDIItem(PPDXControl* control)
+    : PrismarPPDItem(control), mFeatureKeyword(nullptr), mPPDPopup(nullptr) {
   char const* keyword = mControl ? mControl->Keyword() : nullptr;
   if (!keyword) return;
   size_t length = std::strlen(keyword);
@@ -35,6 +47,20 @@ PrismarBIDIItem::PrismarBIDIItem(PPDXControl* control) : PrismarPPDItem(control)
 PrismarBIDIItem::~PrismarBIDIItem() { delete[] mFeatureKeyword; }
 
 char const* PrismarBIDIItem::getFeatureKeyword() { return mFeatureKeyword; }
+
+char const* PrismarBIDIItem::getFeatureDisplayName() {
+  // The server's option is named after the server's text for its key, and
+  // after the key itself when the server has none.
+  auto names = [this](char const* name) {
+    return name && *name && !IsKeywordItself(name, mFeatureKeyword) && !IsKeywordItself(name, getBidiFeatureKeyword());
+  };
+  char const* server = PrismarPPDItem::getFeatureDisplayName();
+  if (names(server)) return server;
+  char const* ppd = mPPDPopup ? mPPDPopup->UserName() : nullptr;
+  if (names(ppd)) return ppd;
+  if (!mFeatureKeyword) return server;
+  return mFeatureKeyword[0] == '*' ? mFeatureKeyword + 1 : mFeatureKeyword;
+}
 
 char const* PrismarBIDIItem::getBidiFeatureKeyword() { return mControl ? mControl->Keyword() : nullptr; }
 
@@ -246,6 +272,11 @@ bool PrismarBIDIItemList::addColorGroupItems() {
       add(item);
     }
   }
+  // Each server option knows the PPD's own option of its feature, whose
+  // name stands in for a server that gives none.
+  for (PrismarItem* item = firstItem(); item; item = nextItem(item))
+    if (PrismarBIDIItem* bidi = dynamic_cast<PrismarBIDIItem*>(item))
+      bidi->setPPDPopup(dynamic_cast<PPDXPopupControl*>(getIndexPPDControl(bidi->getIndex())));
   return true;
 }
 

@@ -27,11 +27,22 @@ class PrismarBIDIItem : public PrismarPPDItem {
   explicit PrismarBIDIItem(PPDXControl* control);
   ~PrismarBIDIItem() override;
 
+  // The option's name, for the expert dialog's labels and the summary
+  // alike: the server's name for it, else the PPD's (its own option of the
+  // feature keyword), else the feature keyword without its asterisk. A
+  // server without a name of its own for an option names it by its keyword.
+  char const* getFeatureDisplayName() override;
   // The control's keyword without a trailing "Bidi".
   char const* getFeatureKeyword() override;
   // Special items: the dynamic-option block; others: the popup's code.
   long getFeaturePostScript(unsigned char* buffer, int length) override;
+  using PrismarItem::getFeatureDisplayName;
   using PrismarItem::getFeatureKeyword;
+
+  // The PPD's own popup of the feature keyword (not owned), or null; the
+  // list sets it when it builds its items.
+  void setPPDPopup(PPDXPopupControl* popup) { mPPDPopup = popup; }
+  PPDXPopupControl* getPPDPopup() const { return mPPDPopup; }
 
   // The control's own keyword (with "Bidi").
   char const* getBidiFeatureKeyword();
@@ -44,6 +55,7 @@ class PrismarBIDIItem : public PrismarPPDItem {
 
  private:
   char* mFeatureKeyword;  // new[]'d
+  PPDXPopupControl* mPPDPopup;  // not owned
 };
 
 class DeviceLinkItem : public LinkElement_Dual {
