@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ const char kServers[] =
     "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.6</real></dict></dict></dict>"
     "</array></dict></plist>";
 
+std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
+
 class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
  protected:
   PrismarTwoWayTest() : PaneDialogTest(kPrismarIdentity.dataFileKey) {}
@@ -83,12 +86,24 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
     return pane->Panel()->CanHandle() && data &&
            dynamic_cast<PrismarBIDIItemList*>(data->GetExpertColorFeaturesList()) != nullptr;
   }
+  // The pane on the sample printer, listed with the server at address,
+  // opened with its expert options fetched (the server's with two-way on).
+  void OpenSample(const char* address, bool twoWay) {
+    ASSERT_NO_FATAL_FAILURE(ListPrinter(address, twoWay));
+    MakeSession(SamplePPD());
+    ASSERT_EQ(noErr, Initialize());
+    ASSERT_EQ(noErr, pane->Open());
+    ASSERT_TRUE(ZKIRunEventsUntil([&] { return twoWay ? TwoWayReady() : pane->Panel()->CanHandle(); }, 5000));
+  }
+  // The expert dialog's window, opened with the Settings button.
+  WindowRef ShowExpert() {
+    EXPECT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
+    return ZKIFindWindow("PrismarUI");
+  }
 
   TempDir mDir;
   std::vector<std::string> mOldEnv;
 };
-
-std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
 
 size_t UnreachableAlerts() {
   size_t n = 0;
@@ -340,13 +355,8 @@ TEST_F(PrismarTwoWayTest, ServerOptionsUseTheDialogsTwoWayControls) {
       key("*ZKBlkOvpCtrl", "OFF", {"OFF", "TEXTONLY"}) + "</array></dict></array></dict></array></dict></plist>";
   WriteFile(mDir / "bidi.plist", servers);
   setenv("ZKI_TESSEL_SERVERS", (mDir / "bidi.plist").c_str(), 1);
-  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
-  MakeSession(SamplePPD());
-  ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Open());
-  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
-  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
-  WindowRef expert = ZKIFindWindow("PrismarUI");
+  ASSERT_NO_FATAL_FAILURE(OpenSample("127.0.0.9", true));
+  WindowRef expert = ShowExpert();
   ASSERT_NE(nullptr, expert);
   auto chosen = [&](const char* keyword) {
     PPDXPopupControl* popup = pane->Model()->GetControls()->FindPopup(keyword, true);
@@ -380,4 +390,46 @@ TEST_F(PrismarTwoWayTest, ServerOptionsUseTheDialogsTwoWayControls) {
   ASSERT_EQ(noErr, GetIndexedSubControl(ZKIFindControl(expert, kExpertBidiSignature, 206), 2, &button));
   EXPECT_EQ("BETR", ZKIControlTitle(button));
   EXPECT_TRUE(IsControlVisible(ZKIFindControl(expert, kExpertValueSignature, 108)));
+}
+
+// The sample printer's server (the demo's) has a color setup: with two-way
+// on, the expert dialog shows the server's options, and more of them than
+// the PPD alone gives, and the job hands the server's choices to the
+// printer.
+TEST_F(PrismarTwoWayTest, TheSampleServerGivesItsColorOptions) {
+  setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
+  std::map<bool, std::vector<std::string>> shown;  // "index title" of each option shown
+  for (bool twoWay : {false, true}) {
+    SCOPED_TRACE(twoWay ? "two-way" : "PPD");
+    ASSERT_NO_FATAL_FAILURE(OpenSample("tovak-status", twoWay));
+    ASSERT_NE(nullptr, ShowExpert());
+    UI_ExpertColor* dialog = pane->Panel()->ExpertDialog();
+    for (SInt32 i = 1; i <= 18; ++i) {
+      ControlRef value = dialog->valueControl(i);
+      if (!value || !IsControlVisible(value)) continue;
+      ControlRef title = dialog->titleControl(i);
+      shown[twoWay].push_back(std::to_string(i) + " " + (title != value ? ZKIControlText(title) : ""));
+    }
+    ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("PrismarUI"), kExpertOKCommand));
+    pane.reset();
+  }
+  EXPECT_EQ(shown[false], (std::vector<std::string>{"1 RGB Source:", "3 CMYK Simulation:", "6 Simulation Method:",
+                                                      "10 Black Overprint", "14 Gamma:", "15 White Point:"}));
+  EXPECT_EQ(shown[true], (std::vector<std::string>{"1 RGB Source:", "3 CMYK Simulation:", "4 Output Profile:", "6 ",
+                                                     "10 ", "14 Gamma:", "15 White Point:"}));
+
+  // The server's profile, chosen in the dialog, goes to the printer.
+  ASSERT_NO_FATAL_FAILURE(OpenSample("tovak-status", true));
+  WindowRef expert = ShowExpert();
+  ASSERT_NE(nullptr, expert);
+  ASSERT_EQ(noErr, ZKIChoosePopupItemText(pane->Panel()->ExpertDialog()->valueControl(4), "Glossy Paper"));
+  ASSERT_EQ(noErr, ZKIPressCommand(expert, kExpertOKCommand));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string path = JobTicketPath();
+  std::vector<Fragment> fragments = JobTicketFragments(path);
+  unlink(path.c_str());
+  bool sent = false;
+  for (const Fragment& f : fragments)
+    sent |= f.bytes.find("{ pop (*ZKOutProfile) (GLOSS) XJXsetDynamicOption } if") != std::string::npos;
+  EXPECT_TRUE(sent);
 }
