@@ -11,9 +11,15 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
 // `pdehost run`: plays the print dialog for pane bundles.
 int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Parses the PPD as a pane does: empty when it can be used, else why not
-// ("not a usable PPD", with the first fatal parse error).
-std::string CheckPPDFile(const std::string& path);
+// What the host learns of a PPD before any pane sees it.
+struct PPDCheck {
+  std::string unusable;     // empty when it can be used, else why not ("not
+                            // a usable PPD", with the first fatal parse error)
+  std::string pcFileName;   // its *PCFileName, empty when it has none
+  bool makerKeywords = false;  // it holds any of the maker's extension keywords
+};
+// Parses the PPD as a pane does.
+PPDCheck CheckPPDFile(const std::string& path);
 
 // Text of `pdehost --help`, and of `pdehost model --help` and
 // `pdehost run --help`.

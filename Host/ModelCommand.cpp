@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <sstream>
@@ -358,8 +360,10 @@ std::string UnusablePPD(ZKIPPD& model) {
   if (errors)
     for (PPDXErrorObj* e = errors->First(); e; e = errors->Next())
       if (e->IsFatal()) {
-        why += " (error " + std::to_string(e->Code()) + " at " + Text(e->Keyword()) + ": " + Text(e->Description()) +
-               ")";
+        // An error of the whole file (not a PPD at all) has no keyword.
+        std::string keyword = Text(e->Keyword());
+        why += " (error " + std::to_string(e->Code()) + (keyword.empty() ? "" : " at " + keyword) + ": " +
+               Text(e->Description()) + ")";
         break;
       }
   return why;
@@ -409,17 +413,35 @@ int ParseModelOptions(const std::vector<std::string>& args, ModelOptions& o, std
   return 0;
 }
 
+// Whether a line of the file starts with one of the maker's extension
+// keywords (*%ZKIGroup, *%ZKIFlags, *%ZKShortcut, ... or *OpenUIZKI).
+bool HasMakerKeywords(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (size_t at = 0; at < bytes.size();) {
+    for (const char* keyword : {"*%ZK", "*OpenUIZKI", "*ZKOpenUI"})
+      if (bytes.compare(at, strlen(keyword), keyword) == 0) return true;
+    at = bytes.find_first_of("\r\n", at);
+    if (at == std::string::npos) break;
+    ++at;
+  }
+  return false;
+}
+
 }  // namespace
 
-std::string CheckPPDFile(const std::string& path) {
+PPDCheck CheckPPDFile(const std::string& path) {
+  PPDCheck check;
   SInt16 saved = CurResFile();
   SInt16 texts = OpenParseErrorTexts();
   ZKIPPD* model = ParsePPD(path);
-  std::string why = UnusablePPD(*model);
+  check.unusable = UnusablePPD(*model);
+  check.pcFileName = Text(model->PCFileName());
   model->Release();
   if (texts > 0) CloseResFile(texts);
   UseResFile(saved);
-  return why;
+  check.makerKeywords = HasMakerKeywords(path);
+  return check;
 }
 
 int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -536,12 +558,10 @@ const char* HostUsage() {
          "      --no-compiled-ppd  leave the compiled-PPD item out of the printer info\n"
          "      --json       print one JSON document instead of text\n"
          "      --ui SCRIPT  after Open, act on the pane's controls as a person would,\n"
-         "                   one step a line (click, type, paste, choose, set, toggle,\n"
-         "                   command, tick, answer, expect, and 'sync pane': the dialog\n"
-         "                   syncs the pane from the print settings; see\n"
-         "                   Platform/HIToolbox/ZKITestDriver.h); steps after a line\n"
-         "                   'pane NAME' apply only to the bundle of that name (folder\n"
-         "                   name without .plugin, or its identifier)\n"
+         "                   one step a line (every step, and every pane's controls:\n"
+         "                   docs/ui-scripts.md); steps after a line 'pane NAME' apply\n"
+         "                   only to the bundle of that name (its folder name, in any\n"
+         "                   case, with or without .plugin, or its identifier)\n"
          "      Exit status: 0 done, 1 a missing or unusable PPD, an unreadable or\n"
          "      unwritable settings file, a failing UI script or a bundle that could\n"
          "      not be played (no such bundle, no factory, ...), 2 bad usage.\n"

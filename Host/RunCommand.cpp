@@ -9,8 +9,11 @@
 // Terminate, Release) and report what came back, with the job-ticket file
 // the sync wrote. A UI script acts in the pane between Open and the sync,
 // and may have the dialog sync the pane from the print settings.
+#include <dirent.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -21,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <type_traits>
@@ -35,8 +39,10 @@
 #include "CoreFoundation/CFPlugInCOM.h"
 #include "CoreFoundation/CFRuntime.h"
 #include "PrintCore/PrintCore.h"
+#include "CarbonCore/Files.h"
 #include "HIToolbox/HIToolbox.h"
 #include "HIToolbox/ZKITestDriver.h"
+#include "PPDX.h"
 
 using nlohmann::json;
 
@@ -103,6 +109,7 @@ struct BundleRun {
   UInt32 width = 0, height = 0;
   PMPDEFlags flags = 0;
   std::optional<OSStatus> initialize, sync;
+  std::string refusal;  // why the pane refused the printer, when the host can tell
   std::vector<std::pair<std::string, std::string>> summary;
   bool summaryCalled = false;
   std::string jobTicketPath;  // empty when the sync wrote none
@@ -196,6 +203,30 @@ std::string StoredJobTicketPath(PMPrintSession session, const std::string& ident
   return Utf8(path);
 }
 
+std::string FileBytes(std::ifstream& in) {
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The property list a file holds (the caller releases it), or null when it
+// cannot be read or holds none.
+CFPropertyListRef CreatePropertyList(std::ifstream&& in) {
+  std::string bytes = FileBytes(in);
+  CFReleaser<CFDataRef> data(
+      CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), (CFIndex)bytes.size()));
+  return data ? CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr) : nullptr;
+}
+CFPropertyListRef CreatePropertyList(const std::string& path) {
+  return CreatePropertyList(std::ifstream(path, std::ios::binary));
+}
+
+// The value of a key of a property-list file whose root is a dictionary,
+// if it is of the type; null otherwise.
+CFTypeRef ValueInFile(const CFReleaser<CFPropertyListRef>& plist, CFStringRef key, CFTypeID type) {
+  if (!plist || CFGetTypeID(plist.get()) != CFDictionaryGetTypeID()) return nullptr;
+  CFTypeRef value = CFDictionaryGetValue(static_cast<CFDictionaryRef>(plist.get()), key);
+  return value && CFGetTypeID(value) == type ? value : nullptr;
+}
+
 // Reads a job-ticket file: an array alternating the site (integer) and the
 // fragment (data). False with a reason when it is not one.
 bool ReadJobTicket(const std::string& path, std::vector<Fragment>& fragments, std::string& why) {
@@ -204,10 +235,7 @@ bool ReadJobTicket(const std::string& path, std::vector<Fragment>& fragments, st
     why = std::string("cannot read it: ") + strerror(errno);
     return false;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  CFReleaser<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.data()), (CFIndex)bytes.size()));
-  CFReleaser<CFPropertyListRef> plist(
-      data ? CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr) : nullptr);
+  CFReleaser<CFPropertyListRef> plist(CreatePropertyList(std::move(in)));
   if (!plist || CFGetTypeID(plist.get()) != CFArrayGetTypeID()) {
     why = "not a property list with an array at its root";
     return false;
@@ -262,6 +290,32 @@ OSStatus MakeSession(const Options& o, const std::string& ppdPath, SessionHolder
   return noErr;
 }
 
+// What is wrong with a settings file that could not be read or written, in
+// words, with the code after them.
+std::string SettingsFileProblem(const std::string& path, OSStatus status, bool reading) {
+  struct stat st;
+  std::string words;
+  if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    words = "it is a folder";
+  } else if (status == kPMInvalidValue && reading) {
+    CFReleaser<CFPropertyListRef> plist(CreatePropertyList(path));
+    words = plist ? "it is a property list, but not of print settings as --settings writes them"
+                  : "it is not an XML property list";
+  } else {
+    switch (status) {
+      case fnfErr: words = "its folder does not exist"; break;
+      case dirNFErr: words = "a part of its path is not a folder"; break;
+      case permErr: words = "permission denied"; break;
+      case dskFulErr: words = "the disk is full"; break;
+      case ioErr:
+        words = reading ? "it cannot be read" : "it cannot be written whole (disk full or file-size limit)";
+        break;
+      default: words = "an unexpected error"; break;
+    }
+  }
+  return words + " (" + std::to_string(status) + ")";
+}
+
 // Loads the print settings kept in the file into the session. A file that
 // does not exist yet leaves them empty.
 bool LoadSettings(PMPrintSession session, const std::string& path, std::ostream& err) {
@@ -272,7 +326,8 @@ bool LoadSettings(PMPrintSession session, const std::string& path, std::ostream&
   SessionHolder holder(loaded);
   OSStatus status = ZKIPMSessionReadTicketsFromFile(loaded, path.c_str());
   if (status != noErr) {
-    err << "pdehost run: cannot read the settings file '" << path << "' (" << status << ")\n";
+    err << "pdehost run: cannot read the settings file '" << path << "': " << SettingsFileProblem(path, status, true)
+        << "\n";
     return false;
   }
   PMTicketRef from = PrintSettings(loaded), to = PrintSettings(session);
@@ -296,25 +351,112 @@ bool SaveSettings(PMPrintSession session, const std::string& path, std::ostream&
   OSStatus status = ZKIPMSessionSetTicket(out, kZKIPMPrintSettingsTicketKey, settings);
   if (status == noErr) status = ZKIPMSessionWriteTicketsToFile(out, path.c_str());
   if (status != noErr) {
-    err << "pdehost run: cannot write the settings file '" << path << "' (" << status << ")\n";
+    err << "pdehost run: cannot write the settings file '" << path << "': " << SettingsFileProblem(path, status, false)
+        << "\n";
     return false;
   }
   return true;
 }
 
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return (char)std::tolower(c); });
+  return s;
+}
+
+// The name without a ".plugin" at its end (in any case).
+std::string WithoutPluginSuffix(const std::string& name) {
+  const std::string suffix = ".plugin";
+  if (name.size() > suffix.size() && Lower(name.substr(name.size() - suffix.size())) == suffix)
+    return name.substr(0, name.size() - suffix.size());
+  return name;
+}
+
+// The bundle's folder name without ".plugin".
 std::string BundleName(const std::string& path) {
   std::string base = path;
   while (base.size() > 1 && base.back() == '/') base.pop_back();
-  base = base.substr(base.find_last_of('/') + 1);
-  const std::string suffix = ".plugin";
-  if (base.size() > suffix.size() && base.compare(base.size() - suffix.size(), suffix.size(), suffix) == 0)
-    base.erase(base.size() - suffix.size());
-  return base;
+  return WithoutPluginSuffix(base.substr(base.find_last_of('/') + 1));
+}
+
+// Whether a script's `pane NAME` names the bundle: its folder name in any
+// case, with or without ".plugin", or its identifier.
+bool NamesBundle(const std::string& pane, const std::string& path, const std::string& identifier) {
+  return Lower(WithoutPluginSuffix(pane)) == Lower(BundleName(path)) || (!identifier.empty() && pane == identifier);
+}
+
+// The bundle's identifier, read from its Info.plist (nothing of the bundle
+// is loaded or registered); empty when there is none.
+std::string BundleIdentifier(const std::string& path) {
+  CFReleaser<CFPropertyListRef> info(CreatePropertyList(path + "/Contents/Info.plist"));
+  return Utf8(static_cast<CFStringRef>(ValueInFile(info, CFSTR("CFBundleIdentifier"), CFStringGetTypeID())));
+}
+
+// The bundles a script's `pane` line may name: those of the run, and those
+// in their folders (a script with steps for panes the run leaves out, such
+// as the demo's script played for one pane, still plays).
+std::vector<std::string> NameableBundles(const std::vector<std::string>& bundles) {
+  std::vector<std::string> nameable = bundles;
+  for (const std::string& bundle : bundles) {
+    std::string folder = bundle;
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    size_t slash = folder.find_last_of('/');
+    folder = slash == std::string::npos ? "." : folder.substr(0, slash + 1);
+    DIR* d = opendir(folder.c_str());
+    if (d == nullptr) continue;
+    while (struct dirent* entry = readdir(d)) {
+      std::string name = entry->d_name;
+      if (name.size() > 1 && WithoutPluginSuffix(name) != name) nameable.push_back(folder + "/" + name);
+    }
+    closedir(d);
+  }
+  return nameable;
+}
+
+// A script's `pane` line that names no bundle would play nothing: the first
+// such line, as a message naming the file and the line, or empty.
+std::string UnknownPane(const ZKIUIScript& script, const std::string& source, const std::vector<std::string>& bundles) {
+  std::vector<std::string> nameable = NameableBundles(bundles), identifiers;
+  for (const std::string& bundle : nameable) identifiers.push_back(BundleIdentifier(bundle));
+  for (const ZKIUIPaneLine& pane : script.paneLines()) {
+    bool known = false;
+    for (size_t i = 0; i < nameable.size() && !known; ++i) known = NamesBundle(pane.name, nameable[i], identifiers[i]);
+    if (known) continue;
+    std::set<std::string> names;
+    for (const std::string& bundle : nameable) names.insert(BundleName(bundle));
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + name;
+    return source + ":" + std::to_string(pane.line) + ": no bundle of the run, or beside one, is named " + pane.name +
+           " (bundles: " + list + ")";
+  }
+  return std::string();
+}
+
+// Why the pane refused the printer, where the host can tell: the printer
+// info the host gave, the bundle's list of accepted printers, a PPD without
+// the maker's keywords. Empty when it cannot tell.
+std::string RefusalReason(const std::string& bundlePath, const std::string& ppdPath, const PPDCheck& ppd,
+                          bool compiledPPD) {
+  if (!compiledPPD) return "the printer info has no compiled PPD (--no-compiled-ppd)";
+  CFReleaser<CFPropertyListRef> list(CreatePropertyList(bundlePath + "/Contents/PrinterList.plist"));
+  CFTypeRef names = ValueInFile(list, CFSTR("PCFILENAME"), CFArrayGetTypeID());
+  if (names == nullptr)
+    return "the bundle has no list of accepted printers (a PCFILENAME array in Contents/PrinterList.plist)";
+  CFReleaser<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
+      nullptr, reinterpret_cast<const UInt8*>(ppdPath.data()), (CFIndex)ppdPath.size(), false));
+  if (!PPDX::ValidateFileName(url.get(), static_cast<CFArrayRef>(names)))
+    return ppd.pcFileName.empty()
+               ? "the PPD has no *PCFileName, and the bundle accepts only the printers its list names "
+                 "(Contents/PrinterList.plist)"
+               : "the PPD's *PCFileName \"" + ppd.pcFileName +
+                     "\" is not in the bundle's list of accepted printers (Contents/PrinterList.plist)";
+  if (!ppd.makerKeywords) return "the PPD has none of the maker's keywords (*%ZKI..., *OpenUIZKI) the panes build on";
+  return std::string();
 }
 
 // Plays the print dialog for one bundle. False (with run.error set) when the
 // bundle could not be played at all.
-bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScript* uiScript, BundleRun& run) {
+bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScript* uiScript, BundleRun& run,
+                const std::string& ppdPath, const PPDCheck& ppd, bool compiledPPD) {
   run.path = path;
   ZKIClearUserEventLog();
   struct stat st;
@@ -384,8 +526,12 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
       CreateUserPaneControl(dialog, &paneBounds, kControlSupportsEmbedding, &parent);
       ShowWindow(dialog);
     }
+    // waitcmd counts the commands handled from here on: a worker the pane
+    // starts when it opens may be done before the script starts.
+    size_t opened = ZKICommandLog().size();
     run.initialize = table->Initialize(context, &run.flags, 0, parent, session);
     run.Record("Initialize", run.initialize);
+    if (*run.initialize != noErr) run.refusal = RefusalReason(path, ppdPath, ppd, compiledPPD);
     run.Record("Open", table->Open(context));
     if (uiScript != nullptr) {
       std::string error;
@@ -398,12 +544,11 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
         return noErr;
       });
       script.setListHandler([&](const ZKIUIListing& listing) { run.listings.push_back(listing); });
-      // Steps after a line "pane NAME" are for the bundle of that name (its
-      // folder name without ".plugin", or its identifier).
-      std::string name = BundleName(path);
+      script.countCommandsFrom(opened);
       ZKIRunPendingEvents();
-      if (script.run(dialog, &error, [&](const std::string& pane) { return pane == name || pane == run.identifier; }) !=
-          noErr)
+      // Steps after a line "pane NAME" are for the bundle of that name.
+      if (script.run(dialog, &error,
+                     [&](const std::string& pane) { return NamesBundle(pane, path, run.identifier); }) != noErr)
         run.uiError = error.empty() ? "failed" : error;
       ZKIRunPendingEvents();
     }
@@ -544,6 +689,7 @@ void PrintText(const BundleRun& run, std::ostream& out) {
     if (!strcmp(e.name, "Initialize")) out << " (flags " << run.flags << ")";
     if (e.towards) out << " (towards the " << e.towards << ")";
     out << "\n";
+    if (!strcmp(e.name, "Initialize") && !run.refusal.empty()) out << "    refused: " << run.refusal << "\n";
     if (!strcmp(e.name, "Prologue") && run.prologue == noErr) {
       out << "    title: " << Quoted(run.title) << "\n";
       out << "    kind: " << run.kind << "\n";
@@ -608,6 +754,7 @@ json ToJson(const BundleRun& run) {
   prologue["height"] = run.height;
   j["prologue"] = prologue;
   j["initialize"] = OrNull(run.initialize);
+  if (!run.refusal.empty()) j["refusal"] = run.refusal;
   j["sync"] = OrNull(run.sync);
   j["summary"] = json::array();
   for (const auto& line : run.summary) j["summary"].push_back({{"title", line.first}, {"value", line.second}});
@@ -698,9 +845,9 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
   }
   // A file that is no PPD would have every pane answer as for a printer it
   // refuses, and nothing would say why.
-  std::string unusable = CheckPPDFile(o.ppd);
-  if (!unusable.empty()) {
-    err << "pdehost run: " << o.ppd << ": " << unusable << "\n";
+  PPDCheck ppd = CheckPPDFile(o.ppd);
+  if (!ppd.unusable.empty()) {
+    err << "pdehost run: " << o.ppd << ": " << ppd.unusable << "\n";
     return 1;
   }
   std::string ppdPath = AbsolutePath(o.ppd);
@@ -717,6 +864,11 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
     err << "pdehost run: " << scriptError << "\n";
     return 1;
   }
+  std::string unknownPane = o.ui.empty() ? std::string() : UnknownPane(script, o.ui, o.bundles);
+  if (!unknownPane.empty()) {
+    err << "pdehost run: " << unknownPane << "\n";
+    return 1;
+  }
 
   HomeOverride home(o.home);
   SessionHolder session;
@@ -727,7 +879,7 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
   std::vector<BundleRun> runs;
   for (const std::string& bundle : o.bundles) {
     BundleRun run;
-    if (!PlayBundle(bundle, session.get(), o.ui.empty() ? nullptr : &script, run)) {
+    if (!PlayBundle(bundle, session.get(), o.ui.empty() ? nullptr : &script, run, ppdPath, ppd, o.compiledPPD)) {
       err << "pdehost run: " << bundle << ": " << run.error << "\n";
       status = 1;
     } else if (!run.uiError.empty()) {

@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -108,6 +110,17 @@ bool number(const Token& t, long long* out, long long min = INT32_MIN, long long
   return true;
 }
 
+// A time in milliseconds: waits, clock advances and held buttons take at
+// most a minute, so that a mistyped time cannot hold a run for hours.
+const long long kMaxMilliseconds = 60000;
+const char kTimeRange[] = "the time is a number of milliseconds from 0 to 60000";
+bool milliseconds(const Token& t, UInt32* out) {
+  long long v;
+  if (!number(t, &v, 0, kMaxMilliseconds)) return false;
+  *out = (UInt32)v;
+  return true;
+}
+
 bool number32(const Token& t, SInt32* out) {
   long long v;
   if (!number(t, &v)) return false;
@@ -186,6 +199,7 @@ class Parser {
   size_t next = 0;
   std::string error;
   int errorLine = 0;
+  std::vector<ZKIUIPaneLine> paneLines;
 
   bool fail(int line, const std::string& msg) {
     errorLine = line;
@@ -231,7 +245,10 @@ class Runner {
   std::function<OSStatus(bool)> sync;
   std::function<void(const ZKIUIListing&)> list;
   std::string source;
+  // waitcmd takes commands from the command log: each command from the
+  // entry after the one the last waitcmd for it took, else from this one.
   size_t commandMark = 0;
+  std::map<UInt32, size_t> commandTaken;
   std::string* error = nullptr;
   std::shared_ptr<BlockFailure> blockFailure = std::make_shared<BlockFailure>();
   const ZKIUIStep* step = nullptr;  // the one running
@@ -290,6 +307,7 @@ class Runner {
     r.step = nullptr;
     r.error = &blockFailure->message;
     r.commandMark = ZKICommandLog().size();
+    r.commandTaken.clear();
     return r;
   }
 };
@@ -325,13 +343,14 @@ struct ClickStep : Action {
     if (!in.target(pos, 0, &s->target, "click [WINDOW] SIG ID [options]")) return nullptr;
     for (; i < in.tok.size(); ++i) {
       const std::string& o = in.tok[i].text;
-      if (o == "part" || o == "hold") {
+      if (o == "part") {
         long long n;
-        if (i + 1 >= in.tok.size() || !number(in.tok[i + 1], &n)) return in.fail(o + " needs a number");
-        if (o == "part")
-          s->options.part = (ControlPartCode)n;
-        else
-          s->options.holdMilliseconds = (UInt32)n;
+        if (i + 1 >= in.tok.size() || !number(in.tok[i + 1], &n)) return in.fail("part needs a number");
+        s->options.part = (ControlPartCode)n;
+        ++i;
+      } else if (o == "hold") {
+        if (i + 1 >= in.tok.size() || !milliseconds(in.tok[i + 1], &s->options.holdMilliseconds))
+          return in.fail(std::string("hold needs a time: ") + kTimeRange);
         ++i;
       } else if (o == "outside") {
         s->options.releaseOutside = true;
@@ -361,6 +380,35 @@ struct ControlStep : Action {
 };
 OSStatus toggle(ControlRef c) { return ZKIToggle(c); }
 OSStatus focus(ControlRef c) { return ZKIFocus(c); }
+
+// Empties a field as a person does: it gets the focus, its whole text is
+// selected and the delete key pressed. The pane sees the key and may refuse
+// it: the step fails when the field still holds text.
+struct ClearStep : Action {
+  Target target;
+  static ActionPtr read(Reader& in) {
+    auto s = std::make_unique<ClearStep>();
+    if (!in.target(in.tok, 0, &s->target, "clear [WINDOW] SIG ID")) return nullptr;
+    return s;
+  }
+  OSStatus run(Runner& r) const override {
+    ControlRef c = nullptr;
+    if (OSStatus e = r.find(target, &c)) return e;
+    if (OSStatus e = r.check(target, selectAllAndDelete(c))) return e;
+    std::string left = ZKIControlText(c);
+    if (!left.empty())
+      return r.fail(kZKIDriverExpectationErr, "the field " + target.spelled() + " still holds \"" + left + "\"");
+    return noErr;
+  }
+  static OSStatus selectAllAndDelete(ControlRef c) {
+    if (c->kind != kControlKindEditText && c->kind != kControlKindEditUnicodeText) return kZKIDriverWrongKindErr;
+    if (OSStatus e = ZKIFocus(c)) return e;
+    if (!zkiui::liveControl(c)) return kZKIDriverNoControlErr;
+    ControlEditTextSelectionRec all = {0, 32767};
+    SetControlData(c, kControlEditTextPart, kControlEditTextSelectionTag, sizeof all, &all);
+    return ZKIKey(c, kBackspaceCharCode, 0);
+  }
+};
 
 struct ChooseStep : Action {
   Target target;
@@ -521,9 +569,8 @@ struct TimeStep : Action {
   UInt32 ms = 0;
   static ActionPtr read(Reader& in, const char* verb) {
     auto s = std::make_unique<TimeStep>();
-    SInt32 n;
-    if (in.tok.size() != 1 || !number32(in.tok[0], &n)) return in.fail(std::string(verb) + " MS");
-    s->ms = (UInt32)n;
+    if (in.tok.size() != 1) return in.fail(std::string(verb) + " MS");
+    if (!milliseconds(in.tok[0], &s->ms)) return in.fail(std::string(verb) + " MS: " + kTimeRange);
     return s;
   }
   OSStatus run(Runner&) const override {
@@ -563,19 +610,19 @@ struct WaitCommandStep : Action {
   UInt32 ms = 0;
   static ActionPtr read(Reader& in) {
     auto s = std::make_unique<WaitCommandStep>();
-    SInt32 n;
-    if (in.tok.size() != 2 || !code(in.tok[0], &s->command) || !number32(in.tok[1], &n))
-      return in.fail("waitcmd CMD MS");
-    s->ms = (UInt32)n;
+    if (in.tok.size() != 2 || !code(in.tok[0], &s->command)) return in.fail("waitcmd CMD MS");
+    if (!milliseconds(in.tok[1], &s->ms)) return in.fail(std::string("waitcmd CMD MS: ") + kTimeRange);
     return s;
   }
   OSStatus run(Runner& r) const override {
+    auto taken = r.commandTaken.find(command);
+    size_t from = taken == r.commandTaken.end() ? r.commandMark : taken->second;
     bool ok = ZKIRunEventsUntil(
         [&] {
           std::vector<ZKICommandRecord> log = ZKICommandLog();
-          for (size_t i = r.commandMark; i < log.size(); ++i)
+          for (size_t i = from; i < log.size(); ++i)
             if (log[i].commandID == command) {
-              r.commandMark = i + 1;
+              r.commandTaken[command] = i + 1;
               return true;
             }
           return false;
@@ -753,6 +800,7 @@ const Verb kVerbs[] = {
     {"click", ClickStep::read},
     {"toggle", [](Reader& in) { return ControlStep<toggle>::read(in, "toggle"); }},
     {"focus", [](Reader& in) { return ControlStep<focus>::read(in, "focus"); }},
+    {"clear", ClearStep::read},
     {"choose", ChooseStep::read},
     {"set", SetStep::read},
     {"type", [](Reader& in) { return TextStep<ZKIType>::read(in, "type"); }},
@@ -813,6 +861,7 @@ bool Parser::all(std::vector<ZKIUIStep>* out) {
       pane.erase(0, pane.find_first_not_of(" \t"));
       pane.erase(pane.find_last_not_of(" \t\r") + 1);
       if (pane.empty()) return fail(l, "pane NAME");
+      paneLines.push_back({pane, l});
       continue;
     }
     ZKIUIStep s;
@@ -870,6 +919,7 @@ bool ZKIUIScript::parse(const std::string& text, std::string* error, const std::
     return false;
   }
   steps_ = steps;
+  paneLines_ = p.paneLines;
   source_ = source;
   return true;
 }
@@ -894,7 +944,10 @@ OSStatus ZKIUIScript::run(WindowRef startWindow, std::string* error,
   r.list = list_;
   r.source = source_;
   r.error = error;
-  r.commandMark = ZKICommandLog().size();
+  // Commands handled before the script started count when the runner said
+  // where to count from (the host: when the pane was opened).
+  size_t logged = ZKICommandLog().size();
+  r.commandMark = commandsFrom_ ? std::min(*commandsFrom_, logged) : logged;
   return r.run(steps_, paneFilter);
 }
 

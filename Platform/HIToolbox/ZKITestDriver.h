@@ -43,6 +43,9 @@
 //   paste [WINDOW] SIG ID "text"    put the text on the scrap, focus the
 //                                   field and send the paste command
 //   focus [WINDOW] SIG ID           give the control the keyboard focus
+//   clear [WINDOW] SIG ID           empty the field: focus it, select its
+//                                   whole text and press the delete key
+//                                   (fails when the field keeps text)
 //   row [WINDOW] SIG ID ROW [column PROP] [double]
 //                                   click row ROW (1-based) of a data browser
 //                                   (in column PROP, a property id, when given)
@@ -56,7 +59,11 @@
 //                                   time (for worker threads)
 //   waitcmd CMD MS                  run events until the command CMD has
 //                                   been processed, at most MS ms of real
-//                                   time; fails on time-out
+//                                   time; fails on time-out. A command
+//                                   counts once: from where the runner
+//                                   says (countCommandsFrom; else the
+//                                   script's start), or from after the one
+//                                   the last waitcmd for CMD took
 //   answer WINDOW BUTTON            the next modal loop (or alert) on WINDOW
 //                                   is answered by pressing BUTTON: ok,
 //                                   cancel (the window's default or cancel
@@ -85,6 +92,8 @@
 //                                   NAME matches is the runner's choice;
 //                                   steps before the first are for every pane)
 //
+// Times (MS, hold MS) are from 0 to 60000 milliseconds.
+//
 // The whole script is read and checked before any step runs: a line that
 // cannot be read fails the parse with "SCRIPT:LINE: what is wrong" (SCRIPT:
 // the file's name; "line LINE: ..." for a text without one). Messages name
@@ -98,6 +107,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,6 +301,11 @@ struct ZKIUIListing {
   std::string window;       // its name (ZKIWindowName)
   std::vector<ZKIControlInfo> controls;
 };
+// A `pane NAME` line of a script.
+struct ZKIUIPaneLine {
+  std::string name;
+  int line = 0;
+};
 // A signature or command as a script writes it: 'abcd' when its four bytes
 // are printable (and hold no quote), else the number.
 ZKI_EXPORT std::string ZKISpellCode(OSType code);
@@ -312,6 +327,14 @@ class ZKI_EXPORT ZKIUIScript {
   OSStatus run(WindowRef startWindow, std::string* error,
                const std::function<bool(const std::string& pane)>& paneFilter) const;
   const std::vector<ZKIUIStep>& steps() const { return steps_; }
+  // Every `pane NAME` line, in order, so that a runner can check the names
+  // before anything runs.
+  const std::vector<ZKIUIPaneLine>& paneLines() const { return paneLines_; }
+  // Where waitcmd starts looking in the command log (ZKICommandLog): at
+  // this entry, so that a command handled before run() counts (the host
+  // gives the log's size when it opened the pane). Without it, at the
+  // log's end when run() starts.
+  void countCommandsFrom(size_t logIndex) { commandsFrom_ = logIndex; }
   // What a `sync pane` step calls: the dialog's sync of the pane (true:
   // towards the pane). A step fails with the handler's answer when it is not
   // noErr, and with kZKIDriverNoDialogErr when there is no handler.
@@ -321,6 +344,8 @@ class ZKI_EXPORT ZKIUIScript {
 
  private:
   std::vector<ZKIUIStep> steps_;
+  std::vector<ZKIUIPaneLine> paneLines_;
+  std::optional<size_t> commandsFrom_;
   std::string source_;
   std::function<OSStatus(bool)> sync_;
   std::function<void(const ZKIUIListing&)> list_;

@@ -152,6 +152,10 @@ TEST(HostProcess, EveryCommandAnswersHelp) {
       EXPECT_EQ(p.out.find(c.notShown), std::string::npos) << p.out;
     }
   }
+  // The steps of a UI script are in the user's guide, not in a header.
+  Process run = Pdehost({"run", "--help"});
+  EXPECT_NE(run.out.find("docs/ui-scripts.md"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find(".h)"), std::string::npos) << run.out;
 }
 
 }  // namespace

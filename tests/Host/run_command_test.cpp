@@ -16,6 +16,7 @@
 
 #include "Commands.h"
 #include "PPDXErrors.h"
+#include "host_process.h"
 #include "host_run_fixture.h"
 
 using nlohmann::json;
@@ -195,10 +196,11 @@ TEST_F(HostRun, UnusableInputsAreRefusedBeforeAnyBundlePlays) {
     std::string message;
   } cases[] = {
       {"empty", "", false, "empty.ppd: not a usable PPD"},
-      {"binary", binary, false, "binary.ppd: not a usable PPD (error " + std::to_string(kPPDXErrorNotAdobe43)},
+      // An error of the whole file names no keyword.
+      {"binary", binary, false, "binary.ppd: not a usable PPD (error " + std::to_string(kPPDXErrorNotAdobe43) + ": "},
       {"plain text", "hello\nworld\n", false,
-       "plain text.ppd: not a usable PPD (error " + std::to_string(kPPDXErrorNotAdobe43)},
-      {"settings", "", true, "cannot read the settings file '" + dir + "'"},
+       "plain text.ppd: not a usable PPD (error " + std::to_string(kPPDXErrorNotAdobe43) + ": "},
+      {"settings", "", true, "cannot read the settings file '" + dir + "': it is a folder (-36)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -298,6 +300,81 @@ TEST_F(HostRun, ScriptSyncsThePaneFromThePrintSettings) {
   RunResult bad = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "pdehost run: " + script + ":2: sync pane\n");
+}
+
+// A settings file that cannot be used is named with what is wrong with
+// it, in words (the code follows).
+TEST_F(HostRun, SettingsFileProblemsAreSaidInWords) {
+  std::string junk = dir + "/junk.plist", array = dir + "/array.plist";
+  std::ofstream(junk) << "not a property list";
+  std::ofstream(array) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><array/></plist>\n";
+  struct Case {
+    std::string settings;
+    std::string message;
+  } cases[] = {
+      {dir, "cannot read the settings file '" + dir + "': it is a folder (-36)"},
+      {junk, "cannot read the settings file '" + junk + "': it is not an XML property list (-30889)"},
+      {array, "cannot read the settings file '" + array +
+                  "': it is a property list, but not of print settings as --settings writes them (-30889)"},
+      {dir + "/none/settings.plist",
+       "cannot write the settings file '" + dir + "/none/settings.plist': its folder does not exist (-43)"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", c.settings});
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_EQ(r.err, "pdehost run: " + c.message + "\n");
+  }
+}
+
+// A pane that refuses the printer answers Initialize 1; where the host can
+// tell why, it says so under the bundle.
+TEST_F(HostRun, ARefusedPrinterIsExplained) {
+  std::string plain = dir + "/plain.ppd";
+  std::ofstream(plain) << "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                          "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n*PCFileName: \"ZKTOVAK1.PPD\"\n"
+                          "*ModelName: \"Generic\"\n*OpenUI *Duplex/Duplex: PickOne\n*DefaultDuplex: None\n"
+                          "*Duplex None/Off: \"<</Duplex false>> setpagedevice\"\n*CloseUI: *Duplex\n";
+  std::string glidex = std::string(ZKI_PANE_BUNDLES_DIR) + "/Glidex.plugin";
+  struct Case {
+    std::vector<std::string> args;
+    const char* refusal;  // null: accepted
+  } cases[] = {
+      {{"--ppd", kRefusedPPD, Bundle("TestPane")},
+       "the PPD's *PCFileName \"ZKOTHER9.PPD\" is not in the bundle's list of accepted printers "
+       "(Contents/PrinterList.plist)"},
+      {{"--ppd", kSamplePPD, Bundle("TestPane"), "--no-compiled-ppd"},
+       "the printer info has no compiled PPD (--no-compiled-ppd)"},
+      {{"--ppd", plain, glidex}, "the PPD has none of the maker's keywords (*%ZKI..., *OpenUIZKI) the panes build on"},
+      {{"--ppd", kSamplePPD, Bundle("TestPane")}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[1] + " " + c.args[2]);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--home", dir});
+    json doc = CallJson(args);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0]["initialize"], c.refusal ? 1 : 0);
+    EXPECT_EQ(doc[0].value("refusal", std::string()), c.refusal ? c.refusal : "");
+    RunResult text = Call(args);
+    size_t at = text.out.find("  Initialize: ");
+    ASSERT_NE(at, std::string::npos) << text.out;
+    std::string lines = text.out.substr(at, text.out.find("  Open:", at) - at);
+    EXPECT_EQ(lines, c.refusal ? "  Initialize: 1 (flags 0)\n    refused: " + std::string(c.refusal) + "\n"
+                               : std::string("  Initialize: 0 (flags 0)\n"));
+  }
+
+  // A bundle without its list accepts no printer. A process of its own: the
+  // copy has the test bundle's identifier and factory.
+  std::string copy = dir + "/NoList.plugin";
+  ASSERT_EQ(system(("cp -R '" + Bundle("TestPane") + "' '" + copy + "' && rm '" + copy +
+                    "/Contents/PrinterList.plist'").c_str()),
+            0);
+  Process p = Pdehost({"run", "--ppd", kSamplePPD, copy, "--json"});
+  RemoveJobTickets(p.out);
+  json doc = json::parse(p.out, nullptr, false);
+  ASSERT_TRUE(doc.is_array() && doc.size() == 1) << p.out << p.err;
+  EXPECT_EQ(doc[0]["refusal"],
+            "the bundle has no list of accepted printers (a PCFILENAME array in Contents/PrinterList.plist)");
 }
 
 }  // namespace

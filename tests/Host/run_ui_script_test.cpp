@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Carbon/Carbon.h"
 #include "host_run_fixture.h"
 
 using nlohmann::json;
@@ -16,6 +17,32 @@ using nlohmann::json;
 namespace {
 
 std::string Pane(const char* name) { return std::string(ZKI_PANE_BUNDLES_DIR) + "/" + name + ".plugin"; }
+
+// The simulated servers of the sample printer, as scripts/demo sets them,
+// for the life of the object.
+class SampleServers {
+ public:
+  SampleServers() {
+    const char* before = getenv("ZKI_TESSEL_SERVERS");
+    if (before) mBefore = before;
+    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
+  }
+  ~SampleServers() {
+    if (mBefore)
+      setenv("ZKI_TESSEL_SERVERS", mBefore->c_str(), 1);
+    else
+      unsetenv("ZKI_TESSEL_SERVERS");
+  }
+
+ private:
+  std::optional<std::string> mBefore;
+};
+
+// A copy of the sample home (its printer list names the simulated server).
+void CopySampleHome(const std::string& home) {
+  std::string sample = std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/.";
+  ASSERT_EQ(system(("mkdir -p '" + home + "' && cp -R '" + sample + "' '" + home + "/'").c_str()), 0);
+}
 
 // A script that cannot be read, or has a line that cannot be, stops the run
 // with one line naming the file (and the line) before any bundle plays.
@@ -29,6 +56,13 @@ TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
       {"tick 10\nfrobnicate\n", "script.ui:2: unknown step frobnicate"},
       {"answer alert ok {\n  tick 1\n", "script.ui:1: the answer's block has no closing }"},
       {"pane\n", "script.ui:1: pane NAME"},
+      // Steps for a bundle that is not in the run would play nowhere.
+      {"pane TestPane\ntick 1\npane Glidx\ntick 1\n",
+       "script.ui:3: no bundle of the run, or beside one, is named Glidx (bundles: TestPane, TestPaneB)"},
+      {"tick 1\npane TestPaneC\n",
+       "script.ui:2: no bundle of the run, or beside one, is named TestPaneC (bundles: TestPane, TestPaneB)"},
+      // A negative time once hung the run.
+      {"wait -5\n", "script.ui:1: wait MS: the time is a number of milliseconds from 0 to 60000"},
   };
   for (const Case& c : cases) {
     std::string script = dir + "/script.ui";
@@ -54,6 +88,69 @@ TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
   json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script}, 1);
   ASSERT_EQ(doc.size(), 1u);
   EXPECT_EQ(doc[0]["uiError"], script + ":2: no control 'Cntl' 9999 in Print");
+}
+
+// A pane line names a bundle by its folder name in any case, with or
+// without ".plugin", or by its identifier; the steps after it play in that
+// bundle only. A bundle beside those of the run may be named too: its steps
+// play nowhere.
+TEST_F(HostRun, PaneLinesNameTheirBundle) {
+  struct Case {
+    const char* name;
+    size_t bundle;  // the one whose steps fail
+  } cases[] = {
+      {"TestPane", 0},          {"testpaneb", 1},
+      {"TESTPANE.plugin", 0},   {"TestPaneB.PLUGIN", 1},
+      {"com.zki.print.pde.test.TestPaneB", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string script = dir + "/pane.ui";
+    std::ofstream(script) << "pane " << c.name << "\nclick Cntl 9999\n";
+    json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), Bundle("TestPaneB"), "--ui", script}, 1);
+    ASSERT_EQ(doc.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(doc[i].contains("uiError"), i == c.bundle) << doc[i];
+  }
+  std::string script = dir + "/other.ui";
+  std::ofstream(script) << "pane TestPaneB\nclick Cntl 9999\n";
+  json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_FALSE(doc[0].contains("uiError"));
+}
+
+// waitcmd counts a command the dialog handled after it opened the pane,
+// also one handled before the script's first step (as a worker's end that
+// comes early); each counts once.
+TEST_F(HostRun, WaitcmdCountsACommandThatCameBeforeTheScript) {
+  std::string script = dir + "/early.ui";
+  std::ofstream(script) << "waitcmd ZKFe 100\n";
+  EventRef done = nullptr;
+  ASSERT_EQ(CreateEvent(nullptr, kEventClassCommand, kEventCommandProcess, 0, kEventAttributeUserEvent, &done), noErr);
+  HICommand command = {};
+  command.commandID = ZKI_FOURCC('Z', 'K', 'F', 'e');
+  SetEventParameter(done, kEventParamDirectObject, typeHICommand, sizeof command, &command);
+  PostEventToQueue(GetMainEventQueue(), done, kEventPriorityStandard);
+  ReleaseEvent(done);
+  json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+  // No command after it: the next waitcmd would wait in vain.
+  std::ofstream(script) << "waitcmd ZKFe 100\n";
+  doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script}, 1);
+  EXPECT_EQ(doc[0]["uiError"], script + ":1: the command 'ZKFe' did not come in time");
+}
+
+// The summary is what the pane holds at the dialog's sync: the
+// printer-information pane's answer is in it once the script waited for it.
+TEST_F(HostRun, TheSummaryHoldsWhatTheScriptWaitedFor) {
+  SampleServers servers;
+  CopySampleHome(dir + "/home");
+  std::string script = dir + "/statra.ui";
+  std::ofstream(script) << "waitcmd ZKFe 15000\nexpect Stat 1002 text \"Ready\"\n";
+  json doc = CallJson({"--ppd", kSamplePPD, Pane("Statra"), "--home", dir + "/home", "--ui", script});
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+  EXPECT_FALSE(doc[0]["summary"].empty());
 }
 
 // Alerts with the button that answered them, beeps and refused keys reach
@@ -165,14 +262,13 @@ TEST_F(HostRun, DocumentedExamplesPlay) {
   }
   ASSERT_FALSE(example.has_value()) << "an example is not closed";
 
-  const char* servers = getenv("ZKI_TESSEL_SERVERS");
-  std::optional<std::string> serversBefore = servers ? std::optional<std::string>(servers) : std::nullopt;
-  setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
+  std::optional<SampleServers> servers;
+  servers.emplace();
   std::set<std::string> verbs;
   for (size_t i = 0; i < examples.size(); ++i) {
     SCOPED_TRACE(examples[i]);
     std::string home = dir + "/home" + std::to_string(i);
-    ASSERT_EQ(system(("mkdir -p '" + home + "' && cp -R '" + ZKI_TEST_DATA_DIR + "/../samples/home/.' '" + home + "/'").c_str()), 0);
+    CopySampleHome(home);
     std::string script = dir + "/example" + std::to_string(i) + ".ui";
     std::ofstream(script) << examples[i];
     std::vector<std::string> bundles;
@@ -192,13 +288,11 @@ TEST_F(HostRun, DocumentedExamplesPlay) {
     json doc = CallJson(args);
     for (const json& run : doc) EXPECT_FALSE(run.contains("uiError")) << run["bundle"] << ": " << run["uiError"];
   }
-  if (serversBefore)
-    setenv("ZKI_TESSEL_SERVERS", serversBefore->c_str(), 1);
-  else
-    unsetenv("ZKI_TESSEL_SERVERS");
+  servers.reset();
 
-  for (const char* verb : {"window", "click", "toggle", "choose", "set", "type", "key", "paste", "focus", "row",
-                           "command", "tick", "pump", "wait", "waitcmd", "answer", "expect", "sync", "list", "pane"})
+  for (const char* verb : {"window", "click", "toggle", "choose", "set", "type", "key", "paste", "clear", "focus",
+                           "row", "command", "tick", "pump", "wait", "waitcmd", "answer", "expect", "sync", "list",
+                           "pane"})
     EXPECT_TRUE(verbs.count(verb)) << "no example of " << verb;
 }
 

@@ -24,6 +24,12 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
       {"list now", "line 1: list takes nothing"},
       {"pane\ntick 1", "line 1: pane NAME"},
       {"answer Settings {\n  pane Other\n}", "line 2: a pane line cannot be inside an answer's block"},
+      // A negative time once reached an unsigned wait: the run hung.
+      {"wait -5", "line 1: wait MS: the time is a number of milliseconds from 0 to 60000"},
+      {"waitcmd ZKFe -1", "line 1: waitcmd CMD MS: the time is a number of milliseconds from 0 to 60000"},
+      {"tick 60001", "line 1: tick MS: the time is a number of milliseconds from 0 to 60000"},
+      {"click push 1 hold -1", "line 1: hold needs a time: the time is a number of milliseconds from 0 to 60000"},
+      {"clear edit", "line 1: clear [WINDOW] SIG ID"},
   };
   for (const Case& c : cases) {
     ZKIUIScript s;
@@ -39,7 +45,8 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
 
   ZKIUIScript ok;
   ASSERT_TRUE(ok.parse("window \"Two Way\"\nclick 'ok  ' 0 hold 500 outside\nrow tabl 1 2 column onex double\n"
-                       "answer \"Settings\" {\n  type paed 0 \"x\"\n}\nset \"Pane\" rgrp 1 3\n",
+                       "answer \"Settings\" {\n  type paed 0 \"x\"\n}\nset \"Pane\" rgrp 1 3\n"
+                       "wait 60000\ntick 0\n",
                        &err))
       << err;
   std::vector<std::string> verbs;
@@ -48,8 +55,8 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
     verbs.push_back(s.verb);
     lines.push_back(s.line);
   }
-  EXPECT_EQ(verbs, (std::vector<std::string>{"window", "click", "row", "answer", "set"}));
-  EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 4, 7}));
+  EXPECT_EQ(verbs, (std::vector<std::string>{"window", "click", "row", "answer", "set", "wait", "tick"}));
+  EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 4, 7, 8, 9}));
 }
 
 namespace {
@@ -353,4 +360,67 @@ TEST_F(UITest, AnswerStepsMayRunAfterTheScript) {
   // The script's next run starts afresh.
   EXPECT_EQ(script.run(w, &err), noErr) << err;
   ZKIClearModalAnswers();
+}
+
+// waitcmd takes each command once, from where the runner says to count:
+// one handled before the script started counts, a second waitcmd needs a
+// second command, and waiting for one command skips no other.
+TEST_F(UITest, WaitcmdCountsEachCommandOnce) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  auto handle = [&](const char* command) {
+    PostFromWorker(w, kEventClassCommand, kEventCommandProcess, FCC(command));
+    ZKIRunPendingEvents();
+  };
+  std::string err;
+  ZKIUIScript once, twice, other;
+  ASSERT_TRUE(once.parse("waitcmd ZKFe 50\n", &err)) << err;
+  ASSERT_TRUE(twice.parse("waitcmd ZKFe 50\nwaitcmd ZKFe 50\n", &err)) << err;
+  ASSERT_TRUE(other.parse("waitcmd Othr 50\nwaitcmd ZKFe 50\nwaitcmd ZKFe 50\n", &err)) << err;
+
+  size_t opened = ZKICommandLog().size();
+  handle("ZKFe");
+  // Counted from the script's start, the command is missed.
+  EXPECT_EQ(once.run(w, &err), kZKIDriverTimeoutErr);
+  EXPECT_EQ(err, "line 1: the command 'ZKFe' did not come in time");
+  for (ZKIUIScript* s : {&once, &twice, &other}) s->countCommandsFrom(opened);
+  EXPECT_EQ(once.run(w, &err), noErr) << err;
+  EXPECT_EQ(twice.run(w, &err), kZKIDriverTimeoutErr);
+  EXPECT_EQ(err, "line 2: the command 'ZKFe' did not come in time");
+
+  handle("Othr");
+  handle("ZKFe");
+  EXPECT_EQ(twice.run(w, &err), noErr) << err;
+  EXPECT_EQ(other.run(w, &err), noErr) << err;
+}
+
+// clear empties a field as a person does, with the delete key the pane
+// sees; a field whose pane refuses the key keeps its text and the step
+// fails.
+TEST_F(UITest, ClearStepEmptiesAField) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  ZKIUIScript script;
+  std::string err;
+  // A field that has the focus takes typing after its text: clear first.
+  ASSERT_TRUE(script.parse("type edit 1 \"42\"\ntype edit 1 \"7\"\nexpect edit 1 text \"427\"\n"
+                           "clear edit 1\nexpect edit 1 text \"\"\ntype edit 1 \"7\"\nexpect edit 1 text \"7\"\n",
+                           &err))
+      << err;
+  EXPECT_EQ(script.run(w, &err), noErr) << err;
+
+  ZKIUIScript wrongKind;
+  ASSERT_TRUE(wrongKind.parse("clear chk1 1\n", &err)) << err;
+  EXPECT_EQ(wrongKind.run(w, &err), kZKIDriverWrongKindErr);
+  EXPECT_EQ(err, "line 1: the step does not fit the control 'chk1' 1");
+
+  ControlKeyFilterUPP noDelete = [](ControlRef, SInt16*, SInt16* charCode, EventModifiers*) -> ControlKeyFilterResult {
+    return *charCode == kBackspaceCharCode ? kControlKeyFilterBlockKey : kControlKeyFilterPassKey;
+  };
+  ControlRef edit = find(w, "edit", 1);
+  SetControlData(edit, kControlEditTextPart, kControlEditTextKeyFilterTag, sizeof noDelete, &noDelete);
+  ZKIUIScript refused;
+  ASSERT_TRUE(refused.parse("clear edit 1\n", &err)) << err;
+  EXPECT_EQ(refused.run(w, &err), kZKIDriverExpectationErr);
+  EXPECT_EQ(err, "line 1: the field 'edit' 1 still holds \"7\"");
 }
