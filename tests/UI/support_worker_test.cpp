@@ -4,6 +4,7 @@
 // Worker*).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -439,6 +440,73 @@ TEST(WorkerLetGo, AProgressLinkPassesReportsOnUntilItIsCut) {
   EXPECT_FALSE(alone.withOwner([](ProgressHandler*) {}));
   alone.user_cancel();
   EXPECT_EQ(alone.updateProgress(1, nullptr, 0), kProgressCancelled);
+}
+
+// A worker let go that has ended goes when the next one is let go, without
+// anyone reaping: workers let go at every refresh never pile up until the
+// plug-in is unloaded.
+class HeldThread : public ZKIThread {
+ public:
+  HeldThread(std::atomic<int>& alive, std::atomic<bool>& release)
+      : ZKIThread(nullptr, false), mAlive(alive), mRelease(release) {
+    ++mAlive;
+  }
+  ~HeldThread() override {
+    cancel();
+    --mAlive;
+  }
+  void* threadProc(void*) override {
+    while (!mRelease) std::this_thread::sleep_for(1ms);
+    return nullptr;
+  }
+  void cancelProc() override {}
+  void threadDone(void*) override {}
+
+ private:
+  std::atomic<int>& mAlive;
+  std::atomic<bool>& mRelease;
+};
+
+TEST(WorkerLetGo, AWorkerThatHasEndedGoesWhenTheNextIsLetGo) {
+  ZKIThread::reapLetGoWorkers(true);
+  std::atomic<int> alive{0};
+  std::atomic<bool> releaseA{false}, releaseB{false};
+  HeldThread* a = new HeldThread(alive, releaseA);
+  a->run();
+  ZKIThread::letGo(a);
+  releaseA = true;
+  // Only a reap (on this thread) deletes it: looking at it meanwhile is
+  // safe.
+  while (!a->hasEnded()) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(alive, 1);
+  HeldThread* b = new HeldThread(alive, releaseB);
+  b->run();
+  ZKIThread::letGo(b);
+  EXPECT_EQ(alive, 1);  // a is gone, b still runs
+  releaseB = true;
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
+  EXPECT_EQ(alive, 0);
+}
+
+TEST(WorkerLetGo, WorkersLetGoOneAfterAnotherNeverPileUp) {
+  ZKIThread::reapLetGoWorkers(true);
+  std::atomic<int> alive{0};
+  std::atomic<bool> released{false};
+  int most = 0;
+  for (int i = 0; i < 100; ++i) {
+    released = false;
+    HeldThread* thread = new HeldThread(alive, released);
+    thread->run();
+    ZKIThread::letGo(thread);
+    most = std::max(most, alive.load());
+    // Held until here, so that this letGo could not delete it.
+    released = true;
+    while (!thread->hasEnded()) std::this_thread::sleep_for(1ms);
+  }
+  // The one let go last, at most, waits for the next letGo.
+  EXPECT_LE(most, 1);
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(false), 0u);
+  EXPECT_EQ(alive, 0);
 }
 
 // ------------------------------------------------------------- progress
