@@ -442,6 +442,42 @@ TEST(WorkerLetGo, AProgressLinkPassesReportsOnUntilItIsCut) {
   EXPECT_EQ(alone.updateProgress(1, nullptr, 0), kProgressCancelled);
 }
 
+// The work a worker does on its owner's data runs until the link is cut,
+// never after: the cut waits for work under way, so the owner may use the
+// data as soon as it returns. The work may report (the lock is taken
+// again), and a plain handler runs it at once.
+TEST(WorkerLetGo, WorkOnTheOwnersDataEndsWithTheCut) {
+  OwnerProgress owner;
+  EXPECT_TRUE(owner.forOwner([] {}));
+  ProgressLink link(&owner);
+  int data = 0;  // the owner's, written by the work and by the owner
+  std::atomic<bool> inside{false}, release{false}, cutDone{false};
+  std::thread worker([&] {
+    EXPECT_TRUE(link.forOwner([&] {
+      EXPECT_EQ(link.updateProgress(1, nullptr, 0), 0);
+      inside = true;
+      while (!release) std::this_thread::sleep_for(1ms);
+      data = 1;
+    }));
+  });
+  while (!inside) std::this_thread::sleep_for(1ms);
+  std::thread owners([&] {
+    link.cut();
+    cutDone = true;
+    data = 2;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(cutDone);  // the work is under way
+  release = true;
+  worker.join();
+  owners.join();
+  EXPECT_EQ(data, 2);
+  bool ran = false;
+  EXPECT_FALSE(link.forOwner([&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(owner.calls, 1);
+}
+
 // A worker let go that has ended goes when the next one is let go, without
 // anyone reaping: workers let go at every refresh never pile up until the
 // plug-in is unloaded.
