@@ -12,6 +12,7 @@
 #include "HIToolbox/ZKITestDriver.h"
 #include "PPDXControls.h"
 #include "PPDXPopupControl.h"
+#include "ExpertColorFeatures.h"
 #include "PrismarBIDIItem.h"
 #include "PrismarData.h"
 #include "PrismarIdentity.h"
@@ -43,6 +44,15 @@ const char kServers[] =
     // A server whose connect takes its time.
     "<dict><key>Names</key><array><string>127.0.0.12</string></array>"
     "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.6</real></dict></dict></dict>"
+    // The first one again, with a color-setup session that takes its time.
+    "<dict><key>Names</key><array><string>127.0.0.13</string></array>"
+    "<key>Features</key><array><dict><key>Name</key><string>Prismar</string><key>Value</key><string>1</string>"
+    "</dict></array><key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
+    "<key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array>"
+    "<dict><key>Key</key><string>*ZKSimulation</string><key>Default</key><string>SWOP</string>"
+    "<key>Values</key><array><string>NONE</string><string>SWOP</string><string>EURO</string></array></dict>"
+    "</array></dict></array>"
+    "<key>Calls</key><dict><key>CLDF_openSession</key><dict><key>Delay</key><real>0.5</real></dict></dict></dict>"
     "</array></dict></plist>";
 
 class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
@@ -223,6 +233,166 @@ TEST_F(PrismarTwoWayTest, ClosingOrDeletingThePaneNeverWaitsOnTheServer) {
     EXPECT_EQ(0u, UnreachableAlerts());
     EXPECT_EQ(0, TesselSimOpenConnections());
   }
+}
+
+// The stored two-way setting has the pane fetch from a server that does
+// not answer. Print (the sync towards the job) and the summary do not wait
+// for it: the fetch is let go, the job is written on the model as it
+// stands, and the pane stops showing the fetch. Nothing of the fetch
+// reaches the pane afterwards.
+TEST_F(PrismarTwoWayTest, PrintAndSummaryNeverWaitForTheServer) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "1500", 1);
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.77", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ZKIRunPendingEvents();
+  ASSERT_TRUE(WaitForCall("INIT_connect"));
+  ZKIClearModalLog();
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_LT(MillisecondsSince(start), 250);
+  std::string path = JobTicketPath();
+  ASSERT_NE("", path);
+  std::vector<Fragment> fragments = JobTicketFragments(path);
+  unlink(path.c_str());
+  ASSERT_FALSE(fragments.empty());
+  EXPECT_EQ("*ZKColorMode", fragments[0].bytes);
+  EXPECT_TRUE(pane->Panel()->CanHandle());
+  EXPECT_EQ(nullptr, pane->Panel()->ProgressHandler());
+
+  start = std::chrono::steady_clock::now();
+  CFArrayRef titles = nullptr, values = nullptr;
+  EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  EXPECT_LT(MillisecondsSince(start), 250);
+  if (titles) CFRelease(titles);
+  if (values) CFRelease(values);
+
+  ZKIRunEventsUntil([] { return TesselSimOpenConnections() == 0; }, 5000);
+  ZKIRunPendingEvents();
+  EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+  EXPECT_EQ(0u, UnreachableAlerts());
+  EXPECT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
+}
+
+// A fetch that is over when Print comes, its end not yet handled: the job
+// carries the server's options, and the end still reaches the pane.
+TEST_F(PrismarTwoWayTest, AFetchOverBeforePrintGoesIntoTheJobAndItsEndReachesThePane) {
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ZKIRunPendingEvents();
+  ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
+  ASSERT_TRUE(WaitUntil([&] { return !features->fetchIsRunning(); }));
+  EXPECT_FALSE(pane->Panel()->CanHandle());
+
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  std::string path = JobTicketPath();
+  std::vector<Fragment> fragments = JobTicketFragments(path);
+  unlink(path.c_str());
+  bool dynamic = false;
+  for (const Fragment& f : fragments) dynamic |= f.bytes.find("XJXsetDynamicOption") != std::string::npos;
+  EXPECT_TRUE(dynamic);
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+  EXPECT_EQ(nullptr, pane->Panel()->ProgressHandler());
+}
+
+// Switching two-way off while the fetch waits for a server that does not
+// answer: the fetch is let go and the PPD's options come at once, so Print
+// does not wait either; the choice is stored for the printer, so that a
+// sync towards the pane and the next dialog keep it and connect no more.
+TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "1500", 1);
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.77", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ZKIRunPendingEvents();
+  ASSERT_TRUE(WaitForCall("INIT_connect"));
+  ZKIClearModalLog();
+  TesselSimResetCallCounts();
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kBidiCheckBoxSignature, kIPAddressPanelControlID)));
+  ASSERT_FALSE(pane->Panel()->AddressStrip()->isBidiMode());
+  auto ppdList = [&] {
+    PrismarItemList* list = pane->Data()->GetExpertColorFeaturesList();
+    return pane->Panel()->CanHandle() && list && !dynamic_cast<PrismarBIDIItemList*>(list);
+  };
+  ASSERT_TRUE(ZKIRunEventsUntil(ppdList, 5000));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_LT(MillisecondsSince(start), 250);
+  std::string path = JobTicketPath();
+  std::vector<Fragment> fragments = JobTicketFragments(path);
+  unlink(path.c_str());
+  bool simulation = false;
+  for (const Fragment& f : fragments)
+    simulation |= f.site == 81 && f.bytes.find("%%BeginFeature: *ZKSimulation SWOP") == 0;
+  EXPECT_TRUE(simulation);
+
+  auto stored = [] {
+    ZKITesselPrinterPList list;
+    Owned<CFStringRef> name(Str("Tovak Test"));
+    return list.getIPEnabled(name);
+  };
+  EXPECT_FALSE(stored());
+  for (const char* step : {"sync towards the pane", "next dialog"}) {
+    SCOPED_TRACE(step);
+    if (step[0] == 's') {
+      ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+    } else {
+      ASSERT_EQ(noErr, Initialize());
+      ASSERT_EQ(noErr, pane->Open());
+    }
+    ASSERT_TRUE(ZKIRunEventsUntil(ppdList, 5000));
+    EXPECT_FALSE(pane->Panel()->AddressStrip()->isBidiMode());
+  }
+  EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
+  EXPECT_FALSE(stored());
+  ZKIRunEventsUntil([] { return TesselSimOpenConnections() == 0; }, 5000);
+  ZKIRunPendingEvents();
+  EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+  EXPECT_EQ(0u, UnreachableAlerts());
+}
+
+// The expert dialog's Update asks the server again in the background: the
+// click returns at once, the pane shows the fetch, and the dialog, open all
+// the while, shows the server's options again at their defaults when they
+// come.
+TEST_F(PrismarTwoWayTest, UpdateFetchesInTheBackground) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "3000", 1);
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.13", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
+  WindowRef expert = ZKIFindWindow("PrismarUI");
+  ASSERT_NE(nullptr, expert);
+  UI_ExpertColor* dialog = pane->Panel()->ExpertDialog();
+  ASSERT_EQ(noErr, ZKIChoosePopupItem(dialog->valueControl(3), 3));  // EURO
+  ASSERT_TRUE(pane->Model()->GetControls()->FindPopup("*ZKSimulationBidi", true)->IsKeywordSelected("EURO"));
+  TesselSimResetCallCounts();
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(expert, kExpertUpdateSignature, 0)));
+  EXPECT_LT(MillisecondsSince(start), 250);
+  EXPECT_FALSE(pane->Panel()->CanHandle());
+  EXPECT_NE(nullptr, pane->Panel()->ProgressHandler());
+  EXPECT_TRUE(IsWindowVisible(expert));
+
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+  EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
+  expert = ZKIFindWindow("PrismarUI");
+  ASSERT_NE(nullptr, expert);
+  EXPECT_TRUE(IsWindowVisible(expert));
+  ControlRef simulation = dialog->valueControl(3);
+  ASSERT_NE(nullptr, simulation);
+  EXPECT_EQ(2, GetControl32BitValue(simulation));  // SWOP
+  EXPECT_TRUE(pane->Model()->GetControls()->FindPopup("*ZKSimulationBidi", true)->IsKeywordSelected("SWOP"));
+  ASSERT_EQ(noErr, ZKIPressCommand(expert, kExpertOKCommand));
 }
 
 TEST_F(PrismarTwoWayTest, SyncTowardsThePaneKeepsTheStoredTwoWayFlag) {
