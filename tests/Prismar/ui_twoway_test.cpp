@@ -55,6 +55,18 @@ const char kServers[] =
     "<key>Calls</key><dict><key>CLDF_openSession</key><dict><key>Delay</key><real>0.5</real></dict></dict></dict>"
     "</array></dict></plist>";
 
+std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
+
+size_t UnreachableAlerts() {
+  size_t n = 0;
+  for (const ZKIModalRecord& r : ZKIModalLog()) n += r.text.find("could not be reached") != std::string::npos;
+  return n;
+}
+
+long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
 class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
  protected:
   PrismarTwoWayTest() : PaneDialogTest(kPrismarIdentity.dataFileKey) {}
@@ -88,6 +100,48 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
     ASSERT_TRUE(list.Add(name, server, twoWay));
     ASSERT_TRUE(list.Save());
   }
+  // The pane open on the printer listed with the server, two-way on, and
+  // its fetch waiting in the server's connect.
+  void OpenWithFetchInConnect(const char* server) {
+    ASSERT_NO_FATAL_FAILURE(ListPrinter(server, true));
+    MakeSession(SamplePPD());
+    ASSERT_EQ(noErr, Initialize());
+    TesselSimResetCallCounts();
+    ASSERT_EQ(noErr, pane->Open());
+    // The strip's command starts the fetch; then it is in its connect (no
+    // event is run meanwhile: its end must not come before the test acts).
+    ZKIRunPendingEvents();
+    ASSERT_TRUE(WaitForCall("INIT_connect"));
+    ZKIClearModalLog();
+  }
+  // The expert dialog open on the server's options: the pane open on the
+  // printer listed with the server, two-way on, once its fetch is over.
+  void OpenExpertDialog(const char* server, WindowRef* expert, const std::string& ppdMore = std::string()) {
+    ASSERT_NO_FATAL_FAILURE(ListPrinter(server, true));
+    MakeSession(SamplePPD() + ppdMore);
+    ASSERT_EQ(noErr, Initialize());
+    ASSERT_EQ(noErr, pane->Open());
+    ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+    ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
+    *expert = ZKIFindWindow("PrismarUI");
+    ASSERT_NE(nullptr, *expert);
+  }
+  // The fragments of the job-ticket file the last sync wrote, which goes.
+  std::vector<Fragment> TakeJobTicket() {
+    std::string path = JobTicketPath();
+    EXPECT_NE("", path);
+    std::vector<Fragment> fragments = JobTicketFragments(path);
+    unlink(path.c_str());
+    return fragments;
+  }
+  // The workers let go have ended and gone, and nothing of theirs reached
+  // the pane.
+  void ExpectLetGoWorkersEndedSilently() {
+    ZKIRunEventsUntil([] { return TesselSimOpenConnections() == 0; }, 5000);
+    ZKIRunPendingEvents();
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    EXPECT_EQ(0u, UnreachableAlerts());
+  }
   bool TwoWayReady() {
     PrismarData* data = pane->Data();
     return pane->Panel()->CanHandle() && data &&
@@ -98,31 +152,12 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
   std::vector<std::string> mOldEnv;
 };
 
-std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
-
-size_t UnreachableAlerts() {
-  size_t n = 0;
-  for (const ZKIModalRecord& r : ZKIModalLog()) n += r.text.find("could not be reached") != std::string::npos;
-  return n;
-}
-
-long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 TEST_F(PrismarTwoWayTest, ListedServerTurnsThePaneToTheServersOptions) {
-  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
-  MakeSession(SamplePPD());
-  ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Open());
+  WindowRef expert = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.9", &expert));
   ASSERT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
-  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
-
-  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
-  WindowRef expert = ZKIFindWindow("PrismarUI");
-  ASSERT_NE(nullptr, expert);
   EXPECT_TRUE(pane->Panel()->ExpertDialog()->isBidiMode());
   EXPECT_TRUE(IsControlVisible(ZKIFindControl(expert, kExpertUpdateSignature, 0)));
   ASSERT_EQ(noErr, ZKIChoosePopupItem(ZKIFindControl(expert, kExpertValueSignature, 203), 3));
@@ -201,16 +236,7 @@ TEST_F(PrismarTwoWayTest, ClosingOrDeletingThePaneNeverWaitsOnTheServer) {
                         Case{"sync towards the pane", "127.0.0.77"}}) {
     SCOPED_TRACE(c.what);
     std::string what = c.what;
-    ASSERT_NO_FATAL_FAILURE(ListPrinter(c.server, true));
-    MakeSession(SamplePPD());
-    ASSERT_EQ(noErr, Initialize());
-    TesselSimResetCallCounts();
-    ASSERT_EQ(noErr, pane->Open());
-    // The strip's command starts the fetch; then it is in its connect (no
-    // event is run meanwhile: its end must not come before the pane goes).
-    ZKIRunPendingEvents();
-    ASSERT_TRUE(WaitForCall("INIT_connect"));
-    ZKIClearModalLog();
+    ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect(c.server));
 
     auto start = std::chrono::steady_clock::now();
     if (what == "close and terminate") {
@@ -242,21 +268,12 @@ TEST_F(PrismarTwoWayTest, ClosingOrDeletingThePaneNeverWaitsOnTheServer) {
 // reaches the pane afterwards.
 TEST_F(PrismarTwoWayTest, PrintAndSummaryNeverWaitForTheServer) {
   setenv("ZKI_TESSEL_TIMEOUT_MS", "1500", 1);
-  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.77", true));
-  MakeSession(SamplePPD());
-  ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Open());
-  ZKIRunPendingEvents();
-  ASSERT_TRUE(WaitForCall("INIT_connect"));
-  ZKIClearModalLog();
+  ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect("127.0.0.77"));
 
   auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(noErr, pane->Sync(session->get(), false));
   EXPECT_LT(MillisecondsSince(start), 250);
-  std::string path = JobTicketPath();
-  ASSERT_NE("", path);
-  std::vector<Fragment> fragments = JobTicketFragments(path);
-  unlink(path.c_str());
+  std::vector<Fragment> fragments = TakeJobTicket();
   ASSERT_FALSE(fragments.empty());
   EXPECT_EQ("*ZKColorMode", fragments[0].bytes);
   EXPECT_TRUE(pane->Panel()->CanHandle());
@@ -269,10 +286,7 @@ TEST_F(PrismarTwoWayTest, PrintAndSummaryNeverWaitForTheServer) {
   if (titles) CFRelease(titles);
   if (values) CFRelease(values);
 
-  ZKIRunEventsUntil([] { return TesselSimOpenConnections() == 0; }, 5000);
-  ZKIRunPendingEvents();
-  EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
-  EXPECT_EQ(0u, UnreachableAlerts());
+  ExpectLetGoWorkersEndedSilently();
   EXPECT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
 }
 
@@ -289,11 +303,8 @@ TEST_F(PrismarTwoWayTest, AFetchOverBeforePrintGoesIntoTheJobAndItsEndReachesThe
   EXPECT_FALSE(pane->Panel()->CanHandle());
 
   ASSERT_EQ(noErr, pane->Sync(session->get(), false));
-  std::string path = JobTicketPath();
-  std::vector<Fragment> fragments = JobTicketFragments(path);
-  unlink(path.c_str());
   bool dynamic = false;
-  for (const Fragment& f : fragments) dynamic |= f.bytes.find("XJXsetDynamicOption") != std::string::npos;
+  for (const Fragment& f : TakeJobTicket()) dynamic |= f.bytes.find("XJXsetDynamicOption") != std::string::npos;
   EXPECT_TRUE(dynamic);
   ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
   EXPECT_EQ(nullptr, pane->Panel()->ProgressHandler());
@@ -305,13 +316,7 @@ TEST_F(PrismarTwoWayTest, AFetchOverBeforePrintGoesIntoTheJobAndItsEndReachesThe
 // sync towards the pane and the next dialog keep it and connect no more.
 TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
   setenv("ZKI_TESSEL_TIMEOUT_MS", "1500", 1);
-  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.77", true));
-  MakeSession(SamplePPD());
-  ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Open());
-  ZKIRunPendingEvents();
-  ASSERT_TRUE(WaitForCall("INIT_connect"));
-  ZKIClearModalLog();
+  ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect("127.0.0.77"));
   TesselSimResetCallCounts();
 
   auto start = std::chrono::steady_clock::now();
@@ -324,11 +329,8 @@ TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
   ASSERT_TRUE(ZKIRunEventsUntil(ppdList, 5000));
   ASSERT_EQ(noErr, pane->Sync(session->get(), false));
   EXPECT_LT(MillisecondsSince(start), 250);
-  std::string path = JobTicketPath();
-  std::vector<Fragment> fragments = JobTicketFragments(path);
-  unlink(path.c_str());
   bool simulation = false;
-  for (const Fragment& f : fragments)
+  for (const Fragment& f : TakeJobTicket())
     simulation |= f.site == 81 && f.bytes.find("%%BeginFeature: *ZKSimulation SWOP") == 0;
   EXPECT_TRUE(simulation);
 
@@ -351,10 +353,7 @@ TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
   }
   EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
   EXPECT_FALSE(stored());
-  ZKIRunEventsUntil([] { return TesselSimOpenConnections() == 0; }, 5000);
-  ZKIRunPendingEvents();
-  EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
-  EXPECT_EQ(0u, UnreachableAlerts());
+  ExpectLetGoWorkersEndedSilently();
 }
 
 // The expert dialog's Update asks the server again in the background: the
@@ -363,14 +362,8 @@ TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
 // come.
 TEST_F(PrismarTwoWayTest, UpdateFetchesInTheBackground) {
   setenv("ZKI_TESSEL_TIMEOUT_MS", "3000", 1);
-  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.13", true));
-  MakeSession(SamplePPD());
-  ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Open());
-  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
-  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
-  WindowRef expert = ZKIFindWindow("PrismarUI");
-  ASSERT_NE(nullptr, expert);
+  WindowRef expert = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.13", &expert));
   UI_ExpertColor* dialog = pane->Panel()->ExpertDialog();
   ASSERT_EQ(noErr, ZKIChoosePopupItem(dialog->valueControl(3), 3));  // EURO
   ASSERT_TRUE(pane->Model()->GetControls()->FindPopup("*ZKSimulationBidi", true)->IsKeywordSelected("EURO"));
@@ -445,14 +438,8 @@ TEST_F(PrismarTwoWayTest, DeviceLinkLabelsStandForTheControlsTheyHide) {
       "</array></dict></array></dict></array></dict></plist>";
   WriteFile(mDir / "links.plist", servers);
   setenv("ZKI_TESSEL_SERVERS", (mDir / "links.plist").c_str(), 1);
-  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
-  MakeSession(SamplePPD() + "*%ZKISpecialOption *DeviceLink: True\n");
-  ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Open());
-  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
-  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
-  WindowRef expert = ZKIFindWindow("PrismarUI");
-  ASSERT_NE(nullptr, expert);
+  WindowRef expert = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.9", &expert, "*%ZKISpecialOption *DeviceLink: True\n"));
   UI_ExpertColor* dialog = pane->Panel()->ExpertDialog();
   ControlRef rgbLabel = ZKIFindControl(expert, kExpertDeviceLinkRGBSignature, 0);
   ControlRef cmykLabel = ZKIFindControl(expert, kExpertDeviceLinkCMYKSignature, 0);
@@ -510,14 +497,8 @@ TEST_F(PrismarTwoWayTest, ServerOptionsUseTheDialogsTwoWayControls) {
       key("*ZKBlkOvpCtrl", "OFF", {"OFF", "TEXTONLY"}) + "</array></dict></array></dict></array></dict></plist>";
   WriteFile(mDir / "bidi.plist", servers);
   setenv("ZKI_TESSEL_SERVERS", (mDir / "bidi.plist").c_str(), 1);
-  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
-  MakeSession(SamplePPD());
-  ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Open());
-  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
-  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
-  WindowRef expert = ZKIFindWindow("PrismarUI");
-  ASSERT_NE(nullptr, expert);
+  WindowRef expert = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.9", &expert));
   auto chosen = [&](const char* keyword) {
     PPDXPopupControl* popup = pane->Model()->GetControls()->FindPopup(keyword, true);
     for (const char* k : {"FAST", "BETR", "S4X4", "OFF", "ON", "BLACKOFF", "BLACKRICHON", "TEXTONLY"})
