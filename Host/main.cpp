@@ -13,6 +13,10 @@
 
 #include "Commands.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 int Run(const std::string& command, const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -56,6 +60,28 @@ int RunWithOwnOutput(const std::string& command, const std::vector<std::string>&
   return status;
 }
 
+// Ends the process once a dialog has been played and its report is out,
+// without running the destructors exit() would. The bundles stay loaded for
+// the life of the process (a plug-in is never unloaded), and a pane may have
+// let a worker go that still waits on a server (a connect that does not
+// answer takes its time-out, 5 seconds). Such a worker runs the bundle's
+// code, so the bundle's destructors wait for it; exit() would hold the host
+// that long after its work is done. Nothing the run leaves needs those
+// destructors: the report has been written, the settings file saved, the
+// job-ticket files written and closed, and a worker let go writes nothing
+// of its own. Leaving with _exit() ends such workers with the process,
+// before they can meet a library torn down under them.
+[[noreturn]] void LeaveWithoutDestructors(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+  // The leak check that exit() would have run.
+  __lsan_do_leak_check();
+#endif
+  _exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,5 +99,7 @@ int main(int argc, char** argv) {
     std::cerr << "pdehost: unknown command '" << command << "' (see pdehost --help)\n";
     return 2;
   }
-  return RunWithOwnOutput(command, args);
+  int status = RunWithOwnOutput(command, args);
+  if (command == "run") LeaveWithoutDestructors(status);
+  return status;
 }

@@ -44,6 +44,11 @@ int ProgressHandler::reportError(unsigned long code, unsigned long id, void* dat
   return errorImp(code, id, data, value);
 }
 
+bool ProgressHandler::forOwner(std::function<void()> const& work) {
+  work();
+  return true;
+}
+
 CFStringRef ProgressHandler::getProgressString(unsigned long id) {
   CFStringRef key = nullptr;
   switch (id) {
@@ -64,7 +69,7 @@ CFStringRef ProgressHandler::getProgressString(unsigned long id) {
 ProgressLink::ProgressLink(ProgressHandler* owner) : ProgressHandler(nullptr, nullptr), mOwner(owner), mCut(false) {}
 
 void ProgressLink::cut() {
-  std::lock_guard<std::mutex> lock(mMutex);
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
   mOwner = nullptr;
   mCut.store(true);
 }
@@ -105,4 +110,11 @@ int ProgressLink::endProgress(unsigned long id, void* data, int value) {
 
 int ProgressLink::reportError(unsigned long code, unsigned long id, void* data, int value) {
   return pass(true, [&](ProgressHandler* owner) { return owner->reportError(code, id, data, value); });
+}
+
+bool ProgressLink::forOwner(std::function<void()> const& work) {
+  std::lock_guard<std::recursive_mutex> lock(mMutex);
+  if (mCut.load()) return false;
+  work();
+  return true;
 }

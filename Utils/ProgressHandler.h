@@ -8,6 +8,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 
 #include "CarbonCore/MacTypes.h"
@@ -55,6 +56,11 @@ class ProgressHandler {
   virtual int reportError(unsigned long code, unsigned long id, void* data, int value);
   // Clears the cancel and abort flags.
   virtual void reset();
+  // Runs work that touches what a worker shares with its owner (the owner's
+  // PPD model): here at once (true). A ProgressLink runs it under its lock,
+  // and not at all once it is cut (false): an owner that has cut the link
+  // knows that no such work is under way and that none will start.
+  virtual bool forOwner(std::function<void()> const& work);
 
   bool isCancelled() const { return mUserCancel.load(); }
   bool isAborted() const { return mAbort.load(); }
@@ -89,7 +95,9 @@ class ProgressHandler {
 // answers 1001, so the worker stops at its next report and touches nothing
 // of its owner's. A cancel marks the link as well as the owner's handler:
 // the reports answer 1001 once either is marked, and a later initProgress
-// of the owner's handler does not undo the link's mark.
+// of the owner's handler does not undo the link's mark. What the worker
+// does on its owner's data (forOwner) runs under the link's lock and stops
+// with the cut as well, so that the owner may use that data again at once.
 class ProgressLink : public ProgressHandler {
  public:
   // owner may be null: the reports then reach nothing and answer 0 until
@@ -97,14 +105,15 @@ class ProgressLink : public ProgressHandler {
   explicit ProgressLink(ProgressHandler* owner);
 
   // The owner's side: returns once no report can reach the owner's handler
-  // any more (a report under way is waited for; it posts an event at most).
+  // any more and no work of forOwner() is under way (a report under way is
+  // waited for, it posts an event at most; such work touches memory only).
   void cut();
   bool isCut() const { return mCut.load(); }
   // The worker's side: f(owner's handler) under the link's lock; false, and
   // f not called, once cut or without an owner's handler.
   template <class F>
   bool withOwner(F&& f) {
-    std::lock_guard<std::mutex> lock(mMutex);
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
     if (!mOwner) return false;
     f(mOwner);
     return true;
@@ -117,6 +126,8 @@ class ProgressLink : public ProgressHandler {
   int startProgress(unsigned long id, void* data, int value) override;
   int endProgress(unsigned long id, void* data, int value) override;
   int reportError(unsigned long code, unsigned long id, void* data, int value) override;
+  // work under the link's lock unless the link is cut (false, work not run).
+  bool forOwner(std::function<void()> const& work) override;
 
  protected:
   // Not used: every report goes to the owner's handler.
@@ -131,7 +142,8 @@ class ProgressLink : public ProgressHandler {
   template <class Report>
   int pass(bool evenWhenCancelled, Report&& report);
 
-  std::mutex mMutex;
+  // Taken again by the worker that holds it: work of forOwner() may report.
+  std::recursive_mutex mMutex;
   ProgressHandler* mOwner;  // not owned; null once cut
   std::atomic<bool> mCut;
 };

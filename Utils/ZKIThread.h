@@ -83,6 +83,9 @@ class ZKIThread {
   // subclasses (setRunning); while it is set, cancel() skips cancelProc().
   bool isRunning() const { return mRunning.load(); }
   bool isStarted() const { return mStarted.load(); }
+  // The worker has done its last act: a join no longer waits, and a let-go
+  // worker goes at the next letGo() or reap.
+  bool hasEnded() const { return mFinished.load(); }
 
  protected:
   void setRunning(bool running) { mRunning.store(running); }

@@ -36,7 +36,7 @@ class PrismarDataTest : public ::testing::Test {
     PrintSettingsTicket settings(session);
     ZKIJobTicket ticket(&settings, kPrismarIdentity.dataFileKey);
     std::unique_ptr<PrismarData> data(new PrismarData(session, model.get(), ticket, false, nullptr));
-    data->WaitForBackgroundFetch();
+    if (ExpertColorFeatures* features = data->GetExpertColorFeatures()) features->waitForFetch();
     return data;
   }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -200,41 +201,40 @@ TEST_F(PrismarFetchTest, BackgroundFetchHidesTheListWhileItRuns) {
   EXPECT_EQ(FeatureKeywords(features.getExpertColorFeatures()).size(), 5u);
 }
 
-TEST_F(PrismarFetchTest, RequestsNeverWaitAndOtherSettingsFollowTheRunningFetch) {
+TEST_F(PrismarFetchTest, RequestsNeverWaitAndOtherSettingsLetTheRunningFetchGo) {
   TestModel model(StandardPPD());
   PrismarProgressHandler handler(nullptr, nullptr);
   ExpertColorFeatures features(model.get(), true, "127.0.0.11", false, true, &handler);
-  TesselSimResetCallCounts();
   auto start = std::chrono::steady_clock::now();
-  // The slow server (its connect takes 0.3 s), the same again, then another.
+  // The slow server (its connect takes 0.3 s), the same again: the fetch
+  // under way serves.
   features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
   features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
   EXPECT_TRUE(features.fetchIsRunning());
-  EXPECT_FALSE(features.fetchIsPending());
   EXPECT_FALSE(handler.isCancelled());
+  // Others: each lets the fetch under way go and starts at once; the PPD's
+  // own list among them.
   features.updatePrismarSettings(nullptr, true, "127.0.0.9", true);
-  EXPECT_TRUE(features.fetchIsPending());
-  EXPECT_TRUE(handler.isCancelled());
-  // Back to the first and on to the second: still one request waiting.
+  features.updatePrismarSettings(nullptr, false, nullptr, true);
   features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
   features.updatePrismarSettings(nullptr, true, "127.0.0.9", true);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_TRUE(features.fetchIsRunning());
+  EXPECT_FALSE(handler.isCancelled());
   EXPECT_EQ(features.getExpertColorFeatures(), nullptr);
 
-  // The waiting request runs once the cancelled fetch has ended.
+  // The last one's list comes; the fetches let go end on their own.
   features.waitForFetch();
   EXPECT_FALSE(features.fetchIsRunning());
-  EXPECT_FALSE(features.fetchIsPending());
   ASSERT_TRUE(features.isValid()) << features.getPrismarErr();
+  EXPECT_NE(dynamic_cast<PrismarBIDIItemList*>(features.getExpertColorFeatures()), nullptr);
   EXPECT_STREQ(features.getServerName(), "127.0.0.9");
-  // The cancelled fetch may not have reached its connect.
-  UInt32 connects = TesselSimCallCount("INIT_connect");
-  EXPECT_GE(connects, 1u);
-  EXPECT_LE(connects, 2u);
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
   // A request with the settings of a finished fetch fetches again.
+  TesselSimResetCallCounts();
   features.updatePrismarSettings(nullptr, true, "127.0.0.9", true);
   features.waitForFetch();
-  EXPECT_EQ(TesselSimCallCount("INIT_connect"), connects + 1);
+  EXPECT_EQ(TesselSimCallCount("INIT_connect"), 1u);
 }
 
 // A fetch that failed to connect (error 4) posted its error event; a newer
@@ -323,26 +323,125 @@ TEST_F(PrismarFetchTest, GoingWhileTheServerKeepsTheFetchWaitingNeverWaits) {
   setenv("HOME", oldHome.c_str(), 1);
 }
 
-TEST_F(PrismarFetchTest, PaneDataWaitsForTheFetchBeforeWriting) {
+// Every option of the model read and set again, as the main thread does
+// when it writes the job or the dialog changes an option.
+void UseEveryOption(ZKIPPD& model) {
+  PointerList& all = model.GetControls()->AllControls();
+  for (PointerListItr it = all.Begin(); it != all.End(); ++it) {
+    PPDXPopupControl* popup = dynamic_cast<PPDXPopupControl*>(static_cast<PPDXControl*>(*it));
+    if (!popup) continue;
+    for (_PopupItem* item = popup->FirstItem(); item; item = popup->NextItem()) {
+    }
+    popup->SetValue(popup->GetValue());
+  }
+}
+
+bool HasLine(const std::vector<Fragment>& fragments, SInt32 site, const std::string& head) {
+  for (const Fragment& f : fragments)
+    if (f.site == site && f.bytes.compare(0, head.size(), head) == 0) return true;
+  return false;
+}
+
+// The job, the summary, switching two-way off and another printer never
+// wait for a fetch that the server keeps waiting: in its connect
+// (unreachable), or in its device-link session (slow), when the server's
+// options are in the model already. The fetch is let go, and the data model
+// goes on with the model as it stands (with two-way off, with the PPD's own
+// expert options, whose list asks no server). The worker ends on its own
+// and touches the model no more, while the main thread uses it (no look-up
+// of the options' profiles for its device links; ThreadSanitizer watches
+// the rest).
+TEST_F(PrismarFetchTest, JobSummaryAndOtherSettingsNeverWaitForTheServer) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "800", 1);
   TempDir home;
   std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
   setenv("HOME", home.path().c_str(), 1);
-  {
-    TestModel model(StandardPPD());
-    TestSession session(model.path());
-    PrintSettingsTicket settings(session);
-    ZKIJobTicket ticket(&settings, kPrismarIdentity.dataFileKey);
-    PrismarData data(session, model.get(), ticket, true, "127.0.0.11");
-    ASSERT_TRUE(data.Valid());
-    EXPECT_EQ(data.GetExpertColorFeaturesList(), nullptr);  // still fetching
-    EXPECT_EQ(data.OutPostscriptData(ticket), 0);
-    std::vector<Fragment> out = FragmentsOf(ticket.Fragments());
-    size_t dynamic = 0;
-    for (const Fragment& f : out)
-      if (f.site == 81 && f.bytes.find("XJXsetDynamicOption } if") != std::string::npos) ++dynamic;
-    EXPECT_EQ(dynamic, 2u);
+  struct Server {
+    const char* what;
+    const char* address;
+    const char* waitingIn;
+  };
+  for (const Server& server : {Server{"unreachable", "127.0.0.77", "INIT_connect"},
+                               Server{"slow device-link session", "127.0.0.13", "COLR_openSession"}}) {
+    for (std::string action : {"job", "summary", "two-way off", "another printer"}) {
+      SCOPED_TRACE(std::string(server.what) + ", " + action);
+      TesselSimResetCallCounts();
+      TestModel model(StandardPPD());
+      TestModel other(StandardPPD());
+      TestSession session(model.path());
+      PrintSettingsTicket settings(session);
+      ZKIJobTicket ticket(&settings, kPrismarIdentity.dataFileKey);
+      PrismarData data(session, model.get(), ticket, true, server.address);
+      ASSERT_TRUE(data.Valid());
+      data.SetPrintModeTitle(CFSTR("Print Mode"));
+      data.SetColorModeValue(CFSTR("Standard Color"), kColorModeValueStandard);
+      ASSERT_TRUE(WaitForCall(server.waitingIn));
+
+      auto start = std::chrono::steady_clock::now();
+      std::vector<std::string> summary;
+      if (action == "job") {
+        EXPECT_EQ(data.OutPostscriptData(ticket), 0);
+      } else if (action == "summary") {
+        CFMutableStringRef title = CFStringCreateMutable(nullptr, 0);
+        CFMutableStringRef value = CFStringCreateMutable(nullptr, 0);
+        bool more = false;
+        while (data.GetSummaryLine(title, value, more) == 1) summary.push_back(Text(title) + ": " + Text(value));
+        CFRelease(title);
+        CFRelease(value);
+      } else if (action == "two-way off") {
+        data.UpdateSettings(nullptr, false, nullptr, true);
+      } else {
+        data.UpdateSettings(other.get(), false, nullptr, false);
+      }
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+      // Only the PPD's own list may be on its way.
+      if (action != "two-way off") {
+        EXPECT_FALSE(data.GetExpertColorFeatures()->fetchIsRunning());
+      }
+
+      if (action == "summary") {
+        ASSERT_FALSE(summary.empty());
+        EXPECT_EQ(summary[0], "Print Mode: Standard Color");
+      }
+      // The job as it stands now: the color mode and the pane's options,
+      // none of the server's; the PPD's expert options with two-way off.
+      ZKIJobTicket job(&settings, kPrismarIdentity.dataFileKey);
+      EXPECT_EQ(data.OutPostscriptData(job), 0);
+      std::vector<Fragment> out = FragmentsOf(job.Fragments());
+      EXPECT_TRUE(HasLine(out, -9, "*ZKColorMode"));
+      EXPECT_TRUE(HasLine(out, 81, "%%BeginFeature: *ZKColorMode CMYK"));
+      EXPECT_TRUE(HasLine(out, 81, "%%BeginFeature: *ZKBrightness Normal"));
+      EXPECT_EQ(HasLine(out, 81, "%%BeginFeature: *ZKSimulation SWOP"), action == "two-way off");
+      for (const Fragment& f : out) EXPECT_EQ(f.bytes.find("XJXsetDynamicOption"), std::string::npos);
+      UseEveryOption(*model);
+
+      EXPECT_TRUE(WaitUntil([] { return TesselSimOpenConnections() == 0; }));
+      EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
+      EXPECT_EQ(TesselSimCallCount("ICCM_mapDescriptionToProfile"), 0u);
+    }
   }
   setenv("HOME", oldHome.c_str(), 1);
+}
+
+// A worker copies the server name it is given when it is made: the name
+// its pane holds may change (or go) at once, before the worker has run.
+TEST_F(PrismarFetchTest, TheWorkerFetchesFromTheServerNamedWhenItWasMade) {
+  TestModel model(StandardPPD());
+  char paneName[32] = "127.0.0.9";
+  ExpertColorFeaturesThread worker(model.get(), paneName, nullptr);
+  // The pane's name overwritten before the worker runs: a server without
+  // the color feature.
+  std::snprintf(paneName, sizeof paneName, "%s", "127.0.0.10");
+  ASSERT_EQ(worker.run(), 0);
+  worker.join(nullptr);
+  PrismarItemList* list = nullptr;
+  UInt32 error = 0;
+  ASSERT_TRUE(worker.takeResult(list, error));
+  std::unique_ptr<PrismarItemList> owned(list);
+  EXPECT_EQ(error, 0u);
+  PrismarBIDIItemList* twoWay = dynamic_cast<PrismarBIDIItemList*>(list);
+  ASSERT_NE(twoWay, nullptr);
+  EXPECT_STREQ(twoWay->getServerName(), "127.0.0.9");
 }
 
 TEST(PrismarErrorTexts, CodesWithoutAKeyHaveNoText) {

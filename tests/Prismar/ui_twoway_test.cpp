@@ -13,6 +13,7 @@
 #include "HIToolbox/ZKITestDriver.h"
 #include "PPDXControls.h"
 #include "PPDXPopupControl.h"
+#include "ExpertColorFeatures.h"
 #include "PrismarBIDIItem.h"
 #include "PrismarData.h"
 #include "PrismarIdentity.h"
@@ -44,9 +45,28 @@ const char kServers[] =
     // A server whose connect takes its time.
     "<dict><key>Names</key><array><string>127.0.0.12</string></array>"
     "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.6</real></dict></dict></dict>"
+    // The first one again, with a color-setup session that takes its time.
+    "<dict><key>Names</key><array><string>127.0.0.13</string></array>"
+    "<key>Features</key><array><dict><key>Name</key><string>Prismar</string><key>Value</key><string>1</string>"
+    "</dict></array><key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
+    "<key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array>"
+    "<dict><key>Key</key><string>*ZKSimulation</string><key>Default</key><string>SWOP</string>"
+    "<key>Values</key><array><string>NONE</string><string>SWOP</string><string>EURO</string></array></dict>"
+    "</array></dict></array>"
+    "<key>Calls</key><dict><key>CLDF_openSession</key><dict><key>Delay</key><real>0.5</real></dict></dict></dict>"
     "</array></dict></plist>";
 
 std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
+
+size_t UnreachableAlerts() {
+  size_t n = 0;
+  for (const ZKIModalRecord& r : ZKIModalLog()) n += r.text.find("could not be reached") != std::string::npos;
+  return n;
+}
+
+long MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
 
 class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
  protected:
@@ -81,6 +101,43 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
     ASSERT_TRUE(list.Add(name, server, twoWay));
     ASSERT_TRUE(list.Save());
   }
+  // The pane open on the printer listed with the server, two-way on, and
+  // its fetch waiting in the server's connect.
+  void OpenWithFetchInConnect(const char* server) {
+    ASSERT_NO_FATAL_FAILURE(ListPrinter(server, true));
+    MakeSession(SamplePPD());
+    ASSERT_EQ(noErr, Initialize());
+    TesselSimResetCallCounts();
+    ASSERT_EQ(noErr, pane->Open());
+    // The strip's command starts the fetch; then it is in its connect (no
+    // event is run meanwhile: its end must not come before the test acts).
+    ZKIRunPendingEvents();
+    ASSERT_TRUE(WaitForCall("INIT_connect"));
+    ZKIClearModalLog();
+  }
+  // The expert dialog open on the server's options: the pane open on the
+  // printer listed with the server, two-way on, once its fetch is over.
+  void OpenExpertDialog(const char* server, WindowRef* expert, const std::string& ppdMore = std::string()) {
+    ASSERT_NO_FATAL_FAILURE(OpenSample(server, true, ppdMore));
+    *expert = ShowExpert();
+    ASSERT_NE(nullptr, *expert);
+  }
+  // The fragments of the job-ticket file the last sync wrote, which goes.
+  std::vector<Fragment> TakeJobTicket() {
+    std::string path = JobTicketPath();
+    EXPECT_NE("", path);
+    std::vector<Fragment> fragments = JobTicketFragments(path);
+    unlink(path.c_str());
+    return fragments;
+  }
+  // The workers let go have ended and gone, and nothing of theirs reached
+  // the pane.
+  void ExpectLetGoWorkersEndedSilently() {
+    ZKIRunEventsUntil([] { return TesselSimOpenConnections() == 0; }, 5000);
+    ZKIRunPendingEvents();
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    EXPECT_EQ(0u, UnreachableAlerts());
+  }
   bool TwoWayReady() {
     PrismarData* data = pane->Data();
     return pane->Panel()->CanHandle() && data &&
@@ -88,9 +145,9 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
   }
   // The pane on the sample printer, listed with the server at address,
   // opened with its expert options fetched (the server's with two-way on).
-  void OpenSample(const char* address, bool twoWay) {
+  void OpenSample(const char* address, bool twoWay, const std::string& ppdMore = std::string()) {
     ASSERT_NO_FATAL_FAILURE(ListPrinter(address, twoWay));
-    MakeSession(SamplePPD());
+    MakeSession(SamplePPD() + ppdMore);
     ASSERT_EQ(noErr, Initialize());
     ASSERT_EQ(noErr, pane->Open());
     ASSERT_TRUE(ZKIRunEventsUntil([&] { return twoWay ? TwoWayReady() : pane->Panel()->CanHandle(); }, 5000));
@@ -105,29 +162,12 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
   std::vector<std::string> mOldEnv;
 };
 
-size_t UnreachableAlerts() {
-  size_t n = 0;
-  for (const ZKIModalRecord& r : ZKIModalLog()) n += r.text.find("could not be reached") != std::string::npos;
-  return n;
-}
-
-long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-}
-
 }  // namespace
 
 TEST_F(PrismarTwoWayTest, ListedServerTurnsThePaneToTheServersOptions) {
-  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
-  MakeSession(SamplePPD());
-  ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Open());
+  WindowRef expert = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.9", &expert));
   ASSERT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
-  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
-
-  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
-  WindowRef expert = ZKIFindWindow("PrismarUI");
-  ASSERT_NE(nullptr, expert);
   EXPECT_TRUE(pane->Panel()->ExpertDialog()->isBidiMode());
   EXPECT_TRUE(IsControlVisible(ZKIFindControl(expert, kExpertUpdateSignature, 0)));
   ASSERT_EQ(noErr, ZKIChoosePopupItem(ZKIFindControl(expert, kExpertValueSignature, 203), 3));
@@ -206,16 +246,7 @@ TEST_F(PrismarTwoWayTest, ClosingOrDeletingThePaneNeverWaitsOnTheServer) {
                         Case{"sync towards the pane", "127.0.0.77"}}) {
     SCOPED_TRACE(c.what);
     std::string what = c.what;
-    ASSERT_NO_FATAL_FAILURE(ListPrinter(c.server, true));
-    MakeSession(SamplePPD());
-    ASSERT_EQ(noErr, Initialize());
-    TesselSimResetCallCounts();
-    ASSERT_EQ(noErr, pane->Open());
-    // The strip's command starts the fetch; then it is in its connect (no
-    // event is run meanwhile: its end must not come before the pane goes).
-    ZKIRunPendingEvents();
-    ASSERT_TRUE(WaitForCall("INIT_connect"));
-    ZKIClearModalLog();
+    ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect(c.server));
 
     auto start = std::chrono::steady_clock::now();
     if (what == "close and terminate") {
@@ -238,6 +269,133 @@ TEST_F(PrismarTwoWayTest, ClosingOrDeletingThePaneNeverWaitsOnTheServer) {
     EXPECT_EQ(0u, UnreachableAlerts());
     EXPECT_EQ(0, TesselSimOpenConnections());
   }
+}
+
+// The stored two-way setting has the pane fetch from a server that does
+// not answer. Print (the sync towards the job) and the summary do not wait
+// for it: the fetch is let go, the job is written on the model as it
+// stands, and the pane stops showing the fetch. Nothing of the fetch
+// reaches the pane afterwards.
+TEST_F(PrismarTwoWayTest, PrintAndSummaryNeverWaitForTheServer) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "1500", 1);
+  ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect("127.0.0.77"));
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_LT(MillisecondsSince(start), 250);
+  std::vector<Fragment> fragments = TakeJobTicket();
+  ASSERT_FALSE(fragments.empty());
+  EXPECT_EQ("*ZKColorMode", fragments[0].bytes);
+  EXPECT_TRUE(pane->Panel()->CanHandle());
+  EXPECT_EQ(nullptr, pane->Panel()->ProgressHandler());
+
+  start = std::chrono::steady_clock::now();
+  CFArrayRef titles = nullptr, values = nullptr;
+  EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
+  EXPECT_LT(MillisecondsSince(start), 250);
+  if (titles) CFRelease(titles);
+  if (values) CFRelease(values);
+
+  ExpectLetGoWorkersEndedSilently();
+  EXPECT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
+}
+
+// A fetch that is over when Print comes, its end not yet handled: the job
+// carries the server's options, and the end still reaches the pane.
+TEST_F(PrismarTwoWayTest, AFetchOverBeforePrintGoesIntoTheJobAndItsEndReachesThePane) {
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ZKIRunPendingEvents();
+  ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
+  ASSERT_TRUE(WaitUntil([&] { return !features->fetchIsRunning(); }));
+  EXPECT_FALSE(pane->Panel()->CanHandle());
+
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  bool dynamic = false;
+  for (const Fragment& f : TakeJobTicket()) dynamic |= f.bytes.find("XJXsetDynamicOption") != std::string::npos;
+  EXPECT_TRUE(dynamic);
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+  EXPECT_EQ(nullptr, pane->Panel()->ProgressHandler());
+}
+
+// Switching two-way off while the fetch waits for a server that does not
+// answer: the fetch is let go and the PPD's options come at once, so Print
+// does not wait either; the choice is stored for the printer, so that a
+// sync towards the pane and the next dialog keep it and connect no more.
+TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "1500", 1);
+  ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect("127.0.0.77"));
+  TesselSimResetCallCounts();
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kBidiCheckBoxSignature, kIPAddressPanelControlID)));
+  ASSERT_FALSE(pane->Panel()->AddressStrip()->isBidiMode());
+  auto ppdList = [&] {
+    PrismarItemList* list = pane->Data()->GetExpertColorFeaturesList();
+    return pane->Panel()->CanHandle() && list && !dynamic_cast<PrismarBIDIItemList*>(list);
+  };
+  ASSERT_TRUE(ZKIRunEventsUntil(ppdList, 5000));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), false));
+  EXPECT_LT(MillisecondsSince(start), 250);
+  bool simulation = false;
+  for (const Fragment& f : TakeJobTicket())
+    simulation |= f.site == 81 && f.bytes.find("%%BeginFeature: *ZKSimulation SWOP") == 0;
+  EXPECT_TRUE(simulation);
+
+  auto stored = [] {
+    ZKITesselPrinterPList list;
+    Owned<CFStringRef> name(Str("Tovak Test"));
+    return list.getIPEnabled(name);
+  };
+  EXPECT_FALSE(stored());
+  for (const char* step : {"sync towards the pane", "next dialog"}) {
+    SCOPED_TRACE(step);
+    if (step[0] == 's') {
+      ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+    } else {
+      ASSERT_EQ(noErr, Initialize());
+      ASSERT_EQ(noErr, pane->Open());
+    }
+    ASSERT_TRUE(ZKIRunEventsUntil(ppdList, 5000));
+    EXPECT_FALSE(pane->Panel()->AddressStrip()->isBidiMode());
+  }
+  EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
+  EXPECT_FALSE(stored());
+  ExpectLetGoWorkersEndedSilently();
+}
+
+// The expert dialog's Update asks the server again in the background: the
+// click returns at once, the pane shows the fetch, and the dialog, open all
+// the while, shows the server's options again at their defaults when they
+// come.
+TEST_F(PrismarTwoWayTest, UpdateFetchesInTheBackground) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "3000", 1);
+  WindowRef expert = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.13", &expert));
+  UI_ExpertColor* dialog = pane->Panel()->ExpertDialog();
+  ASSERT_EQ(noErr, ZKIChoosePopupItem(dialog->valueControl(3), 3));  // EURO
+  ASSERT_TRUE(pane->Model()->GetControls()->FindPopup("*ZKSimulationBidi", true)->IsKeywordSelected("EURO"));
+  TesselSimResetCallCounts();
+
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(expert, kExpertUpdateSignature, 0)));
+  EXPECT_LT(MillisecondsSince(start), 250);
+  EXPECT_FALSE(pane->Panel()->CanHandle());
+  EXPECT_NE(nullptr, pane->Panel()->ProgressHandler());
+  EXPECT_TRUE(IsWindowVisible(expert));
+
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
+  EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
+  expert = ZKIFindWindow("PrismarUI");
+  ASSERT_NE(nullptr, expert);
+  EXPECT_TRUE(IsWindowVisible(expert));
+  ControlRef simulation = dialog->valueControl(3);
+  ASSERT_NE(nullptr, simulation);
+  EXPECT_EQ(2, GetControl32BitValue(simulation));  // SWOP
+  EXPECT_TRUE(pane->Model()->GetControls()->FindPopup("*ZKSimulationBidi", true)->IsKeywordSelected("SWOP"));
+  ASSERT_EQ(noErr, ZKIPressCommand(expert, kExpertOKCommand));
 }
 
 TEST_F(PrismarTwoWayTest, SyncTowardsThePaneKeepsTheStoredTwoWayFlag) {
@@ -290,14 +448,8 @@ TEST_F(PrismarTwoWayTest, DeviceLinkLabelsStandForTheControlsTheyHide) {
       "</array></dict></array></dict></array></dict></plist>";
   WriteFile(mDir / "links.plist", servers);
   setenv("ZKI_TESSEL_SERVERS", (mDir / "links.plist").c_str(), 1);
-  ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
-  MakeSession(SamplePPD() + "*%ZKISpecialOption *DeviceLink: True\n");
-  ASSERT_EQ(noErr, Initialize());
-  ASSERT_EQ(noErr, pane->Open());
-  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
-  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID)));
-  WindowRef expert = ZKIFindWindow("PrismarUI");
-  ASSERT_NE(nullptr, expert);
+  WindowRef expert = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.9", &expert, "*%ZKISpecialOption *DeviceLink: True\n"));
   UI_ExpertColor* dialog = pane->Panel()->ExpertDialog();
   ControlRef rgbLabel = ZKIFindControl(expert, kExpertDeviceLinkRGBSignature, 0);
   ControlRef cmykLabel = ZKIFindControl(expert, kExpertDeviceLinkCMYKSignature, 0);
@@ -355,9 +507,8 @@ TEST_F(PrismarTwoWayTest, ServerOptionsUseTheDialogsTwoWayControls) {
       key("*ZKBlkOvpCtrl", "OFF", {"OFF", "TEXTONLY"}) + "</array></dict></array></dict></array></dict></plist>";
   WriteFile(mDir / "bidi.plist", servers);
   setenv("ZKI_TESSEL_SERVERS", (mDir / "bidi.plist").c_str(), 1);
-  ASSERT_NO_FATAL_FAILURE(OpenSample("127.0.0.9", true));
-  WindowRef expert = ShowExpert();
-  ASSERT_NE(nullptr, expert);
+  WindowRef expert = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.9", &expert));
   auto chosen = [&](const char* keyword) {
     PPDXPopupControl* popup = pane->Model()->GetControls()->FindPopup(keyword, true);
     for (const char* k : {"FAST", "BETR", "S4X4", "OFF", "ON", "BLACKOFF", "BLACKRICHON", "TEXTONLY"})

@@ -4,6 +4,7 @@
 // Worker*).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <future>
@@ -439,6 +440,109 @@ TEST(WorkerLetGo, AProgressLinkPassesReportsOnUntilItIsCut) {
   EXPECT_FALSE(alone.withOwner([](ProgressHandler*) {}));
   alone.user_cancel();
   EXPECT_EQ(alone.updateProgress(1, nullptr, 0), kProgressCancelled);
+}
+
+// The work a worker does on its owner's data runs until the link is cut,
+// never after: the cut waits for work under way, so the owner may use the
+// data as soon as it returns. The work may report (the lock is taken
+// again), and a plain handler runs it at once.
+TEST(WorkerLetGo, WorkOnTheOwnersDataEndsWithTheCut) {
+  OwnerProgress owner;
+  EXPECT_TRUE(owner.forOwner([] {}));
+  ProgressLink link(&owner);
+  int data = 0;  // the owner's, written by the work and by the owner
+  std::atomic<bool> inside{false}, release{false}, cutDone{false};
+  std::thread worker([&] {
+    EXPECT_TRUE(link.forOwner([&] {
+      EXPECT_EQ(link.updateProgress(1, nullptr, 0), 0);
+      inside = true;
+      while (!release) std::this_thread::sleep_for(1ms);
+      data = 1;
+    }));
+  });
+  while (!inside) std::this_thread::sleep_for(1ms);
+  std::thread owners([&] {
+    link.cut();
+    cutDone = true;
+    data = 2;
+  });
+  std::this_thread::sleep_for(20ms);
+  EXPECT_FALSE(cutDone);  // the work is under way
+  release = true;
+  worker.join();
+  owners.join();
+  EXPECT_EQ(data, 2);
+  bool ran = false;
+  EXPECT_FALSE(link.forOwner([&] { ran = true; }));
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(owner.calls, 1);
+}
+
+// A worker let go that has ended goes when the next one is let go, without
+// anyone reaping: workers let go at every refresh never pile up until the
+// plug-in is unloaded.
+class HeldThread : public ZKIThread {
+ public:
+  HeldThread(std::atomic<int>& alive, std::atomic<bool>& release)
+      : ZKIThread(nullptr, false), mAlive(alive), mRelease(release) {
+    ++mAlive;
+  }
+  ~HeldThread() override {
+    cancel();
+    --mAlive;
+  }
+  void* threadProc(void*) override {
+    while (!mRelease) std::this_thread::sleep_for(1ms);
+    return nullptr;
+  }
+  void cancelProc() override {}
+  void threadDone(void*) override {}
+
+ private:
+  std::atomic<int>& mAlive;
+  std::atomic<bool>& mRelease;
+};
+
+TEST(WorkerLetGo, AWorkerThatHasEndedGoesWhenTheNextIsLetGo) {
+  ZKIThread::reapLetGoWorkers(true);
+  std::atomic<int> alive{0};
+  std::atomic<bool> releaseA{false}, releaseB{false};
+  HeldThread* a = new HeldThread(alive, releaseA);
+  a->run();
+  ZKIThread::letGo(a);
+  releaseA = true;
+  // Only a reap (on this thread) deletes it: looking at it meanwhile is
+  // safe.
+  while (!a->hasEnded()) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(alive, 1);
+  HeldThread* b = new HeldThread(alive, releaseB);
+  b->run();
+  ZKIThread::letGo(b);
+  EXPECT_EQ(alive, 1);  // a is gone, b still runs
+  releaseB = true;
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
+  EXPECT_EQ(alive, 0);
+}
+
+TEST(WorkerLetGo, WorkersLetGoOneAfterAnotherNeverPileUp) {
+  ZKIThread::reapLetGoWorkers(true);
+  std::atomic<int> alive{0};
+  std::atomic<bool> released{false};
+  int most = 0;
+  for (int i = 0; i < 100; ++i) {
+    released = false;
+    HeldThread* thread = new HeldThread(alive, released);
+    thread->run();
+    ZKIThread::letGo(thread);
+    most = std::max(most, alive.load());
+    // Held until here, so that this letGo could not delete it.
+    released = true;
+    while (!thread->hasEnded()) std::this_thread::sleep_for(1ms);
+  }
+  // The one let go last, at most, waits for the next letGo.
+  EXPECT_LE(most, 1);
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(false), 0u);
+  EXPECT_EQ(alive, 0);
 }
 
 // ------------------------------------------------------------- progress

@@ -174,10 +174,17 @@ void* ExpertColorFeaturesThread::threadProc(void*) {
   // Let go before it began: nothing to do.
   if (mLink.isCut()) return nullptr;
   UInt32 error = 0;
-  if (mNameLost)
+  if (mNameLost) {
     error = kPrismarMemoryErr;
-  else
+  } else if (mServerName) {
+    // The two-way list reads and changes the model through the link itself,
+    // between its server calls.
     mList = ExpertColorFeatures::makeExpertList(mModel, mServerName, &mLink, error);
+  } else if (!mLink.forOwner([this, &error] {
+               mList = ExpertColorFeatures::makeExpertList(mModel, nullptr, nullptr, error);
+             })) {
+    error = kPrismarUserCancelErr;
+  }
   mError.store(error);
   return nullptr;
 }
@@ -222,7 +229,7 @@ ExpertColorFeatures::ExpertColorFeatures(ZKIPPD* model, bool twoWay, char const*
                                          bool async, PrismarProgressHandler* handler)
     : mExpertList(nullptr), mPaneList(nullptr), mServerName(nullptr), mModel(nullptr),
       mExpertCursor(nullptr), mPaneCursor(nullptr), mWorker(nullptr), mHandler(handler), mError(0),
-      mAsync(async), mDeviceLinkAvailable(false), mPending(false), mPendingServerName(nullptr) {
+      mAsync(async), mDeviceLinkAvailable(false) {
   if (!model) {
     mError.store(kPrismarPPDInitErr);
     return;
@@ -270,43 +277,15 @@ bool SameServer(char const* a, char const* b) {
 }  // namespace
 
 void ExpertColorFeatures::requestFetch(char const* name) {
-  if (mWorker && mWorker->stillRunning()) {
-    if (mWorker->reports()) {
-      // The fetch under way is the waiting request when there is one.
-      if (SameServer(mPending ? mPendingServerName : mServerName, name)) return;
-      char* copy = CopyName(name);
-      if (name && !copy) {
-        mError.store(kPrismarMemoryErr);
-        return;
-      }
-      delete[] mPendingServerName;
-      mPendingServerName = copy;
-      mPending = true;
-      // Only marked: the worker stops at its next progress step, and its end
-      // starts this request (resumePendingFetch).
-      mWorker->cancelProc();
-      return;
-    }
-    // A worker without a progress handler is not heard from when it ends
-    // (it posts no 'ZKFe'): it is waited for (the pane's own is the quick
-    // fetch of the PPD's list).
-    mWorker->join(nullptr);
+  if (fetchIsRunning()) {
+    // The fetch under way serves when its settings are the ones asked for
+    // and its end is heard of (a worker without a progress handler posts
+    // no 'ZKFe').
+    if (mWorker->reports() && SameServer(mServerName, name)) return;
+    settleFetch();
   }
-  dropPendingFetch();
   replaceServerName(name);
   getExpertColorFeaturesAsync(nullptr);
-}
-
-bool ExpertColorFeatures::resumePendingFetch() {
-  if (mWorker && mWorker->stillRunning()) return true;
-  if (!mPending) return false;
-  char* name = mPendingServerName;
-  mPendingServerName = nullptr;
-  mPending = false;
-  replaceServerName(name);
-  delete[] name;
-  getExpertColorFeaturesAsync(nullptr);
-  return fetchIsRunning();
 }
 
 bool ExpertColorFeatures::collectFinishedWorker() {
@@ -327,17 +306,20 @@ void ExpertColorFeatures::takeFinishedFetch() {
   mError.store(error);
 }
 
-void ExpertColorFeatures::dropPendingFetch() {
-  delete[] mPendingServerName;
-  mPendingServerName = nullptr;
-  mPending = false;
+void ExpertColorFeatures::settleFetch() {
+  if (!mWorker) return;
+  if (mWorker->stillRunning() && !mWorker->asksServer()) {
+    // The PPD's list: memory work only.
+    mWorker->join(nullptr);
+  }
+  if (collectFinishedWorker()) return;
+  cancelExpertColorFeaturesAsync();
 }
 
 void ExpertColorFeatures::setPPD(ZKIPPD* model) {
-  // The list and the model belong to a running worker until it ends; a
-  // request for the old model is void.
-  dropPendingFetch();
-  waitForFetch();
+  // A fetch on the old model is over or let go: it touches no model from
+  // here on.
+  settleFetch();
   mModel = model;
   resetFeatures();
   mDeviceLinkAvailable = false;
@@ -355,8 +337,7 @@ void ExpertColorFeatures::setPPD(ZKIPPD* model) {
 }
 
 void ExpertColorFeatures::setServerName(char const* name) {
-  dropPendingFetch();
-  waitForFetch();
+  settleFetch();
   replaceServerName(name);
 }
 
@@ -392,13 +373,11 @@ PrismarItemList* ExpertColorFeatures::refreshFeatures(PrismarProgressHandler* ha
   return mExpertList;
 }
 
-bool ExpertColorFeatures::fetchIsRunning() const { return mPending || (mWorker && mWorker->stillRunning()); }
+bool ExpertColorFeatures::fetchIsRunning() const { return mWorker && mWorker->stillRunning(); }
 
 void ExpertColorFeatures::waitForFetch() {
-  do {
-    if (mWorker && mWorker->isStarted()) mWorker->join(nullptr);
-    takeFinishedFetch();
-  } while (resumePendingFetch());
+  if (mWorker && mWorker->isStarted()) mWorker->join(nullptr);
+  takeFinishedFetch();
 }
 
 int ExpertColorFeatures::getExpertColorFeaturesAsync(PrismarProgressHandler* handler) {
@@ -423,7 +402,6 @@ int ExpertColorFeatures::getExpertColorFeaturesAsync(PrismarProgressHandler* han
 }
 
 void ExpertColorFeatures::cancelExpertColorFeaturesAsync() {
-  dropPendingFetch();
   if (!mWorker) return;
   takeFinishedFetch();
   // Never waited for: a worker still on the server ends on its own.

@@ -6,23 +6,20 @@
 //
 // While a worker runs it builds the expert list and adds or reconciles the
 // server's options in the PPD model (of which it holds a reference). The
-// main thread must not touch either meanwhile: getExpertColorFeatures() answers null and isValid()
-// false while the fetch runs, and waitForFetch() lets the main thread wait
-// for the worker's end before it uses the model (PrismarData does so before
-// it writes the job's PostScript or starts a summary, and before it takes a
-// new model; the pane object calls PrismarData::WaitForBackgroundFetch()
-// before it saves the model).
+// main thread does not use either meanwhile: getExpertColorFeatures()
+// answers null and isValid() false while the fetch runs.
 //
-// One fetch at a time, and a request never waits for a running one: a
-// request with the settings of the fetch under way does nothing; a request
-// with other settings marks the running fetch cancelled and is kept until
-// that worker has ended (its end command reaches the panel, which calls
-// resumePendingFetch()).
-//
-// Nothing waits for a fetch that is cancelled because the features (or the
-// pane) go: its worker is let go and ends on its own, with the model
-// reference, list and server name it holds; its link to the progress
-// handler is cut, so it posts nothing more to the pane's window.
+// Nothing waits for a fetch from the server. One fetch at a time: a request
+// with the settings of the fetch under way does nothing; one with other
+// settings lets that fetch go and starts at once. Writing the job, a
+// summary and a new model or server name do not wait either (settleFetch):
+// a fetch from the server is let go, and only a fetch of the PPD's own list,
+// which asks no server, is waited for. A worker let go ends on its own,
+// with the model reference, list and server name it holds; its link to the
+// progress handler is cut, so it posts nothing more to the pane's window,
+// and its work on the model runs under that link's lock
+// (ProgressHandler::forOwner): once the link is cut it touches the model no
+// more, and the main thread uses the model as it stands.
 #pragma once
 
 #include <atomic>
@@ -97,8 +94,10 @@ class PrismarProgressHandler : public ProgressHandler {
 // it makes and its error, and it reports through a link to the pane's
 // progress handler. Its owner takes the list once the fetch is over
 // (takeResult); a worker let go before that (ZKIThread::letGo: a pane that
-// goes while the server has not answered) ends on its own and its list goes
-// with it.
+// goes, or stops waiting, while the server has not answered) ends on its
+// own and its list goes with it. What it does on the model runs under the
+// link's lock and never after the cut, so that a model shared with a pane
+// that let it go is the pane's again.
 class ExpertColorFeaturesThread : public ZKIThread {
  public:
   // A fetch of the server's options (serverName null: the PPD's list) into
@@ -117,6 +116,9 @@ class ExpertColorFeaturesThread : public ZKIThread {
   // The worker reports to a progress handler: it can be told to stop, and
   // its end is posted to the pane's window.
   bool reports() const { return mReports; }
+  // The fetch asks a server (else it builds the PPD's list, which asks
+  // none).
+  bool asksServer() const { return mServerName || mNameLost; }
   // Once the fetch is over, the first call hands out its list (null when
   // none could be made; the caller owns it) and its error; false while it
   // runs and after the first call.
@@ -163,25 +165,21 @@ class ExpertColorFeatures {
   int getExpertColorFeaturesAsync(PrismarProgressHandler* handler);
   // Ends the fetch without waiting for the server: a worker still fetching
   // is cancelled and let go (it ends on its own and its list is dropped);
-  // the list of a fetch that is over is kept. A request that waited for the
-  // worker is dropped.
+  // the list of a fetch that is over is kept.
   void cancelExpertColorFeaturesAsync();
+  // Ends the fetch under way without waiting on a server: a fetch of the
+  // PPD's list (no server) is waited for and its list kept; a fetch from the
+  // server is let go, leaving no list. Then the model is the caller's.
+  void settleFetch();
   // Waits until the fetch under way has finished (without cancelling it),
-  // a request that waited for it included.
+  // also when it asks a server: for the tests.
   void waitForFetch();
-  // A fetch is under way: a worker still fetching, or a request waiting
-  // for the end of a cancelled one.
+  // A worker is still fetching.
   bool fetchIsRunning() const;
-  // After a worker's end: starts the request that waited for it. True while
-  // a fetch is under way (the worker that ended was an earlier one, or the
-  // waiting request runs now).
-  bool resumePendingFetch();
   // Takes the list of a worker that has finished and deletes the worker;
   // false when there is none (the end of that fetch was taken care of
   // already).
   bool collectFinishedWorker();
-  // A request waits for the end of the running worker.
-  bool fetchIsPending() const { return mPending; }
 
   // The expert list, or null while a worker runs.
   PrismarItemList* getExpertColorFeatures();
@@ -250,10 +248,9 @@ class ExpertColorFeatures {
   bool sendsPPDCode(PrismarItem* item, PPDCode& code);
   long twoWayPostScript(PrismarItem* item, unsigned char* buffer, int length, bool& handled);
   // An asynchronous fetch for the server name (null: the PPD's list) that
-  // never waits for a worker that can be told to stop.
+  // never waits on a server.
   void requestFetch(char const* name);
   void replaceServerName(char const* name);
-  void dropPendingFetch();
   // The list and error of a worker whose fetch is over become the features'
   // (once).
   void takeFinishedFetch();
@@ -269,8 +266,6 @@ class ExpertColorFeatures {
   std::atomic<UInt32> mError;  // the worker's end sets it
   bool mAsync;
   bool mDeviceLinkAvailable;
-  bool mPending;  // a request waits for the running worker's end
-  char* mPendingServerName;  // new[]'d; its server name, null for the PPD's list
 };
 
 // Localized texts of the pane's error codes.

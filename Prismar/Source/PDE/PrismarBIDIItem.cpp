@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ColrSession.h"
 #include "Controls/PPDXPopupControl.h"
@@ -233,7 +234,8 @@ bool PrismarBIDIItemList::initialize() {
   }
   if (updateProgress(4, nullptr) != 0) return false;
 
-  if (!addColorGroupItems()) return false;
+  bool added = false;
+  if (!onModel([&] { added = addColorGroupItems(); }) || !added) return false;
   if (mDeviceLinksEnabled) InitializeDeviceLinks();
   endProgress(5, "Done ");
   mHasItems = first() != nullptr;
@@ -345,6 +347,14 @@ unsigned long PrismarBIDIItemList::getPrismarData() {
 unsigned long PrismarBIDIItemList::verifyPrismarKeywords(ZKIPPD* model, bool& expert, bool& twoWay) {
   expert = false;
   twoWay = false;
+  // The server's options go into the model, which a worker let go by its
+  // owner no longer touches.
+  unsigned long status = kPrismarUserCancelErr;
+  onModel([&] { status = copyServerOptions(model, expert, twoWay); });
+  return status;
+}
+
+unsigned long PrismarBIDIItemList::copyServerOptions(ZKIPPD* model, bool& expert, bool& twoWay) {
   PPDXControls* controls = getPPDControlList();
   int bidi = 0;
   int experts = 0;
@@ -376,28 +386,45 @@ unsigned long PrismarBIDIItemList::verifyPrismarKeywords(ZKIPPD* model, bool& ex
   return 0;
 }
 
+namespace {
+
+// The item's option keywords in order, each cut to a name buffer.
+std::vector<std::string> OptionKeywords(PrismarPPDItem* item) {
+  std::vector<std::string> keywords;
+  char buffer[kPrismarNameBufferSize];
+  for (int i = 1, count = item->itemCount(); i <= count; ++i) {
+    char const* keyword = item->getNthKeyword(i);
+    if (!keyword) break;
+    CopyBounded(buffer, sizeof(buffer), keyword);
+    keywords.push_back(buffer);
+  }
+  return keywords;
+}
+
+}  // namespace
+
 unsigned long PrismarBIDIItemList::collectDeviceLinks(PrismarPPDItem* a, PrismarPPDItem* b,
                                                       ColrSession* session, int kind) {
   if (!a || !b || !session || !a->getPPDXControl() || !b->getPPDXControl() || !mDeviceLinks)
     return kPrismarParamErr;
-  char first[kPrismarNameBufferSize];
-  char second[kPrismarNameBufferSize];
+  // The options are read from the model first; the server is asked without
+  // it.
+  std::vector<std::string> firsts, seconds;
+  if (!onModel([&] {
+        firsts = OptionKeywords(a);
+        seconds = OptionKeywords(b);
+      }))
+    return kPrismarUserCancelErr;
   char name[kPrismarNameBufferSize];
-  int count = a->itemCount();
-  int outCount = b->itemCount();
-  for (int i = 1; i <= count; ++i) {
-    char const* ka = a->getNthKeyword(i);
-    if (!ka) break;
-    CopyBounded(first, sizeof(first), ka);
-    for (int j = 1; j <= outCount; ++j) {
-      char const* kb = b->getNthKeyword(j);
-      if (!kb) break;
-      CopyBounded(second, sizeof(second), kb);
+  for (size_t i = 1; i <= firsts.size(); ++i) {
+    char const* first = firsts[i - 1].c_str();
+    for (size_t j = 1; j <= seconds.size(); ++j) {
+      char const* second = seconds[j - 1].c_str();
       CFStringRef localized = nullptr;
       if (!session->GetDeviceLinkNameByKeywords(first, second, name, &localized)) continue;
       CFStringRef linkName = localized;
       if (!linkName) linkName = CreateServerString(name);
-      DeviceLinkItem* item = new (std::nothrow) DeviceLinkItem(kind, i, j, linkName);
+      DeviceLinkItem* item = new (std::nothrow) DeviceLinkItem(kind, static_cast<int>(i), static_cast<int>(j), linkName);
       if (linkName) CFRelease(linkName);
       if (!item) return kPrismarMemoryErr;
       mDeviceLinks->add(item);

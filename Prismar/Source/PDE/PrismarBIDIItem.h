@@ -119,6 +119,8 @@ class PrismarBIDIItemList : public PrismarPPDItemList {
   // and of the PPD's custom RGB settings, the PPD's own in the control
   // table. False when an item cannot be made.
   bool addColorGroupItems();
+  // verifyPrismarKeywords' work on the model.
+  unsigned long copyServerOptions(ZKIPPD* model, bool& expert, bool& twoWay);
   unsigned long collectDeviceLinks(PrismarPPDItem* a, PrismarPPDItem* b, ColrSession* session,
                                    int kind);
 

@@ -81,8 +81,8 @@ PrismarData::~PrismarData() {
   ReleaseAndClear(mPrintModeTitle);
 }
 
-void PrismarData::WaitForBackgroundFetch() {
-  if (mExpert) mExpert->waitForFetch();
+void PrismarData::SettleBackgroundFetch() {
+  if (mExpert) mExpert->settleFetch();
 }
 
 // ------------------------------------------------------------- the layout
@@ -216,7 +216,7 @@ OSStatus PrismarData::RestoreSettingsFromJobTicket(PrintSettingsTicket* ticket) 
 // ------------------------------------------------------------- PostScript
 
 OSStatus PrismarData::SupressApplePostscript(ZKIJobTicket& ticket) {
-  WaitForBackgroundFetch();
+  SettleBackgroundFetch();
   if (mColorMode && !AddKeyword(ticket, mColorMode->Keyword())) return 0;
   PrismarPaneItemList* pane = GetPrismarPaneItemList();
   if (pane) {
@@ -236,7 +236,7 @@ OSStatus PrismarData::SupressApplePostscript(ZKIJobTicket& ticket) {
 }
 
 OSStatus PrismarData::OutPostscriptData(ZKIJobTicket& ticket) {
-  WaitForBackgroundFetch();
+  SettleBackgroundFetch();
   SupressApplePostscript(ticket);
   if (mColorMode && !ticket.Add(kPSInjectionFeatureCode, mColorMode)) return 0;
   PrismarPaneItemList* pane = GetPrismarPaneItemList();
@@ -302,8 +302,9 @@ int PrismarData::GetSummaryLine(CFMutableStringRef title, CFMutableStringRef val
     // Without a print mode to name (no color-mode popup, no button chosen)
     // the options the job gets are still listed.
     bool printMode = ReportColorMode(title, value);
-    // The pane and expert walks start at their first items.
-    WaitForBackgroundFetch();
+    // The pane and expert walks start at their first items, on the model as
+    // it stands.
+    SettleBackgroundFetch();
     if (mExpert) mExpert->resetCursors();
     if (printMode) return 1;
   }
@@ -426,7 +427,7 @@ PrismarItemList* PrismarData::UpdateSettings(ZKIPPD* model, bool twoWay, char co
   if (!mExpert) return nullptr;
   if (model && model != mModel) {
     // The popups found on the old model belong to it.
-    WaitForBackgroundFetch();
+    SettleBackgroundFetch();
     mModel = model;
     mGroup = nullptr;
     mColorMode = mSeparation = mBrightness = mImageSmoothing = mSubstColors = nullptr;

@@ -93,11 +93,12 @@ class PrismarData {
   PrismarItemList* UpdateSettings(ZKIPPD* model, bool twoWay, char const* serverName,
                                   bool refresh);
   void AddProgressHandler(PrismarProgressHandler* handler, bool async);
-  // Waits for a running background fetch to end (the worker changes the PPD
-  // model while it runs). The pane object calls this before it writes the
-  // job and saves the model; deleting the data model waits for nothing (the
+  // Ends a background fetch under way without waiting on a server
+  // (ExpertColorFeatures::settleFetch): the worker changes the PPD model
+  // while it runs, and the job, the summary and a new model take the model
+  // as it stands. Deleting the data model waits for nothing either (the
   // fetch is let go with its own reference of the model).
-  void WaitForBackgroundFetch();
+  void SettleBackgroundFetch();
 
   bool ResetTesselPrinterList();
   // The stored address (not retained), or null; enabled receives the

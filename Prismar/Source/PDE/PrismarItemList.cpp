@@ -233,6 +233,12 @@ int PrismarPPDItemList::reportError(unsigned long code, unsigned long step, char
   return mHandler ? mHandler->reportError(code, step, const_cast<char*>(text), TextLength(text)) : 0;
 }
 
+bool PrismarPPDItemList::onModel(std::function<void()> const& work) {
+  if (mHandler) return mHandler->forOwner(work);
+  work();
+  return true;
+}
+
 void PrismarPPDItemList::setPrismarErr(unsigned long code) { mError = static_cast<UInt32>(code); }
 
 PrismarItem* PrismarPPDItemList::getFirstFeature() {

@@ -4,6 +4,8 @@
 // that the dialogs restore on Cancel and Revert.
 #pragma once
 
+#include <functional>
+
 #include "CarbonCore/MacTypes.h"
 #include "PtrLinkList.h"
 #include "PrismarErrorCodes.h"
@@ -112,6 +114,12 @@ class PrismarPPDItemList : public PrismarItemList {
   ProgressHandler* getProgressHandler() const { return mHandler; }
 
  protected:
+  // Runs work on the model through the progress handler
+  // (ProgressHandler::forOwner): false, and work not run, once the fetch
+  // worker building the list has been let go by its owner, who uses the
+  // model again.
+  bool onModel(std::function<void()> const& work);
+
   ZKIPPD* mModel;  // not owned
   bool mHasItems;
   UInt32 mError;

@@ -31,16 +31,25 @@ UI_Panel* PrismarPDE::MakePanel() {
   return panel;
 }
 
+void PrismarPDE::SettleFetch() {
+  // The panel, when it shows this data model, also stops showing the fetch.
+  if (fPanel && fPanel->Data() == fData)
+    fPanel->SettleFetch();
+  else if (fData)
+    fData->SettleBackgroundFetch();
+}
+
 OSStatus PrismarPDE::WriteJob(Step& step) {
-  // A fetch still running changes the model: it ends before the model is
-  // written out.
-  fData->WaitForBackgroundFetch();
+  // A fetch still running changes the model: it is over, or let go, before
+  // the model is written out.
+  SettleFetch();
   fData->SaveSettingsToJobTicket(&step.settings, step.bundleID);
   return fData->OutPostscriptData(step.jobTicket);
 }
 
 OSStatus PrismarPDE::AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) {
   if (!fData) return noErr;
+  SettleFetch();
   CFIndex lines = 0;
   OSStatus status = AppendSummaryLines(
       titles, values,

@@ -34,13 +34,17 @@ class PrismarPDE : public PaneCycleOf<PrismarData, UI_Panel, PanelLife::kMadeOnc
   PrismarData* MakeData(Step& step) override;
   // The panel, when its nib window could be built.
   UI_Panel* MakePanel() override;
-  // The color-mode setting, then keywords and feature code, once a running
-  // fetch has ended.
+  // The color-mode setting, then keywords and feature code, on the model as
+  // it stands: a fetch under way does not hold it up (SettleFetch).
   OSStatus WriteJob(Step& step) override;
   // The print mode, then the pane's and the expert options.
   OSStatus AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef values, bool& handOut) override;
 
  private:
+  // Ends a fetch under way without waiting on a server
+  // (PrismarData::SettleBackgroundFetch), through the panel when it shows
+  // the data model.
+  void SettleFetch();
   static PaneSetup Setup() {
     PaneSetup setup(kPrismarIdentity);
     // A job-ticket file that cannot be written is no fault of the model: it

@@ -1063,8 +1063,11 @@ OSStatus UI_ExpertColor::HandleCommand(UInt32 command) {
       onRevert();
       return noErr;
     case kExpertUpdateCommand:
-      if (PrismarBIDIItemList* list = dynamic_cast<PrismarBIDIItemList*>(mList)) list->refreshMarlinData();
-      onRevert();
+      // Never on this thread: the server may take its time.
+      if (mBidi && mUpdateRequest)
+        mUpdateRequest();
+      else
+        onRevert();
       return noErr;
     case kExpertCustomCommand:
       ShowCustomRGBDialog();

@@ -5,6 +5,7 @@
 // opened, Defaults sets the PPD defaults, OK keeps the changes.
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 
 #include "UI_PrismarDialogBase.h"
@@ -71,6 +72,10 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   static void resetProfileChoice();
 
   void ShowCustomRGBDialog();
+  // What the Update button asks for in two-way mode: the server's options
+  // fetched again in the background, by the pane, which gives them to this
+  // dialog when they come. Without it Update only sets the defaults.
+  void setUpdateRequest(std::function<void()> request) { mUpdateRequest = std::move(request); }
   // The value and title controls of the option of keyword index i.
   ControlRef valueControl(int index) const;
   ControlRef titleControl(int index) const;
@@ -176,4 +181,5 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   PrismarItem* mLastItem;
   enum { kLineCount = 27 };  // ids 1 to 25, 101 and 102
   Rect mLineBounds[kLineCount];
+  std::function<void()> mUpdateRequest;
 };

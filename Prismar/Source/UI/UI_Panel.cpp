@@ -65,6 +65,7 @@ UI_Panel::UI_Panel(IBNibRef nib, ControlRef parent, PrismarData* data)
       mExpertTitle(nullptr),
       mGrayTitle(nullptr),
       mPrintModeTitle(nullptr),
+      mReopenExpert(false),
       mControlHandlers() {
   CFStringRef printer = data ? data->GetCurrentPrinterName() : nullptr;
   if (!nib || !parent || !data || !printer || !mWindow) return;
@@ -129,8 +130,7 @@ bool UI_Panel::BuildUI(IBNibRef nib) {
     mAddress = new (std::nothrow) UI_IPAddressPanel(mWindow, mParent, mAddressBounds, mServerAddress.c_str(),
                                                     mPrinterName, false, true, true);
     if (!mAddress || !mAddress->isValid()) break;
-    mExpert = new (std::nothrow) UI_ExpertColor(mWindow, mPaneControls);
-    if (!mExpert || !mExpert->isValid()) break;
+    if (!MakeExpertDialog() || !mExpert->isValid()) break;
     if (!SetupColorMode()) break;
     SetControlBounds(mParent, &parentBounds);
     built = true;
@@ -426,7 +426,19 @@ bool UI_Panel::UpdateExpertColorUI() {
   }
   PrismarItemList* list = mData->GetExpertColorFeaturesList();
   if (list && list->isValid() && mExpert) {
-    if (mExpert->setExpertColorFeatures(mData->GetExpertColorFeatures()) == 0) EnableExpertSettings(true);
+    // The expert dialog that asked for the server's options again is still
+    // open (it is built anew on the new list): it shows them, at their
+    // defaults, as its Update button did.
+    WindowRef dialog = mExpert->getWindow();
+    bool reopen = mReopenExpert && dialog && IsWindowVisible(dialog);
+    mReopenExpert = false;
+    if (mExpert->setExpertColorFeatures(mData->GetExpertColorFeatures()) == 0) {
+      EnableExpertSettings(true);
+      if (reopen) {
+        mExpert->show();
+        mExpert->setExpertColorDefaults();
+      }
+    }
   }
   return true;
 }
@@ -436,19 +448,45 @@ void UI_Panel::StopFetch() {
 }
 
 void UI_Panel::OnFetchDone() {
-  if (ExpertColorFeatures* features = mData ? mData->GetExpertColorFeatures() : nullptr) {
-    // The end of a fetch that a newer request cancelled starts that request;
-    // the end of a fetch that a rebuild or a new request already replaced
-    // changes nothing while the newer one runs.
-    if (features->resumePendingFetch()) return;
-    // The end of a fetch whose worker is gone already was taken care of.
-    if (!features->collectFinishedWorker()) return;
+  ExpertColorFeatures* features = mData ? mData->GetExpertColorFeatures() : nullptr;
+  // The end of a fetch the pane no longer shows (its end was taken care of
+  // already), or of an earlier one while a newer one runs.
+  if (!mProgress || (features && features->fetchIsRunning())) return;
+  // Its worker may have been collected already (a job written meanwhile).
+  if (features) features->collectFinishedWorker();
+  FinishFetch();
+}
+
+void UI_Panel::SettleFetch() {
+  ExpertColorFeatures* features = mData ? mData->GetExpertColorFeatures() : nullptr;
+  if (!features || !features->fetchIsRunning()) return;
+  mData->SettleBackgroundFetch();
+  // Over (the PPD's list) or let go (a fetch from the server, whose end
+  // never comes): the pane stops showing it. Without a list, the next
+  // showing of the pane fetches again (InitializeExpertColorList).
+  FinishFetch();
+}
+
+void UI_Panel::FinishFetch() {
+  if (ExpertColorFeatures* features = mData ? mData->GetExpertColorFeatures() : nullptr)
     features->setProgressHandler(nullptr);
-  }
   EnableExpertSettings(true);
   delete mProgress;
   mProgress = nullptr;
   UpdateExpertColorUI();
+}
+
+void UI_Panel::OnExpertUpdate() {
+  // A new fetch, also with the settings of the list at hand; the expert
+  // dialog stays open without options until it ends.
+  mReopenExpert = true;
+  SettingsChanged();
+}
+
+bool UI_Panel::MakeExpertDialog() {
+  mExpert = new (std::nothrow) UI_ExpertColor(mWindow, mPaneControls);
+  if (mExpert) mExpert->setUpdateRequest([this] { OnExpertUpdate(); });
+  return mExpert != nullptr;
 }
 
 void UI_Panel::DetachData() {
@@ -482,8 +520,7 @@ OSStatus UI_Panel::ResetUI(PrismarData* data) {
   mPaneList = mData->GetPrismarPaneItemList();
   if (!mPaneList) return memFullErr;
   mPaneControls = new (std::nothrow) UI_PrismarControls(mPaneList);
-  mExpert = new (std::nothrow) UI_ExpertColor(mWindow, mPaneControls);
-  if (!mPaneControls || !mExpert) return memFullErr;
+  if (!MakeExpertDialog() || !mPaneControls) return memFullErr;
   // The option controls are bound to the new items first: the color mode
   // set up below applies its rules to them.
   mPaneControls->RefreshUIControls(mWindow, mPaneList);
@@ -516,17 +553,12 @@ void UI_Panel::OnSettingsButton() {
   }
 }
 
-void UI_Panel::OnBidiSwitched(bool always) {
-  PrismarItemList* list = mData ? mData->GetExpertColorFeaturesList() : nullptr;
-  if (!list) {
-    InitializeExpertColorList();
-    if (always && mData) mData->SetIPAddressEnabled(BIDIEnabled());
-    return;
-  }
-  // A new fetch replaces the list: its state is read before.
-  bool valid = list->isValid();
-  if (valid) SettingsChanged();
-  if ((valid || always) && mData) mData->SetIPAddressEnabled(BIDIEnabled());
+void UI_Panel::OnBidiSwitched(bool store) {
+  if (store && mData) mData->SetIPAddressEnabled(BIDIEnabled());
+  // The list of the link's new state: a fetch for the old one is let go
+  // (ExpertColorFeatures::requestFetch), so that switching the link off
+  // takes effect at once.
+  SettingsChanged();
 }
 
 void UI_Panel::OnAddressConfirmed(bool settingsChanged) {
@@ -550,6 +582,7 @@ OSStatus UI_Panel::HandleCommand(UInt32 command, bool fromControlHit) {
       OnSettingsButton();
       return noErr;
     case kBidiCommand:
+      // The user's switch was stored when it was made (HandleEvent).
       OnBidiSwitched(fromControlHit);
       return noErr;
     case kIPAddressCommand:
@@ -577,7 +610,13 @@ OSStatus UI_Panel::EventHandler(EventHandlerCallRef call, EventRef event, void* 
 
 OSStatus UI_Panel::HandleEvent(EventHandlerCallRef call, EventRef event) {
   if (mAddress) {
+    bool linkWasOn = BIDIEnabled();
     OSStatus result = mAddress->HandleIPAddressPanelEvent(call, event);
+    // The user switched the link: the printer's choice from now on, which a
+    // sync towards the pane and the next dialog keep, whatever the fetch it
+    // starts brings. (A link the pane switches off after a fetch error is
+    // no choice of the user's: it is not stored.)
+    if (mAddress && BIDIEnabled() != linkWasOn && mData) mData->SetIPAddressEnabled(BIDIEnabled());
     if (result != eventNotHandledErr) return result;
   }
   UInt32 eventClass = GetEventClass(event);

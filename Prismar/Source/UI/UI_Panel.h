@@ -64,6 +64,10 @@ class UI_Panel {
   // After a fetch: shows the error, or hands the features to the expert
   // dialog. True when there was no error.
   bool UpdateExpertColorUI();
+  // Ends a fetch under way without waiting on a server
+  // (PrismarData::SettleBackgroundFetch) and stops showing it, before the
+  // job or the summary is made.
+  void SettleFetch();
   void InitializeExpertColorList();
   bool BIDIEnabled() const;
   char const* GetHostName() const;
@@ -118,9 +122,19 @@ class UI_Panel {
   // Hits are passed on to the dialog in every case.
   void HandleControlHit(ControlRef control);
   void OnSettingsButton();
-  void OnBidiSwitched(bool always);
+  // store: the link's state is stored for the printer (a user's switch is
+  // stored by HandleEvent).
+  void OnBidiSwitched(bool store);
   void OnAddressConfirmed(bool settingsChanged);
   void OnFetchDone();
+  // The fetch is over or let go: expert settings enabled, progress gone,
+  // the features to the expert dialog.
+  void FinishFetch();
+  // The expert dialog's Update button: the server's options fetched again
+  // in the background.
+  void OnExpertUpdate();
+  // A new expert dialog whose Update button asks this panel.
+  bool MakeExpertDialog();
   void StopFetch();
   void InstallHandlers();
   void RemoveHandlers();
@@ -157,6 +171,9 @@ class UI_Panel {
   CFStringRef mExpertTitle;
   CFStringRef mGrayTitle;
   CFStringRef mPrintModeTitle;
+  // The expert dialog asked for the server's options again (Update) and is
+  // shown them when they come.
+  bool mReopenExpert;
   enum { kControlHandlerCount = 14 };
   EventHandlerRef mControlHandlers[kControlHandlerCount];
 };
