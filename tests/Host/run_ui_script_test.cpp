@@ -153,6 +153,33 @@ TEST_F(HostRun, TheSummaryHoldsWhatTheScriptWaitedFor) {
   EXPECT_FALSE(doc[0]["summary"].empty());
 }
 
+// The color pane's steps of the sample scripts play the same every time:
+// each waits for the pane's fetch to end (waitcmd ZKFe), whether it ended
+// before the script started or after, and nothing it does is refused.
+TEST_F(HostRun, TheSampleColorScriptsPlayEveryTime) {
+  SampleServers servers;
+  const std::string samples = std::string(ZKI_TEST_DATA_DIR) + "/../samples/";
+  for (const char* name : {"demo.ui", "two-way.ui"}) {
+    for (int i = 0; i < 6; ++i) {
+      SCOPED_TRACE(std::string(name) + " run " + std::to_string(i));
+      std::string home = dir + "/home-" + name + std::to_string(i);
+      CopySampleHome(home);
+      json doc = CallJson({"--ppd", kSamplePPD, Pane("Prismar"), "--home", home, "--ui", samples + name});
+      ASSERT_EQ(doc.size(), 1u);
+      EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+      EXPECT_TRUE(doc[0]["events"].empty()) << doc[0]["events"];
+      ASSERT_FALSE(doc[0]["summary"].empty());
+      EXPECT_EQ(doc[0]["summary"][0]["value"], "Expert Color");
+      std::string fragments;
+      for (const json& f : doc[0]["jobTicket"]["fragments"]) fragments += f["data"].get<std::string>();
+      EXPECT_NE(fragments.find("*ZKSimulation"), std::string::npos);
+      // Two-way: the choices made in the expert dialog go to the server's
+      // options.
+      EXPECT_EQ(fragments.find("XJXsetDynamicOption") != std::string::npos, std::string(name) == "two-way.ui");
+    }
+  }
+}
+
 // Alerts with the button that answered them, beeps and refused keys reach
 // the output, under their bundle, in the order they happened.
 TEST_F(HostRun, WhatThePanesToldTheUserIsReported) {

@@ -64,8 +64,8 @@ TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
   std::string settings = dir / "settings.plist";
   std::string script = dir / "expert.ui";
   WriteFile(script,
+            "waitcmd ZKFe 5000\n"
             "click sRd1 302\n"
-            "wait 500\n"
             "choose Cntl 103 \"Lighter\"\n"
             "click Cntl 108\n"
             "window PrismarUI\n"

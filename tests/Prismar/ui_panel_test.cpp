@@ -508,3 +508,23 @@ TEST_F(PrismarPanelTest, ErrorEventArrivingLateIsNotTheErrorOfANewerFetch) {
   ReleaseEvent(event);
   EXPECT_EQ(0u, handler.getError());
 }
+
+// The fetch the pane starts when it is initialized may be over before the
+// pane shows; its end, which nobody heard, still comes as 'ZKFe' once the
+// pane shows its options, so that whoever waits for it (a script's
+// waitcmd) is not left waiting. The pane itself takes it in its stride.
+TEST_F(PrismarPanelTest, AFetchOverBeforeThePaneShowsStillEndsWithItsCommand) {
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
+  ASSERT_NE(nullptr, features);
+  ASSERT_TRUE(WaitUntil([&] { return !features->fetchIsRunning(); }));
+  ZKIClearCommandLog();
+  ASSERT_EQ(noErr, pane->Open());
+  ZKIRunPendingEvents();
+  size_t ends = 0;
+  for (const ZKICommandRecord& r : ZKICommandLog()) ends += r.commandID == kPrismarFetchDoneCommand;
+  EXPECT_EQ(1u, ends);
+  EXPECT_TRUE(pane->Panel()->CanHandle());
+  EXPECT_EQ(nullptr, pane->Panel()->ProgressHandler());
+}

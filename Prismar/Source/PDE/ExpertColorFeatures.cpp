@@ -126,8 +126,9 @@ void PrismarProgressHandler::reset() {
   mError.store(0);
 }
 
-void PrismarProgressHandler::done() {
-  WindowRef window = getWindow();
+void PrismarProgressHandler::done() { PostPrismarFetchDone(getWindow()); }
+
+void PostPrismarFetchDone(WindowRef window) {
   if (!window) return;
   HICommand command;
   std::memset(&command, 0, sizeof(command));

@@ -51,6 +51,9 @@ enum {
   kPrismarPostScriptLocalBuffer = 1024
 };
 
+// Posts the command 'ZKFe' (the end of a fetch) to the window.
+void PostPrismarFetchDone(WindowRef window);
+
 // Progress of the fetch, shown in the pane's window.
 class PrismarProgressHandler : public ProgressHandler {
  public:

@@ -404,8 +404,16 @@ void UI_Panel::EnableExpertSettings(bool enable) {
 }
 
 void UI_Panel::InitializeExpertColorList() {
-  if (mData && mData->GetExpertColorFeaturesList()) UpdateExpertColorUI();
-  else SettingsChanged();
+  if (mData && mData->GetExpertColorFeaturesList()) {
+    UpdateExpertColorUI();
+    // The fetch the data model made ended before the pane showed, and
+    // nobody heard its end: the pane says that its options are ready as
+    // the end of a fetch does, so that whoever waits for that end is not
+    // left waiting (with no fetch shown, the pane itself ignores it).
+    PostPrismarFetchDone(mWindow);
+  } else {
+    SettingsChanged();
+  }
 }
 
 void UI_Panel::SettingsChanged() {
