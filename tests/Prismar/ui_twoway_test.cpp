@@ -25,6 +25,7 @@
 #include "UI_Panel.h"
 #include "UI_PrismarControls.h"
 #include "ZKIThread.h"
+#include "zki_address_dialog_test.h"
 #include "zki_pane_dialog_test.h"
 
 using namespace zki_test;
@@ -363,6 +364,26 @@ TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
   }
   EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
   EXPECT_FALSE(stored());
+  ExpectLetGoWorkersEndedSilently();
+}
+
+// A new address confirmed while the fetch waits for a server that does not
+// answer: the fetch is let go and the new server's options come at once,
+// with no alert about the old one; the new address is stored.
+TEST_F(PrismarTwoWayTest, ANewAddressWhileTheFetchWaitsAsksTheNewServerAtOnce) {
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "2000", 1);
+  ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect("127.0.0.77"));
+  auto start = std::chrono::steady_clock::now();
+  AnswerAddressDialog(kHICommandOK, "127.0.0.9");
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID)));
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 1500));
+  EXPECT_LT(MillisecondsSince(start), 1500);
+  EXPECT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
+  ZKITesselPrinterPList list;
+  Owned<CFStringRef> printer(Str("Tovak Test"));
+  CFStringRef stored = list.Find(printer);
+  ASSERT_NE(nullptr, stored);
+  EXPECT_EQ("127.0.0.9", Text(stored));
   ExpectLetGoWorkersEndedSilently();
 }
 

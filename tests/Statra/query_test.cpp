@@ -10,6 +10,7 @@
 #include "UI_TwoWayCommDialog.h"
 #include "ZKIThread.h"
 #include "statra_support.h"
+#include "zki_address_dialog_test.h"
 
 using namespace statra_test;
 
@@ -18,23 +19,6 @@ namespace {
 class StatraQueryTest : public StatraPanelTest {};
 
 std::string Name(CFStringRef s) { return Text(s); }
-
-// Answers the next address dialog: puts the text into its address field,
-// then presses the button; shown gets the address the dialog showed.
-void AnswerAddressDialog(UInt32 button, const std::string& text, std::string* shown = nullptr) {
-  ZKIModalAnswer answer;
-  answer.window = "Two Way Communcations";
-  answer.command = button;
-  answer.steps = [text, shown](WindowRef dialog) {
-    ControlRef field = ZKIFindControl(dialog, kTwoWayAddressField, 0);
-    if (!field) return OSStatus(kZKIDriverNoControlErr);
-    if (shown) *shown = ZKIControlText(field);
-    Owned<CFStringRef> typed(Str(text.c_str()));
-    CFStringRef value = typed;
-    return SetControlData(field, kControlEntireControl, kControlEditTextCFStringTag, sizeof value, &value);
-  };
-  ZKIQueueModalAnswer(answer);
-}
 
 }  // namespace
 

@@ -570,8 +570,13 @@ void UI_Panel::OnBidiSwitched(bool store) {
 }
 
 void UI_Panel::OnAddressConfirmed(bool settingsChanged) {
-  PrismarItemList* list = mData ? mData->GetExpertColorFeaturesList() : nullptr;
-  if (settingsChanged && list && list->isValid()) SettingsChanged();
+  // A fetch under way asks the address the user has just replaced, maybe
+  // one that does not answer: it is let go for one from the new address
+  // (ExpertColorFeatures::requestFetch; the same address lets it serve).
+  ExpertColorFeatures* features = mData ? mData->GetExpertColorFeatures() : nullptr;
+  bool fetching = features && features->fetchIsRunning();
+  PrismarItemList* list = !fetching && mData ? mData->GetExpertColorFeaturesList() : nullptr;
+  if (settingsChanged && (fetching || (list && list->isValid()))) SettingsChanged();
   char const* address = GetHostName();
   if (address && mData && strcmp(address, mServerAddress.c_str()) != 0) {
     mServerAddress = address;
