@@ -545,7 +545,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
       });
       script.setListHandler([&](const ZKIUIListing& listing) { run.listings.push_back(listing); });
       script.countCommandsFrom(opened);
-      ZKIRunPendingEvents();
+      script.runWaitingEventsAfterLeadingAnswers();
       // Steps after a line "pane NAME" are for the bundle of that name.
       if (script.run(dialog, &error,
                      [&](const std::string& pane) { return NamesBundle(pane, path, run.identifier); }) != noErr)

@@ -29,6 +29,8 @@ class Runner;
 struct ZKIUIAction {
   virtual ~ZKIUIAction() = default;
   virtual OSStatus run(zkiuiscript::Runner& r) const = 0;
+  // An `answer` step: it only queues an answer for a dialog to come.
+  virtual bool queuesAnswer() const { return false; }
 };
 
 // The script's parts have a namespace of their own rather than an anonymous
@@ -252,6 +254,7 @@ class Runner {
   std::string* error = nullptr;
   std::shared_ptr<BlockFailure> blockFailure = std::make_shared<BlockFailure>();
   const ZKIUIStep* step = nullptr;  // the one running
+  bool eventsWaiting = false;  // events to run once the leading answers are queued
 
   OSStatus fail(OSStatus code, const std::string& msg) {
     if (error) *error = where(source, step ? step->line : 0) + msg;
@@ -288,6 +291,10 @@ class Runner {
   OSStatus run(const std::vector<ZKIUIStep>& steps, const std::function<bool(const std::string&)>& paneFilter) {
     for (const ZKIUIStep& s : steps) {
       if (!s.pane.empty() && paneFilter && !paneFilter(s.pane)) continue;
+      // The events waiting when the script starts (what opening the pane
+      // posted) run after the answers the script starts with are queued,
+      // so that those answer a dialog the pane brings up as it opens.
+      if (eventsWaiting && !s.action->queuesAnswer()) runWaitingEvents();
       step = &s;
       OSStatus r = s.action->run(*this);
       step = nullptr;
@@ -297,7 +304,12 @@ class Runner {
         return blockFailure->status;
       }
     }
+    if (eventsWaiting) runWaitingEvents();
     return noErr;
+  }
+  void runWaitingEvents() {
+    eventsWaiting = false;
+    ZKIRunPendingEvents();
   }
   // A runner for an answer's steps, sharing this one's settings; its
   // messages go to the block failure.
@@ -308,6 +320,7 @@ class Runner {
     r.error = &blockFailure->message;
     r.commandMark = ZKICommandLog().size();
     r.commandTaken.clear();
+    r.eventsWaiting = false;
     return r;
   }
 };
@@ -637,6 +650,7 @@ struct AnswerStep : Action {
   ZKIModalAnswer answer;  // without its steps
   std::vector<ZKIUIStep> block;
   bool hasBlock = false;
+  bool queuesAnswer() const override { return true; }
   static ActionPtr read(Reader& in) {
     auto s = std::make_unique<AnswerStep>();
     Tokens& tok = in.tok;
@@ -948,6 +962,7 @@ OSStatus ZKIUIScript::run(WindowRef startWindow, std::string* error,
   // where to count from (the host: when the pane was opened).
   size_t logged = ZKICommandLog().size();
   r.commandMark = commandsFrom_ ? std::min(*commandsFrom_, logged) : logged;
+  r.eventsWaiting = runWaitingEvents_;
   return r.run(steps_, paneFilter);
 }
 

@@ -335,6 +335,11 @@ class ZKI_EXPORT ZKIUIScript {
   // gives the log's size when it opened the pane). Without it, at the
   // log's end when run() starts.
   void countCommandsFrom(size_t logIndex) { commandsFrom_ = logIndex; }
+  // The events waiting when run() starts (what opening the pane posted) are
+  // run once the `answer` steps the script starts with are queued, before
+  // its first other step (or at its end), so that those steps answer a
+  // dialog the pane brings up as it opens.
+  void runWaitingEventsAfterLeadingAnswers() { runWaitingEvents_ = true; }
   // What a `sync pane` step calls: the dialog's sync of the pane (true:
   // towards the pane). A step fails with the handler's answer when it is not
   // noErr, and with kZKIDriverNoDialogErr when there is no handler.
@@ -346,6 +351,7 @@ class ZKI_EXPORT ZKIUIScript {
   std::vector<ZKIUIStep> steps_;
   std::vector<ZKIUIPaneLine> paneLines_;
   std::optional<size_t> commandsFrom_;
+  bool runWaitingEvents_ = false;
   std::string source_;
   std::function<OSStatus(bool)> sync_;
   std::function<void(const ZKIUIListing&)> list_;

@@ -49,21 +49,28 @@ TEST(StatraHostRun, QueryDrawsTheStatusAndFillsTheSummary) {
 // first step: unanswered, it is cancelled). The strip's configure button
 // asks again; the address confirmed starts the query and is stored for the
 // printer in the user's list.
+// Without an address for the printer the pane asks for one as it opens: an
+// answer the script starts with answers that dialog; the address is asked
+// and stored, and Configure changes it.
 TEST(StatraHostRun, PrinterWithoutAddressAsksForOne) {
   StatraEnvironment env;
   TempDir dir;
   std::string script = dir / "ask.ui";
   WriteFile(script,
-            "expect 0 130 hidden\n"
-            "expect Stat 3 hidden\n"
-            "expect cUpd 1000 disabled\n"
             "answer \"Two-Way Communication\" ok {\n"
             "  expect paed 0 text \"\"\n"
             "  type paed 0 \"tovak-status\"\n"
             "}\n"
+            "waitcmd ZKFe 15000\n"
+            "expect Stat 1002 text \"Ready\"\n"
+            "answer \"Two-Way Communication\" ok {\n"
+            "  expect paed 0 text \"tovak-status\"\n"
+            "  clear paed 0\n"
+            "  type paed 0 \"tovak-warn\"\n"
+            "}\n"
             "click conf 10\n"
             "waitcmd ZKFe 15000\n"
-            "expect Stat 1002 text \"Ready\"\n");
+            "expect Stat 1002 text \"Paper jam in tray 2\"\n");
   HostRun run = PlayDialog(script);
   ASSERT_EQ(0, run.status) << run.errors << run.output;
   EXPECT_EQ(0, run.pane["initialize"]);
@@ -71,10 +78,10 @@ TEST(StatraHostRun, PrinterWithoutAddressAsksForOne) {
   for (const auto& event : run.pane["events"])
     if (event["kind"] == "dialog")
       dialogs.push_back(std::string(event["button"]) + (event["answered"] ? " answered" : " unanswered"));
-  EXPECT_EQ((std::vector<std::string>{"Cancel unanswered", "OK answered"}), dialogs);
-  EXPECT_EQ(5u, SummaryLines(run.pane).size());
+  EXPECT_EQ((std::vector<std::string>{"OK answered", "OK answered"}), dialogs);
+  EXPECT_FALSE(SummaryLines(run.pane).empty());
   ZKITesselPrinterPList list;
-  EXPECT_EQ("tovak-status", Text(list.Find(CFSTR("Tovak Test"))));
+  EXPECT_EQ("tovak-warn", Text(list.Find(CFSTR("Tovak Test"))));
 }
 
 TEST(StatraHostRun, DemoScriptWaitsOutTheConnectTimeOut) {
