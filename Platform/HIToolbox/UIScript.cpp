@@ -358,7 +358,9 @@ struct ClickStep : Action {
       const std::string& o = in.tok[i].text;
       if (o == "part") {
         long long n;
-        if (i + 1 >= in.tok.size() || !number(in.tok[i + 1], &n)) return in.fail("part needs a number");
+        // A part code is one byte wide (0 none, 1 to 253 a part).
+        if (i + 1 >= in.tok.size() || !number(in.tok[i + 1], &n) || n < 1 || n > 253)
+          return in.fail("part needs a part number from 1 to 253");
         s->options.part = (ControlPartCode)n;
         ++i;
       } else if (o == "hold") {

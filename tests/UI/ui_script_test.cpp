@@ -29,6 +29,8 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
       {"waitcmd ZKFe -1", "line 1: waitcmd CMD MS: the time is a number of milliseconds from 0 to 60000"},
       {"tick 60001", "line 1: tick MS: the time is a number of milliseconds from 0 to 60000"},
       {"click push 1 hold -1", "line 1: hold needs a time: the time is a number of milliseconds from 0 to 60000"},
+      {"click push 1 part 65556", "line 1: part needs a part number from 1 to 253"},
+      {"click push 1 part 0", "line 1: part needs a part number from 1 to 253"},
       {"clear edit", "line 1: clear [WINDOW] SIG ID"},
   };
   for (const Case& c : cases) {
