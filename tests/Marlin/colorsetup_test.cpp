@@ -248,6 +248,7 @@ TEST_F(ColorSetupTest, TextsWithoutTranslationKeepTheirCharacters) {
 
   KeywordContainer* gloss = session->GetKeywordObject("XJGlanz");
   ASSERT_NE(gloss, nullptr);
+  ASSERT_NE(gloss->GetDefaultItem(), nullptr);
   EXPECT_EQ(std::string(gloss->GetDefaultItem()), std::string(254, 'x'));  // the e-acute does not fit whole
   ASSERT_EQ(gloss->GetSettingsCount(), 2u);
   EXPECT_EQ(Text((*gloss->FirstSetting())->display), "Gl\u00e4nzend");

@@ -98,7 +98,7 @@ class PrismarFetchTest : public ::testing::Test {
 std::vector<std::string> FeatureKeywords(PrismarItemList* list) {
   std::vector<std::string> out;
   for (PrismarItem* item = list ? list->firstItem() : nullptr; item; item = PrismarItemList::nextItem(item))
-    out.push_back(item->getFeatureKeyword());
+    out.push_back(item->getFeatureKeyword() ? item->getFeatureKeyword() : "<no keyword>");
   return out;
 }
 

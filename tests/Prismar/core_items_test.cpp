@@ -30,7 +30,8 @@ namespace {
 std::vector<std::string> Keywords(PrismarItemList& list) {
   std::vector<std::string> out;
   for (PrismarItem* item = list.firstItem(); item; item = PrismarItemList::nextItem(item))
-    out.push_back(std::string(item->getFeatureKeyword()) + "#" + std::to_string(item->getIndex()));
+    out.push_back(std::string(item->getFeatureKeyword() ? item->getFeatureKeyword() : "<no keyword>") + "#" +
+                  std::to_string(item->getIndex()));
   return out;
 }
 

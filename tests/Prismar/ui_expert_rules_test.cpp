@@ -132,8 +132,10 @@ TEST_F(ExpertRulesTest, OptionKeywordsTakeTheFirstNameElseTheSecond) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.expected.front());
     ASSERT_NO_FATAL_FAILURE(OpenExpert(RulesPPD(c.separation, c.speed, c.overprint)));
-    for (int i = 0; i < UI_ExpertColor::kOptionKeywordCount; ++i)
-      EXPECT_EQ(c.expected[i], Dialog()->optionKeyword(static_cast<UI_ExpertColor::OptionKeyword>(i))) << i;
+    for (int i = 0; i < UI_ExpertColor::kOptionKeywordCount; ++i) {
+      char const* keyword = Dialog()->optionKeyword(static_cast<UI_ExpertColor::OptionKeyword>(i));
+      EXPECT_EQ(c.expected[i], keyword ? keyword : "<null>") << i;
+    }
     ASSERT_EQ(noErr, ZKIPressCommand(Expert(), kExpertCancelCommand));
     TearDown();
     SetUp();
