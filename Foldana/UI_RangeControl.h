@@ -4,8 +4,8 @@
 // limits at 1/100 and writes accepted entries into the range control.
 //
 // Only an entry the user made (typed, pasted or stepped with the arrows) is
-// written back: a field that merely shows the option's value, rounded to two
-// decimals in inches, never overwrites it. An entry is taken in whole
+// written back: a field that merely shows the option's value, raised to the
+// hundredth in inches, never overwrites it. An entry is taken in whole
 // millimetres (cut toward zero), and the field then shows the value taken as
 // the summary shows it, so that field, summary and job agree; the arrows
 // take each step at once.

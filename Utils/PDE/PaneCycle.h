@@ -78,8 +78,6 @@ class PaneCycle {
   // State, for the tests and the host.
   ZKIPPD* Model() const { return fPPD; }
   bool Initialized() const { return fInitialized; }
-  // The outcome of the last initialize (the pane objects' name for it).
-  bool Ready() const { return fInitialized; }
   OSStatus LastError() const { return fLastError; }
   SInt16 ResourceMap() const { return fResourceMap; }
 

@@ -84,7 +84,7 @@ const char kEmptyText[] = "%%BeginFeature: *SubsetFinishing False\n%%EndFeature\
 TEST_F(PaneTest, InitializeBindsThePaperSourcePopups) {
   MakeSession(FullPPD());
   ASSERT_EQ(noErr, Initialize());
-  EXPECT_TRUE(pane->Ready());
+  EXPECT_TRUE(pane->Initialized());
   ASSERT_NE(nullptr, pane->Model());
   ASSERT_NE(nullptr, pane->Data());
   ASSERT_NE(nullptr, pane->Panel());
@@ -131,7 +131,7 @@ TEST_F(PaneTest, InitializeRefusals) {
     Owned<CFStringRef> old(Str("/tmp/Tovak.tempOLD"));
     PMTicketSetItem(Settings(), CFSTR("test"), kQuilboIdentity.dataFileKey, old, false);
     EXPECT_EQ(1, Initialize()) << c.name;
-    EXPECT_FALSE(pane->Ready()) << c.name;
+    EXPECT_FALSE(pane->Initialized()) << c.name;
     EXPECT_EQ(nullptr, pane->Model()) << c.name;
     EXPECT_EQ(nullptr, pane->Data()) << c.name;
     // Only the refused printer loses its job-ticket path.

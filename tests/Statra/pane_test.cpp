@@ -74,7 +74,7 @@ TEST_F(StatraPaneTest, FactoryAndPrologueReportTheBundleIdentity) {
 TEST_F(StatraPaneTest, InitializeBuildsModelDataAndPanel) {
   MakeSession(StatraPPD(std::string(kHideToner) + kBinPaperLevel));
   EXPECT_EQ(noErr, Initialize());
-  EXPECT_TRUE(pane->Ready());
+  EXPECT_TRUE(pane->Initialized());
   ASSERT_NE(nullptr, pane->Model());
   ASSERT_NE(nullptr, pane->Data());
   ASSERT_NE(nullptr, pane->Panel());
@@ -117,7 +117,7 @@ TEST_F(StatraPaneTest, InitializeRefusals) {
     // A path stored before stays.
     PMTicketSetItem(Settings(), CFSTR("test"), kStatraIdentity.dataFileKey, CFSTR("/tmp/earlier"), false);
     EXPECT_EQ(1, Initialize()) << c.name;
-    EXPECT_FALSE(pane->Ready()) << c.name;
+    EXPECT_FALSE(pane->Initialized()) << c.name;
     EXPECT_EQ(nullptr, pane->Model()) << c.name;
     EXPECT_EQ(nullptr, pane->Panel()) << c.name;
     EXPECT_EQ("/tmp/earlier", JobTicketPath()) << c.name;

@@ -300,15 +300,6 @@ unsigned long PrismarBIDIItemList::getMarlinData() {
   return verifyPrismarKeywords(mModel, expert, twoWay);
 }
 
-unsigned long PrismarBIDIItemList::refreshMarlinData() {
-  unsigned long status = getPrismarData();
-  if (status != 0) return status;
-  bool expert = false;
-  bool twoWay = false;
-  verifyPrismarKeywords(mModel, expert, twoWay);
-  return 0;
-}
-
 unsigned long PrismarBIDIItemList::initPrismarFeatures() {
   ServerFeatures* features = mMarlin->GetFeaturesObject();
   if (features && features->GetFeatureCount() > 0 && !features->SupportsPrismar())

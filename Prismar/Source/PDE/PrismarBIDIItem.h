@@ -95,7 +95,6 @@ class PrismarBIDIItemList : public PrismarPPDItemList {
   unsigned long setServerName(char const* name);
   unsigned long setMarlinServerName();
   unsigned long getMarlinData();
-  unsigned long refreshMarlinData();
   unsigned long initPrismarFeatures();
   unsigned long setDeviceName();
   unsigned long getPrismarData();
