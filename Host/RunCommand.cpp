@@ -536,9 +536,9 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
     if (uiScript != nullptr) {
       std::string error;
       ZKIUIScript script = *uiScript;
-      // The dialog's sync of the pane from the print settings, as when it
-      // shows the pane again; what the pane answers is reported, not a
-      // failure of the script.
+      // The dialog's syncs of the pane: from the print settings, as when
+      // it shows the pane again, or towards them, as when the pane is left;
+      // what the pane answers is reported, not a failure of the script.
       script.setSyncHandler([&](bool towardsPane) -> OSStatus {
         run.Record("Sync", table->Sync(context, session, towardsPane), towardsPane ? "pane" : "job");
         return noErr;

@@ -84,6 +84,9 @@
 //                                   print settings, as when it shows the
 //                                   pane again (the script's runner says
 //                                   what that calls: setSyncHandler)
+//   sync job                        the dialog syncs the pane towards the
+//                                   print settings, as when the pane is
+//                                   left
 //   list                            list the controls of the current window,
 //                                   one a line (the script's runner says
 //                                   where to: setListHandler)
@@ -340,8 +343,8 @@ class ZKI_EXPORT ZKIUIScript {
   // its first other step (or at its end), so that those steps answer a
   // dialog the pane brings up as it opens.
   void runWaitingEventsAfterLeadingAnswers() { runWaitingEvents_ = true; }
-  // What a `sync pane` step calls: the dialog's sync of the pane (true:
-  // towards the pane). A step fails with the handler's answer when it is not
+  // What a `sync pane` or `sync job` step calls: the dialog's sync of the
+  // pane (true: towards the pane, false: towards the print settings). A step fails with the handler's answer when it is not
   // noErr, and with kZKIDriverNoDialogErr when there is no handler.
   void setSyncHandler(std::function<OSStatus(bool towardsPane)> handler) { sync_ = std::move(handler); }
   // Where a `list` step's listing goes; without a handler it goes nowhere.

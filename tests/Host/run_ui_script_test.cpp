@@ -237,6 +237,41 @@ TEST_F(HostRun, WhatThePanesToldTheUserIsReported) {
   for (const char* line : lines) EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n---\n" << text.out;
 }
 
+// `sync job` then `sync pane` plays leaving the pane and coming back: the
+// booklet margin taken is in the print settings and comes back into the
+// field; `sync pane` alone rebuilds the pane from settings that do not hold
+// it yet.
+TEST_F(HostRun, LeavingThePaneAndComingBackKeepsWhatItTook) {
+  struct Case {
+    const char* syncs;
+    const char* field;
+    const char* margin;  // as the job sends it
+    std::vector<std::string> order;
+  } cases[] = {
+      {"sync job\nsync pane\n", "15.00", "*ZKBookMargin 15\n", {"Open", "Sync job", "Sync pane", "Sync job", "GetSummaryText"}},
+      {"sync pane\n", "10.00", "*ZKBookMargin 10\n", {"Open", "Sync pane", "Sync job", "GetSummaryText"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.syncs);
+    std::string script = dir + "/leave.ui";
+    std::ofstream(script) << "type Edit 1010 \"15\"\nkey Edit 1010 return\n"
+                          << c.syncs << "expect Edit 1010 text \"" << c.field << "\"\n";
+    json doc = CallJson({"--ppd", kSamplePPD, Pane("Foldana"), "--ui", script});
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+    ASSERT_EQ(doc[0]["jobTicket"]["fragments"].size(), 1u);
+    EXPECT_NE(doc[0]["jobTicket"]["fragments"][0]["data"].get<std::string>().find(c.margin), std::string::npos)
+        << doc[0]["jobTicket"];
+    std::vector<std::string> order;
+    for (const json& e : doc[0]["entries"]) {
+      std::string entry = e["entry"];
+      if (entry == "Open" || entry == "Sync" || entry == "GetSummaryText")
+        order.push_back(entry + (e.contains("towards") ? " " + e["towards"].get<std::string>() : ""));
+    }
+    EXPECT_EQ(order, c.order);
+  }
+}
+
 // `list` shows the current window's controls under the bundle, one a line,
 // and in the bundle's object with --json.
 TEST_F(HostRun, ListStepShowsTheControls) {

@@ -236,6 +236,20 @@ TEST_F(UITest, SyncStepCallsTheDialogsSyncOrFailsWithoutOne) {
   EXPECT_EQ(calls, std::vector<bool>{true});
   EXPECT_EQ(GetControl32BitValue(check), 1);
 
+  // Leaving the pane and coming back: towards the job, then the pane.
+  calls.clear();
+  ASSERT_TRUE(script.parse("sync job\nsync pane\n", &err)) << err;
+  script.setSyncHandler([&](bool towardsPane) {
+    calls.push_back(towardsPane);
+    return noErr;
+  });
+  EXPECT_EQ(script.run(w, &err), noErr) << err;
+  EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(script.parse("sync\n", &err));
+  EXPECT_EQ(err, "line 1: sync pane|job");
+  EXPECT_FALSE(script.parse("sync printer\n", &err));
+  EXPECT_EQ(err, "line 1: sync pane|job");
+
   // The dialog's answer is the step's.
   script.setSyncHandler([](bool) { return OSStatus(-108); });
   EXPECT_EQ(script.run(w, &err), -108);
