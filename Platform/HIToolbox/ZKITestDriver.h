@@ -297,6 +297,12 @@ struct ZKIControlInfo {
   bool visible = false;     // itself and every control it is embedded in
   bool enabled = false;
   int depth = 0;            // 0: embedded in the window's root control
+  Rect bounds = {0, 0, 0, 0};  // in the window's coordinates
+  bool outside = false;     // not wholly within the window's content and,
+                            // deeper than depth 0, the bounds of the depth-0
+                            // control that holds it (in the print dialog,
+                            // the pane): a person sees it cut off, or not
+                            // at all
 };
 ZKI_EXPORT std::vector<ZKIControlInfo> ZKIListControls(WindowRef window);
 struct ZKIUIListing {

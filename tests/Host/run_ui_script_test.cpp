@@ -282,10 +282,10 @@ TEST_F(HostRun, ListStepShowsTheControls) {
   ASSERT_EQ(text.status, 0) << text.err;
   const char* listing =
       "  list \"Print\" (line 1):\n"
-      "    0 0 upan title \"\" value 0 visible enabled\n"
-      "      'Fldn' 0 upan title \"\" value 0 visible enabled\n";
+      "    0 0 upan title \"\" value 0 visible enabled bounds 20 20 120 520\n"
+      "      'Fldn' 0 upan title \"\" value 0 visible enabled bounds 20 20 120 520\n";
   EXPECT_NE(text.out.find(listing), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("        'Cntl' 1020 popb title \"Units:\" text \"mm\" value 1 visible enabled\n"),
+  EXPECT_NE(text.out.find("        'Cntl' 1020 popb title \"Units:\" text \"mm\" value 1 visible enabled bounds 70 340 90 480\n"),
             std::string::npos)
       << text.out;
 
@@ -299,7 +299,43 @@ TEST_F(HostRun, ListStepShowsTheControls) {
   for (const json& c : l["controls"])
     if (c["signature"] == "Cntl" && c["id"] == 1020) units = c;
   EXPECT_EQ(units, json::parse(R"({"signature": "Cntl", "id": 1020, "kind": "popb", "title": "Units:", "text": "mm",
-                                   "value": 1, "visible": true, "enabled": true, "depth": 2})"));
+                                   "value": 1, "visible": true, "enabled": true, "depth": 2,
+                                   "bounds": {"top": 70, "left": 340, "bottom": 90, "right": 480},
+                                   "outside": false})"));
+}
+
+// A listing gives each control's bounds in the window and marks what lies
+// outside the pane: the test pane puts 'TstP' 1 in its user pane and 'TstP' 2
+// just below it; the second test pane grows its user pane, as a panel that
+// holds what it places does, and the dialog makes room for it: its 'TstP' 3,
+// beyond the pane's first size, is seen.
+TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
+  std::string script = dir + "/list.ui";
+  std::ofstream(script) << "list\n";
+  std::vector<std::string> args = {"--ppd", kSamplePPD, Bundle("TestPane"), Bundle("TestPaneB"), "--ui", script};
+  RunResult text = Call(args);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const char* lines[] = {
+      "  list \"Print\" (line 1):\n    0 0 upan title \"\" value 0 visible enabled bounds 20 20 220 545\n"
+      "      'TstP' 1 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 30 30 46 130\n"
+      "      'TstP' 2 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 224 30 240 130 outside\n",
+      "  list \"Print\" (line 1):\n    0 0 upan title \"\" value 0 visible enabled bounds 20 20 220 520\n"
+      "      'TstP' 1 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 30 30 46 130\n"
+      "      'TstP' 2 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 124 30 140 130\n"
+      "      'TstP' 3 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 180 30 196 130\n",
+  };
+  for (const char* line : lines) EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n---\n" << text.out;
+
+  json doc = CallJson(args);
+  ASSERT_EQ(doc.size(), 2u);
+  ASSERT_EQ(doc[0]["listings"].size(), 1u);
+  const json& controls = doc[0]["listings"][0]["controls"];
+  ASSERT_EQ(controls.size(), 3u);
+  EXPECT_EQ(controls[0]["bounds"], json::parse(R"({"top": 20, "left": 20, "bottom": 220, "right": 545})"));
+  EXPECT_EQ(controls[1]["outside"], false);
+  EXPECT_EQ(controls[2]["bounds"], json::parse(R"({"top": 224, "left": 30, "bottom": 240, "right": 130})"));
+  EXPECT_EQ(controls[2]["outside"], true);
+  for (const json& c : doc[1]["listings"][0]["controls"]) EXPECT_EQ(c["outside"], false) << c;
 }
 
 // Every example of docs/ui-scripts.md plays on the sample printer as
