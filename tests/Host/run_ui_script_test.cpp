@@ -119,8 +119,9 @@ TEST_F(HostRun, PaneLinesNameTheirBundle) {
 }
 
 // waitcmd counts a command the dialog handled after it opened the pane,
-// also one handled before the script's first step (as a worker's end that
-// comes early); each counts once.
+// also one handled before the script's first step (the test pane runs the
+// events waiting as it opens: a worker's end that came early); each counts
+// once.
 TEST_F(HostRun, WaitcmdCountsACommandThatCameBeforeTheScript) {
   std::string script = dir + "/early.ui";
   std::ofstream(script) << "waitcmd ZKFe 100\n";

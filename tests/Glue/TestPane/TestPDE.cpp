@@ -287,8 +287,11 @@ void TestPDE::PlaceCaptions() {
   }
 }
 
+// Opening runs the events waiting, as a pane does that shows its progress
+// while it opens: a command posted before is handled here.
 OSStatus TestPDE::Open() {
   mOpen = true;
+  RunCurrentEventLoop(kEventDurationNoWait);
   return noErr;
 }
 
