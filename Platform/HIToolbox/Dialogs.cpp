@@ -64,6 +64,9 @@ bool matches(const ZKIModalAnswer& a, WindowRef w, DialogRef alert) {
     return !a.window.empty() &&
            (m.find(a.window) != std::string::npos || e.find(a.window) != std::string::npos);
   }
+  // `alert` answers a pane's own alerts too: windows of an alert class
+  // (sheets among them).
+  if (a.window == "alert" && isAlertClass(w)) return true;
   return liveWindow(w) && (a.window == w->nibName || a.window == utf8(w->title));
 }
 
@@ -170,6 +173,10 @@ OSStatus runModal(WindowRef w, DialogRef alert, DialogItemIndex* itemHit) {
       if (a.byControl) {
         ControlRef c = ZKIFindControl(w, a.control.signature, a.control.id);
         if (c) ZKIClick(c);
+      } else if (a.alertItem) {
+        // An alert's items in a window of its own: 1 its default button, 2
+        // its cancel button, 3 the other.
+        pressCommand(w, a.alertItem == 1 ? kHICommandOK : a.alertItem == 2 ? kHICommandCancel : kHICommandOther);
       } else {
         pressCommand(w, a.command);
       }

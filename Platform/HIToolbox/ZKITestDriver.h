@@ -69,8 +69,10 @@
 //                                   cancel (the window's default or cancel
 //                                   button, or the command 'ok  ' / 'not!'),
 //                                   other (alerts), SIG ID, or a number
-//                                   (alerts: the item); WINDOW `alert`
-//                                   answers standard alerts, `*` any window
+//                                   (alerts: the item, 1 to 3); WINDOW
+//                                   `alert` answers every alert (standard
+//                                   alerts and windows of an alert class,
+//                                   sheets too), `*` any window
 //   answer WINDOW [BUTTON] {        the same with steps applied first, in the
 //     STEP ...                      window, one a line, up to a line `}`;
 //   }                               without BUTTON only the steps are applied

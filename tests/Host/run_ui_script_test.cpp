@@ -273,6 +273,36 @@ TEST_F(HostRun, LeavingThePaneAndComingBackKeepsWhatItTook) {
   }
 }
 
+// `answer alert` answers every alert, the panes' own alert sheets too: the
+// mixed-media editor's "Enter the pages" sheet (its Cancel button hidden:
+// cancelling sends the command); an item number is the alert's button.
+TEST_F(HostRun, AnswerAlertAnswersThePanesOwnAlertSheets) {
+  struct Case {
+    const char* answer;  // null: none
+    const char* event;
+  } cases[] = {
+      {"answer alert ok", "button \"OK\", answered by the script"},
+      {"answer alert 1", "button \"OK\", answered by the script"},
+      {"answer alert cancel", "command 'not!', answered by the script"},
+      {"answer alert 2", "command 'not!', answered by the script"},
+      {"answer \"One Line Sheet\" ok", "button \"OK\", answered by the script"},
+      {nullptr, "command 'not!', not answered by the script"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer ? c.answer : "no answer");
+    std::string script = dir + "/sheet.ui";
+    std::ofstream(script) << (c.answer ? c.answer : "") << "\nclick Cntl 110\nwindow Quilbo\nclick QBui 303\n"
+                          << "window \"Page Range\"\nclick QBui 340\nexpect alert \"Enter the pages\"\n";
+    RunResult r = Call({"--ppd", kSamplePPD, Pane("Quilbo"), "--ui", script});
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string line = "    alert \"Enter the pages to print on this media, for example 1,3-5.\" (window \"One Line Sheet\"";
+    size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string event = r.out.substr(at, r.out.find('\n', at) - at);
+    EXPECT_EQ(event.substr(event.find("): ") + 3), c.event) << event;
+  }
+}
+
 // `list` shows the current window's controls under the bundle, one a line,
 // and in the bundle's object with --json.
 TEST_F(HostRun, ListStepShowsTheControls) {
