@@ -65,6 +65,10 @@ bool tokenize(const std::string& line, Tokens* out, std::string* err) {
         }
         if (d == '\\' && i < line.size()) {
           char e = line[i++];
+          if (e != 'n' && e != 't' && e != '"' && e != '\\') {
+            *err = std::string("unknown escape \\") + e + " in a text (the escapes are \\\" \\\\ \\n \\t)";
+            return false;
+          }
           t.text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
         } else {
           t.text += d;
@@ -165,23 +169,33 @@ struct Reader {
     if (error.empty()) error = msg;
     return nullptr;
   }
+  // A WINDOW word: a name or title, never empty (an empty one would name
+  // the current window unnoticed).
+  bool windowName(const Token& t, std::string* window) {
+    if (t.text.empty()) {
+      fail("a window is named by its name or title, not an empty text");
+      return false;
+    }
+    *window = t.text;
+    return true;
+  }
   // Splits off an optional WINDOW from the positional words: when they
-  // number `withWindow`, the first is the window.
-  static bool takeWindow(Tokens& pos, size_t withWindow, std::string* window) {
+  // number `withWindow`, the first is the window. False with the usage when
+  // they number neither.
+  bool takeWindow(Tokens& pos, size_t withWindow, std::string* window, const std::string& usage) {
     if (pos.size() == withWindow) {
-      *window = pos[0].text;
+      if (!windowName(pos[0], window)) return false;
       pos.erase(pos.begin());
       return true;
     }
-    return pos.size() + 1 == withWindow;
+    if (pos.size() + 1 == withWindow) return true;
+    fail(usage);
+    return false;
   }
   // [WINDOW] SIG ID followed by `rest` positional words.
   bool target(Tokens& pos, size_t rest, Target* t, const std::string& usage) {
     SInt32 id;
-    if (!takeWindow(pos, 3 + rest, &t->window)) {
-      fail(usage);
-      return false;
-    }
+    if (!takeWindow(pos, 3 + rest, &t->window, usage)) return false;
     if (pos.size() < 2 || !code(pos[0], &t->id.signature) || !number32(pos[1], &id)) {
       fail("expected a signature and an id");
       return false;
@@ -333,7 +347,7 @@ struct WindowStep : Action {
   static ActionPtr read(Reader& in) {
     auto s = std::make_unique<WindowStep>();
     if (in.tok.size() != 1) return in.fail("window takes one name");
-    s->window = in.tok[0].text;
+    if (!in.windowName(in.tok[0], &s->window)) return nullptr;
     return s;
   }
   OSStatus run(Runner& r) const override {
@@ -566,7 +580,7 @@ struct CommandStep : Action {
   UInt32 command = 0;
   static ActionPtr read(Reader& in) {
     auto s = std::make_unique<CommandStep>();
-    if (!Reader::takeWindow(in.tok, 2, &s->window)) return in.fail("command [WINDOW] CMD");
+    if (!in.takeWindow(in.tok, 2, &s->window, "command [WINDOW] CMD")) return nullptr;
     if (!code(in.tok[0], &s->command)) return in.fail("expected a command code");
     return s;
   }
@@ -665,7 +679,7 @@ struct AnswerStep : Action {
     if (s->hasBlock) tok.pop_back();
     if (tok.empty()) return in.fail("answer WINDOW BUTTON");
     ZKIModalAnswer& a = s->answer;
-    a.window = tok[0].text;
+    if (!in.windowName(tok[0], &a.window)) return nullptr;
     tok.erase(tok.begin());
     SInt32 n;
     OSType sig;
@@ -679,6 +693,9 @@ struct AnswerStep : Action {
     } else if (tok.size() == 1 && tok[0].bare("other")) {
       a.command = kHICommandOther;
     } else if (tok.size() == 1 && number32(tok[0], &n)) {
+      // An alert has three buttons at most: 1 the default, 2 cancel, 3 the
+      // other; item 0 would be no answer at all.
+      if (n < 1 || n > 3) return in.fail("an alert's item is 1 (its default button), 2 (cancel) or 3 (other)");
       a.alertItem = (SInt16)n;
     } else if (tok.size() == 2 && code(tok[0], &sig) && number32(tok[1], &n)) {
       a.byControl = true;
@@ -726,7 +743,7 @@ struct ExpectStep : Action {
       if (st != "visible" && st != "hidden" && st != "absent")
         return in.fail("expect window WINDOW visible|hidden|absent");
       s->what = kWindow;
-      s->target.window = tok[1].text;
+      if (!in.windowName(tok[1], &s->target.window)) return nullptr;
       s->text = st;
       return s;
     }

@@ -63,6 +63,11 @@ TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
        "script.ui:2: no bundle of the run, or beside one, is named TestPaneC (bundles: TestPane, TestPaneB)"},
       // A negative time once hung the run.
       {"wait -5\n", "script.ui:1: wait MS: the time is a number of milliseconds from 0 to 60000"},
+      {"tick 1\nanswer alert 99\n", "script.ui:2: an alert's item is 1 (its default button), 2 (cancel) or 3 (other)"},
+      {"answer alert -1\n", "script.ui:1: an alert's item is 1 (its default button), 2 (cancel) or 3 (other)"},
+      {"pane TestPane\ntype Edit 1010 \"2\\q5\"\n",
+       "script.ui:2: unknown escape \\q in a text (the escapes are \\\" \\\\ \\n \\t)"},
+      {"window \"\"\n", "script.ui:1: a window is named by its name or title, not an empty text"},
   };
   for (const Case& c : cases) {
     std::string script = dir + "/script.ui";

@@ -33,6 +33,19 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
       {"click push 1 part 65556", "line 1: part needs a part number from 1 to 253"},
       {"click push 1 part 0", "line 1: part needs a part number from 1 to 253"},
       {"clear edit", "line 1: clear [WINDOW] SIG ID"},
+      // An alert has three buttons; a number beyond them answered nothing.
+      {"answer alert 99", "line 1: an alert's item is 1 (its default button), 2 (cancel) or 3 (other)"},
+      {"answer alert -1", "line 1: an alert's item is 1 (its default button), 2 (cancel) or 3 (other)"},
+      {"answer alert 0 {\n}", "line 1: an alert's item is 1 (its default button), 2 (cancel) or 3 (other)"},
+      // An escape that is not one of the four once typed its letter.
+      {"type edit 1 \"2\\q5\"", "line 1: unknown escape \\q in a text (the escapes are \\\" \\\\ \\n \\t)"},
+      {"\nexpect alert \"a\\x41\"", "line 2: unknown escape \\x in a text (the escapes are \\\" \\\\ \\n \\t)"},
+      // An empty window name once meant the current window.
+      {"window \"\"", "line 1: a window is named by its name or title, not an empty text"},
+      {"click \"\" push 1", "line 1: a window is named by its name or title, not an empty text"},
+      {"command \"\" 'ok  '", "line 1: a window is named by its name or title, not an empty text"},
+      {"expect window \"\" absent", "line 1: a window is named by its name or title, not an empty text"},
+      {"answer \"\" ok", "line 1: a window is named by its name or title, not an empty text"},
   };
   for (const Case& c : cases) {
     ZKIUIScript s;
@@ -40,6 +53,10 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
     EXPECT_FALSE(s.parse(c.text, &err)) << c.text;
     EXPECT_EQ(err, c.error) << c.text;
   }
+  std::string err0;
+  // The four escapes and the three items of an alert are taken.
+  ZKIUIScript escapes;
+  EXPECT_TRUE(escapes.parse("type edit 1 \"a\\\"b\\\\c\\nd\\te\"\nanswer alert 1\nanswer alert 3\n", &err0)) << err0;
   // With a source name, messages read as a compiler's do.
   ZKIUIScript named;
   std::string err;
