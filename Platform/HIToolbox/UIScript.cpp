@@ -294,6 +294,21 @@ class Runner {
     if (r == kZKIDriverWrongKindErr) return fail(r, "the step does not fit the control " + t.spelled());
     return fail(r, "the step failed on " + t.spelled() + " (" + std::to_string(r) + ")");
   }
+  // An item a popup that can be used does not have, or has disabled, fails
+  // the step with what is wrong (noErr otherwise: the action says the rest).
+  OSStatus popupItem(const Target& t, ControlRef c, SInt32 item) {
+    if (c->kind != kControlKindPopupButton || !ZKIIsControlClickable(c)) return noErr;
+    MenuRef menu = GetControlPopupMenuHandle(c);
+    SInt32 count = menu ? CountMenuItems(menu) : 0;
+    if (item < 1 || item > count)
+      return fail(kZKIDriverNoControlErr,
+                  "the popup " + t.spelled() + " has no item " + std::to_string(item) +
+                      (count ? " (its items are 1 to " + std::to_string(count) + ")" : " (it has none)"));
+    if (!IsMenuItemEnabled(menu, (MenuItemIndex)item))
+      return fail(kZKIDriverNotClickableErr,
+                  "item " + std::to_string(item) + " of the popup " + t.spelled() + " is disabled");
+    return noErr;
+  }
   // Finds the target and applies the action to it.
   template <class F>
   OSStatus on(const Target& t, F action) {
@@ -443,7 +458,7 @@ struct ChooseStep : Action {
   Target target;
   bool byText = false;
   std::string text;
-  MenuItemIndex item = 0;
+  SInt32 item = 0;
   static ActionPtr read(Reader& in) {
     auto s = std::make_unique<ChooseStep>();
     if (!in.target(in.tok, 1, &s->target, "choose [WINDOW] SIG ID VALUE")) return nullptr;
@@ -452,14 +467,19 @@ struct ChooseStep : Action {
       s->byText = true;
       s->text = in.tok[0].text;
     } else if (number32(in.tok[0], &n)) {
-      s->item = (MenuItemIndex)n;
+      s->item = n;
     } else {
       return in.fail("expected a number or an item text");
     }
     return s;
   }
   OSStatus run(Runner& r) const override {
-    if (!byText) return r.on(target, [&](ControlRef c) { return ZKIChoosePopupItem(c, item); });
+    if (!byText) {
+      ControlRef c = nullptr;
+      if (OSStatus e = r.find(target, &c)) return e;
+      if (OSStatus e = r.popupItem(target, c, item)) return e;
+      return r.check(target, ZKIChoosePopupItem(c, (MenuItemIndex)item));
+    }
     ControlRef c = nullptr;
     if (OSStatus e = r.find(target, &c)) return e;
     OSStatus e = ZKIChoosePopupItemText(c, text);
@@ -478,7 +498,10 @@ struct SetStep : Action {
     return s;
   }
   OSStatus run(Runner& r) const override {
-    return r.on(target, [&](ControlRef c) { return ZKISetValueAsUser(c, value); });
+    ControlRef c = nullptr;
+    if (OSStatus e = r.find(target, &c)) return e;
+    if (OSStatus e = r.popupItem(target, c, value)) return e;
+    return r.check(target, ZKISetValueAsUser(c, value));
   }
 };
 

@@ -319,6 +319,36 @@ TEST_F(UITest, ScriptPaneSectionsAndMessages) {
   ASSERT_TRUE(hidden.parse("click push 1\n", &err));
   EXPECT_EQ(hidden.run(w, &err), kZKIDriverNotClickableErr);
   EXPECT_EQ(err, "line 1: the control 'push' 1 cannot be used (hidden, disabled or behind a modal window)");
+
+  // A popup that can be used, asked for an item it lacks: the message says
+  // so, with its items; a popup that cannot be used says that first.
+  struct Item {
+    const char* step;
+    OSStatus status;
+    const char* error;
+  } items[] = {
+      {"choose pop1 1 4", kZKIDriverNoControlErr, "line 1: the popup 'pop1' 1 has no item 4 (its items are 1 to 3)"},
+      {"choose pop1 1 0", kZKIDriverNoControlErr, "line 1: the popup 'pop1' 1 has no item 0 (its items are 1 to 3)"},
+      {"set pop1 1 -2", kZKIDriverNoControlErr, "line 1: the popup 'pop1' 1 has no item -2 (its items are 1 to 3)"},
+      {"choose pop1 1 70001", kZKIDriverNoControlErr,
+       "line 1: the popup 'pop1' 1 has no item 70001 (its items are 1 to 3)"},
+      {"choose pop1 1 3", kZKIDriverNotClickableErr, "line 1: item 3 of the popup 'pop1' 1 is disabled"},
+  };
+  for (const Item& c : items) {
+    ZKIUIScript step;
+    ASSERT_TRUE(step.parse(c.step, &err)) << err;
+    EXPECT_EQ(step.run(w, &err), c.status) << c.step;
+    EXPECT_EQ(err, c.error);
+  }
+  ZKIUIScript two;
+  ASSERT_TRUE(two.parse("choose pop1 1 2\n", &err));
+  EXPECT_EQ(two.run(w, &err), noErr) << err;
+  EXPECT_EQ(GetControl32BitValue(find(w, "pop1", 1)), 2);
+  DisableControl(find(w, "pop1", 1));
+  ZKIUIScript disabled;
+  ASSERT_TRUE(disabled.parse("choose pop1 1 4\n", &err));
+  EXPECT_EQ(disabled.run(w, &err), kZKIDriverNotClickableErr);
+  EXPECT_EQ(err, "line 1: the control 'pop1' 1 cannot be used (hidden, disabled or behind a modal window)");
 }
 
 // `list` hands the current window's controls to the list handler, in
