@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "CString.h"
+#include "CarbonCore/Files.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFDictionary.h"
@@ -153,17 +154,14 @@ bool PropertyListFile::Save(CFPropertyListRef plist) {
       return false;
     }
   }
-  // The new text goes to a temporary file in the same folder first.
+  // The new text goes to a copy in the same folder first, locked until it
+  // is renamed over the file; copies that killed saves left are removed.
   char temp[PATH_MAX];
-  if (snprintf(temp, sizeof(temp), "%s.XXXXXX", path) >= static_cast<int>(sizeof(temp))) {
-    CFRelease(xml);
-    mLastError = bdNamErr;
-    return false;
-  }
-  int fd = mkstemp(temp);
+  int fd = ZKIOpenSaveTemp(path, temp, sizeof(temp));
   if (fd < 0) {
+    int error = errno;
     CFRelease(xml);
-    mLastError = ErrnoToStatus(errno);
+    mLastError = error == ENAMETOOLONG ? static_cast<SInt32>(bdNamErr) : ErrnoToStatus(error);
     return false;
   }
   struct stat old;
@@ -171,7 +169,10 @@ bool PropertyListFile::Save(CFPropertyListRef plist) {
   bool ok = fchmod(fd, mode) == 0 &&
             WriteAll(fd, CFDataGetBytePtr(xml), static_cast<size_t>(CFDataGetLength(xml))) && fsync(fd) == 0;
   int error = errno;
-  if (close(fd) != 0 && ok) {
+  // A dup is closed to learn whether the writes went through; the copy
+  // itself stays open, and locked, until it is renamed.
+  int check = ok ? dup(fd) : -1;
+  if (ok && (check < 0 || close(check) != 0)) {
     ok = false;
     error = errno;
   }
@@ -179,8 +180,9 @@ bool PropertyListFile::Save(CFPropertyListRef plist) {
     ok = false;
     error = errno;
   }
+  if (!ok) unlink(temp);
+  close(fd);
   if (!ok) {
-    unlink(temp);
     CFRelease(xml);
     mLastError = ErrnoToStatus(error);
     return false;

@@ -4,12 +4,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -680,3 +682,90 @@ OSErr ZKIFSSpecFromPath(const char* posixPath, FSSpec* spec) {
 }
 
 }  // extern "C"
+
+// ---------------------------------------------------------------------------
+// Copies for saving a file whole
+
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether name is base followed by a dot and six letters or digits, as
+// mkstemp makes them.
+bool isSaveTempName(const std::string& name, const std::string& base) {
+  if (name.size() != base.size() + 7 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.')
+    return false;
+  for (size_t i = base.size() + 1; i < name.size(); ++i) {
+    unsigned char c = (unsigned char)name[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ZKIRemoveStaleSaveTemps(const char* path) {
+  if (path == nullptr || *path == 0) return 0;
+  std::string full(path);
+  size_t slash = full.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : full.substr(0, slash);
+  std::string base = slash == std::string::npos ? full : full.substr(slash + 1);
+  if (base.empty()) return 0;
+  int saved = errno;
+  int removed = 0;
+  DIR* dir = opendir(folder.c_str());
+  if (dir == nullptr) {
+    errno = saved;
+    return 0;
+  }
+  std::vector<std::string> names;
+  while (struct dirent* entry = readdir(dir))
+    if (isSaveTempName(entry->d_name, base)) names.push_back(entry->d_name);
+  closedir(dir);
+  for (const std::string& name : names) {
+    std::string copy = (folder == "/" ? "" : folder) + "/" + name;
+    int fd = open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct stat held, named;
+    // Only a file of this user's that no writer holds locked; and only
+    // while the name is still that file.
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && held.st_uid == geteuid() &&
+        flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(copy.c_str(), &named) == 0 && sameFile(held, named) &&
+        unlink(copy.c_str()) == 0)
+      ++removed;
+    close(fd);
+  }
+  errno = saved;
+  return removed;
+}
+
+int ZKIOpenSaveTemp(const char* path, char* temp, size_t size) {
+  if (path == nullptr || *path == 0 || temp == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
+  if (strlen(path) + 8 > size) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  ZKIRemoveStaleSaveTemps(path);
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    snprintf(temp, size, "%s.XXXXXX", path);
+    int fd = mkostemp(temp, O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (flock(fd, LOCK_EX) != 0) {
+      int error = errno;
+      close(fd);
+      unlink(temp);
+      errno = error;
+      return -1;
+    }
+    // Another save may have taken the copy for a stale one between its
+    // making and the lock: then the name is gone, and a new copy is made.
+    struct stat held, named;
+    if (fstat(fd, &held) == 0 && lstat(temp, &named) == 0 && sameFile(held, named)) return fd;
+    close(fd);
+  }
+  errno = EAGAIN;
+  return -1;
+}

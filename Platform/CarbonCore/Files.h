@@ -226,4 +226,17 @@ ZKI_EXPORT Boolean ZKIFSSpecGetPath(const FSSpec* spec, char* buffer, UInt32 buf
 // the result as FSMakeFSSpec.
 ZKI_EXPORT OSErr ZKIFSSpecFromPath(const char* posixPath, FSSpec* spec);
 
+// Saving a file whole: its new bytes go to a copy beside it, "PATH.XXXXXX"
+// (six letters and digits), which is renamed over it. The copy is locked
+// (flock) by its writer from its making until its rename; a writer that is
+// killed leaves the copy, unlocked. ZKIOpenSaveTemp first removes the copies
+// of PATH that no writer holds (those earlier saves left), never one a live
+// writer is working on, then makes a new copy exclusively and locks it: the
+// descriptor (the copy's path in temp, size bytes), or -1 with errno set.
+// The writer keeps the lock until after the rename: it closes a dup of the
+// descriptor to check its writes, renames, then closes the descriptor.
+ZKI_EXPORT int ZKIOpenSaveTemp(const char* path, char* temp, size_t size);
+// Removes the copies of PATH that no writer holds; the number removed.
+ZKI_EXPORT int ZKIRemoveStaleSaveTemps(const char* path);
+
 ZKI_EXTERN_C_END

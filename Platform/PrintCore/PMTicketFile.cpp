@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CarbonCore/Files.h"
 #include "CoreFoundation/CFArray.h"
 #include "CoreFoundation/CFData.h"
 #include "CoreFoundation/CFDictionary.h"
@@ -150,12 +151,11 @@ OSStatus ZKIPMSessionWriteTicketsToFile(PMPrintSession printSession, const char*
   if (xml == nullptr) return kPMInvalidValue;
 
   // Written beside the target and renamed over it, so a reader never sees a
-  // half-written file.
+  // half-written file; the copy stays locked until the rename, and copies
+  // that killed saves left are removed.
   std::string path(posixPath);
-  std::string temp = path + ".XXXXXX";
-  std::vector<char> name(temp.begin(), temp.end());
-  name.push_back(0);
-  int fd = mkstemp(name.data());
+  std::vector<char> name(path.size() + 8);
+  int fd = ZKIOpenSaveTemp(posixPath, name.data(), name.size());
   if (fd < 0) {
     err = errnoStatus(errno);
     CFRelease(xml);
@@ -176,9 +176,13 @@ OSStatus ZKIPMSessionWriteTicketsToFile(PMPrintSession printSession, const char*
   }
   CFRelease(xml);
   fchmod(fd, 0644);
-  if (close(fd) != 0 && err == noErr) err = ioErr;
+  // A dup is closed to learn whether the writes went through; the copy
+  // itself stays open, and locked, until it is renamed.
+  int check = dup(fd);
+  if ((check < 0 || close(check) != 0) && err == noErr) err = ioErr;
   if (err == noErr && rename(name.data(), path.c_str()) != 0) err = errnoStatus(errno);
   if (err != noErr) unlink(name.data());
+  close(fd);
   return err;
 }
 

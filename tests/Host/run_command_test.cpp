@@ -1,5 +1,7 @@
 // `pdehost run` driving the test bundles end to end.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -300,6 +302,24 @@ TEST_F(HostRun, ScriptSyncsThePaneFromThePrintSettings) {
   RunResult bad = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
   EXPECT_EQ(bad.status, 1);
   EXPECT_EQ(bad.err, "pdehost run: " + script + ":2: sync pane|job\n");
+}
+
+// Saving the settings file removes the copies that killed saves left beside
+// it, not the copy of a save still going on (its writer holds it locked).
+TEST_F(HostRun, SavingTheSettingsRemovesWhatKilledSavesLeft) {
+  std::string settings = dir + "/settings.plist";
+  std::string stale = settings + ".Zq9x01", live = settings + ".LiVe12";
+  std::ofstream(stale) << "<?xml";
+  std::ofstream(live) << "<?xml";
+  int holder = open(live.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  RunResult r = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settings});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(access(settings.c_str(), F_OK), 0);
+  EXPECT_NE(access(stale.c_str(), F_OK), 0);
+  EXPECT_EQ(access(live.c_str(), F_OK), 0);
+  close(holder);
 }
 
 // A settings file that cannot be used is named with what is wrong with

@@ -1,7 +1,11 @@
 // File Manager over paths: specs, refs, reading at the end of a file.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -9,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "CarbonCore/Files.h"
 #include "CarbonCore/Misc.h"
@@ -226,6 +231,69 @@ TEST_F(CarbonFiles, RefsCatalogInfoAndURLs) {
   std::memset(&junk, 0x5A, sizeof junk);
   EXPECT_EQ(FSRefMakePath(&junk, buf, sizeof buf), paramErr);
   EXPECT_EQ(FSGetCatalogInfo(&junk, 0, nullptr, nullptr, nullptr, nullptr), paramErr);
+}
+
+// A save's copy left by a writer that was killed is removed by the next
+// save of the same file; a copy a live writer holds is not, nor anything
+// that is not such a copy of that file.
+TEST_F(CarbonFiles, ASaveRemovesTheCopiesOfKilledSavesOnly) {
+  std::string target = write("settings.plist", "old");
+  char temp[PATH_MAX];
+
+  // A writer killed between making its copy and renaming it.
+  int channel[2];
+  ASSERT_EQ(pipe(channel), 0);
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    int fd = ZKIOpenSaveTemp(target.c_str(), temp, sizeof temp);
+    if (fd >= 0 && ::write(fd, "half", 4) == 4 && ::write(channel[1], temp, strlen(temp) + 1) > 0) raise(SIGKILL);
+    _exit(1);
+  }
+  close(channel[1]);
+  char killedCopy[PATH_MAX] = {};
+  ASSERT_GT(read(channel[0], killedCopy, sizeof killedCopy - 1), 0);
+  close(channel[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ASSERT_EQ(access(killedCopy, F_OK), 0);
+
+  std::string stale = write("settings.plist.AbC123", "stale");
+  // A save in progress elsewhere: its copy locked, as a live writer holds it.
+  std::string live = write("settings.plist.LiVe12", "live");
+  int holder = open(live.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  std::vector<std::string> others = {write("settings.plist.old", "x"), write("settings.plist.AbC1234", "x"),
+                                     write("settings.plist.Ab-123", "x"), write("other.plist.AbC123", "x"),
+                                     write("settings.plistXAbC123", "x")};
+  std::string elsewhere = write("elsewhere", "x");
+  std::string link = dir + "/settings.plist.SyMl12";
+  ASSERT_EQ(symlink(elsewhere.c_str(), link.c_str()), 0);
+
+  int fd = ZKIOpenSaveTemp(target.c_str(), temp, sizeof temp);
+  ASSERT_GE(fd, 0) << strerror(errno);
+  EXPECT_NE(access(killedCopy, F_OK), 0);
+  EXPECT_NE(access(stale.c_str(), F_OK), 0);
+  EXPECT_EQ(access(live.c_str(), F_OK), 0);
+  for (const std::string& other : others) EXPECT_EQ(access(other.c_str(), F_OK), 0) << other;
+  struct stat st;
+  EXPECT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_EQ(access(elsewhere.c_str(), F_OK), 0);
+  EXPECT_EQ(access(target.c_str(), F_OK), 0);
+
+  // The new copy is held: another save leaves it alone.
+  EXPECT_EQ(std::string(temp).substr(0, target.size() + 1), target + ".");
+  EXPECT_EQ(ZKIRemoveStaleSaveTemps(target.c_str()), 0);
+  EXPECT_EQ(access(temp, F_OK), 0);
+  ASSERT_EQ(rename(temp, target.c_str()), 0);
+  close(fd);
+
+  // Once its writer lets it go, the live writer's copy is stale too.
+  close(holder);
+  EXPECT_EQ(ZKIRemoveStaleSaveTemps(target.c_str()), 1);
+  EXPECT_NE(access(live.c_str(), F_OK), 0);
 }
 
 }  // namespace

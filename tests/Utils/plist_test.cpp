@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -194,6 +197,25 @@ TEST_F(SupportUserPrinters, SaveReplacesTheFileWhole) {
   EXPECT_EQ(PrefsFolderEntries(), 1);
   ZKITesselPrinterPList again;
   EXPECT_EQ(CFArrayGetCount(again.GetList()), 6);
+}
+
+// A save removes the copies that killed saves of the list left in the
+// folder; the copy of a save going on elsewhere (locked by its writer) stays.
+TEST_F(SupportUserPrinters, SaveRemovesTheCopiesKilledSavesLeft) {
+  WritePrefs("<array><string>Old</string><string>1.1.1.1</string><false/></array>");
+  std::string stale = PrefsFile() + ".k1LLd0", live = PrefsFile() + ".LiVe12";
+  WriteFile(stale, "<?xml");
+  WriteFile(live, "<?xml");
+  int holder = open(live.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  ZKITesselPrinterPList list;
+  list.Add(CFSTR("New"), CFSTR("2.2.2.2"), true);
+  ASSERT_TRUE(list.Save());
+  EXPECT_FALSE(Exists(stale));
+  EXPECT_TRUE(Exists(live));
+  EXPECT_EQ(PrefsFolderEntries(), 2);
+  close(holder);
 }
 
 // A write that fails (a full disk) is reported, and the file the list was
