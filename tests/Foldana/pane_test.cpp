@@ -233,6 +233,52 @@ TEST_F(PaneFixture, FieldSummaryAndJobAgree) {
   }
 }
 
+// Return and tab take the entry. An entry beyond a limit is refused with the
+// key: the field shows the limit and keeps the focus, Print is not pressed
+// and nothing is taken, so the user sees what the job would get before it
+// is taken; the key pressed again takes the limit shown.
+TEST_F(PaneFixture, ReturnAndTabAfterAnEntryBeyondALimitStayInTheField) {
+  Rect bounds = {250, 400, 270, 480};
+  ControlRef print = nullptr;
+  ASSERT_EQ(noErr, CreatePushButtonControl(window, &bounds, CFSTR("Print"), &print));
+  SetControlCommandID(print, kHICommandOK);
+  SetWindowDefaultButton(window, print);
+  auto printed = [] {
+    for (const ZKICommandRecord& r : ZKICommandLog())
+      if (r.commandID == (UInt32)kHICommandOK) return true;
+    return false;
+  };
+  auto focus = [this] {
+    ControlRef control = nullptr;
+    GetKeyboardFocus(window, &control);
+    return control;
+  };
+  MakeSession(MarginPPD("Inches"));
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  PPDXRangeControl* margin = pane->Data()->MarginControl();
+  for (UniChar key : {kReturnCharCode, kEnterCharCode, kTabCharCode}) {
+    SCOPED_TRACE(key);
+    margin->SetValue(10);
+    ZKIResetSysBeepCount();
+    TypeInto(Field(), "2.5");
+    ZKIClearCommandLog();
+    ASSERT_EQ(noErr, ZKIKey(Field(), key));
+    EXPECT_EQ(" 1.97", ZKIControlText(Field()));
+    EXPECT_EQ(10, margin->GetValue()) << "nothing taken yet";
+    EXPECT_EQ(Field(), focus());
+    EXPECT_FALSE(printed());
+    EXPECT_GE(ZKIGetSysBeepCount(), 1u);
+
+    // Again: the limit the field shows is taken, and the key goes on.
+    ASSERT_EQ(noErr, ZKIKey(Field(), key));
+    EXPECT_EQ(50, margin->GetValue());
+    EXPECT_EQ(" 1.97", ZKIControlText(Field()));
+    EXPECT_EQ(key != kTabCharCode, printed());
+    EXPECT_EQ(key == kTabCharCode ? elsewhere : Field(), focus());
+  }
+}
+
 TEST_F(PaneFixture, UIScriptSetsTheMarginInInches) {
   MakeSession(MarginPPD());
   ASSERT_EQ(noErr, Initialize());
