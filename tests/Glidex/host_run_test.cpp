@@ -75,15 +75,18 @@ TEST(GlidexHostRun, AFieldLeftShowsWhatTheSummaryAndTheJobHave) {
     const char* summary;
     const char* job;  // 1/100 pt
   } cases[] = {
-      {"inches", "set Gldx 4202 2\ntype Gldx 4203 \"0.125\"\n", " 0.12", " 0.12  Inches",
+      {"inches", "set Gldx 4202 2\ntype Gldx 4203 \"0.125\"\nfocus Gldx 4204\n", " 0.12", " 0.12  Inches",
        "81 %%BeginFeature: *ZKImageFrontX 864"},
-      {"millimetres", "type Gldx 4203 \"1.234\"\n", " 1.23", " 1.23  MM", "81 %%BeginFeature: *ZKImageFrontX 349"},
+      {"millimetres", "type Gldx 4203 \"1.234\"\nfocus Gldx 4204\n", " 1.23", " 1.23  MM",
+       "81 %%BeginFeature: *ZKImageFrontX 349"},
+      {"inches, left by the sync", "set Gldx 4202 2\ntype Gldx 4203 \"0.125\"\nsync job\n", " 0.12", " 0.12  Inches",
+       "81 %%BeginFeature: *ZKImageFrontX 864"},
   };
   TempDir dir;
   std::string script = dir / "left.ui";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFile(script, std::string(c.steps) + "focus Gldx 4204\nexpect Gldx 4203 text \"" + c.shown + "\"\n");
+    WriteFile(script, std::string(c.steps) + "expect Gldx 4203 text \"" + c.shown + "\"\n");
     HostRun run = PlayDialog({"--ui", script});
     ASSERT_EQ(0, run.status) << run.errors << run.output;
     EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];

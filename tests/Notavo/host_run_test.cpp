@@ -133,8 +133,9 @@ TEST(NotavoHostRun, TheUserNameSentIsTheOneTheFieldShows) {
 }
 
 // A range row never shows a number the job does not get: the key that would
-// take it beyond the limits is refused (a beep and a refused key), and the
-// job sends what the field shows.
+// take it beyond the limits is refused (a beep and a refused key), the job
+// sends what the field shows, and after a sync towards the job the field
+// shows what the option kept.
 TEST(NotavoHostRun, ARangeRowShowsTheNumberTheJobGets) {
   struct Case {
     char const* what;
@@ -146,6 +147,10 @@ TEST(NotavoHostRun, ARangeRowShowsTheNumberTheJobGets) {
       {"copies 250", "row NtTb 1 8\ntype NtEd 8 \"250\"\nexpect NtEd 8 text \"25\"\n", {"0"}, "50", "25"},
       {"density 150", "row NtTb 1 7\ntype NtEd 7 \"150\"\nexpect NtEd 7 text \"15\"\n", {"0"}, "15", "1"},
       {"copies 99", "row NtTb 1 8\ntype NtEd 8 \"99\"\nexpect NtEd 8 text \"99\"\n", {}, "50", "99"},
+      // A value the row takes but its option does not keep: after the sync
+      // towards the job the row shows the one kept.
+      {"copies 0, synced", "row NtTb 1 8\ntype NtEd 8 \"0\"\nsync job\nexpect NtEd 8 text \"1\"\n", {}, "50", "1"},
+      {"density 7, synced", "row NtTb 1 7\ntype NtEd 7 \"7\"\nsync job\nexpect NtEd 7 text \"5\"\n", {}, "5", "1"},
   };
   TempDir dir;
   std::string script = dir / "range.ui";
