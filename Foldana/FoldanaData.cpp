@@ -30,9 +30,11 @@ std::string FoldanaValueText(double shownValue) {
 }
 
 double FoldanaShownHundredths(double exact) {
-  // The bias keeps a quotient that is a whole hundredth in decimal but a
-  // hair above it in binary (5.000000000000001) from going up one.
-  double shown = std::ceil(exact * 100.0 - 1e-6) / 100.0;
+  // Away from zero, as a value taken back is cut toward zero. The bias
+  // keeps a quotient that is a whole hundredth in decimal but a hair beyond
+  // it in binary (5.000000000000001) from going one further.
+  double magnitude = std::ceil(std::fabs(exact) * 100.0 - 1e-6) / 100.0;
+  double shown = exact < 0 ? -magnitude : magnitude;
   return shown == 0 ? 0.0 : shown;  // never "-0.00"
 }
 

@@ -41,10 +41,11 @@ extern const double kFoldanaMillimetresPerInch;
 std::string FoldanaValueText(double shownValue);
 
 // A whole value of the option's unit (millimetres), converted to the units
-// shown, raised to the next hundredth: the pane shows hundredths, and a
-// value taken back is cut to whole millimetres, so the figure shown must be
-// one that gives the same millimetres again when it is typed or stepped
-// from (12 mm is 0.48 in, not 0.47 in, which is 11.9 mm, taken as 11).
+// shown, moved away from zero to the next hundredth: the pane shows
+// hundredths, and a value taken back is cut toward zero to whole
+// millimetres, so the figure shown must be one that gives the same
+// millimetres again when it is typed (12 mm is 0.48 in, not 0.47 in, which
+// is 11.9 mm, taken as 11; -5 mm is -0.20 in, not -0.19 in, taken as -4).
 double FoldanaShownHundredths(double exact);
 
 // The key of the units in the print settings (not prefixed).

@@ -293,37 +293,46 @@ void UI_RangeControl::CommitForSync() {
   if (!CommitIfEdited()) CommitIfEdited();
 }
 
+long UI_RangeControl::StepInOptionUnits() const {
+  if (!fRange) return 0;
+  long increment = fRange->Increment() > 0 ? fRange->Increment() : 1;
+  if (fShownUnit == fPPDUnit) return increment;
+  // A tenth of an inch or a point, in whole steps of the option, the
+  // nearest and at least one: each step a fixed number of the option's
+  // units, so that one step down and one up come back where they started.
+  double shownStep = fShownUnit == kConversionInches ? 0.1 : fShownUnit == kConversionPoints ? 1.0 : increment;
+  long steps = std::lround(PPDFromShown(shownStep) / static_cast<double>(increment));
+  return (steps < 1 ? 1 : steps) * increment;
+}
+
 OSStatus UI_RangeControl::ProcessActionClick(ControlRef control, ControlPartCode part) {
   if (!fRange || !control || control != fArrows || !fField) return eventNotHandledErr;
   ControlRef focus = nullptr;
   GetKeyboardFocus(fWindow, &focus);
   if (focus != fField) SetKeyboardFocus(fWindow, fField, kControlEditTextPart);
 
-  bool up = part != kControlDownButtonPart;
-  double step = fShownUnit == kConversionMillimetres ? static_cast<double>(fRange->Increment()) : 0.1;
-  if (fShownUnit == kConversionPoints) step = 1.0;
   bool hasText = false;
-  double from = GetInputtedValueAsDouble(&hasText);
+  GetInputtedValueAsDouble(&hasText);
   if (!hasText) return noErr;
-  double value = from + (up ? step : -step);
-  // Every step is taken at once, and the field shows the value taken, so
-  // that the next step starts from what the job would send.
+  // An entry still to be taken is taken first; one beyond a limit is
+  // refused (the field shows the limit) and there is no step.
+  if (!CommitIfEdited()) return noErr;
+
+  // Every step is taken at once from the value taken, and the field shows
+  // the value taken, so that the next step starts from what the job would
+  // send.
+  bool up = part != kControlDownButtonPart;
+  long step = StepInOptionUnits();
+  long value = fRange->GetValue() + (up ? step : -step);
   OSStatus result = noErr;
-  if (CheckMaxDoubleValue(value)) {
-    fRange->SetValue(fRange->MaxVal());
+  if (value > fRange->MaxVal()) {
+    value = fRange->MaxVal();
     result = eventNotHandledErr;
-  } else if (CheckMinDoubleValue(value)) {
-    fRange->SetValue(fRange->MinVal());
+  } else if (value < fRange->MinVal()) {
+    value = fRange->MinVal();
     result = eventNotHandledErr;
-  } else {
-    fRange->SetValue(static_cast<long>(TruncateWhole(PPDFromShown(value))));
-    // Cut to whole millimetres and to the option's step, a small step in
-    // inches may give back the value it started from: the option's own step
-    // then moves it.
-    double taken = AsShown(ShownFromPPD(fRange->GetValue()));
-    if (up ? taken <= from : taken >= from)
-      fRange->SetValue(fRange->GetValue() + (up ? fRange->Increment() : -fRange->Increment()));
   }
+  fRange->SetValue(value);
   ShowOptionValue();
   if (result != noErr) ShowOutOfRangeErr();
   return result;

@@ -83,6 +83,8 @@ class UI_RangeControl {
   // entry beyond a limit gives the feedback, then the limit is taken.
   void CommitForSync();
 
+  // One arrow step, in whole units of the option.
+  long StepInOptionUnits() const;
   OSStatus ProcessActionClick(ControlRef control, ControlPartCode part);
   static void ArrowActionProc(ControlRef control, ControlPartCode part);
   static ControlKeyFilterResult NumericKeyFilterProcPtr(ControlRef control, SInt16* keyCode, SInt16* charCode,

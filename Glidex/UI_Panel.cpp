@@ -591,6 +591,26 @@ bool UI_Panel::ClampControlWithinLimits(double* store, ControlRef field, int ind
   return true;
 }
 
+void UI_Panel::ShowOffsetTaken(int index) {
+  if (!fData || index < 0 || index > 3 || !fOffsetField[index]) return;
+  ControlRef field = fOffsetField[index];
+  CFStringRef text = CopyText(field);
+  if (!text) return;
+  // The text the sync hands the data, which keeps it for the job and the
+  // summary.
+  CFStringRef taken = ClampStringValue(text, fData->GetMaxAtIndex(index), fData->GetMinAtIndex(index));
+  if (taken && CFStringCompare(text, taken, 0) != kCFCompareEqualTo) {
+    SetText(field, taken);
+    double value = CFStringGetDoubleValue(taken);
+    *fData->ValueSlot(index) = value;
+    *fData->ExactSlot(index) = value;
+    if (fLittleArrows[index]) SetControl32BitValue(fLittleArrows[index], Truncated(value));
+    Draw1Control(field);
+  }
+  if (taken) CFRelease(taken);
+  CFRelease(text);
+}
+
 bool UI_Panel::ValidateUISettings(long hitControlID) {
   if (!fData) return true;
   for (int i = 0; i < 4; ++i) {
@@ -907,6 +927,9 @@ OSStatus UI_Panel::ProcessControlLoseFocus(ControlRef control) {
   int index = OffsetIndexOf(control);
   if (index < 0 || !fData) return eventNotHandledErr;
   ClampControlWithinLimits(fData->ValueSlot(index), control, index);
+  // Left, the field shows the value taken, as the summary and the job have
+  // it, never more digits than they keep.
+  ShowOffsetTaken(index);
 
   ControlRef partner = fOffsetField[index ^ 2];
   if (!Aligned() || !partner) return eventNotHandledErr;
@@ -914,14 +937,13 @@ OSStatus UI_Panel::ProcessControlLoseFocus(ControlRef control) {
   if (index == kGlidexFrontX || index == kGlidexBackX) {
     CFStringRef text = CopyText(control);
     if (text && CFStringGetLength(text) > 0) {
-      std::string mirrored = Utf8(text);
-      if (!mirrored.empty() && mirrored[0] == '-') {
-        mirrored.erase(0, 1);
-      } else {
-        if (!mirrored.empty() && mirrored[0] == ' ') mirrored.erase(0, 1);
-        if (CFStringGetDoubleValue(text) != 0.0) mirrored.insert(0, "-");
+      double value = CFStringGetDoubleValue(text);
+      CFStringRef mirrored = nullptr;
+      GlidexData::GenerateRangeString(value == 0.0 ? 0.0 : -value, &mirrored);
+      if (mirrored) {
+        SetText(partner, mirrored);
+        CFRelease(mirrored);
       }
-      SetTextC(partner, mirrored.c_str());
       *fData->ValueSlot(index ^ 2) = -*fData->ValueSlot(index);
     }
     if (text) CFRelease(text);

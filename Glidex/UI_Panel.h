@@ -84,6 +84,9 @@ class UI_Panel : public SubControlPlacement {
   // Editing.
   bool MoveOffset(int side, int direction);
   bool ClampControlWithinLimits(double* store, ControlRef field, int index);
+  // Shows in the offset field the value the job takes from its text, as
+  // the summary shows it, and keeps that value in the data's slots.
+  void ShowOffsetTaken(int index);
   bool ValidateUISettings(long hitControlID);
   void SetTextDoubleValue(double* store, ControlRef field, double value);
   void MultiplyTextField(double* store, ControlRef field, double multiplier, double divisor);

@@ -83,6 +83,67 @@ bool RangeTextIsNumber(char const* text) {
   return true;
 }
 
+// Saturating arithmetic on magnitudes: anything from kHuge on is beyond
+// every 32-bit limit.
+const unsigned long long kHuge = 1000000000000000ULL;
+unsigned long long SatMul(unsigned long long a, unsigned long long b) {
+  if (a == 0 || b == 0) return 0;
+  return a >= kHuge / b ? kHuge : a * b;
+}
+unsigned long long SatAdd(unsigned long long a, unsigned long long b) { return a + b >= kHuge ? kHuge : a + b; }
+unsigned long long DigitsValue(std::string const& digits) {
+  unsigned long long value = 0;
+  for (char c : digits) value = SatAdd(SatMul(value, 10), (unsigned long long)(c - '0'));
+  return value;
+}
+
+// Whether digits typed at the caret between `head` and `tail` (none
+// included) can make a number whose magnitude lies in [low, high].
+bool MagnitudeReachable(std::string const& head, std::string const& tail, unsigned long long low,
+                        unsigned long long high) {
+  if (low > high) return false;
+  unsigned long long const p = DigitsValue(head), s = DigitsValue(tail);
+  unsigned long long tailScale = 1;
+  for (size_t i = 0; i < tail.size(); ++i) tailScale = SatMul(tailScale, 10);
+  unsigned long long inserted = 1;  // 10^k for k digits typed
+  // Sixteen more digits reach past every limit.
+  for (int k = 0; k <= 16; ++k, inserted = SatMul(inserted, 10)) {
+    unsigned long long least = SatAdd(SatMul(SatMul(p, inserted), tailScale), s);  // the typed digits all 0
+    if (least > high) {
+      if (p > 0) return false;  // more digits only make it larger
+      continue;
+    }
+    unsigned long long most = SatAdd(least, SatMul(inserted - 1, tailScale));  // all 9
+    unsigned long long from = least > low ? least : low;
+    unsigned long long to = most < high ? most : high;
+    if (from > to) continue;
+    // The values made step by 10^(digits after the caret) from the least.
+    unsigned long long steps = (from - least + tailScale - 1) / tailScale;
+    if (SatAdd(least, SatMul(steps, tailScale)) <= to) return true;
+  }
+  return false;
+}
+
+// Whether a range field's text, with the caret after `head`, can still
+// become a value within [minimum, maximum] by typing more at the caret (a
+// minus sign may still come in front when the minimum is negative). A
+// text that is not a number in the making (a minus sign inside) is left to
+// the check when the field is left.
+bool RangeTextCanReach(std::string const& head, std::string const& tail, long minimum, long maximum) {
+  std::string const text = head + tail;
+  bool const negative = !text.empty() && text[0] == '-';
+  for (size_t i = negative ? 1 : 0; i < text.size(); ++i)
+    if (!isdigit((unsigned char)text[i])) return true;
+  std::string const digitsHead = negative ? head.substr(1) : head;
+  long long const low = minimum, high = maximum;
+  // Magnitudes of the non-negative values, then of the negative ones.
+  bool const positive = high >= 0 && MagnitudeReachable(digitsHead, tail, (unsigned long long)(low > 0 ? low : 0),
+                                                        (unsigned long long)high);
+  bool const belowZero = low < 0 && MagnitudeReachable(digitsHead, tail, (unsigned long long)(high < 0 ? -high : 0),
+                                                       (unsigned long long)(-low));
+  return negative ? belowZero : (positive || belowZero);
+}
+
 }  // namespace
 
 // ---- Construction ----------------------------------------------------------------
@@ -553,6 +614,20 @@ OSStatus UI_JobNotesBrowser::SaveSettings() {
       UpdateEditControl(field);
     }
   }
+  // A range field shows the value the job gets: the option snaps a value
+  // to its limits and its step, and an emptied field keeps the option's.
+  if (mFields) {
+    for (LinkElement_Dual* e = mFields->first(); e; e = e->getNext()) {
+      UI_EditControl* field = static_cast<UI_EditControl*>(e);
+      ZKIRange* range = field->range();
+      if (!range || !field->created()) continue;
+      char taken[32];
+      range->getUserData(taken);
+      char shown[kEditPasswordBufferSize];
+      field->getText(shown, sizeof shown);
+      if (strcmp(taken, shown) != 0) field->setText(taken);
+    }
+  }
   if (mBrowser)
     ::UpdateDataBrowserItems(mBrowser, kDataBrowserNoItem, 0, nullptr, kDataBrowserItemNoProperty,
                              kDataBrowserItemNoProperty);
@@ -780,15 +855,34 @@ std::string UI_JobNotesBrowser::keyboardWarningErrors(UI_EditControl* field, Uni
   return message;
 }
 
+bool UI_JobNotesBrowser::KeyKeepsRangeReachable(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end) {
+  ZKIRange* range = field ? field->range() : nullptr;
+  if (!range || !range->control()) return true;
+  char buffer[kEditPasswordBufferSize];
+  field->getText(buffer, sizeof buffer);
+  std::string text = buffer;
+  size_t from = start < 0 ? 0 : std::min((size_t)start, text.size());
+  size_t to = end < 0 ? 0 : std::min((size_t)end, text.size());
+  if (to < from) std::swap(from, to);
+  std::string head = text.substr(0, from) + (char)key;
+  return RangeTextCanReach(head, text.substr(to), (long)range->control()->MinVal(), (long)range->control()->MaxVal());
+}
+
+std::string UI_JobNotesBrowser::rangeLimitsWarning(UI_EditControl* field) {
+  ZKIRange* range = field ? field->range() : nullptr;
+  if (!range || !range->control()) return std::string();
+  PPDXRangeControl* control = range->control();
+  return Format(Localized("Range:Bad Range data"), Title(field).c_str(), (long)control->MinVal(),
+                (long)control->MaxVal(), (long)control->Increment());
+}
+
 std::string UI_JobNotesBrowser::rangeKeyWarning(UI_EditControl* field, UniChar key) {
   ZKIRange* range = field ? field->range() : nullptr;
   if (!range || !range->control()) return std::string();
   if (IsDigit(key)) return Format(Localized("MaxChars"), 32);
   if (key == kTabCharCode) {
-    PPDXRangeControl* control = range->control();
     SysBeep(5);
-    return Format(Localized("Range:Bad Range data"), Title(field).c_str(), (long)control->MinVal(),
-                  (long)control->MaxVal(), (long)control->Increment());
+    return rangeLimitsWarning(field);
   }
   return Format(Localized("NumbersOnly"), Title(field).c_str());
 }
@@ -894,7 +988,14 @@ OSStatus UI_JobNotesBrowser::HandleFieldEvent(UI_EditControl* field, EventHandle
     bool full = !selection && field->getGlyphCount() > kRangeFieldGlyphLimit;
     bool negative = range->control() && range->control()->MinVal() < 0;
     passes = !full && (IsDigit(key) || (key == '-' && negative));
-    if (!passes) warning = rangeKeyWarning(field, key);
+    if (!passes) {
+      warning = rangeKeyWarning(field, key);
+    } else if (!KeyKeepsRangeReachable(field, key, start, end)) {
+      // No more typing could bring the value within the limits: the field
+      // never shows a number the job would not get.
+      passes = false;
+      warning = rangeLimitsWarning(field);
+    }
   } else {
     return eventNotHandledErr;
   }

@@ -67,7 +67,7 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
 
   OSStatus RevertSettings() { return noErr; }
   // Commits the current field, then every field with a text in row order;
-  // returns 1.
+  // every range field then shows the value its option took. Returns 1.
   OSStatus SaveSettings();
   OSStatus RemoveDataBrowserCols();
   OSStatus RemoveDataBrowserRows();
@@ -113,6 +113,11 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   // key-refused flag, which is then cleared) or in a range field.
   std::string keyboardWarningErrors(UI_EditControl* field, UniChar key);
   std::string rangeKeyWarning(UI_EditControl* field, UniChar key);
+  // The warning naming a range field's limits and step.
+  std::string rangeLimitsWarning(UI_EditControl* field);
+  // Whether the range field's value, with the key typed over the selection
+  // from start to end, can still come within the limits by typing more.
+  bool KeyKeepsRangeReachable(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end);
 
   // State, for the panel and the tests.
   bool Ready() const { return mReady; }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "CarbonCore/Misc.h"
+#include "FoldanaData.h"
 #include "HIToolbox/HIToolbox.h"
 #include "HIToolbox/ZKITestDriver.h"
 #include "PPDXControls.h"
@@ -157,11 +158,15 @@ TEST_F(BinderTest, TypedEntriesAreCommittedInTheOptionsUnit) {
   EXPECT_EQ(0u, ZKIGetSysBeepCount());
 }
 
-// The figure the field shows, typed again, is the value it shows: every
-// margin of the option, in inches and in millimetres.
+// The figure the field shows, typed again, is the value it shows, also
+// into a field that showed another value (as a user copies it from the
+// summary): every margin of an option that takes negative margins too, in
+// inches and in millimetres.
 TEST_F(BinderTest, TheFigureShownTypedAgainKeepsTheValue) {
+  model.reset(new TestModel(PPDHead() + MarginOption("-50;50;1;10")));
+  margin = (*model)->GetControls()->FindRangeControl("*ZKBookMargin", true);
   for (ConversionUnitType unit : {kConversionInches, kConversionMillimetres}) {
-    for (SInt32 millimetres = 0; millimetres <= 50; ++millimetres) {
+    for (SInt32 millimetres = -50; millimetres <= 50; ++millimetres) {
       SCOPED_TRACE(std::to_string(millimetres) + (unit == kConversionInches ? " mm in inches" : " mm"));
       margin->SetValue(millimetres);
       Bind(unit);
@@ -170,8 +175,40 @@ TEST_F(BinderTest, TheFigureShownTypedAgainKeepsTheValue) {
       LeaveField();
       EXPECT_EQ(millimetres, margin->GetValue());
       EXPECT_EQ(shown, FieldText());
+      margin->SetValue(millimetres == 10 ? 11 : 10);
+      Bind(unit);
+      TypeInField(shown);
+      LeaveField();
+      EXPECT_EQ(millimetres, margin->GetValue());
+      EXPECT_EQ(shown, FieldText());
     }
   }
+  EXPECT_EQ(0u, ZKIGetSysBeepCount());
+}
+
+// A negative margin in inches shows the hundredth away from zero, as the
+// summary does (-5 mm is -0.20 in, not -0.19 in, which is -4 mm), and the
+// arrows step it the same way on both sides of zero.
+TEST_F(BinderTest, NegativeMarginsInInches) {
+  model.reset(new TestModel(PPDHead() + MarginOption("-20;20;1;0")));
+  margin = (*model)->GetControls()->FindRangeControl("*ZKBookMargin", true);
+  margin->SetValue(-5);
+  Bind(kConversionInches);
+  EXPECT_EQ("-0.20", FieldText());
+  EXPECT_DOUBLE_EQ(-0.20, FoldanaShownHundredths(-5 / 25.4));
+  EXPECT_DOUBLE_EQ(-0.79, binder->MinimumShown());
+  ZKIClickOptions up, down;
+  up.part = kControlUpButtonPart;
+  down.part = kControlDownButtonPart;
+  ASSERT_EQ(noErr, ZKIClick(arrows, down));
+  EXPECT_EQ(-8, margin->GetValue());
+  ASSERT_EQ(noErr, ZKIClick(arrows, up));
+  EXPECT_EQ(-5, margin->GetValue());
+  EXPECT_EQ("-0.20", FieldText());
+  // The minimum as the field shows it is no entry beyond it.
+  TypeInField("-0.79");
+  LeaveField();
+  EXPECT_EQ(-20, margin->GetValue());
   EXPECT_EQ(0u, ZKIGetSysBeepCount());
 }
 
@@ -227,14 +264,22 @@ TEST_F(BinderTest, ArrowsStepFromTheValueTaken) {
   EXPECT_EQ("21.00", FieldText());
   EXPECT_EQ(21, margin->GetValue());
 
+  // In inches a step is a tenth of an inch to the nearest millimetre (3 mm),
+  // the same up and down: a step down and one up come back.
   binder->SetConversionUnit(kConversionInches);
   EXPECT_EQ(" 0.83", FieldText());
-  ASSERT_EQ(noErr, ZKIClick(arrows, down));
-  EXPECT_EQ(18, margin->GetValue());  // (0.83 - 0.1) x 25.4 = 18.5
-  EXPECT_EQ(" 0.71", FieldText());
-  ASSERT_EQ(noErr, ZKIClick(arrows, up));
-  EXPECT_EQ(20, margin->GetValue());  // (0.71 + 0.1) x 25.4 = 20.6
-  EXPECT_EQ(" 0.79", FieldText());
+  struct Step {
+    ZKIClickOptions part;
+    SInt32 taken;
+    const char* shown;
+  } steps[] = {
+      {down, 18, " 0.71"}, {up, 21, " 0.83"}, {up, 24, " 0.95"}, {up, 27, " 1.07"}, {down, 24, " 0.95"},
+  };
+  for (const Step& s : steps) {
+    ASSERT_EQ(noErr, ZKIClick(arrows, s.part));
+    EXPECT_EQ(s.taken, margin->GetValue());
+    EXPECT_EQ(s.shown, FieldText());
+  }
   EXPECT_FALSE(binder->Edited());
   EXPECT_EQ(0u, ZKIGetSysBeepCount());
 

@@ -41,28 +41,45 @@ int JobMargin(const nlohmann::json& pane) {
 TEST(FoldanaHostRun, FieldSummaryAndJobAgree) {
   std::string demo = DemoSteps("Foldana");
   ASSERT_NE(std::string::npos, demo.find("list\n")) << demo;
+  TempDir dir;
+  // The sample printer with a margin that may be negative, -5 mm at first.
+  std::string sample = ReadFile(SamplePPDPath());
+  const std::string range = "(0;50;1;10)";
+  size_t at = sample.find("*ZKBookMargin/Booklet Margin: " + range);
+  ASSERT_NE(std::string::npos, at);
+  std::string negative = dir / "negative.ppd";
+  WriteFile(negative, sample.replace(sample.find(range, at), range.size(), "(-20;50;1;-5)"));
+  const std::string inches = "choose Cntl 1020 2\n", up = "click Arro 1010 part 20\n", down = "click Arro 1010 part 21\n";
   struct Case {
     const char* name;
     std::string script;
     const char* units;
     int job;
+    const char* field;
+    std::string ppd;
   } cases[] = {
-      {"the demo", demo, "Inches", 12},
-      {"two arrow steps in inches", "choose Cntl 1020 2\nclick Arro 1010 part 20\nclick Arro 1010 part 20\nlist\n",
-       "Inches", 14},
-      {"typed in millimetres", "type Edit 1010 \"12.7\"\nkey Edit 1010 tab\nlist\n", "mm", 12},
+      {"the demo", demo, "Inches", 12, " 0.48", SamplePPDPath()},
+      {"two arrow steps in inches", inches + up + up + "list\n", "Inches", 16, " 0.63", SamplePPDPath()},
+      {"a step down and one up in inches", inches + down + up + "list\n", "Inches", 10, " 0.40", SamplePPDPath()},
+      {"three steps up and one down in inches", inches + up + up + up + down + "list\n", "Inches", 16, " 0.63",
+       SamplePPDPath()},
+      {"typed in millimetres", "type Edit 1010 \"12.7\"\nkey Edit 1010 tab\nlist\n", "mm", 12, "12.00",
+       SamplePPDPath()},
+      {"negative in inches", inches + "list\n", "Inches", -5, "-0.20", negative},
+      {"negative, typed in inches", inches + "type Edit 1010 \"-0.2\"\nkey Edit 1010 tab\nlist\n", "Inches", -5,
+       "-0.20", negative},
+      {"negative, a step down and one up in inches", inches + down + up + "list\n", "Inches", -5, "-0.20", negative},
   };
-  TempDir dir;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string script = dir / "steps.ui";
     WriteFile(script, c.script);
-    HostRun run = PlayPaneDialog(FOLDANA_BUNDLE_DIR, {"--ui", script});
+    HostRun run = PlayPaneDialog(FOLDANA_BUNDLE_DIR, {"--ui", script}, c.ppd);
     ASSERT_EQ(0, run.status) << run.errors << run.output;
     if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
     EXPECT_EQ(c.job, JobMargin(run.pane));
     std::string field = ListedField(run.pane);
-    EXPECT_EQ(FoldanaValueText(c.units == std::string("mm") ? c.job : FoldanaShownHundredths(c.job / 25.4)), field);
+    EXPECT_EQ(c.field, field);
     ASSERT_EQ(1u, run.pane["summary"].size()) << run.pane["summary"].dump();
     EXPECT_EQ(field + "  " + c.units, run.pane["summary"][0]["value"]);
   }

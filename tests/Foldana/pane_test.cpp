@@ -175,7 +175,8 @@ TEST_F(PaneFixture, SyncTowardsTheJobWritesTheMarginInMillimetres) {
 // Every way but the sync takes it while the pane is in use, and the script
 // then checks the field at once.
 TEST_F(PaneFixture, FieldSummaryAndJobAgree) {
-  const std::string typed = "type Edit 1010 \"0.5\"\n", up = "click Arro 1010 part 20\n";
+  const std::string typed = "type Edit 1010 \"0.5\"\n", up = "click Arro 1010 part 20\n",
+                    down = "click Arro 1010 part 21\n";
   const std::string inMillimetres = "choose Cntl 1020 1\n", inInches = "choose Cntl 1020 2\n";
   const std::string tab = "key Edit 1010 tab\n";
   struct Case {
@@ -193,7 +194,12 @@ TEST_F(PaneFixture, FieldSummaryAndJobAgree) {
       {"typed in millimetres", "0;50;1;10", inMillimetres + "type Edit 1010 \"12.7\"\n" + tab, "12.00", 12, false},
       {"typed in millimetres, units switched", "0;50;1;10", inMillimetres + "type Edit 1010 \"12.7\"\n" + inInches,
        " 0.48", 12, false},
-      {"two arrow steps", "0;50;1;10", up + up, " 0.56", 14, false},
+      {"two arrow steps", "0;50;1;10", up + up, " 0.63", 16, false},
+      {"a step down and one up", "0;50;1;10", down + up, " 0.40", 10, false},
+      {"three steps up and one down", "0;50;1;10", up + up + up + down, " 0.63", 16, false},
+      {"typed, then a step up", "0;50;1;10", typed + up, " 0.60", 15, false},
+      {"negative, typed", "-20;20;1;0", "type Edit 1010 \"-0.2\"\n" + tab, "-0.20", -5, false},
+      {"negative, a step down and one up", "-20;20;1;-5", down + up, "-0.20", -5, false},
       {"arrows held to the maximum", "0;50;1;10", "click Arro 1010 part 20 hold 500\n", " 1.97", 50, true},
       {"arrow below the minimum", "0;50;1;10", "type Edit 1010 \"0\"\n" + tab + "click Arro 1010 part 21\n", " 0.00",
        0, true},
@@ -224,6 +230,52 @@ TEST_F(PaneFixture, FieldSummaryAndJobAgree) {
     // Shown again from the print settings, the field keeps the value.
     EXPECT_EQ(noErr, pane->Sync(session->get(), true));
     EXPECT_EQ(field, ZKIControlText(Field()));
+  }
+}
+
+// Return and tab take the entry. An entry beyond a limit is refused with the
+// key: the field shows the limit and keeps the focus, Print is not pressed
+// and nothing is taken, so the user sees what the job would get before it
+// is taken; the key pressed again takes the limit shown.
+TEST_F(PaneFixture, ReturnAndTabAfterAnEntryBeyondALimitStayInTheField) {
+  Rect bounds = {250, 400, 270, 480};
+  ControlRef print = nullptr;
+  ASSERT_EQ(noErr, CreatePushButtonControl(window, &bounds, CFSTR("Print"), &print));
+  SetControlCommandID(print, kHICommandOK);
+  SetWindowDefaultButton(window, print);
+  auto printed = [] {
+    for (const ZKICommandRecord& r : ZKICommandLog())
+      if (r.commandID == (UInt32)kHICommandOK) return true;
+    return false;
+  };
+  auto focus = [this] {
+    ControlRef control = nullptr;
+    GetKeyboardFocus(window, &control);
+    return control;
+  };
+  MakeSession(MarginPPD("Inches"));
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  PPDXRangeControl* margin = pane->Data()->MarginControl();
+  for (UniChar key : {kReturnCharCode, kEnterCharCode, kTabCharCode}) {
+    SCOPED_TRACE(key);
+    margin->SetValue(10);
+    ZKIResetSysBeepCount();
+    TypeInto(Field(), "2.5");
+    ZKIClearCommandLog();
+    ASSERT_EQ(noErr, ZKIKey(Field(), key));
+    EXPECT_EQ(" 1.97", ZKIControlText(Field()));
+    EXPECT_EQ(10, margin->GetValue()) << "nothing taken yet";
+    EXPECT_EQ(Field(), focus());
+    EXPECT_FALSE(printed());
+    EXPECT_GE(ZKIGetSysBeepCount(), 1u);
+
+    // Again: the limit the field shows is taken, and the key goes on.
+    ASSERT_EQ(noErr, ZKIKey(Field(), key));
+    EXPECT_EQ(50, margin->GetValue());
+    EXPECT_EQ(" 1.97", ZKIControlText(Field()));
+    EXPECT_EQ(key != kTabCharCode, printed());
+    EXPECT_EQ(key == kTabCharCode ? elsewhere : Field(), focus());
   }
 }
 

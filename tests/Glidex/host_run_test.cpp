@@ -3,6 +3,7 @@
 // second dialog on the same settings file restores them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -62,4 +63,37 @@ TEST(GlidexHostRun, ScriptedChangesReachTheJobTicketAndComeBack) {
   unlink(secondPath.c_str());
   ASSERT_EQ(6u, second.pane["summary"].size());
   EXPECT_EQ(" 0.10  Inches", second.pane["summary"][1]["value"]);
+}
+
+// An offset field left shows the value taken, as the summary shows it and
+// the job sends it, whatever was typed.
+TEST(GlidexHostRun, AFieldLeftShowsWhatTheSummaryAndTheJobHave) {
+  struct Case {
+    const char* what;
+    const char* steps;
+    const char* shown;
+    const char* summary;
+    const char* job;  // 1/100 pt
+  } cases[] = {
+      {"inches", "set Gldx 4202 2\ntype Gldx 4203 \"0.125\"\nfocus Gldx 4204\n", " 0.12", " 0.12  Inches",
+       "81 %%BeginFeature: *ZKImageFrontX 864"},
+      {"millimetres", "type Gldx 4203 \"1.234\"\nfocus Gldx 4204\n", " 1.23", " 1.23  MM",
+       "81 %%BeginFeature: *ZKImageFrontX 349"},
+      {"inches, left by the sync", "set Gldx 4202 2\ntype Gldx 4203 \"0.125\"\nsync job\n", " 0.12", " 0.12  Inches",
+       "81 %%BeginFeature: *ZKImageFrontX 864"},
+  };
+  TempDir dir;
+  std::string script = dir / "left.ui";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(script, std::string(c.steps) + "expect Gldx 4203 text \"" + c.shown + "\"\n");
+    HostRun run = PlayDialog({"--ui", script});
+    ASSERT_EQ(0, run.status) << run.errors << run.output;
+    EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+    ASSERT_EQ(6u, run.pane["summary"].size());
+    EXPECT_EQ(c.summary, run.pane["summary"][1]["value"]);
+    std::vector<std::string> lines = FragmentFirstLines(run.pane);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string(c.job))) << ::testing::PrintToString(lines);
+  }
 }

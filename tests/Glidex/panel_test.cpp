@@ -159,12 +159,14 @@ TEST_F(PanelFixture, EntriesAreCheckedWhenTheFieldLosesTheFocus) {
     bool alert;
     double slot;
   } cases[] = {
-      {"12.5", "12.5", false, 12.5},
+      {"12.5", "12.50", false, 12.5},
       {"99", "36.00", true, 36.0},
       {"-40", "-36.00", true, -36.0},
-      {"1.2.3", "0", true, 0.0},
-      {"3-4", "0", true, 0.0},
-      {"1a2", "12", false, 12.0},  // the key filter drops the letter
+      {"1.2.3", " 0.00", true, 0.0},
+      {"3-4", " 0.00", true, 0.0},
+      {"1a2", "12.00", false, 12.0},  // the key filter drops the letter
+      {"0.125", " 0.12", false, 0.12},  // as the summary and the job keep it
+      {"-3.456", "-3.46", false, -3.46},
   };
   for (const Case& c : cases) {
     ASSERT_EQ(noErr, ZKIFocus(Control(kGlidexBackXFieldID)));
@@ -181,6 +183,37 @@ TEST_F(PanelFixture, EntriesAreCheckedWhenTheFieldLosesTheFocus) {
       EXPECT_DOUBLE_EQ(c.slot, *data->ValueSlot(kGlidexBackX)) << c.typed;
     }
   }
+}
+
+// A field left shows what the summary and the job take from it, in every
+// unit, and the next step starts from there.
+TEST_F(PanelFixture, AFieldLeftShowsTheValueTaken) {
+  Build();
+  struct Case {
+    SInt32 units;
+    const char* typed;
+    const char* shown;
+  } cases[] = {
+      {kGlidexUnitsInches, "0.125", " 0.12"},
+      {kGlidexUnitsInches, "-0.307", "-0.31"},
+      {kGlidexUnitsMillimetres, "1.234", " 1.23"},
+      {kGlidexUnitsMillimetres, "2.5", " 2.50"},
+      {kGlidexUnitsPoints, "12.345", "12.35"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ASSERT_EQ(noErr, ZKISetValueAsUser(Control(kGlidexUnitsRadioGroupID), c.units));
+    Enter(kGlidexFrontXFieldID, c.typed);
+    EXPECT_EQ(c.shown, TextOf(kGlidexFrontXFieldID));
+    panel->CommitUserChanges();
+    EXPECT_EQ(c.shown, Text(data->OffsetText(kGlidexFrontX)));
+  }
+  // Inches step by a hundredth from the value shown.
+  ASSERT_EQ(noErr, ZKISetValueAsUser(Control(kGlidexUnitsRadioGroupID), kGlidexUnitsInches));
+  Enter(kGlidexFrontYFieldID, "0.125");
+  ASSERT_EQ(noErr, ZKIClick(Control(kGlidexFrontYArrowsID), ZKIClickOptions{kControlUpButtonPart}));
+  EXPECT_EQ(" 0.13", TextOf(kGlidexFrontYFieldID));
+  EXPECT_EQ(0u, Alerts());
 }
 
 TEST_F(PanelFixture, StepsWithArrowsKeysAndDirectionButtons) {
@@ -279,9 +312,12 @@ TEST_F(PanelFixture, AlignMirrorsFrontAndBack) {
 
   // While aligned, leaving a front field mirrors it onto the back.
   Enter(kGlidexFrontXFieldID, "-2.5");
-  EXPECT_EQ("2.5", TextOf(kGlidexBackXFieldID));
+  EXPECT_EQ(" 2.50", TextOf(kGlidexBackXFieldID));
   Enter(kGlidexFrontYFieldID, "4");
-  EXPECT_EQ("4", TextOf(kGlidexBackYFieldID));
+  EXPECT_EQ(" 4.00", TextOf(kGlidexBackYFieldID));
+  Enter(kGlidexFrontXFieldID, "0");
+  EXPECT_EQ(" 0.00", TextOf(kGlidexBackXFieldID));
+  Enter(kGlidexFrontXFieldID, "-2.5");
   EXPECT_TRUE(panel->MoveOffset(kGlidexSideFront, kGlidexStepUp));
   EXPECT_EQ(" 5.00", TextOf(kGlidexBackYFieldID));
 
@@ -321,9 +357,9 @@ TEST_F(PanelFixture, PasteIntoAnOffsetField) {
   } cases[] = {
       {"12", "12", false},
       {"-3.5", "-3.5", false},
-      {"99", "0", true},                                // out of the limits
-      {"1x", "0", true},                                // not a number
-      {"123456789012345678901234567890", "0", true},  // 30 bytes
+      {"99", " 0.00", true},                                // out of the limits
+      {"1x", " 0.00", true},                                // not a number
+      {"123456789012345678901234567890", " 0.00", true},  // 30 bytes
   };
   for (const Case& c : cases) {
     Enter(kGlidexFrontYFieldID, "0");

@@ -131,3 +131,46 @@ TEST(NotavoHostRun, TheUserNameSentIsTheOneTheFieldShows) {
     EXPECT_EQ(c.user, sent.summary) << c.what;
   }
 }
+
+// A range row never shows a number the job does not get: the key that would
+// take it beyond the limits is refused (a beep and a refused key), the job
+// sends what the field shows, and after a sync towards the job the field
+// shows what the option kept.
+TEST(NotavoHostRun, ARangeRowShowsTheNumberTheJobGets) {
+  struct Case {
+    char const* what;
+    std::string script;
+    std::vector<std::string> refused;
+    std::string density, copies;  // what the job sends
+  };
+  std::vector<Case> const cases = {
+      {"copies 250", "row NtTb 1 8\ntype NtEd 8 \"250\"\nexpect NtEd 8 text \"25\"\n", {"0"}, "50", "25"},
+      {"density 150", "row NtTb 1 7\ntype NtEd 7 \"150\"\nexpect NtEd 7 text \"15\"\n", {"0"}, "15", "1"},
+      {"copies 99", "row NtTb 1 8\ntype NtEd 8 \"99\"\nexpect NtEd 8 text \"99\"\n", {}, "50", "99"},
+      // A value the row takes but its option does not keep: after the sync
+      // towards the job the row shows the one kept.
+      {"copies 0, synced", "row NtTb 1 8\ntype NtEd 8 \"0\"\nsync job\nexpect NtEd 8 text \"1\"\n", {}, "50", "1"},
+      {"density 7, synced", "row NtTb 1 7\ntype NtEd 7 \"7\"\nsync job\nexpect NtEd 7 text \"5\"\n", {}, "5", "1"},
+  };
+  TempDir dir;
+  std::string script = dir / "range.ui";
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(script, c.script);
+    HostRun run = PlayDialog({"--ui", script});
+    ASSERT_EQ(0, run.status) << run.errors << run.output;
+    EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+    std::vector<std::string> refused;
+    for (auto const& e : run.pane["events"])
+      if (e["kind"] == "refused key") refused.push_back(e["text"]);
+    EXPECT_EQ(c.refused, refused);
+    std::vector<std::string> lines = FragmentFirstLines(run.pane);
+    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+    std::vector<std::string> ranges;
+    for (std::string const& line : lines)
+      if (line.rfind("20 ", 0) == 0) ranges.push_back(line);
+    std::vector<std::string> want = {"20 %%BeginFeature: *ZKDensity " + c.density,
+                                     "20 %%BeginFeature: *ZKSetCopies " + c.copies};
+    EXPECT_EQ(want, ranges);
+  }
+}

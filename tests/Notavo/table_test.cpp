@@ -252,9 +252,9 @@ TEST_F(TableTest, RangeFieldKeys) {
   EXPECT_EQ("50", FieldText(2));
   EXPECT_EQ(Fmt(Localized("NumbersOnly"), "Positive"), Message());
   // The field's text is selected when it becomes current: typing replaces it.
-  ZKIType(Field(2), "505");
-  EXPECT_EQ("505", FieldText(2));
-  // Leaving with a value out of range is refused with the range warning.
+  ZKIType(Field(2), "57");
+  EXPECT_EQ("57", FieldText(2));
+  // Leaving with a value off the step is refused with the range warning.
   ZKIResetSysBeepCount();
   ASSERT_EQ(noErr, ClickRow(3));
   EXPECT_EQ(Field(2), table()->CurrentField()->control());
@@ -273,6 +273,99 @@ TEST_F(TableTest, RangeFieldKeys) {
   EXPECT_EQ("-5-", FieldText(3));
   EXPECT_FALSE(table()->setCurrentEditControl(table()->FieldAtRow(1), false));
   EXPECT_EQ(RangeWarning("Signed", -10, 10, 5), Message());
+}
+
+// A key is refused when no further typing could bring the value within the
+// limits; one that leaves a way there (a 0 first, a minus sign) is taken.
+TEST_F(TableTest, RangeKeysThatGoBeyondTheLimitsAreRefused) {
+  struct Case {
+    char const* range;  // minimum;maximum;step;default
+    char const* typed;  // into the emptied field
+    char const* shown;
+    unsigned refused;
+  };
+  Case const cases[] = {
+      {"1;99;1;1", "250", "25", 1},     // the 0 would make 250
+      {"1;99;1;1", "0", "0", 0},        // 05 is still to come
+      {"1;99;1;1", "05", "05", 0},
+      {"1;99;1;1", "100", "10", 1},
+      {"0;100;5;50", "150", "15", 1},
+      {"0;100;5;50", "1000", "100", 1},
+      {"50;60;1;55", "7", "", 1},       // 7 and 70-79 both miss
+      {"50;60;1;55", "5", "5", 0},
+      {"-10;10;5;0", "-50", "-5", 1},
+      {"-10;10;5;0", "50", "5", 1},     // neither 50 nor -50
+      {"-10;10;5;0", "-", "-", 0},
+      {"-10;-2;1;-5", "5", "5", 0},     // a minus sign can still come in front
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.range) + " " + c.typed);
+    TearDown();
+    SetUp();
+    Build(Note("*Notes1", "Notes", "32") + Range("*ZKRange", "Amount", c.range, "<</A <*ZKRange>>> setpagedevice"));
+    ASSERT_EQ(noErr, ClickRow(2));
+    ZKIKey(Field(2), kBackspaceCharCode);
+    ASSERT_EQ("", FieldText(2));
+    ZKIResetSysBeepCount();
+    ZKIType(Field(2), c.typed);
+    EXPECT_EQ(c.shown, FieldText(2));
+    EXPECT_EQ(c.refused, ZKIGetSysBeepCount());
+    if (c.refused) {
+      PPDXRangeControl* control = ranges->first() ? static_cast<ZKIRange*>(ranges->first())->control() : nullptr;
+      ASSERT_NE(nullptr, control);
+      EXPECT_EQ(RangeWarning("Amount", control->MinVal(), control->MaxVal(), control->Increment()), Message());
+    }
+  }
+
+  // A key typed inside the number counts where it lands: 2|5 with a 0 at
+  // the caret is 205.
+  ControlEditTextSelectionRec caret = {1, 1};
+  TearDown();
+  SetUp();
+  Build(Note("*Notes1", "Notes", "32") + Range("*ZKRange", "Amount", "1;99;1;1", "<</A <*ZKRange>>> setpagedevice"));
+  ASSERT_EQ(noErr, ClickRow(2));
+  ZKIType(Field(2), "25");
+  SetControlData(Field(2), 0, kControlEditTextSelectionTag, sizeof caret, &caret);
+  ZKIResetSysBeepCount();
+  ZKIType(Field(2), "0");
+  EXPECT_EQ("25", FieldText(2));
+  EXPECT_EQ(1u, ZKIGetSysBeepCount());
+  SetControlData(Field(2), 0, kControlEditTextSelectionTag, sizeof caret, &caret);
+  ZKIKey(Field(2), kBackspaceCharCode);
+  ZKIType(Field(2), "0");
+  EXPECT_EQ("05", FieldText(2));
+}
+
+// After the commit of a sync every range field shows the value its option
+// took: raised to the minimum, snapped to the step, or the option's own
+// value for an emptied field.
+TEST_F(TableTest, AfterTheCommitRangeFieldsShowTheValueTaken) {
+  struct Case {
+    char const* range;
+    char const* typed;  // into the emptied field, which stays current
+    char const* shown;
+  };
+  Case const cases[] = {
+      {"1;99;1;1", "0", "1"},
+      {"1;99;1;1", "007", "7"},
+      {"0;100;5;50", "7", "5"},
+      {"0;100;5;50", "", "50"},
+      {"-10;10;5;0", "-", "0"},
+      {"1;99;1;1", "42", "42"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.range) + " \"" + c.typed + "\"");
+    TearDown();
+    SetUp();
+    Build(Note("*Notes1", "Notes", "32") + Range("*ZKRange", "Amount", c.range, "<</A <*ZKRange>>> setpagedevice"));
+    ASSERT_EQ(noErr, ClickRow(2));
+    ZKIKey(Field(2), kBackspaceCharCode);
+    ZKIType(Field(2), c.typed);
+    panel->CommitUserChanges();
+    PPDXRangeControl* control = model->get()->GetControls()->FindRangeControl("*ZKRange", true);
+    EXPECT_EQ(c.shown, std::to_string(control->GetValue()));
+    EXPECT_EQ(c.shown, FieldText(2));
+  }
 }
 
 TEST_F(TableTest, TabInAnEmptyRangeFieldStays) {
