@@ -316,7 +316,7 @@ CFStringRef GetLocalizedColorName(CFStringRef value) {
 // UI_Statra
 
 StatraRecords::StatraRecords()
-    : trays(), toners(), connected(false), tonerCount(0), trayCount(0), queryRunning(false) {
+    : trays(), toners(), connected(false), finished(false), tonerCount(0), trayCount(0), queryRunning(false) {
   message1[0] = '\0';
   message2[0] = '\0';
 }
@@ -327,6 +327,7 @@ void StatraRecords::Reset() {
   tonerCount = 0;
   trayCount = 0;
   connected = false;
+  finished = false;
   message1[0] = '\0';
   message2[0] = '\0';
 }
@@ -520,7 +521,18 @@ void UI_Statra::DumpStatus(char const* message1, char const* message2) {
         if (control) ControlUtils::SetControlTitle(control, text1);
       }
     } else {
+      // Never the status of an earlier query or server: nothing while none
+      // has answered yet, and a word that this one did not answer.
       DisplayIcon(kStatraIconIdle);
+      if (control) {
+        if (fRecords->finished) {
+          CFStringRef noAnswer = PDEBundle::GetLocalizedCFString(CFSTR("No Answer"));
+          ControlUtils::SetControlTitle(control, noAnswer ? noAnswer : CFSTR(""));
+          if (noAnswer) CFRelease(noAnswer);
+        } else {
+          ControlUtils::SetControlTitle(control, CFSTR(""));
+        }
+      }
     }
     if (control) Draw1Control(control);
   }
@@ -594,19 +606,24 @@ void UI_Statra::EnableRefreshButton(bool enable) {
 
 void UI_Statra::HideCMYKControls() {
   for (int i = 0; i < kStatraMaxToners; ++i) {
-    ControlRef level = getControlByID(0, kStatraTonerLevelLabelID + i);
-    ControlRef name = getControlByID(0, kStatraTonerNameLabelID + i);
-    if (level) HideControl(level);
-    if (name) HideControl(name);
+    // Hidden and emptied: nothing of an earlier server stays in them.
+    for (ControlRef label :
+         {getControlByID(0, kStatraTonerLevelLabelID + i), getControlByID(0, kStatraTonerNameLabelID + i)}) {
+      if (!label) continue;
+      HideControl(label);
+      ControlUtils::SetControlTitle(label, CFSTR(""));
+    }
   }
 }
 
 void UI_Statra::HideTrayControls() {
   for (int i = 0; i < kStatraMaxTrays; ++i) {
-    ControlRef name = getControlByID(0, kStatraTrayNameLabelID + i);
-    ControlRef level = getControlByID(0, kStatraTrayLevelLabelID + i);
-    if (name) HideControl(name);
-    if (level) HideControl(level);
+    for (ControlRef label :
+         {getControlByID(0, kStatraTrayNameLabelID + i), getControlByID(0, kStatraTrayLevelLabelID + i)}) {
+      if (!label) continue;
+      HideControl(label);
+      ControlUtils::SetControlTitle(label, CFSTR(""));
+    }
   }
 }
 

@@ -120,8 +120,8 @@ struct StatraRecords {
   StatraRecords(const StatraRecords&) = delete;
   StatraRecords& operator=(const StatraRecords&) = delete;
 
-  // Counts, messages and the connected flag cleared (the records stay until
-  // they are replaced or the block goes).
+  // Counts, messages and the connected and finished flags cleared (the
+  // records stay until they are replaced or the block goes).
   void Reset();
   void ClearRecords();
   // The record of tray or colorant i (0-based), with the diagnostics
@@ -137,6 +137,9 @@ struct StatraRecords {
   PDE_TrayInfo* trays[kStatraMaxTrays];
   PDE_TonerInfo* toners[kStatraMaxToners];
   bool connected;
+  // Set by the worker when its query is over, answered or not: a block not
+  // connected and finished is a server that did not answer.
+  bool finished;
   SInt32 tonerCount;
   SInt32 trayCount;
   char message2[kStatraMessageSize];

@@ -295,6 +295,39 @@ TEST_F(StatraDrawingTest, StatusLineFollowsTheMessages) {
   EXPECT_EQ(13, Style(kStatraStatusSignature, kStatraHeaderTonerID).size);
 }
 
+// From a server that answered to one that does not: the pane says so, and
+// nothing of the first server (status, icon, trays, toners) is left, drawn
+// or in the labels' texts.
+TEST_F(StatraDrawingTest, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne) {
+  ShowServer("tovak-status");
+  ASSERT_EQ("Ready", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+  ZKIClearCommandLog();
+  panel->AddressPanel()->setIPAddress("tovak-down");
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
+  ASSERT_TRUE(WaitForFetches(1));
+  ASSERT_FALSE(panel->Statra()->IsConnected());
+  EXPECT_EQ("The server does not answer", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconIdle)));
+  EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
+  for (SInt32 id : {130, 150, 133, 153, 200, 500, 203, 503}) {
+    EXPECT_FALSE(IsControlVisible(Control(0, id))) << id;
+    EXPECT_EQ("", LabelText(id)) << id;
+  }
+  ZKIClearAllDrawOps();
+  Draw1Control(Control(kStatraUserPaneSignature, kStatraUserPaneID));
+  EXPECT_TRUE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+  EXPECT_EQ("The server does not answer", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+
+  // Asking again shows no word of the earlier failure until its end is
+  // handled (no event is run before the check), and the answer then.
+  ZKIClearCommandLog();
+  panel->Statra()->SetServerAddress("tovak-status");
+  panel->UpdateStatraUI();
+  EXPECT_EQ("", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_EQ("Ready", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+}
+
 TEST_F(StatraDrawingTest, ServerTextsKeepTheirCharacters) {
   ShowServer("tovak-intl");
   EXPECT_EQ("Papierstau \u2013 Fach 2 \u00f6ffnen", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));

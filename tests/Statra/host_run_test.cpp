@@ -96,3 +96,41 @@ TEST(StatraHostRun, DemoScriptWaitsOutTheConnectTimeOut) {
   EXPECT_EQ(0, run.pane["initialize"]);
   EXPECT_TRUE(SummaryLines(run.pane).empty());
 }
+
+// From a server that answers to one that does not, as the user meets it:
+// after the alert the pane says the server does not answer, and neither the
+// first server's status nor its trays and toners are shown or summed up.
+TEST(StatraHostRun, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne) {
+  StatraEnvironment env;
+  TempDir dir;
+  StorePrinterAddress("Tovak Test", "tovak-status");
+  std::string script = dir / "down.ui";
+  WriteFile(script,
+            "waitcmd ZKFe 15000\n"
+            "expect Stat 1002 text \"Ready\"\n"
+            "answer \"Two-Way Communication\" ok {\n"
+            "  clear paed 0\n"
+            "  type paed 0 \"tovak-down\"\n"
+            "}\n"
+            "answer \"Two Line Sheet\" ok\n"
+            "click conf 10\n"
+            "waitcmd ZKFe 15000\n"
+            "expect alert \"does not answer\"\n"
+            "expect Stat 1002 text \"The server does not answer\"\n"
+            "expect Stat 1 visible\n"
+            "expect Stat 3 hidden\n"
+            "expect 0 130 hidden\n"
+            "expect 0 130 text \"\"\n"
+            "expect 0 150 hidden\n"
+            "expect 0 200 hidden\n"
+            "expect 0 200 text \"\"\n"
+            "expect 0 500 hidden\n");
+  HostRun run = PlayDialog(script);
+  ASSERT_EQ(0, run.status) << run.errors << run.output;
+  std::vector<std::string> alerts;
+  for (const auto& event : run.pane["events"])
+    if (event["kind"] == "alert")
+      alerts.push_back(std::string(event["button"]) + (event["answered"] ? " answered" : ""));
+  EXPECT_EQ((std::vector<std::string>{"OK answered"}), alerts);
+  EXPECT_TRUE(SummaryLines(run.pane).empty());
+}
