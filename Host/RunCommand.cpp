@@ -532,13 +532,23 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
     run.initialize = table->Initialize(context, &run.flags, 0, parent, session);
     run.Record("Initialize", run.initialize);
     if (*run.initialize != noErr) run.refusal = RefusalReason(path, ppdPath, ppd, compiledPPD);
+    // The dialog makes room for the pane as Initialize left it: a pane that
+    // grew its user pane to hold what it placed is shown whole.
+    if (dialog && parent) {
+      Rect grown, content;
+      GetControlBounds(parent, &grown);
+      GetWindowPortBounds(dialog, &content);
+      SInt16 width = std::max<SInt16>(content.right, (SInt16)(grown.right + 20));
+      SInt16 height = std::max<SInt16>(content.bottom, (SInt16)(grown.bottom + 40));
+      if (width != content.right || height != content.bottom) SizeWindow(dialog, width, height, true);
+    }
     run.Record("Open", table->Open(context));
     if (uiScript != nullptr) {
       std::string error;
       ZKIUIScript script = *uiScript;
-      // The dialog's sync of the pane from the print settings, as when it
-      // shows the pane again; what the pane answers is reported, not a
-      // failure of the script.
+      // The dialog's syncs of the pane: from the print settings, as when
+      // it shows the pane again, or towards them, as when the pane is left;
+      // what the pane answers is reported, not a failure of the script.
       script.setSyncHandler([&](bool towardsPane) -> OSStatus {
         run.Record("Sync", table->Sync(context, session, towardsPane), towardsPane ? "pane" : "job");
         return noErr;
@@ -651,7 +661,8 @@ void PrintListing(const ZKIUIListing& listing, std::ostream& out) {
         << Literal(c.title);
     if (!c.text.empty()) out << " text " << Literal(c.text);
     out << " value " << c.value << (c.visible ? " visible" : " hidden") << (c.enabled ? " enabled" : " disabled")
-        << "\n";
+        << " bounds " << c.bounds.top << " " << c.bounds.left << " " << c.bounds.bottom << " " << c.bounds.right
+        << (c.outside ? " outside" : "") << "\n";
   }
 }
 
@@ -776,7 +787,13 @@ json ToJson(const BundleRun& run) {
                           {"value", c.value},
                           {"visible", c.visible},
                           {"enabled", c.enabled},
-                          {"depth", c.depth}});
+                          {"depth", c.depth},
+                          {"bounds",
+                           {{"top", c.bounds.top},
+                            {"left", c.bounds.left},
+                            {"bottom", c.bounds.bottom},
+                            {"right", c.bounds.right}}},
+                          {"outside", c.outside}});
     j["listings"].push_back({{"line", listing.line}, {"window", listing.window}, {"controls", controls}});
   }
   j["events"] = json::array();

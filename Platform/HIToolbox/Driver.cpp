@@ -45,7 +45,16 @@ OSStatus checkClickable(ControlRef c) {
   return noErr;
 }
 
-void listControls(ControlRef c, int depth, std::vector<ZKIControlInfo>* out) {
+bool within(const Rect& inner, const Rect& outer) {
+  if (outer.bottom <= outer.top || outer.right <= outer.left) return false;  // no room at all
+  return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
+         inner.right <= outer.right;
+}
+
+// The controls embedded in c, each with the room it is shown in: the
+// window's content and, below the window's root, the bounds of the control
+// it is embedded in there (in the print dialog, the pane).
+void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKIControlInfo>* out) {
   for (ControlRef k : c->children) {
     ZKIControlInfo i;
     i.id = k->id;
@@ -59,8 +68,12 @@ void listControls(ControlRef c, int depth, std::vector<ZKIControlInfo>* out) {
     i.visible = visibleInTree(k);
     i.enabled = enabledInTree(k);
     i.depth = depth;
+    i.bounds = k->bounds;
+    i.outside = !within(k->bounds, room);
     out->push_back(i);
-    listControls(k, depth + 1, out);
+    Rect inner = room;
+    if (depth == 0) SectRect(&room, &k->bounds, &inner);
+    listControls(k, depth + 1, inner, out);
   }
 }
 
@@ -117,7 +130,10 @@ void ZKIClearUserEventLog() {
 
 std::vector<ZKIControlInfo> ZKIListControls(WindowRef window) {
   std::vector<ZKIControlInfo> out;
-  if (liveWindow(window) && window->root) listControls(window->root, 0, &out);
+  if (!liveWindow(window) || !window->root) return out;
+  Rect content;
+  GetWindowPortBounds(window, &content);
+  listControls(window->root, 0, content, &out);
   return out;
 }
 

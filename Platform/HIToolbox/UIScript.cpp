@@ -607,14 +607,19 @@ struct PumpStep : Action {
   }
 };
 
+// sync pane: the dialog syncs the pane from the print settings (showing
+// the pane again); sync job: towards the print settings (leaving it).
 struct SyncStep : Action {
+  bool towardsPane = true;
   static ActionPtr read(Reader& in) {
-    if (in.tok.size() != 1 || !in.tok[0].bare("pane")) return in.fail("sync pane");
-    return std::make_unique<SyncStep>();
+    if (in.tok.size() != 1 || !(in.tok[0].bare("pane") || in.tok[0].bare("job"))) return in.fail("sync pane|job");
+    auto s = std::make_unique<SyncStep>();
+    s->towardsPane = in.tok[0].bare("pane");
+    return s;
   }
   OSStatus run(Runner& r) const override {
     if (!r.sync) return r.fail(kZKIDriverNoDialogErr, "no dialog to sync the pane");
-    OSStatus e = r.sync(true);
+    OSStatus e = r.sync(towardsPane);
     ZKIRunPendingEvents();
     return e ? r.fail(e, "the sync failed (" + std::to_string(e) + ")") : (OSStatus)noErr;
   }

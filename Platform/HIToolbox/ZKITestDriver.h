@@ -84,6 +84,9 @@
 //                                   print settings, as when it shows the
 //                                   pane again (the script's runner says
 //                                   what that calls: setSyncHandler)
+//   sync job                        the dialog syncs the pane towards the
+//                                   print settings, as when the pane is
+//                                   left
 //   list                            list the controls of the current window,
 //                                   one a line (the script's runner says
 //                                   where to: setListHandler)
@@ -294,6 +297,12 @@ struct ZKIControlInfo {
   bool visible = false;     // itself and every control it is embedded in
   bool enabled = false;
   int depth = 0;            // 0: embedded in the window's root control
+  Rect bounds = {0, 0, 0, 0};  // in the window's coordinates
+  bool outside = false;     // not wholly within the window's content and,
+                            // deeper than depth 0, the bounds of the depth-0
+                            // control that holds it (in the print dialog,
+                            // the pane): a person sees it cut off, or not
+                            // at all
 };
 ZKI_EXPORT std::vector<ZKIControlInfo> ZKIListControls(WindowRef window);
 struct ZKIUIListing {
@@ -340,8 +349,8 @@ class ZKI_EXPORT ZKIUIScript {
   // its first other step (or at its end), so that those steps answer a
   // dialog the pane brings up as it opens.
   void runWaitingEventsAfterLeadingAnswers() { runWaitingEvents_ = true; }
-  // What a `sync pane` step calls: the dialog's sync of the pane (true:
-  // towards the pane). A step fails with the handler's answer when it is not
+  // What a `sync pane` or `sync job` step calls: the dialog's sync of the
+  // pane (true: towards the pane, false: towards the print settings). A step fails with the handler's answer when it is not
   // noErr, and with kZKIDriverNoDialogErr when there is no handler.
   void setSyncHandler(std::function<OSStatus(bool towardsPane)> handler) { sync_ = std::move(handler); }
   // Where a `list` step's listing goes; without a handler it goes nowhere.

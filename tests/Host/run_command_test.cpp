@@ -296,10 +296,10 @@ TEST_F(HostRun, ScriptSyncsThePaneFromThePrintSettings) {
   EXPECT_EQ(SummaryValue(doc[0], "Saved syncs"), "3");
   if (doc[0]["jobTicket"]["path"].is_string()) written.insert(doc[0]["jobTicket"]["path"].get<std::string>());
 
-  std::ofstream(script) << "\nsync job\n";
+  std::ofstream(script) << "\nsync jobs\n";
   RunResult bad = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
   EXPECT_EQ(bad.status, 1);
-  EXPECT_EQ(bad.err, "pdehost run: " + script + ":2: sync pane\n");
+  EXPECT_EQ(bad.err, "pdehost run: " + script + ":2: sync pane|job\n");
 }
 
 // A settings file that cannot be used is named with what is wrong with

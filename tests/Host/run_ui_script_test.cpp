@@ -119,8 +119,9 @@ TEST_F(HostRun, PaneLinesNameTheirBundle) {
 }
 
 // waitcmd counts a command the dialog handled after it opened the pane,
-// also one handled before the script's first step (as a worker's end that
-// comes early); each counts once.
+// also one handled before the script's first step (the test pane runs the
+// events waiting as it opens: a worker's end that came early); each counts
+// once.
 TEST_F(HostRun, WaitcmdCountsACommandThatCameBeforeTheScript) {
   std::string script = dir + "/early.ui";
   std::ofstream(script) << "waitcmd ZKFe 100\n";
@@ -237,6 +238,41 @@ TEST_F(HostRun, WhatThePanesToldTheUserIsReported) {
   for (const char* line : lines) EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n---\n" << text.out;
 }
 
+// `sync job` then `sync pane` plays leaving the pane and coming back: the
+// booklet margin taken is in the print settings and comes back into the
+// field; `sync pane` alone rebuilds the pane from settings that do not hold
+// it yet.
+TEST_F(HostRun, LeavingThePaneAndComingBackKeepsWhatItTook) {
+  struct Case {
+    const char* syncs;
+    const char* field;
+    const char* margin;  // as the job sends it
+    std::vector<std::string> order;
+  } cases[] = {
+      {"sync job\nsync pane\n", "15.00", "*ZKBookMargin 15\n", {"Open", "Sync job", "Sync pane", "Sync job", "GetSummaryText"}},
+      {"sync pane\n", "10.00", "*ZKBookMargin 10\n", {"Open", "Sync pane", "Sync job", "GetSummaryText"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.syncs);
+    std::string script = dir + "/leave.ui";
+    std::ofstream(script) << "type Edit 1010 \"15\"\nkey Edit 1010 return\n"
+                          << c.syncs << "expect Edit 1010 text \"" << c.field << "\"\n";
+    json doc = CallJson({"--ppd", kSamplePPD, Pane("Foldana"), "--ui", script});
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+    ASSERT_EQ(doc[0]["jobTicket"]["fragments"].size(), 1u);
+    EXPECT_NE(doc[0]["jobTicket"]["fragments"][0]["data"].get<std::string>().find(c.margin), std::string::npos)
+        << doc[0]["jobTicket"];
+    std::vector<std::string> order;
+    for (const json& e : doc[0]["entries"]) {
+      std::string entry = e["entry"];
+      if (entry == "Open" || entry == "Sync" || entry == "GetSummaryText")
+        order.push_back(entry + (e.contains("towards") ? " " + e["towards"].get<std::string>() : ""));
+    }
+    EXPECT_EQ(order, c.order);
+  }
+}
+
 // `list` shows the current window's controls under the bundle, one a line,
 // and in the bundle's object with --json.
 TEST_F(HostRun, ListStepShowsTheControls) {
@@ -247,10 +283,10 @@ TEST_F(HostRun, ListStepShowsTheControls) {
   ASSERT_EQ(text.status, 0) << text.err;
   const char* listing =
       "  list \"Print\" (line 1):\n"
-      "    0 0 upan title \"\" value 0 visible enabled\n"
-      "      'Fldn' 0 upan title \"\" value 0 visible enabled\n";
+      "    0 0 upan title \"\" value 0 visible enabled bounds 20 20 120 520\n"
+      "      'Fldn' 0 upan title \"\" value 0 visible enabled bounds 20 20 120 520\n";
   EXPECT_NE(text.out.find(listing), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("        'Cntl' 1020 popb title \"Units:\" text \"mm\" value 1 visible enabled\n"),
+  EXPECT_NE(text.out.find("        'Cntl' 1020 popb title \"Units:\" text \"mm\" value 1 visible enabled bounds 70 340 90 480\n"),
             std::string::npos)
       << text.out;
 
@@ -264,7 +300,43 @@ TEST_F(HostRun, ListStepShowsTheControls) {
   for (const json& c : l["controls"])
     if (c["signature"] == "Cntl" && c["id"] == 1020) units = c;
   EXPECT_EQ(units, json::parse(R"({"signature": "Cntl", "id": 1020, "kind": "popb", "title": "Units:", "text": "mm",
-                                   "value": 1, "visible": true, "enabled": true, "depth": 2})"));
+                                   "value": 1, "visible": true, "enabled": true, "depth": 2,
+                                   "bounds": {"top": 70, "left": 340, "bottom": 90, "right": 480},
+                                   "outside": false})"));
+}
+
+// A listing gives each control's bounds in the window and marks what lies
+// outside the pane: the test pane puts 'TstP' 1 in its user pane and 'TstP' 2
+// just below it; the second test pane grows its user pane, as a panel that
+// holds what it places does, and the dialog makes room for it: its 'TstP' 3,
+// beyond the pane's first size, is seen.
+TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
+  std::string script = dir + "/list.ui";
+  std::ofstream(script) << "list\n";
+  std::vector<std::string> args = {"--ppd", kSamplePPD, Bundle("TestPane"), Bundle("TestPaneB"), "--ui", script};
+  RunResult text = Call(args);
+  ASSERT_EQ(text.status, 0) << text.err;
+  const char* lines[] = {
+      "  list \"Print\" (line 1):\n    0 0 upan title \"\" value 0 visible enabled bounds 20 20 220 545\n"
+      "      'TstP' 1 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 30 30 46 130\n"
+      "      'TstP' 2 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 224 30 240 130 outside\n",
+      "  list \"Print\" (line 1):\n    0 0 upan title \"\" value 0 visible enabled bounds 20 20 220 520\n"
+      "      'TstP' 1 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 30 30 46 130\n"
+      "      'TstP' 2 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 124 30 140 130\n"
+      "      'TstP' 3 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 180 30 196 130\n",
+  };
+  for (const char* line : lines) EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n---\n" << text.out;
+
+  json doc = CallJson(args);
+  ASSERT_EQ(doc.size(), 2u);
+  ASSERT_EQ(doc[0]["listings"].size(), 1u);
+  const json& controls = doc[0]["listings"][0]["controls"];
+  ASSERT_EQ(controls.size(), 3u);
+  EXPECT_EQ(controls[0]["bounds"], json::parse(R"({"top": 20, "left": 20, "bottom": 220, "right": 545})"));
+  EXPECT_EQ(controls[1]["outside"], false);
+  EXPECT_EQ(controls[2]["bounds"], json::parse(R"({"top": 224, "left": 30, "bottom": 240, "right": 130})"));
+  EXPECT_EQ(controls[2]["outside"], true);
+  for (const json& c : doc[1]["listings"][0]["controls"]) EXPECT_EQ(c["outside"], false) << c;
 }
 
 // Every example of docs/ui-scripts.md plays on the sample printer as

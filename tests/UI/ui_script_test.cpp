@@ -1,6 +1,7 @@
 // UI scripts: the format's errors, and a pane driven as a person would:
 // clicks, keys, a modal dialog and a worker's progress events.
 
+#include <map>
 #include <thread>
 
 #include "ui_fixture.h"
@@ -236,6 +237,20 @@ TEST_F(UITest, SyncStepCallsTheDialogsSyncOrFailsWithoutOne) {
   EXPECT_EQ(calls, std::vector<bool>{true});
   EXPECT_EQ(GetControl32BitValue(check), 1);
 
+  // Leaving the pane and coming back: towards the job, then the pane.
+  calls.clear();
+  ASSERT_TRUE(script.parse("sync job\nsync pane\n", &err)) << err;
+  script.setSyncHandler([&](bool towardsPane) {
+    calls.push_back(towardsPane);
+    return noErr;
+  });
+  EXPECT_EQ(script.run(w, &err), noErr) << err;
+  EXPECT_EQ(calls, (std::vector<bool>{false, true}));
+  EXPECT_FALSE(script.parse("sync\n", &err));
+  EXPECT_EQ(err, "line 1: sync pane|job");
+  EXPECT_FALSE(script.parse("sync printer\n", &err));
+  EXPECT_EQ(err, "line 1: sync pane|job");
+
   // The dialog's answer is the step's.
   script.setSyncHandler([](bool) { return OSStatus(-108); });
   EXPECT_EQ(script.run(w, &err), -108);
@@ -342,6 +357,69 @@ TEST_F(UITest, ListStepListsTheCurrentWindowsControls) {
     EXPECT_EQ(c.text, "");
   }
   EXPECT_TRUE(seen);
+}
+
+// A listing gives each control's bounds in the window and marks one that a
+// person does not see whole: beyond the window's content, or, embedded in a
+// control at the window's top level (the print dialog's pane), beyond it.
+TEST_F(UITest, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
+  Rect frame = {50, 50, 250, 450};  // content 200 x 400
+  WindowRef w = nullptr;
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &frame, &w), noErr);
+  Rect paneBounds = {20, 20, 120, 320};
+  ControlRef pane = nullptr;
+  ASSERT_EQ(CreateUserPaneControl(w, &paneBounds, kControlSupportsEmbedding, &pane), noErr);
+  ControlID paneID = {FCC("pane"), 0};
+  SetControlID(pane, &paneID);
+  struct Case {
+    SInt32 id;
+    Rect bounds;
+    bool inPane;  // embedded in the pane, else at the window's top level
+    bool outside;
+  } cases[] = {
+      {1, {30, 30, 46, 130}, true, false},      // inside
+      {2, {20, 20, 120, 320}, true, false},     // the pane's whole room
+      {3, {110, 30, 126, 130}, true, true},     // cut off at the pane's bottom
+      {4, {130, 30, 146, 130}, true, true},     // below the pane, in the window
+      {5, {30, 310, 46, 330}, true, true},      // across its right side
+      {6, {150, 30, 166, 130}, false, false},   // below the pane, at the top level
+      {7, {190, 30, 206, 130}, false, true},    // beyond the window's content
+      {8, {-10, 30, 6, 130}, false, true},      // above it
+  };
+  for (const Case& c : cases) {
+    ControlRef control = nullptr;
+    ASSERT_EQ(CreateStaticTextControl(w, &c.bounds, nullptr, nullptr, &control), noErr);
+    ControlID id = {FCC("capt"), c.id};
+    SetControlID(control, &id);
+    if (c.inPane) {
+      ASSERT_EQ(EmbedControl(control, pane), noErr);
+    }
+  }
+  // A control in a box inside the pane is seen where the pane has room,
+  // whatever the box's own bounds.
+  Rect boxBounds = {30, 150, 60, 250}, inBoxBounds = {70, 150, 86, 250};
+  ControlRef box = nullptr, inBox = nullptr;
+  ASSERT_EQ(CreateUserPaneControl(w, &boxBounds, kControlSupportsEmbedding, &box), noErr);
+  ASSERT_EQ(EmbedControl(box, pane), noErr);
+  ASSERT_EQ(CreateStaticTextControl(w, &inBoxBounds, nullptr, nullptr, &inBox), noErr);
+  ControlID inBoxID = {FCC("capt"), 9};
+  SetControlID(inBox, &inBoxID);
+  ASSERT_EQ(EmbedControl(inBox, box), noErr);
+
+  std::map<SInt32, ZKIControlInfo> seen;
+  for (const ZKIControlInfo& c : ZKIListControls(w))
+    if (c.id.signature == FCC("capt")) seen[c.id.id] = c;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(seen.count(c.id));
+    const Rect& b = seen[c.id].bounds;
+    EXPECT_EQ(std::vector<int>({b.top, b.left, b.bottom, b.right}),
+              std::vector<int>({c.bounds.top, c.bounds.left, c.bounds.bottom, c.bounds.right}));
+    EXPECT_EQ(seen[c.id].outside, c.outside);
+  }
+  ASSERT_TRUE(seen.count(9));
+  EXPECT_FALSE(seen[9].outside);
+  DisposeWindow(w);
 }
 
 // An answer's steps run when its dialog comes, which may be after the run

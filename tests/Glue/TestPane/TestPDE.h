@@ -40,6 +40,8 @@ class TestPDE {
   // Feature code of every control with PostScript, each keyword at -9
   // before its code at 81.
   bool OutPostscriptData(class ZKIJobTicket& jobTicket);
+  // Places the captions the host's listings are tested with.
+  void PlaceCaptions();
 
   PMPrintSession mSession;
   long mReference;
