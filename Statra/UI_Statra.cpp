@@ -164,8 +164,8 @@ SInt16 Clamp16(double value) {
 }
 
 // The rows of the tray gauges in an area whose top is areaTop: eight trays
-// or more get the smaller rows. Every row starts inside the area (below the
-// trays' header) and ten of the smaller rows fill its height.
+// or more get the smaller rows. Both sizes start at the area's top, below
+// the trays' header, and ten of the smaller rows fill the area's height.
 struct TrayRows {
   TrayRows(int count, int areaTop)
       : small(count >= 8),
