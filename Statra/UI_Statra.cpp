@@ -530,8 +530,8 @@ void UI_Statra::DumpStatus(char const* message1, char const* message2) {
         if (control) ControlUtils::SetControlTitle(control, text1);
       }
     } else {
-      // Never the status of an earlier query or server: nothing while none
-      // has answered yet, and a word that this one did not answer.
+      // Never the status of an earlier query or server: empty until the
+      // query has ended, then a word that the server did not answer.
       DisplayIcon(kStatraIconIdle);
       if (control) {
         if (fRecords->finished) {
