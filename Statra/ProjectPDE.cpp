@@ -16,8 +16,10 @@
 
 namespace {
 
+// The height holds the address strip, the status line and ten rows of
+// trays (the nib's window and user pane have the same size).
 const unsigned long kStatraPaneWidth = 525;
-const unsigned long kStatraPaneHeight = 200;
+const unsigned long kStatraPaneHeight = 314;
 
 // The summary's line counter, shared by every data object of the process.
 int gSummaryLine = 0;

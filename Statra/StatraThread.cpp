@@ -165,7 +165,10 @@ void* StatraThread::threadProc(void*) {
   fLink.updateProgress(kStatraStepDone, nullptr, 0);
   fLink.endProgress(0, nullptr, 0);
   // Everything the main thread reads is written: it may draw from now on.
-  if (fRecords) fRecords->SetQueryRunning(false);
+  if (fRecords) {
+    fRecords->finished = true;
+    fRecords->SetQueryRunning(false);
+  }
   return nullptr;
 }
 

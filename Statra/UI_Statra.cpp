@@ -164,14 +164,15 @@ SInt16 Clamp16(double value) {
 }
 
 // The rows of the tray gauges in an area whose top is areaTop: eight trays
-// or more get the smaller rows, lifted by 6 pixels.
+// or more get the smaller rows. Both sizes start at the area's top, below
+// the trays' header, and ten of the smaller rows fill the area's height.
 struct TrayRows {
   TrayRows(int count, int areaTop)
       : small(count >= 8),
         height(small ? 14 : 17),
         gap(small ? 8 : 10),
         tabHeight(small ? 12 : 15),
-        firstTop(small ? areaTop - 6 : areaTop),
+        firstTop(areaTop),
         numberDrop((tabHeight - 8) / 2) {}
   // The bottom of tray i's gauge.
   int Bottom(int i) const { return firstTop + height + i * (height + gap); }
@@ -316,7 +317,7 @@ CFStringRef GetLocalizedColorName(CFStringRef value) {
 // UI_Statra
 
 StatraRecords::StatraRecords()
-    : trays(), toners(), connected(false), tonerCount(0), trayCount(0), queryRunning(false) {
+    : trays(), toners(), connected(false), finished(false), tonerCount(0), trayCount(0), queryRunning(false) {
   message1[0] = '\0';
   message2[0] = '\0';
 }
@@ -327,6 +328,7 @@ void StatraRecords::Reset() {
   tonerCount = 0;
   trayCount = 0;
   connected = false;
+  finished = false;
   message1[0] = '\0';
   message2[0] = '\0';
 }
@@ -340,6 +342,7 @@ void StatraRecords::ClearRecords() {
     delete toner;
     toner = nullptr;
   }
+  moreToners.clear();
 }
 
 // ---------------------------------------------------------------------------
@@ -421,12 +424,13 @@ void UI_Statra::QueryMarlin(char const* address, StatraRecords* target, Progress
         target->trayCount = i + 1;
       }
       target->tonerCount = 0;
+      target->moreToners.clear();
       i = 0;
       for (ServerDevice::ColorIterator it = device->ColorInfoBegin(); it != device->ColorInfoEnd(); ++it, ++i) {
-        // The pane has room for seven toners; further colorants are left out.
-        if (i >= kStatraMaxToners) break;
+        // The pane has bars for seven toners; further colorants are kept
+        // for the summary.
         target->DumpColorInfo(*it, i);
-        target->tonerCount = i + 1;
+        if (i < kStatraMaxToners) target->tonerCount = i + 1;
       }
     }
   }
@@ -446,7 +450,7 @@ void StatraRecords::DumpTrayInfo(TrayInfo* tray, int i) {
 }
 
 void StatraRecords::DumpColorInfo(DeviceColorInfo* colorant, int i) {
-  if (!colorant || i < 0 || i >= kStatraMaxToners) return;
+  if (!colorant || i < 0) return;
   fprintf(stderr, "----- Color Info -----\n");
   fprintf(stderr, "%s\n", Utf8(colorant->GetColorName()).c_str());
   fprintf(stderr, "Max Level = %d.  Current Level = %d.\n", colorant->GetMaxCapacity(), colorant->GetCurrentLevel());
@@ -454,8 +458,14 @@ void StatraRecords::DumpColorInfo(DeviceColorInfo* colorant, int i) {
       PDE_TonerInfo(GetLocalizedColorName(colorant->GetColorName()),
                     GetTonerLevel(colorant->GetCurrentLevel(), colorant->GetMaxCapacity()),
                     GetColorIntensity(colorant->GetColorName()));
-  delete toners[i];
-  toners[i] = record;
+  if (i < kStatraMaxToners) {
+    delete toners[i];
+    toners[i] = record;
+  } else if (record && static_cast<size_t>(i - kStatraMaxToners) == moreToners.size()) {
+    moreToners.emplace_back(record);
+  } else {
+    delete record;
+  }
 }
 
 // -- drawing (main thread) --------------------------------------------------
@@ -520,7 +530,18 @@ void UI_Statra::DumpStatus(char const* message1, char const* message2) {
         if (control) ControlUtils::SetControlTitle(control, text1);
       }
     } else {
+      // Never the status of an earlier query or server: empty until the
+      // query has ended, then a word that the server did not answer.
       DisplayIcon(kStatraIconIdle);
+      if (control) {
+        if (fRecords->finished) {
+          CFStringRef noAnswer = PDEBundle::GetLocalizedCFString(CFSTR("No Answer"));
+          ControlUtils::SetControlTitle(control, noAnswer ? noAnswer : CFSTR(""));
+          if (noAnswer) CFRelease(noAnswer);
+        } else {
+          ControlUtils::SetControlTitle(control, CFSTR(""));
+        }
+      }
     }
     if (control) Draw1Control(control);
   }
@@ -594,19 +615,24 @@ void UI_Statra::EnableRefreshButton(bool enable) {
 
 void UI_Statra::HideCMYKControls() {
   for (int i = 0; i < kStatraMaxToners; ++i) {
-    ControlRef level = getControlByID(0, kStatraTonerLevelLabelID + i);
-    ControlRef name = getControlByID(0, kStatraTonerNameLabelID + i);
-    if (level) HideControl(level);
-    if (name) HideControl(name);
+    // Hidden and emptied: nothing of an earlier server stays in them.
+    for (ControlRef label :
+         {getControlByID(0, kStatraTonerLevelLabelID + i), getControlByID(0, kStatraTonerNameLabelID + i)}) {
+      if (!label) continue;
+      HideControl(label);
+      ControlUtils::SetControlTitle(label, CFSTR(""));
+    }
   }
 }
 
 void UI_Statra::HideTrayControls() {
   for (int i = 0; i < kStatraMaxTrays; ++i) {
-    ControlRef name = getControlByID(0, kStatraTrayNameLabelID + i);
-    ControlRef level = getControlByID(0, kStatraTrayLevelLabelID + i);
-    if (name) HideControl(name);
-    if (level) HideControl(level);
+    for (ControlRef label :
+         {getControlByID(0, kStatraTrayNameLabelID + i), getControlByID(0, kStatraTrayLevelLabelID + i)}) {
+      if (!label) continue;
+      HideControl(label);
+      ControlUtils::SetControlTitle(label, CFSTR(""));
+    }
   }
 }
 
@@ -762,9 +788,12 @@ void UI_Statra::AddTrayLabels(int i) {
     GetControlBounds(nameLabel, &nameBounds);
     GetControlBounds(levelLabel, &levelBounds);
   }
-  if (fTrayRowTops[i] == -1) fTrayRowTops[i] = nameBounds.top;
-  SInt32 top = fTrayRowTops[i];
-  if (count >= 8) top -= 15 + 5 * i;
+  // The labels end where the row's gauge ends, in either size of rows.
+  ControlRef area = getControlByID(kStatraTraySignature, kStatraAreaID);
+  Rect areaBounds = {0, 0, 0, 0};
+  if (area) GetControlBounds(area, &areaBounds);
+  SInt32 top = TrayRows(count, areaBounds.top).Bottom(i) - (nameBounds.bottom - nameBounds.top);
+  fTrayRowTops[i] = top;
   MoveControl(nameLabel, nameBounds.left, static_cast<SInt16>(top));
   MoveControl(levelLabel, levelBounds.left, static_cast<SInt16>(top));
 
@@ -784,28 +813,29 @@ bool UI_Statra::PrepareSummary(CFMutableStringRef title, CFMutableStringRef valu
   if (!title || !value || QueryRunning()) return false;
   if (line == 0) {
     if (fRecords->tonerCount < 1) return false;
+    // Every colorant: those with a bar, then those the pane has none for.
+    std::vector<PDE_TonerInfo const*> colorants;
     int count = fRecords->tonerCount < kStatraMaxToners ? fRecords->tonerCount : kStatraMaxToners;
-    bool found = false;
-    for (int slot = 0; slot < count; ++slot) {
-      PDE_TonerInfo* toner = fRecords->toners[slot];
-      if (!toner) continue;
-      if (!found) {
-        // The title comes with the first record, also when slot 0 is empty.
-        char text[256];
-        LocalizedText(CFSTR("Toner Levels"), text, sizeof(text));
-        CFStringRef header = CreateApplicationString(text);
-        if (header) {
-          CFStringReplaceAll(title, header);
-          CFRelease(header);
-        }
-      }
-      found = true;
-      if (toner->name) CFStringAppend(value, toner->name);
+    for (int slot = 0; slot < count; ++slot)
+      if (fRecords->toners[slot]) colorants.push_back(fRecords->toners[slot]);
+    for (auto const& more : fRecords->moreToners) colorants.push_back(more.get());
+    if (colorants.empty()) return false;
+    // The title comes with the first record, also when slot 0 is empty.
+    char text[256];
+    LocalizedText(CFSTR("Toner Levels"), text, sizeof(text));
+    CFStringRef header = CreateApplicationString(text);
+    if (header) {
+      CFStringReplaceAll(title, header);
+      CFRelease(header);
+    }
+    for (size_t n = 0; n < colorants.size(); ++n) {
+      if (colorants[n]->name) CFStringAppend(value, colorants[n]->name);
       char number[32];
-      snprintf(number, sizeof(number), slot == count - 1 ? " %d%%" : " %d%%, ", static_cast<int>(toner->level));
+      snprintf(number, sizeof(number), n + 1 == colorants.size() ? " %d%%" : " %d%%, ",
+               static_cast<int>(colorants[n]->level));
       CFStringAppendCString(value, number, kCFStringEncodingASCII);
     }
-    return found;
+    return true;
   }
   if (line < 0 || line > fRecords->trayCount || line > kStatraMaxTrays) return false;
   PDE_TrayInfo* tray = fRecords->trays[line - 1];

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
@@ -120,12 +121,12 @@ struct StatraRecords {
   StatraRecords(const StatraRecords&) = delete;
   StatraRecords& operator=(const StatraRecords&) = delete;
 
-  // Counts, messages and the connected flag cleared (the records stay until
-  // they are replaced or the block goes).
+  // Counts, messages and the connected and finished flags cleared (the
+  // records stay until they are replaced or the block goes).
   void Reset();
   void ClearRecords();
   // The record of tray or colorant i (0-based), with the diagnostics
-  // written to standard error.
+  // written to standard error; colorant 7 and later go to moreToners.
   void DumpTrayInfo(TrayInfo* tray, int i);
   void DumpColorInfo(DeviceColorInfo* colorant, int i);
 
@@ -136,7 +137,14 @@ struct StatraRecords {
 
   PDE_TrayInfo* trays[kStatraMaxTrays];
   PDE_TonerInfo* toners[kStatraMaxToners];
+  // The colorants after the seventh, in order: the pane has bars for seven,
+  // the summary names every one. Replaced by each query that reads a
+  // device; read only while the toner count covers them.
+  std::vector<std::unique_ptr<PDE_TonerInfo>> moreToners;
   bool connected;
+  // Set by the worker when its query is over, answered or not: a block not
+  // connected and finished is a server that did not answer.
+  bool finished;
   SInt32 tonerCount;
   SInt32 trayCount;
   char message2[kStatraMessageSize];
@@ -185,6 +193,8 @@ class UI_Statra {
   int TrayCount() const { return fRecords->trayCount; }
   PDE_TrayInfo* Tray(int i) const { return i >= 0 && i < kStatraMaxTrays ? fRecords->trays[i] : nullptr; }
   PDE_TonerInfo* Toner(int i) const { return i >= 0 && i < kStatraMaxToners ? fRecords->toners[i] : nullptr; }
+  // The colorants the pane has no bar for.
+  size_t MoreTonerCount() const { return fRecords->moreToners.size(); }
   char const* Message1() const { return fRecords->message1; }
   char const* Message2() const { return fRecords->message2; }
   // The block a query's worker writes into.
@@ -208,6 +218,7 @@ class UI_Statra {
   static void IconDrawProc(ControlRef control, SInt16 part);
 
  private:
+  // Where each tray row's labels were last placed, -1 before.
   SInt32 fTrayRowTops[kStatraMaxTrays];
   std::shared_ptr<StatraRecords> fRecords;
   bool fInitialized;

@@ -184,20 +184,25 @@ TEST_F(StatraDrawingTest, TrayGaugesTabsNumbersAndLabels) {
   EXPECT_EQ(before.top, panel->Statra()->TrayRowTop(1));
 }
 
+// Ten trays: the smaller rows from the top of the tray area, each row's
+// labels ending where its gauge ends, the last row inside the pane.
 TEST_F(StatraDrawingTest, EightOrMoreTraysUseTheSmallLayout) {
   ShowServer("tovak-many");
-  Rect nameRow1 = Bounds(0, 131);  // as the first drawing placed it
   Rect area = Bounds(kStatraTraySignature, kStatraAreaID);
   int T = area.top, L = area.left;
   ASSERT_EQ(10, panel->Statra()->TrayCount());
   panel->Statra()->DrawTrays();
   for (int i : {0, 9}) {
-    int b = T - 6 + 14 + i * 22;
+    int b = T + 14 + i * 22;
     ASSERT_TRUE(FindOp(ZKI_FOURCC('p', 'a', 'i', 'n'), R(b + 3 - 12, L + 2, b + 3, L + 107))) << i;
     ASSERT_TRUE(FindOp(ZKI_FOURCC('f', 'r', 'a', 'm'), R(b - 17, L + 2, b, L + 72))) << i;
+    EXPECT_EQ(b, Bounds(0, 130 + i).bottom) << i;
+    EXPECT_EQ(b, Bounds(0, 150 + i).bottom) << i;
+    EXPECT_EQ(Bounds(0, 130 + i).top, panel->Statra()->TrayRowTop(i)) << i;
   }
+  EXPECT_LE(T + 14 + 9 * 22 + 3, Bounds(kStatraUserPaneSignature, kStatraUserPaneID).bottom);
   // The tenth tray's number is two characters.
-  int b9 = T - 6 + 14 + 9 * 22;
+  int b9 = T + 14 + 9 * 22;
   bool one = false, zero = false;
   for (const ZKIDrawOp& op : Ops(ZKI_FOURCC('t', 'e', 'x', 't'))) {
     if (op.text == "1" && op.pen.h == L + 91 && op.pen.v == b9 + 3 - 2) one = true;
@@ -205,8 +210,9 @@ TEST_F(StatraDrawingTest, EightOrMoreTraysUseTheSmallLayout) {
   }
   EXPECT_TRUE(one);
   EXPECT_TRUE(zero);
-  // Rows lifted by 15 + 5 i from their first place; small name font.
-  EXPECT_EQ(panel->Statra()->TrayRowTop(1) - 20, nameRow1.top);
+  EXPECT_EQ("Tray 10 (Media 10)", LabelText(139));
+  EXPECT_EQ("90%", LabelText(159));
+  // The small name font.
   EXPECT_EQ(10, Style(0, 131).size);
   EXPECT_EQ(kControlUseSizeMask, Style(0, 131).flags);
 }
@@ -295,6 +301,39 @@ TEST_F(StatraDrawingTest, StatusLineFollowsTheMessages) {
   EXPECT_EQ(13, Style(kStatraStatusSignature, kStatraHeaderTonerID).size);
 }
 
+// From a server that answered to one that does not: the pane says so, and
+// nothing of the first server (status, icon, trays, toners) is left, drawn
+// or in the labels' texts.
+TEST_F(StatraDrawingTest, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne) {
+  ShowServer("tovak-status");
+  ASSERT_EQ("Ready", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+  ZKIClearCommandLog();
+  panel->AddressPanel()->setIPAddress("tovak-down");
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
+  ASSERT_TRUE(WaitForFetches(1));
+  ASSERT_FALSE(panel->Statra()->IsConnected());
+  EXPECT_EQ("The server does not answer", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconIdle)));
+  EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
+  for (SInt32 id : {130, 150, 133, 153, 200, 500, 203, 503}) {
+    EXPECT_FALSE(IsControlVisible(Control(0, id))) << id;
+    EXPECT_EQ("", LabelText(id)) << id;
+  }
+  ZKIClearAllDrawOps();
+  Draw1Control(Control(kStatraUserPaneSignature, kStatraUserPaneID));
+  EXPECT_TRUE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+  EXPECT_EQ("The server does not answer", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+
+  // Asking again shows no word of the earlier failure until its end is
+  // handled (no event is run before the check), and the answer then.
+  ZKIClearCommandLog();
+  panel->Statra()->SetServerAddress("tovak-status");
+  panel->UpdateStatraUI();
+  EXPECT_EQ("", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_EQ("Ready", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
+}
+
 TEST_F(StatraDrawingTest, ServerTextsKeepTheirCharacters) {
   ShowServer("tovak-intl");
   EXPECT_EQ("Papierstau \u2013 Fach 2 \u00f6ffnen", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
@@ -316,7 +355,7 @@ TEST_F(StatraDrawingTest, EachPanelDrawsItsOwnRecords) {
   // A second dialog with its own panel, built later and not shown.
   WindowRef window2 = nullptr;
   ControlRef userPane2 = nullptr;
-  MakeDialogWindow(Rect{100, 100, 400, 700}, Rect{10, 20, 210, 545}, &window2, &userPane2);
+  MakeDialogWindow(Rect{100, 100, 450, 700}, Rect{10, 20, 324, 545}, &window2, &userPane2);
   PDEData data2(session->get(), model->get(), nullptr);
   ASSERT_TRUE(data2.Valid());
   {
@@ -375,7 +414,8 @@ bool Contains(const Rect& outer, const Rect& inner) {
 }  // namespace
 
 // The nib's place for the address strip is large enough for it: the strip
-// is built, with its configure button, inside the 525 x 200 pane, and none
+// is built, with its configure button, inside the pane of the size the
+// dialog is told, and none
 // of its controls (the address caption's 40 pixels included) overlaps a
 // control of the pane's own; only the panes holding everything hold it.
 TEST_F(StatraDrawingTest, TheAddressStripFitsThePaneBesideTheOtherControls) {
@@ -387,8 +427,10 @@ TEST_F(StatraDrawingTest, TheAddressStripFitsThePaneBesideTheOtherControls) {
   ASSERT_TRUE(Control(kConfigureButtonSignature, kIPAddressPanelControlID));
   Rect pane;
   GetControlBounds(userPane, &pane);
-  EXPECT_EQ(200, pane.bottom - pane.top);
-  EXPECT_EQ(525, pane.right - pane.left);
+  unsigned long width = 0, height = 0;
+  ProjectPDE::PaneSize(width, height);
+  EXPECT_EQ(static_cast<int>(height), pane.bottom - pane.top);
+  EXPECT_EQ(static_cast<int>(width), pane.right - pane.left);
 
   std::vector<ControlRef> stripControls, all;
   Subtree(strip->getControlRef(), stripControls);
@@ -415,6 +457,74 @@ TEST_F(StatraDrawingTest, TheAddressStripFitsThePaneBesideTheOtherControls) {
       GetControlBounds(c, &r);
       EXPECT_FALSE(SectRect(&r, &o, &overlap))
           << "\"" << ZKIControlText(c) << "\" overlaps " << Signature(id.signature) << " " << id.id;
+    }
+  }
+}
+
+// Every tray the server has and the seven toners are shown inside the pane
+// (of the size the dialog is told) and no control shown overlaps another,
+// in the normal rows (four and seven trays) and the smaller ones (nine and
+// ten), with numeric and with loaded-or-empty levels; each gauge lies in the
+// pane too.
+TEST_F(StatraDrawingTest, EveryTrayAndTonerIsShownInsideThePaneWithoutOverlaps) {
+  struct Case {
+    const char* server;
+    int trays;
+    int toners;
+  } cases[] = {{"tovak-status", 4, 4}, {"tovak-seven", 7, 1}, {"tovak-nine", 9, 1}, {"tovak-many", 10, 7}};
+  unsigned long width = 0, height = 0;
+  ProjectPDE::PaneSize(width, height);
+  for (bool binPaperLevel : {false, true}) {
+    for (const Case& c : cases) {
+      std::string what = std::string(c.server) + (binPaperLevel ? " with bin paper levels" : "");
+      Build(StatraPPD(binPaperLevel ? kBinPaperLevel : ""), c.server);
+      ShowAndWait();
+      ASSERT_EQ(c.trays, panel->Statra()->TrayCount()) << what;
+      Rect pane;
+      GetControlBounds(userPane, &pane);
+      EXPECT_EQ(static_cast<int>(height), pane.bottom - pane.top) << what;
+
+      std::vector<SInt32> shown;
+      for (int i = 0; i < kStatraMaxTrays; ++i)
+        for (SInt32 id : {130 + i, 150 + i}) {
+          EXPECT_EQ(i < c.trays, IsControlVisible(Control(0, id))) << what << " " << id;
+          if (i < c.trays) shown.push_back(id);
+        }
+      for (int i = 0; i < kStatraMaxToners; ++i)
+        for (SInt32 id : {200 + i, 500 + i}) {
+          EXPECT_EQ(i < c.toners, IsControlVisible(Control(0, id))) << what << " " << id;
+          if (i < c.toners) shown.push_back(id);
+        }
+      for (SInt32 id : shown) EXPECT_TRUE(Contains(pane, Bounds(0, id))) << what << " " << id;
+
+      // Against every other control shown in the window, but those that
+      // hold it (the dialog's pane, the pane's user pane) and the areas the
+      // bars and gauges are drawn in, which the labels sit over.
+      std::vector<ControlRef> all;
+      ControlRef root = nullptr;
+      ASSERT_EQ(noErr, GetRootControl(window, &root));
+      Subtree(root, all);
+      for (SInt32 id : shown) {
+        Rect r = Bounds(0, id);
+        for (ControlRef other : all) {
+          if (other == Control(0, id) || !IsControlVisible(other)) continue;
+          Rect o, overlap;
+          GetControlBounds(other, &o);
+          ControlID oid = {0, 0};
+          GetControlID(other, &oid);
+          if (Contains(o, r) || oid.signature == kStatraTonerSignature || oid.signature == kStatraTraySignature)
+            continue;
+          EXPECT_FALSE(SectRect(&r, &o, &overlap)) << what << ": 0 " << id << " overlaps " << Signature(oid.signature)
+                                                   << " " << oid.id << " \"" << ZKIControlText(other) << "\"";
+        }
+      }
+      ZKIClearAllDrawOps();
+      panel->Statra()->DrawTrays();
+      std::vector<ZKIDrawOp> painted = Ops(ZKI_FOURCC('p', 'a', 'i', 'n'));
+      EXPECT_FALSE(painted.empty()) << what;
+      for (const ZKIDrawOp& op : painted) EXPECT_TRUE(Contains(pane, op.rect)) << what;
+      panel.reset();
+      data.reset();
     }
   }
 }

@@ -28,6 +28,14 @@ std::vector<std::string> SummaryLines(const nlohmann::json& pane) {
   return lines;
 }
 
+// The controls of a listing marked outside the pane or the window.
+std::vector<std::string> OutsideControls(const nlohmann::json& listing) {
+  std::vector<std::string> outside;
+  for (const auto& c : listing["controls"])
+    if (c["outside"]) outside.push_back(std::string(c["signature"]) + " " + std::to_string(int(c["id"])));
+  return outside;
+}
+
 }  // namespace
 
 TEST(StatraHostRun, QueryDrawsTheStatusAndFillsTheSummary) {
@@ -95,4 +103,79 @@ TEST(StatraHostRun, DemoScriptWaitsOutTheConnectTimeOut) {
   ASSERT_EQ(0, run.status) << run.errors;
   EXPECT_EQ(0, run.pane["initialize"]);
   EXPECT_TRUE(SummaryLines(run.pane).empty());
+}
+
+// From a server that answers to one that does not, as the user meets it:
+// after the alert the pane says the server does not answer, and neither the
+// first server's status nor its trays and toners are shown or summed up.
+TEST(StatraHostRun, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne) {
+  StatraEnvironment env;
+  TempDir dir;
+  StorePrinterAddress("Tovak Test", "tovak-status");
+  std::string script = dir / "down.ui";
+  WriteFile(script,
+            "waitcmd ZKFe 15000\n"
+            "expect Stat 1002 text \"Ready\"\n"
+            "answer \"Two-Way Communication\" ok {\n"
+            "  clear paed 0\n"
+            "  type paed 0 \"tovak-down\"\n"
+            "}\n"
+            "answer \"Two Line Sheet\" ok\n"
+            "click conf 10\n"
+            "waitcmd ZKFe 15000\n"
+            "expect alert \"does not answer\"\n"
+            "expect Stat 1002 text \"The server does not answer\"\n"
+            "expect Stat 1 visible\n"
+            "expect Stat 3 hidden\n"
+            "expect 0 130 hidden\n"
+            "expect 0 130 text \"\"\n"
+            "expect 0 150 hidden\n"
+            "expect 0 200 hidden\n"
+            "expect 0 200 text \"\"\n"
+            "expect 0 500 hidden\n"
+            "list\n");
+  HostRun run = PlayDialog(script);
+  ASSERT_EQ(0, run.status) << run.errors << run.output;
+  std::vector<std::string> alerts;
+  for (const auto& event : run.pane["events"])
+    if (event["kind"] == "alert")
+      alerts.push_back(std::string(event["button"]) + (event["answered"] ? " answered" : ""));
+  EXPECT_EQ((std::vector<std::string>{"OK answered"}), alerts);
+  EXPECT_TRUE(SummaryLines(run.pane).empty());
+  ASSERT_EQ(1u, run.pane["listings"].size());
+  EXPECT_EQ(std::vector<std::string>(), OutsideControls(run.pane["listings"][0]));
+}
+
+// Ten trays and eight colorants, as a user meets them: every tray's labels
+// are listed visible and none of the pane's controls lies outside the pane
+// or the window; the seven toner bars are labelled and the summary names
+// all eight colorants and every tray.
+TEST(StatraHostRun, TenTraysAndEightColorantsAreAllShown) {
+  StatraEnvironment env;
+  StorePrinterAddress("Tovak Test", "tovak-many");
+  TempDir dir;
+  std::string script = dir / "many.ui";
+  WriteFile(script,
+            "waitcmd ZKFe 15000\n"
+            "expect 0 139 text \"Tray 10 (Media 10)\"\n"
+            "expect 0 159 text \"90%\"\n"
+            "expect 0 506 text \"K\"\n"
+            "list\n");
+  HostRun run = PlayDialog(script);
+  ASSERT_EQ(0, run.status) << run.errors << run.output;
+  ASSERT_EQ(1u, run.pane["listings"].size());
+  EXPECT_EQ(std::vector<std::string>(), OutsideControls(run.pane["listings"][0]));
+  std::vector<int> trays, toners;
+  for (const auto& c : run.pane["listings"][0]["controls"]) {
+    int id = c["id"];
+    if (c["signature"] != "0" || !c["visible"]) continue;
+    if (id >= 130 && id <= 139) trays.push_back(id);
+    if (id >= 500 && id <= 506) toners.push_back(id);
+  }
+  EXPECT_EQ((std::vector<int>{130, 131, 132, 133, 134, 135, 136, 137, 138, 139}), trays);
+  EXPECT_EQ(7u, toners.size());
+  std::vector<std::string> lines = SummaryLines(run.pane);
+  ASSERT_EQ(11u, lines.size());
+  EXPECT_EQ("Toner Levels:R 50%, G 50%, B 50%, C 50%, M 50%, Y 50%, K 50%, N/F 50%", lines[0]);
+  EXPECT_EQ("Tray 10 (Media 10): 90%", lines[10]);
 }

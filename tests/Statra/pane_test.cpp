@@ -26,7 +26,7 @@ class StatraPaneTest : public PaneDialogTest<ProjectPDE> {
   void SetUp() override {
     ZKIResetToolbox();
     env.reset(new StatraEnvironment);
-    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 500, 700}, {10, 10, 210, 535}, &window, &userPane));
+    ASSERT_NO_FATAL_FAILURE(MakeDialogWindow({100, 100, 500, 700}, {10, 10, 324, 535}, &window, &userPane));
     ShowWindow(window);
   }
   void TearDown() override {

@@ -157,14 +157,36 @@ TEST_F(StatraQueryTest, PrinterWithoutAddressAsksForOne) {
   EXPECT_EQ("tovak-warn", Text(ZKITesselPrinterPList().Find(CFSTR("Tovak Test"))));
 }
 
-TEST_F(StatraQueryTest, EighthColorantIsLeftOut) {
+// Eight colorants: seven have a bar in the pane, the summary names all
+// eight, once also when asked again; a server with fewer afterwards leaves
+// none of them behind.
+TEST_F(StatraQueryTest, AnEighthColorantHasNoBarButIsInTheSummary) {
   Build(StatraPPD(), "tovak-many");
   ShowAndWait();
   UI_Statra* statra = panel->Statra();
   EXPECT_EQ(7, statra->TonerCount());
+  EXPECT_EQ(1u, statra->MoreTonerCount());
   EXPECT_EQ(10, statra->TrayCount());
   EXPECT_EQ("K", Text(statra->Toner(6)->name));
   EXPECT_EQ("R", Text(statra->Toner(0)->name));
+  Owned<CFMutableStringRef> title(CFStringCreateMutable(nullptr, 0)), value(CFStringCreateMutable(nullptr, 0));
+  ASSERT_TRUE(statra->PrepareSummary(title, value, 0));
+  EXPECT_EQ("Toner Levels", Text(title));
+  EXPECT_EQ("R 50%, G 50%, B 50%, C 50%, M 50%, Y 50%, K 50%, N/F 50%", Text(value));
+
+  ZKIClearCommandLog();
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraRefreshCommand));
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_EQ(7, statra->TonerCount());
+  EXPECT_EQ(1u, statra->MoreTonerCount());
+  panel->AddressPanel()->setIPAddress("tovak-warn");
+  ZKIClearCommandLog();
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_EQ(0u, statra->MoreTonerCount());
+  Owned<CFMutableStringRef> title2(CFStringCreateMutable(nullptr, 0)), value2(CFStringCreateMutable(nullptr, 0));
+  ASSERT_TRUE(statra->PrepareSummary(title2, value2, 0));
+  EXPECT_EQ("K 25%", Text(value2));
 }
 
 TEST_F(StatraQueryTest, RefreshWhileRunningLetsTheRunningQueryGo) {

@@ -137,7 +137,8 @@ class StatraPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
     env.reset(new StatraEnvironment);
-    MakeDialogWindow(Rect{100, 100, 400, 700}, Rect{10, 20, 210, 545}, &window, &userPane);
+    // The dialog gives the pane its size, 525 x 314.
+    MakeDialogWindow(Rect{100, 100, 450, 700}, Rect{10, 20, 324, 545}, &window, &userPane);
     ASSERT_EQ(noErr, CreateNibReferenceWithCFBundle(PaneBundle(STATRA_BUNDLE_DIR), kStatraIdentity.nibName, &nib));
   }
   void TearDown() override {

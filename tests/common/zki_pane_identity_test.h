@@ -35,7 +35,7 @@ inline const PaneIdentityRow kPaneIdentities[] = {
     {"Glidex", ".print.pde.53A1B089-AE8A-422B-84AF-B149EDB30B03.Gldx", "ZKI1", "Glidex", "Image Shift", 525, 200,
      noErr},
     {"Foldana", ".print.pde.D352A55E-A740-4AB9-AB77-B5875D1EB03A.Fldn", "ZKI1", "Foldana", "Booklet", 500, 100, noErr},
-    {"Statra", ".print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra", "ZKI2", "PDEProject", "Printer Info", 525, 200,
+    {"Statra", ".print.pde.7F6ADE1E-EBC8-45D2-91CB-4FCC61792601.Stra", "ZKI2", "PDEProject", "Printer Info", 525, 314,
      noErr},
 };
 
