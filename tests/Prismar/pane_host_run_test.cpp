@@ -138,6 +138,64 @@ TEST(PrismarHostRun, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions)
   }
 }
 
+// The expert dialog as the listing shows it in two-way mode on the sample
+// server: every server option visible with a visible label, named as the
+// summary names it: the server's name, else the PPD's translation (the
+// server names the simulation method by its bare keyword and black
+// overprint by its keyword, which are no names).
+TEST(PrismarHostRun, EveryServerOptionInTheExpertDialogHasTheSummarysName) {
+  TwoWayHome home;
+  TempDir dir;
+  std::string script = dir / "labels.ui";
+  WriteFile(script,
+            "pane Prismar\n"
+            "waitcmd ZKFe 15000\n"
+            "click sRd1 302\n"
+            "click Cntl 108\n"
+            "window PrismarUI\n"
+            "list\n");
+  HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
+  ASSERT_EQ(0, run.status) << run.errors;
+  std::string path = run.pane["jobTicket"]["path"];
+  unlink(path.c_str());
+  ASSERT_EQ(1u, run.pane["listings"].size());
+  const nlohmann::json& controls = run.pane["listings"][0]["controls"];
+  auto control = [&](const std::string& signature, int id) {
+    for (const auto& c : controls)
+      if (c["signature"] == signature && c["id"] == id) return c;
+    return nlohmann::json();
+  };
+  std::vector<std::string> rows = SummaryRows(run.pane);
+  struct Case {
+    const char* signature;
+    int value;
+    int label;  // 'PZSE' title text; 0: the check box's own title
+    const char* row;
+  } const cases[] = {
+      {"PZSE", 201, 101, "RGB Source: sRGB"},
+      {"PZSE", 203, 103, "CMYK Simulation: SWOP Coated"},
+      {"PZSE", 204, 104, "Output Profile: Plain Paper"},
+      {"BIDI", 206, 106, "Simulation Method: Quick"},
+      {"BIDI", 210, 0, "Black Overprint: Off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_TRUE(Has(rows, c.row));
+    std::string name(c.row, std::string(c.row).find(':'));
+    nlohmann::json value = control(c.signature, c.value);
+    ASSERT_FALSE(value.is_null());
+    EXPECT_TRUE(value["visible"].get<bool>());
+    if (!c.label) {
+      EXPECT_EQ(name, value["title"]);
+      continue;
+    }
+    nlohmann::json label = control("PZSE", c.label);
+    ASSERT_FALSE(label.is_null());
+    EXPECT_TRUE(label["visible"].get<bool>());
+    EXPECT_EQ(value["kind"] == "popb" ? name + ":" : name, label["text"]);
+  }
+}
+
 TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
   TempDir dir;
   std::string settings = dir / "settings.plist";
