@@ -150,6 +150,19 @@ void callHookOnConnection(const char* function, TesselHandle handle) {
   if (server) callHook(function, server);
 }
 
+Session* findSession(Registry& r, TesselSession* session, SessionKind kind);
+
+// The hook for a call on the session, with its connection's server.
+void callHookOnSession(const char* function, TesselSession* session) {
+  std::shared_ptr<const Server> server;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (Session* s = findSession(r, session, kSessionAny)) server = r.connections[s->connection].server;
+  }
+  if (server) callHook(function, server);
+}
+
 Session* findSession(Registry& r, TesselSession* session, SessionKind kind) {
   if (!session || !*session) return nullptr;
   auto s = r.sessions.find(*session);
@@ -330,6 +343,7 @@ TesselStatus OpenSession(const char* function, TesselHandle handle, SessionKind 
 
 TesselStatus CloseSession(const char* function, TesselSession* session, SessionKind kind) {
   Registry& r = registry();
+  callHookOnSession(function, session);
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, function);
   Session* s = findSession(r, session, kind);
