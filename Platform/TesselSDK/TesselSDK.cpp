@@ -85,6 +85,27 @@ Registry& registry() {
 
 std::atomic<SInt32> gAllocations{0};
 
+// The test's hook (TesselSimSetCallHook) and its context, set together.
+struct CallHook {
+  TesselSimCallHook hook = nullptr;
+  void* context = nullptr;
+};
+std::mutex gHookMutex;
+CallHook gHook;
+
+void callHook(const char* function, const char* server) {
+  CallHook h;
+  {
+    std::lock_guard<std::mutex> lock(gHookMutex);
+    h = gHook;
+  }
+  if (h.hook) h.hook(function, server ? server : "", h.context);
+}
+
+void callHook(const char* function, const std::shared_ptr<const Server>& server) {
+  callHook(function, server && !server->names.empty() ? server->names.front().c_str() : "");
+}
+
 double timeoutWait(SInt32 seconds) {
   const char* ms = getenv("ZKI_TESSEL_TIMEOUT_MS");
   if (ms && *ms) return std::max(0.0, atof(ms) / 1000.0);
@@ -116,6 +137,30 @@ Connection* liveConnection(Registry& r, TesselHandle handle) {
   auto c = r.connections.find(h->second);
   if (c == r.connections.end() || !c->second.live) return nullptr;
   return &c->second;
+}
+
+// The hook for a call on the connection, with the connection's server.
+void callHookOnConnection(const char* function, TesselHandle handle) {
+  std::shared_ptr<const Server> server;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (Connection* c = liveConnection(r, handle)) server = c->server;
+  }
+  if (server) callHook(function, server);
+}
+
+Session* findSession(Registry& r, TesselSession* session, SessionKind kind);
+
+// The hook for a call on the session, with its connection's server.
+void callHookOnSession(const char* function, TesselSession* session) {
+  std::shared_ptr<const Server> server;
+  {
+    Registry& r = registry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (Session* s = findSession(r, session, kSessionAny)) server = r.connections[s->connection].server;
+  }
+  if (server) callHook(function, server);
 }
 
 Session* findSession(Registry& r, TesselSession* session, SessionKind kind) {
@@ -215,6 +260,7 @@ CallResult EnterConnection(const char* function, TesselHandle handle) {
     result.connection = c->id;
     spec = outcome(*c, function);
   }
+  callHook(function, result.server);
   sleepFor(spec.delay);
   result.status = spec.status;
   return result;
@@ -238,6 +284,7 @@ CallResult EnterSession(const char* function, TesselSession* session, SessionKin
     result.device = s->device;
     spec = outcome(c, function);
   }
+  callHook(function, result.server);
   sleepFor(spec.delay);
   result.status = spec.status;
   return result;
@@ -266,6 +313,7 @@ TesselStatus OpenSession(const char* function, TesselHandle handle, SessionKind 
     CountCall(function);
     return kTesselErrParam;
   }
+  callHookOnConnection(function, handle);
   CallSpec spec;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -295,6 +343,7 @@ TesselStatus OpenSession(const char* function, TesselHandle handle, SessionKind 
 
 TesselStatus CloseSession(const char* function, TesselSession* session, SessionKind kind) {
   Registry& r = registry();
+  callHookOnSession(function, session);
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, function);
   Session* s = findSession(r, session, kind);
@@ -317,6 +366,7 @@ TesselStatus StartOrRun(TesselHandle handle, TesselTicket* ticket, const char* f
                         UInt32 requestKind,
                         const std::function<TesselStatus(const Server&, ConnectionStore&)>& work) {
   Registry& r = registry();
+  callHookOnConnection(function, handle);
   CallSpec spec;
   std::shared_ptr<const Server> server;
   {
@@ -391,6 +441,7 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
     return kTesselErrParam;
   }
   if (timeout <= 0) timeout = 5;
+  callHook("INIT_connect", server);
 
   std::shared_ptr<const Server> found;
   const char* path = getenv("ZKI_TESSEL_SERVERS");
@@ -580,6 +631,12 @@ void TesselSimResetCallCounts(void) {
 }
 
 SInt32 TesselSimOutstandingAllocations(void) { return gAllocations.load(); }
+
+void TesselSimSetCallHook(TesselSimCallHook hook, void* context) {
+  std::lock_guard<std::mutex> lock(gHookMutex);
+  gHook.hook = hook;
+  gHook.context = context;
+}
 
 SInt32 TesselSimOpenConnections(void) {
   Registry& r = registry();

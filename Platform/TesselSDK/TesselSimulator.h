@@ -24,4 +24,13 @@ ZKI_EXPORT SInt32 TesselSimConnectionTimeout(TesselHandle handle);
 // was read); the message stays valid until the next call.
 ZKI_EXPORT Boolean TesselSimCheckServerList(const char** message);
 
+// A test's stand-in for a server that takes its time: with a hook set, every
+// call that reaches a simulated server (the connect, and each call on a
+// connection or session) calls it first, on the calling thread and outside
+// the simulator's lock, with the call's name and the name the server was
+// asked by (the connect's argument, else the server's first name). The hook
+// may block the caller until the test lets it on. Null removes the hook.
+typedef void (*TesselSimCallHook)(const char* function, const char* server, void* context);
+ZKI_EXPORT void TesselSimSetCallHook(TesselSimCallHook hook, void* context);
+
 ZKI_EXTERN_C_END

@@ -4,12 +4,14 @@
 // second dialog on the same settings file shows the choices again.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include "zki_pane_test_support.h"
 #include "zki_pane_host_test.h"
@@ -57,7 +59,142 @@ std::vector<std::string> SummaryRows(const nlohmann::json& pane) {
   return rows;
 }
 
+// A home whose printer list names the sample printer's server, two-way
+// stored on, and the sample's simulated servers, for the life of the
+// object.
+class TwoWayHome {
+ public:
+  TwoWayHome() {
+    const char* old = getenv("ZKI_TESSEL_SERVERS");
+    mHadServers = old != nullptr;
+    if (old) mOldServers = old;
+    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
+    std::string list = ReadFile(std::string(ZKI_TEST_DATA_DIR) +
+                                "/../samples/home/Library/Preferences/ZKI.TesselPrinter.plist");
+    size_t off = list.find("<false/>");
+    if (off != std::string::npos) list.replace(off, 8, "<true/>");
+    std::string prefs = mDir.path() + "/Library";
+    mkdir(prefs.c_str(), 0755);
+    prefs += "/Preferences";
+    mkdir(prefs.c_str(), 0755);
+    WriteFile(prefs + "/ZKI.TesselPrinter.plist", list);
+  }
+  ~TwoWayHome() {
+    if (mHadServers) setenv("ZKI_TESSEL_SERVERS", mOldServers.c_str(), 1);
+    else unsetenv("ZKI_TESSEL_SERVERS");
+  }
+  std::string path() const { return mDir.path(); }
+
+ private:
+  TempDir mDir;
+  bool mHadServers = false;
+  std::string mOldServers;
+};
+
+// The feature keywords of the job's blocks, in the job's order, and whether
+// each is handed to the printer as a dynamic option.
+std::vector<std::string> JobFeatures(const nlohmann::json& pane) {
+  std::vector<std::string> features;
+  for (const auto& f : pane["jobTicket"]["fragments"]) {
+    std::string data = f["data"];
+    if (f["site"] != 81 || data.rfind("%%BeginFeature: ", 0) != 0) continue;
+    std::string head = data.substr(16, data.find('\n') - 16);
+    features.push_back(head + (data.find("XJXsetDynamicOption } if") != std::string::npos ? " (dynamic)" : ""));
+  }
+  return features;
+}
+
 }  // namespace
+
+// Two-way stored on for the printer: a script's first `waitcmd ZKFe` waits
+// for the server's options, every time; the end of the PPD's own list,
+// which the server's fetch replaces, does not count.
+TEST(PrismarHostRun, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions) {
+  TwoWayHome home;
+  TempDir dir;
+  std::string script = dir / "two-way.ui";
+  WriteFile(script,
+            "pane Prismar\n"
+            "waitcmd ZKFe 15000\n"
+            "click sRd1 302\n"
+            "click Cntl 108\n"
+            "window PrismarUI\n"
+            "choose PZSE 203 \"Euroscale\"\n"
+            "choose PZSE 204 \"Glossy Paper\"\n"
+            "click 'ok  ' 0\n");
+  // The server's options in its order, after the pane's own.
+  const std::vector<std::string> expected = {
+      "*ZKColorMode CMYK",       "*ZKBrightness Normal",   "*ZKImageSmooth Off",
+      "*ZKSeparations False",    "*ZKCompOverprint False", "*ZKRGBOtherGamma G22",
+      "*ZKRGBOtherWtPt D65",     "*ZKBlkOverprint OFF",    "*ZKOutProfile GLOSS (dynamic)",
+      "*ZKRGBOverride SRGB (dynamic)", "*ZKSimSpeed FAST",  "*ZKSimulation EURO (dynamic)"};
+  for (int play = 0; play < 20; ++play) {
+    SCOPED_TRACE("play " + std::to_string(play + 1));
+    HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
+    ASSERT_EQ(0, run.status) << run.errors;
+    std::string path = run.pane["jobTicket"]["path"];
+    unlink(path.c_str());
+    ASSERT_EQ(expected, JobFeatures(run.pane));
+  }
+}
+
+// The expert dialog as the listing shows it in two-way mode on the sample
+// server: every server option visible with a visible label, named as the
+// summary names it: the server's name, else the PPD's translation (the
+// server names the simulation method by its bare keyword and black
+// overprint by its keyword, which are no names).
+TEST(PrismarHostRun, EveryServerOptionInTheExpertDialogHasTheSummarysName) {
+  TwoWayHome home;
+  TempDir dir;
+  std::string script = dir / "labels.ui";
+  WriteFile(script,
+            "pane Prismar\n"
+            "waitcmd ZKFe 15000\n"
+            "click sRd1 302\n"
+            "click Cntl 108\n"
+            "window PrismarUI\n"
+            "list\n");
+  HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
+  ASSERT_EQ(0, run.status) << run.errors;
+  std::string path = run.pane["jobTicket"]["path"];
+  unlink(path.c_str());
+  ASSERT_EQ(1u, run.pane["listings"].size());
+  const nlohmann::json& controls = run.pane["listings"][0]["controls"];
+  auto control = [&](const std::string& signature, int id) {
+    for (const auto& c : controls)
+      if (c["signature"] == signature && c["id"] == id) return c;
+    return nlohmann::json();
+  };
+  std::vector<std::string> rows = SummaryRows(run.pane);
+  struct Case {
+    const char* signature;
+    int value;
+    int label;  // 'PZSE' title text; 0: the check box's own title
+    const char* row;
+  } const cases[] = {
+      {"PZSE", 201, 101, "RGB Source: sRGB"},
+      {"PZSE", 203, 103, "CMYK Simulation: SWOP Coated"},
+      {"PZSE", 204, 104, "Output Profile: Plain Paper"},
+      {"BIDI", 206, 106, "Simulation Method: Quick"},
+      {"BIDI", 210, 0, "Black Overprint: Off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    EXPECT_TRUE(Has(rows, c.row));
+    std::string name(c.row, std::string(c.row).find(':'));
+    nlohmann::json value = control(c.signature, c.value);
+    ASSERT_FALSE(value.is_null());
+    EXPECT_TRUE(value["visible"].get<bool>());
+    if (!c.label) {
+      EXPECT_EQ(name, value["title"]);
+      continue;
+    }
+    nlohmann::json label = control("PZSE", c.label);
+    ASSERT_FALSE(label.is_null());
+    EXPECT_TRUE(label["visible"].get<bool>());
+    EXPECT_EQ(value["kind"] == "popb" ? name + ":" : name, label["text"]);
+  }
+}
 
 TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
   TempDir dir;

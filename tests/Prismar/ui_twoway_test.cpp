@@ -587,8 +587,8 @@ TEST_F(PrismarTwoWayTest, TheSampleServerGivesItsColorOptions) {
   }
   EXPECT_EQ(shown[false], (std::vector<std::string>{"1 RGB Source:", "3 CMYK Simulation:", "6 Simulation Method:",
                                                       "10 Black Overprint", "14 Gamma:", "15 White Point:"}));
-  EXPECT_EQ(shown[true], (std::vector<std::string>{"1 RGB Source:", "3 CMYK Simulation:", "4 Output Profile:", "6 ",
-                                                     "10 ", "14 Gamma:", "15 White Point:"}));
+  EXPECT_EQ(shown[true], (std::vector<std::string>{"1 RGB Source:", "3 CMYK Simulation:", "4 Output Profile:",
+                                                     "6 Simulation Method", "10 ", "14 Gamma:", "15 White Point:"}));
 
   // The server's profile, chosen in the dialog, goes to the printer.
   ASSERT_NO_FATAL_FAILURE(OpenSample("tovak-status", true));

@@ -23,7 +23,8 @@
 // ---------------------------------------------------- PrismarProgressHandler
 
 PrismarProgressHandler::PrismarProgressHandler(WindowRef window, void* data)
-    : ProgressHandler(window, data), mHandler(nullptr), mHandlerProc(nullptr), mArrows(nullptr), mError(0) {
+    : ProgressHandler(window, data), mHandler(nullptr), mHandlerProc(nullptr), mArrows(nullptr), mError(0),
+      mDone(nullptr) {
   if (!window) return;
   mHandlerProc = NewEventHandlerUPP(&PrismarProgressHandler::EventProc);
   EventTypeSpec spec = {kPrismarEventClass, kPrismarEventKind};
@@ -39,6 +40,9 @@ PrismarProgressHandler::PrismarProgressHandler(WindowRef window, void* data)
 }
 
 PrismarProgressHandler::~PrismarProgressHandler() {
+  // The pane no longer shows the fetch: an end of it still in the queue is
+  // nobody's.
+  retractDone();
   if (mHandler) RemoveEventHandler(mHandler);
   if (mHandlerProc) DisposeEventHandlerUPP(mHandlerProc);
   delete mArrows;
@@ -126,15 +130,34 @@ void PrismarProgressHandler::reset() {
   mError.store(0);
 }
 
-void PrismarProgressHandler::done() { PostPrismarFetchDone(getWindow()); }
+void PrismarProgressHandler::done() {
+  EventRef posted = PostPrismarFetchDone(getWindow());
+  std::lock_guard<std::mutex> lock(mDoneMutex);
+  if (mDone) ReleaseEvent(mDone);
+  mDone = posted;
+}
 
-void PostPrismarFetchDone(WindowRef window) {
-  if (!window) return;
+void PrismarProgressHandler::retractDone() {
+  std::lock_guard<std::mutex> lock(mDoneMutex);
+  RetractPrismarFetchDone(mDone);
+}
+
+EventRef PostPrismarFetchDone(WindowRef window) {
+  if (!window) return nullptr;
   HICommand command;
   std::memset(&command, 0, sizeof(command));
   command.commandID = kPrismarFetchDoneCommand;
   CustomCarbonEvent event(command, window, kEventClassCommand, kEventCommandProcess);
-  event.send(nullptr, kEventPriorityHigh);
+  if (event.send(nullptr, kEventPriorityHigh) != noErr || !event.getEvent()) return nullptr;
+  return RetainEvent(event.getEvent());
+}
+
+void RetractPrismarFetchDone(EventRef& event) {
+  if (!event) return;
+  // Not in the queue any more when it was handled already.
+  RemoveEventFromQueue(GetMainEventQueue(), event);
+  ReleaseEvent(event);
+  event = nullptr;
 }
 
 void PrismarProgressHandler::StopProgress() {
@@ -386,7 +409,12 @@ int ExpertColorFeatures::getExpertColorFeaturesAsync(PrismarProgressHandler* han
   if (fetchIsRunning()) return 0;
   if (mWorker) cancelExpertColorFeaturesAsync();
   if (handler) mHandler = handler;
-  if (mHandler) mHandler->reset();
+  if (mHandler) {
+    // The end of an earlier fetch that still waits in the queue is not
+    // this one's: the end that counts is the new fetch's.
+    mHandler->retractDone();
+    mHandler->reset();
+  }
   // The old list goes here, before the worker starts.
   resetFeatures();
   mWorker = new (std::nothrow) ExpertColorFeaturesThread(mModel, mServerName, mHandler);

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
@@ -51,8 +52,14 @@ enum {
   kPrismarPostScriptLocalBuffer = 1024
 };
 
-// Posts the command 'ZKFe' (the end of a fetch) to the window.
-void PostPrismarFetchDone(WindowRef window);
+// Posts the command 'ZKFe' (the end of a fetch) to the window; the event
+// posted, retained for the caller (null when none was posted), so that it
+// can be taken back (RetractPrismarFetchDone).
+EventRef PostPrismarFetchDone(WindowRef window);
+// Takes a 'ZKFe' that has not been handled yet out of the queue (the end of
+// a fetch that something newer replaced is not the pane's); releases the
+// event and clears it.
+void RetractPrismarFetchDone(EventRef& event);
 
 // Progress of the fetch, shown in the pane's window.
 class PrismarProgressHandler : public ProgressHandler {
@@ -64,6 +71,11 @@ class PrismarProgressHandler : public ProgressHandler {
 
   // Posts the command 'ZKFe' to the window.
   void done();
+  // Takes the 'ZKFe' of an earlier fetch back while it waits in the queue:
+  // its fetch was replaced by a newer one (or the pane stopped showing it),
+  // so whoever waits for the pane's options waits for the newer end. For
+  // the owner, when no worker can post any more.
+  void retractDone();
   void setError(UInt32 code) { mError.store(code); }
   UInt32 getError() const { return mError.load(); }
   // Hides the arrows.
@@ -90,6 +102,8 @@ class PrismarProgressHandler : public ProgressHandler {
   EventHandlerUPP mHandlerProc;
   UI_ChasingArrows* mArrows;  // owned
   std::atomic<UInt32> mError;
+  std::mutex mDoneMutex;
+  EventRef mDone;  // the last 'ZKFe' posted, retained; under mDoneMutex
 };
 
 // The worker of an asynchronous fetch. It works only on what it holds

@@ -125,8 +125,13 @@ ControlRef UI_ExpertColor::valueControl(int index) const {
 }
 
 ControlRef UI_ExpertColor::titleControl(int index) const {
-  if (mBidi && index != kIdxPureBlack && index != kIdxBlkOvpCtrl) {
-    if (ControlRef control = getControlByID(kExpertBidiSignature, index + kExpertValueOffset)) return control;
+  // A two-way check box carries its option's name itself (setCheckbox);
+  // every other option is headed by its title text, the two-way radio
+  // group and popups as the PPD's controls are.
+  if (mBidi) {
+    ControlRef control = getControlByID(kExpertBidiSignature, index + kExpertValueOffset);
+    ControlKind kind = {0, 0};
+    if (control && GetControlKind(control, &kind) == noErr && kind.kind == kControlKindCheckBox) return control;
   }
   return getControlByID(kExpertValueSignature, index + kExpertTitleOffset);
 }
@@ -412,6 +417,7 @@ void UI_ExpertColor::bindItemControls(PrismarItem* item) {
   ControlRef title = titleControl(index);
   ControlKind kind = {0, 0};
   if (value) GetControlKind(value, &kind);
+  // A check box is titled with the name when it is set (setCheckbox).
   if (title && title != value) setOptionTitle(title, item->getFeatureDisplayName(), kind.kind == kControlKindPopupButton);
   if (!value) return;
   SetControlReference(value, reinterpret_cast<SRefCon>(item));

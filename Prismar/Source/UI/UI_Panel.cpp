@@ -66,6 +66,7 @@ UI_Panel::UI_Panel(IBNibRef nib, ControlRef parent, PrismarData* data)
       mGrayTitle(nullptr),
       mPrintModeTitle(nullptr),
       mReopenExpert(false),
+      mShownDone(nullptr),
       mControlHandlers() {
   CFStringRef printer = data ? data->GetCurrentPrinterName() : nullptr;
   if (!nib || !parent || !data || !printer || !mWindow) return;
@@ -84,6 +85,7 @@ UI_Panel::~UI_Panel() {
   DeleteDataParts();
   delete mProgress;
   mProgress = nullptr;
+  RetractPrismarFetchDone(mShownDone);
   if (mHandlerProc) DisposeEventHandlerUPP(mHandlerProc);
   mHandlerProc = nullptr;
   for (CFStringRef* s : {&mPrinterName, &mStandardTitle, &mExpertTitle, &mGrayTitle, &mPrintModeTitle}) {
@@ -403,14 +405,29 @@ void UI_Panel::EnableExpertSettings(bool enable) {
   }
 }
 
+namespace {
+
+bool SameServer(char const* a, char const* b) {
+  if (!a || !b) return a == b;
+  return std::strcmp(a, b) == 0;
+}
+
+}  // namespace
+
 void UI_Panel::InitializeExpertColorList() {
-  if (mData && mData->GetExpertColorFeaturesList()) {
+  // A list made before the pane showed serves only when it is the one of
+  // the link's state: the PPD's while two-way is off, the server's at the
+  // strip's address while it is on.
+  ExpertColorFeatures* features = mData ? mData->GetExpertColorFeatures() : nullptr;
+  char const* wanted = BIDIEnabled() ? GetHostName() : nullptr;
+  if (features && mData->GetExpertColorFeaturesList() && SameServer(features->getServerName(), wanted)) {
     UpdateExpertColorUI();
     // The fetch the data model made ended before the pane showed, and
     // nobody heard its end: the pane says that its options are ready as
     // the end of a fetch does, so that whoever waits for that end is not
     // left waiting (with no fetch shown, the pane itself ignores it).
-    PostPrismarFetchDone(mWindow);
+    RetractPrismarFetchDone(mShownDone);
+    mShownDone = PostPrismarFetchDone(mWindow);
   } else {
     SettingsChanged();
   }
@@ -418,6 +435,9 @@ void UI_Panel::InitializeExpertColorList() {
 
 void UI_Panel::SettingsChanged() {
   if (!mData) return;
+  // A newer fetch: the end posted for the list the pane showed with is not
+  // the one to wait for any more.
+  RetractPrismarFetchDone(mShownDone);
   EnableExpertSettings(false);
   if (!mProgress) mProgress = new (std::nothrow) PrismarProgressHandler(mWindow, nullptr);
   mData->AddProgressHandler(mProgress, true);

@@ -174,6 +174,9 @@ class UI_Panel {
   // The expert dialog asked for the server's options again (Update) and is
   // shown them when they come.
   bool mReopenExpert;
+  // The 'ZKFe' the pane posted for a list ready when it showed, retained
+  // until a newer fetch takes it back (or the pane goes).
+  EventRef mShownDone;
   enum { kControlHandlerCount = 14 };
   EventHandlerRef mControlHandlers[kControlHandlerCount];
 };

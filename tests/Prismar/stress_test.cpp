@@ -1,0 +1,330 @@
+// The color pane's workers let go at random points: over many pane lives a
+// driver picks, from a fixed seed, what the user does next (open, close,
+// two-way on and off, the expert dialog's Update and OK, a new address,
+// Print, the summary, another printer, a pane option, delete) while the
+// pane's fetches ask a server that answers, one that refuses the
+// connection, or one that takes its time: a stand-in whose calls the driver
+// holds and lets on a step at a time. Nothing may wait for a held worker,
+// and once every worker is let on, each ends, goes, and leaves no
+// connection. Built for ThreadSanitizer: a worker that touches the model
+// outside its owner's lock while the main thread uses it is a report. The
+// slow server holds every fetch before its last call, so that the driver
+// can let a worker on and let it go just as it starts on the model.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "ExpertColorFeatures.h"
+#include "HIToolbox/ZKITestDriver.h"
+#include "PrismarBIDIItem.h"
+#include "PrismarData.h"
+#include "UI_ExpertColor.h"
+#include "UI_IPAddressPanel.h"
+#include "UI_Panel.h"
+#include "UI_PrismarControls.h"
+#include "twoway_support.h"
+#include "zki_address_dialog_test.h"
+
+using namespace prismar_twoway_test;
+
+namespace {
+
+// Addresses, not host names: no name look-up on the way.
+const char kAnswers[] = "127.0.0.51";
+const char kSlow[] = "127.0.0.52";
+const char kRefuses[] = "127.0.0.53";
+const char kOther[] = "127.0.0.54";
+// The last server call of a fetch before it copies the server's options
+// into the model.
+const char kLastCall[] = "CLDF_closeSession";
+
+std::string Key(const std::string& key, const std::vector<std::string>& values) {
+  std::string t = "<dict><key>Key</key><string>" + key + "</string><key>Default</key><string>" + values.front() +
+                  "</string><key>Values</key><array>";
+  for (const std::string& v : values) t += "<string>" + v + "</string>";
+  return t + "</array></dict>";
+}
+
+// A server with the sample printer's color setup, its profiles and a device
+// link; calls gives the server's "Calls".
+std::string Server(const std::string& name, const std::string& calls = std::string(),
+                   const std::string& moreKeys = std::string()) {
+  return "<dict><key>Names</key><array><string>" + name +
+         "</string></array>"
+         "<key>Features</key><array><dict><key>Name</key><string>Prismar</string><key>Value</key>"
+         "<string>1</string></dict></array>" +
+         calls +
+         "<key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
+         "<key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array>" +
+         Key("*ZKRGBOverride", {"SRGB", "ADOBE", "NONE"}) + Key("*ZKSimulation", {"SWOP", "NONE", "EURO"}) +
+         Key("*ZKSimSpeed", {"FAST", "BETR"}) + Key("*ZKOutProfile", {"PLAIN", "GLOSS"}) +
+         Key("*ZKBlkOverprint", {"OFF", "ON"}) + moreKeys +
+         "</array><key>Profiles</key><dict><key>SWOP</key><string>zk-swop</string><key>GLOSS</key>"
+         "<string>zk-gloss</string><key>PLAIN</key><string>zk-plain</string></dict>"
+         "<key>DeviceLinks</key><array><dict><key>Source</key><string>zk-swop</string><key>Destination</key>"
+         "<string>zk-gloss</string><key>Name</key><string>SWOP to Glossy</string></dict></array>"
+         "</dict></array></dict>";
+}
+
+std::string Servers() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>" +
+         Server(kAnswers) +
+         // More options than the others: a fetch from it adds them to a
+         // model that has the others' already.
+         Server(kSlow, std::string(),
+                Key("*ZKSpotColors", {"OFF", "ON"}) + Key("*ZKPureBlack", {"OFF", "ON", "AUTO"}) +
+                    Key("*ZKBlkOvpCtrl", {"OFF", "ON"}) + Key("*ZKProofProfile", {"NONE", "SWOP", "EURO"})) +
+         // Options of its own: a fetch from it adds them to a model that
+         // has the other servers' already.
+         Server(kOther, std::string(),
+                Key("*ZKPaperSim", {"OFF", "ON"}) + Key("*ZKBlkOvpStyle", {"A", "B", "C"}) +
+                    Key("*ZKRGBSep", {"ONE", "TWO"})) +
+         Server(kRefuses,
+                "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Status</key><integer>1</integer>"
+                "</dict></dict>") +
+         "</array></dict></plist>";
+}
+
+// The server that takes its time: while it holds, each call of the chosen
+// names that a worker makes to it waits until the driver lets the waiting
+// calls on (step), so that a fetch moves on a call at a time, at the
+// driver's steps. The main thread is never held.
+class SlowServer {
+ public:
+  SlowServer() : mMain(std::this_thread::get_id()) { TesselSimSetCallHook(&SlowServer::Hook, this); }
+  ~SlowServer() {
+    openAll();
+    TesselSimSetCallHook(nullptr, nullptr);
+  }
+  void holdCalls(const std::set<std::string>& functions) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mFunctions = functions;
+    mOpen = false;
+  }
+  void step() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    ++mGeneration;
+    mChanged.notify_all();
+  }
+  // Workers waiting in a call of that name.
+  int waitingIn(const std::string& function) {
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mWaiting[function];
+  }
+  void openAll() {
+    std::lock_guard<std::mutex> lock(mMutex);
+    mOpen = true;
+    mChanged.notify_all();
+  }
+
+ private:
+  static void Hook(const char* function, const char* server, void* self) {
+    static_cast<SlowServer*>(self)->enter(function, server);
+  }
+  void enter(const char* function, const char* server) {
+    if (std::string(server) != kSlow || std::this_thread::get_id() == mMain) return;
+    std::unique_lock<std::mutex> lock(mMutex);
+    if (mOpen || !mFunctions.count(function)) return;
+    unsigned generation = mGeneration;
+    ++mWaiting[function];
+    mChanged.wait(lock, [&] { return mOpen || mGeneration != generation; });
+    --mWaiting[function];
+  }
+
+  std::thread::id mMain;
+  std::mutex mMutex;
+  std::condition_variable mChanged;
+  std::set<std::string> mFunctions;
+  std::map<std::string, int> mWaiting;
+  bool mOpen = true;
+  unsigned mGeneration = 0;
+};
+
+class PrismarStressTest : public SampleTwoWayTest {};
+
+}  // namespace
+
+TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEndOnTheirOwn) {
+  WriteFile(mHome / "servers.plist", Servers());
+  mEnv.set("ZKI_TESSEL_SERVERS", mHome / "servers.plist");
+  SlowServer slow;
+  std::mt19937 random(20261213u);
+  auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
+  const char* const servers[] = {kAnswers, kSlow, kRefuses, kOther};
+  const char* const slowCalls[] = {"INIT_connect",     "DEV_getPrettyDeviceNameList", "LOCL_openSession",
+                                   "CLDF_openSession", "CLDF_getNextValue",           "COLR_openSession",
+                                   "ICCM_doesDeviceLinkProfileExist"};
+  const int kLives = 60;
+  const int kSteps = 30;
+  std::string otherPPD = dir / "other.ppd";
+  WriteFile(otherPPD, SamplePPD());
+  TestSession other(otherPPD);
+
+  for (int life = 0; life < kLives; ++life) {
+    SCOPED_TRACE("life " + std::to_string(life));
+    std::set<std::string> held;
+    for (const char* call : slowCalls)
+      if (pick(5) == 0) held.insert(call);
+    // The last call before a fetch works on the model: the driver lets a
+    // worker go just as it starts that work.
+    held.insert(kLastCall);
+    slow.holdCalls(held);
+    // The slow server for half the lives; two-way stored on for most.
+    unsigned slowLife = pick(2), server = pick(4), twoWay = pick(4);
+    ASSERT_NO_FATAL_FAILURE(ListPrinter(slowLife ? kSlow : servers[server], twoWay != 0));
+    MakeSession(SamplePPD());
+    ASSERT_EQ(noErr, Initialize());
+    ASSERT_EQ(noErr, pane->Open());
+    bool open = true;
+
+    // One user action (choice picks among its variants); false when the
+    // pane's entry failed.
+    auto act = [&](unsigned action, unsigned choice) {
+      WindowRef expert = ZKIFindWindow("PrismarUI");
+      bool expertShown = expert && IsWindowVisible(expert);
+      switch (action) {
+        case 0:
+          if ((open ? pane->Close() : pane->Open()) != noErr) return false;
+          open = !open;
+          break;
+        case 1:
+          if (open) ZKIClick(ZKIFindControl(window, kBidiCheckBoxSignature, kIPAddressPanelControlID));
+          break;
+        case 2:
+          if (open) ZKIClick(ZKIFindControl(window, kPrismarPaneControlSignature, kPrismarSettingsButtonID));
+          break;
+        case 3:
+          if (expertShown) ZKIClick(ZKIFindControl(expert, kExpertUpdateSignature, 0));
+          break;
+        case 4:
+          if (expertShown) ZKIPressCommand(expert, choice % 2 ? kExpertOKCommand : kExpertCancelCommand);
+          break;
+        case 5:
+          if (open) {
+            AnswerAddressDialog(kHICommandOK, servers[choice % 4]);
+            ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID));
+          }
+          break;
+        case 6: {
+          if (pane->Sync(session->get(), false) != noErr) return false;
+          std::string path = JobTicketPath();
+          if (!path.empty()) unlink(path.c_str());
+          break;
+        }
+        case 7: {
+          CFArrayRef titles = nullptr, values = nullptr;
+          if (pane->GetSummaryText(&titles, &values) != noErr) return false;
+          if (titles) CFRelease(titles);
+          if (values) CFRelease(values);
+          break;
+        }
+        case 8:
+          // Another printer (with the same PPD), or the same one again.
+          if (pane->Sync(choice % 2 ? other.get() : session->get(), true) != noErr) return false;
+          break;
+        case 9:
+          if (open)
+            ZKIChoosePopupItem(ZKIFindControl(window, kPrismarPaneControlSignature, 103),
+                               static_cast<MenuItemIndex>(1 + choice % 2));
+          break;
+        case 10:
+          if (expertShown)
+            ZKIChoosePopupItem(ZKIFindControl(expert, kExpertValueSignature, 203),
+                               static_cast<MenuItemIndex>(1 + choice % 3));
+          break;
+        default:
+          ZKIRunPendingEvents();
+          break;
+      }
+      return true;
+    };
+    // What lets a fetch under way go: closing the pane, two-way switched, a
+    // new address, Print, the summary, another printer.
+    const unsigned letGo[] = {0, 1, 5, 6, 7, 8};
+
+    for (int step = 0; step < kSteps; ++step) {
+      // The same draws every step, whatever the pane's state makes of them.
+      unsigned action = pick(15);
+      unsigned choice = static_cast<unsigned>(random());
+      unsigned next = letGo[pick(6)];
+      unsigned nextChoice = static_cast<unsigned>(random());
+      unsigned yields = pick(4) * pick(40);
+      SCOPED_TRACE("step " + std::to_string(step));
+      if (action == 11 && slow.waitingIn(kLastCall) == 0) {
+        // The slow server lets its waiting calls on, and the user acts at
+        // once or later.
+        slow.step();
+        if (choice % 2) {
+          ASSERT_TRUE(act(next, nextChoice));
+        }
+      } else if (action == 11 || action == 13) {
+        if (action == 13 && open) {
+          // A fetch from the slow server that runs on to its last call:
+          // two-way on, the slow server's address confirmed.
+          slow.holdCalls({kLastCall});
+          slow.step();
+          if (!pane->Panel()->AddressStrip()->isBidiMode()) {
+            ZKIClick(ZKIFindControl(window, kBidiCheckBoxSignature, kIPAddressPanelControlID));
+            ZKIRunPendingEvents();
+          }
+          AnswerAddressDialog(kHICommandOK, kSlow);
+          ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID));
+          auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          while (slow.waitingIn(kLastCall) == 0 && pane->Data()->GetExpertColorFeatures()->fetchIsRunning() &&
+                 std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+          slow.holdCalls(held);
+        }
+        if (slow.waitingIn(kLastCall) == 0) continue;
+        // A worker about to copy the server's options into the model is let
+        // on, and let go as it does that work (or a little later: as many
+        // yields as drawn).
+        UInt32 before = TesselSimCallCount(kLastCall);
+        slow.step();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (TesselSimCallCount(kLastCall) == before && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::yield();
+        EXPECT_GT(TesselSimCallCount(kLastCall), before);
+        for (; yields > 0; --yields) std::this_thread::yield();
+        // Half the time the server with options of its own, whose fetch
+        // adds to the model while the one let go may still be on it.
+        if (nextChoice % 2 == 0) {
+          ASSERT_TRUE(act(5, 3));
+        } else {
+          ASSERT_TRUE(act(next, nextChoice));
+        }
+      } else if (action == 12) {
+        // A new fetch (two-way switched, or Update), let go at once.
+        ASSERT_TRUE(act(choice % 2 ? 1 : 3, choice));
+        ZKIRunPendingEvents();
+        ASSERT_TRUE(act(next, nextChoice));
+      } else {
+        ASSERT_TRUE(act(action, choice));
+      }
+    }
+
+    unsigned closeFirst = pick(2);
+    if (open && closeFirst) {
+      EXPECT_EQ(noErr, pane->Close());
+    }
+    pane.reset();
+    // Every worker let on: each ends on its own, and goes with what it
+    // held.
+    slow.openAll();
+    // (The connections close on the workers' threads: no event says so.)
+    EXPECT_TRUE(WaitUntil([] { return TesselSimOpenConnections() == 0; }, 20000));
+    ZKIRunPendingEvents();
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    EXPECT_EQ(0, TesselSimOpenConnections());
+    ZKIClearModalLog();
+  }
+}
