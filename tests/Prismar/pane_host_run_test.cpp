@@ -269,3 +269,32 @@ TEST(PrismarHostRun, TheSummaryNamesWhatTheJobGets) {
     EXPECT_EQ(rows, SummaryRows(run.pane));
   }
 }
+
+// What the user sees of the pane: every control, the server-address strip
+// with its two-way check box and Configure button among them, lies inside
+// the pane, before and after the server's options came.
+TEST(PrismarHostRun, EveryControlOfThePaneLiesInsideIt) {
+  TwoWayHome home;
+  TempDir dir;
+  std::string script = dir / "inside.ui";
+  WriteFile(script,
+            "pane Prismar\n"
+            "list\n"
+            "waitcmd ZKFe 15000\n"
+            "click sRd1 302\n"
+            "list\n");
+  HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
+  ASSERT_EQ(0, run.status) << run.errors;
+  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+  ASSERT_EQ(2u, run.pane["listings"].size());
+  for (const auto& listing : run.pane["listings"]) {
+    std::vector<std::string> seen, outside;
+    for (const auto& c : listing["controls"]) {
+      std::string name = c["signature"].get<std::string>() + " " + std::to_string(c["id"].get<int>());
+      seen.push_back(name);
+      if (c["outside"].is_boolean() && c["outside"].get<bool>()) outside.push_back(name);
+    }
+    for (const char* strip : {"User 101", "bidi 10", "conf 10"}) EXPECT_TRUE(Has(seen, strip)) << strip;
+    EXPECT_EQ(std::vector<std::string>(), outside);
+  }
+}

@@ -27,7 +27,7 @@ struct PaneIdentityRow {
 };
 
 inline const PaneIdentityRow kPaneIdentities[] = {
-    {"Prismar", ".print.pde.C9B8F98D-8993-4EC0-BC0A-9F8B33BB8C12.PZse", "ZKI1", "Prismar", "Color", 525, 200, noErr},
+    {"Prismar", ".print.pde.C9B8F98D-8993-4EC0-BC0A-9F8B33BB8C12.PZse", "ZKI1", "Prismar", "Color", 525, 330, noErr},
     {"Notavo", ".print.pde.54D0BBDA-C323-4FE8-8D5D-83544259EE74.Ntvo", "ZKI0", "Notavo", "Job Notes", 525, 450,
      kPDEErrNoPaneObject},
     {"Quilbo", ".print.pde.4938E185-8AB5-49AD-A019-8395822241DB.PTmp", "QBed", "PDEProject", "Mixed Media", 525, 100,

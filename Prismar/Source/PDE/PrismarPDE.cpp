@@ -7,7 +7,10 @@
 namespace {
 
 const unsigned long kPrismarPaneWidth = 525;
-const unsigned long kPrismarPaneHeight = 200;
+// Tall enough for everything the panel places: the color-mode box, the
+// seven rows of option slots, the server-address strip below them and the
+// progress arrows under the strip.
+const unsigned long kPrismarPaneHeight = 330;
 
 }  // namespace
 

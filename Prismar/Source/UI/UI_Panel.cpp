@@ -125,7 +125,9 @@ bool UI_Panel::BuildUI(IBNibRef nib) {
     if (!mPaneList) break;
     mPaneControls = new (std::nothrow) UI_PrismarControls(mPaneList);
     if (!mPaneControls) break;
-    Rect rect = parentBounds;
+    // What is placed, from nothing: the strip goes right below the last
+    // option row, not below the whole pane.
+    Rect rect = {0, 0, 0, 0};
     if (!MergeEmbedUI(nibWindow, mParent, rect)) break;
     if (!mAddressArea) break;
     GetControlBounds(mAddressArea, &mAddressBounds);
