@@ -1,6 +1,7 @@
 // What tests may ask the simulated Tessel server side: how often each SDK
-// call was made, how many SDK blocks are still allocated, and the server
-// list in use. Not part of the SDK's calls proper.
+// call was made, how many SDK blocks are still allocated, the server list
+// in use, and holds that keep calls waiting until the test lets them go.
+// Not part of the SDK's calls proper.
 #pragma once
 
 #include "TesselSDK/TesselTypes.h"
@@ -23,5 +24,20 @@ ZKI_EXPORT SInt32 TesselSimConnectionTimeout(TesselHandle handle);
 // with a message about the first problem when it could not (empty when it
 // was read); the message stays valid until the next call.
 ZKI_EXPORT Boolean TesselSimCheckServerList(const char** message);
+
+// Holds the calls of the SDK function on the server of that name (null:
+// on every server): such a call waits, and a request it starts through a
+// ticket stays pending (NB_cancel still ends it), until the hold is
+// released. A worker can so be kept in a call for as long as a test needs.
+// The hold runs out by itself after limitMilliseconds, so that product
+// code that waits for a held call makes its test fail instead of hang.
+ZKI_EXPORT void TesselSimHold(const char* function, const char* server, UInt32 limitMilliseconds);
+// Ends the holds made with these arguments (a null function: every hold);
+// the calls held go on. Answers true when at least one hold was ended and
+// none of them had run out.
+ZKI_EXPORT Boolean TesselSimRelease(const char* function, const char* server);
+// Calls and pending requests of the function (null: of any function) held
+// right now.
+ZKI_EXPORT UInt32 TesselSimHeldCalls(const char* function);
 
 ZKI_EXTERN_C_END
