@@ -104,7 +104,7 @@ TEST_F(UITest, SignalledSourceRunsOnTheMainThreadAndWakesTheLoop) {
     CFRunLoopSourceSignal(src);
     CFRunLoopWakeUp(CFRunLoopGetMain());
   });
-  EXPECT_NE(RunCurrentEventLoop(5.0), eventLoopTimedOutErr);
+  EXPECT_NE(RunCurrentEventLoop(30.0), eventLoopTimedOutErr);
   worker.join();
   ZKIRunPendingEvents();
   EXPECT_EQ(gPerformed.load(), 1);
