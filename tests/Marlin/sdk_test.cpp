@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "TesselSDK/TesselSimulator.h"
 #include "TesselSDK/k10.h"
 #include "TesselSDK/kzki_color.h"
@@ -74,13 +76,14 @@ TEST_F(SDKTest, WithoutAServerListNothingConnects) {
   EXPECT_TRUE(TesselSimCheckServerList(&message));
   EXPECT_STREQ(message, "");
 
-  std::string broken = testing::TempDir() + "marlin-broken-servers.plist";
+  std::string broken = testing::TempDir() + "marlin-broken-servers-" + std::to_string(getpid()) + ".plist";
   std::ofstream(broken) << "<plist><dict><key>Servers</key><array><dict><key>Names</key>"
                            "<array/></dict></array></dict></plist>";
   setenv("ZKI_TESSEL_SERVERS", broken.c_str(), 1);
   EXPECT_FALSE(TesselSimCheckServerList(&message));
   EXPECT_NE(std::string(message).find("no Names"), std::string::npos) << message;
   EXPECT_EQ(Connect("tovak-a"), nullptr);
+  std::remove(broken.c_str());
 
   unsetenv("ZKI_TESSEL_SERVERS");
   EXPECT_FALSE(TesselSimCheckServerList(&message));
