@@ -38,8 +38,8 @@ void Write(const std::string& path, const std::string& text) { std::ofstream(pat
 // The color pane asks a server that does not answer (its connect takes the
 // time-out, here 10 minutes: for the run, it never ends); Print and the
 // summary let that fetch go, and the process leaves as soon as the report
-// is written. A host that waited for the worker would be killed after 2
-// minutes, and the test fail.
+// is written. A host that waited for the worker would be killed after a
+// minute, and the test fail.
 TEST(HostExit, RunEndsWithoutWaitingForAWorkerOnTheServer) {
   char pattern[] = "/tmp/zki-host-exit-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -56,7 +56,7 @@ TEST(HostExit, RunEndsWithoutWaitingForAWorkerOnTheServer) {
   Process p = Pdehost({"run", "--ppd", std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd",
                        std::string(ZKI_PANE_BUNDLES_DIR) + "/Prismar.plugin", "--home", dir + "/home", "--ui",
                        dir + "/wait.ui", "--json"},
-                      RLIM_INFINITY, 120);
+                      RLIM_INFINITY, 60);
   RemoveJobTickets(p.out);
   EXPECT_EQ(p.status, 0) << (p.status == 137 ? "killed: the run waited for the worker\n" : "") << p.err;
   nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
