@@ -485,6 +485,28 @@ void CFRunLoopSourceInvalidate(CFRunLoopSourceRef source) {
 }
 Boolean CFRunLoopSourceIsValid(CFRunLoopSourceRef source) { return source && source->valid.load(); }
 
+namespace zkiui {
+void dropPostedEvents(EventTargetRef target) {
+  std::vector<EventRef> dropped;
+  {
+    OpaqueEventQueueRef& q = mainQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (auto& d : q.events) {
+      for (auto it = d.begin(); it != d.end();) {
+        EventTargetRef to = nullptr;
+        if (getParam(*it, kEventParamPostTarget, typeEventTargetRef, &to, sizeof to) && to == target) {
+          dropped.push_back(*it);
+          it = d.erase(it);
+        } else {
+          ++it;
+        }
+      }
+    }
+  }
+  for (EventRef e : dropped) ReleaseEvent(e);
+}
+}  // namespace zkiui
+
 EventQueueRef GetMainEventQueue(void) { return &mainQueue(); }
 EventQueueRef GetCurrentEventQueue(void) { return &mainQueue(); }
 

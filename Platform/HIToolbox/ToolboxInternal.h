@@ -222,6 +222,9 @@ bool getParam(EventRef e, EventParamName name, EventParamType type, void* out, B
 void logCommand(UInt32 commandID, EventTargetRef target, OSStatus result);
 void resetEvents();
 void dropTargetHandlers(EventTargetRef target);
+// Takes the events posted to the target out of the main queue (it goes):
+// a window, control or menu made later at its address never gets them.
+void dropPostedEvents(EventTargetRef target);
 int pumpOnce();
 bool waitForWork(double seconds);
 

@@ -46,7 +46,10 @@ bool liveTarget(EventTargetRef t) { return isLive(t); }
 void registerWindow(WindowRef w, bool add) { reg(w, add); }
 void registerControl(ControlRef c, bool add) { reg(c, add); }
 void registerMenu(MenuRef m, bool add) { reg(m, add); }
-void registerTarget(EventTargetRef t, bool add) { reg(t, add); }
+void registerTarget(EventTargetRef t, bool add) {
+  reg(t, add);
+  if (!add) dropPostedEvents(t);
+}
 
 std::vector<WindowRef> windowsFrontToBack() {
   std::vector<WindowRef> v = order();

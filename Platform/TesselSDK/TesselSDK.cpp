@@ -2,7 +2,9 @@
 // non-blocking requests, kept in one process-wide registry behind one lock.
 // Requests complete by the clock: a request whose configured delay has
 // passed is done; whoever looks at it first (NB_checkTicket, NB_block)
-// finishes it. Waiting happens outside the lock.
+// finishes it. Waiting happens outside the lock. A test may hold the calls
+// of a function (TesselSimHold): they wait, and their requests stay
+// pending, until it releases them.
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <strings.h>
 #include <map>
 #include <mutex>
 #include <string>
@@ -32,6 +35,7 @@ typedef std::chrono::steady_clock Clock;
 struct Connection {
   UInt64 id = 0;
   TesselConnection* handle = nullptr;
+  std::string name;  // as the connect named the server
   std::shared_ptr<const Server> server;
   SInt32 timeout = 5;
   bool live = false;
@@ -60,10 +64,22 @@ struct Request {
   UInt64 id = 0;
   UInt64 connection = 0;
   UInt32 kind = 0;
+  std::string function;  // the call that started it, and the server asked
+  std::string server;
+  std::shared_ptr<const Server> answering;
   Clock::time_point start, deadline;
   UInt16 status = 0;
   bool done = false;
   std::function<void()> completion;  // runs under the lock when it succeeds
+};
+
+// A test's hold on the calls of a function (on a server, or on every one).
+// It runs out at 'until', so that a test whose product code waits for a held
+// call fails instead of hanging.
+struct Hold {
+  std::string function, server;  // server empty: every server
+  Clock::time_point until;
+  bool ranOut = false;
 };
 
 struct Registry {
@@ -76,6 +92,8 @@ struct Registry {
   std::map<UInt64, Request> requests;
   std::map<std::string, UInt32> calls;
   std::string listMessage;
+  std::vector<Hold> holds;
+  std::map<std::string, UInt32> waiting;  // synchronous calls in a hold, by function
 };
 
 Registry& registry() {
@@ -177,19 +195,55 @@ Session* findSession(Registry& r, TesselSession* session, SessionKind kind) {
 
 void count(Registry& r, const char* function) { ++r.calls[function]; }
 
+// The hold in force on the call of the function to the server (named as
+// the connect named it, the server that answers to the name, if any); null
+// when there is none. Holds whose time has run out are marked so.
+const Hold* holdOn(Registry& r, const std::string& function, const std::string& name, const Server* server) {
+  Clock::time_point now = Clock::now();
+  for (Hold& h : r.holds) {
+    if (h.ranOut || h.function != function) continue;
+    if (!h.server.empty() && strcasecmp(h.server.c_str(), name.c_str()) != 0 &&
+        !(server && server->answersTo(h.server.c_str())))
+      continue;
+    if (now >= h.until) {
+      h.ranOut = true;
+      continue;
+    }
+    return &h;
+  }
+  return nullptr;
+}
+
+bool isHeld(Registry& r, const Request& q) { return holdOn(r, q.function, q.server, q.answering.get()) != nullptr; }
+
+// A synchronous call waits here, outside the lock, while a hold is on it.
+void waitWhileHeld(const char* function, const std::string& name, const Server* server) {
+  Registry& r = registry();
+  std::unique_lock<std::mutex> lock(r.mutex);
+  const Hold* hold = holdOn(r, function, name, server);
+  if (!hold) return;
+  ++r.waiting[function];
+  while ((hold = holdOn(r, function, name, server)) != nullptr) r.changed.wait_until(lock, hold->until);
+  --r.waiting[function];
+}
+
 ConnectionStore storeOf(Connection& c) {
   return ConnectionStore{c.prettyNames,  c.prettyPointers, c.defaultLocale,  c.defaultEncoding,
                          c.locales,      c.encodings,      c.localePointers, c.encodingPointers};
 }
 
 // Starts a request on the ticket: the ticket's earlier request is forgotten.
-void startRequest(Registry& r, TesselTicket* ticket, UInt64 connection, UInt32 kind,
-                  const CallSpec& spec, std::function<void()> completion) {
+void startRequest(Registry& r, TesselTicket* ticket, UInt64 connection, UInt32 kind, const char* function,
+                  const std::string& name, std::shared_ptr<const Server> server, const CallSpec& spec,
+                  std::function<void()> completion) {
   if (ticket->request) r.requests.erase(ticket->request);
   Request q;
   q.id = r.nextID++;
   q.connection = connection;
   q.kind = kind;
+  q.function = function;
+  q.server = name;
+  q.answering = std::move(server);
   q.start = Clock::now();
   q.deadline = after(spec.delay);
   q.status = spec.status;
@@ -248,6 +302,7 @@ CallResult EnterConnection(const char* function, TesselHandle handle) {
   Registry& r = registry();
   CallResult result;
   CallSpec spec;
+  std::string name;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
     count(r, function);
@@ -258,9 +313,11 @@ CallResult EnterConnection(const char* function, TesselHandle handle) {
     }
     result.server = c->server;
     result.connection = c->id;
+    name = c->name;
     spec = outcome(*c, function);
   }
   callHook(function, result.server);
+  waitWhileHeld(function, name, result.server.get());
   sleepFor(spec.delay);
   result.status = spec.status;
   return result;
@@ -270,6 +327,7 @@ CallResult EnterSession(const char* function, TesselSession* session, SessionKin
   Registry& r = registry();
   CallResult result;
   CallSpec spec;
+  std::string name;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
     count(r, function);
@@ -282,9 +340,11 @@ CallResult EnterSession(const char* function, TesselSession* session, SessionKin
     result.server = c.server;
     result.connection = c.id;
     result.device = s->device;
+    name = c.name;
     spec = outcome(c, function);
   }
   callHook(function, result.server);
+  waitWhileHeld(function, name, result.server.get());
   sleepFor(spec.delay);
   result.status = spec.status;
   return result;
@@ -315,12 +375,16 @@ TesselStatus OpenSession(const char* function, TesselHandle handle, SessionKind 
   }
   callHookOnConnection(function, handle);
   CallSpec spec;
+  std::string name;
+  std::shared_ptr<const Server> server;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
     count(r, function);
     Connection* c = liveConnection(r, handle);
     if (!c) return kTesselErrBadHandle;
     spec = outcome(*c, function);
+    name = c->name;
+    server = c->server;
     UInt64 id = 0;
     if (spec.status == 0) {
       Session s;
@@ -333,10 +397,11 @@ TesselStatus OpenSession(const char* function, TesselHandle handle, SessionKind 
     }
     *session = id;
     if (ticket) {
-      startRequest(r, ticket, c->id, requestKind, spec, nullptr);
+      startRequest(r, ticket, c->id, requestKind, function, name, server, spec, nullptr);
       return kTesselNoErr;
     }
   }
+  waitWhileHeld(function, name, server.get());
   sleepFor(spec.delay);
   return spec.status;
 }
@@ -369,6 +434,7 @@ TesselStatus StartOrRun(TesselHandle handle, TesselTicket* ticket, const char* f
   callHookOnConnection(function, handle);
   CallSpec spec;
   std::shared_ptr<const Server> server;
+  std::string name;
   {
     std::lock_guard<std::mutex> lock(r.mutex);
     count(r, function);
@@ -376,13 +442,15 @@ TesselStatus StartOrRun(TesselHandle handle, TesselTicket* ticket, const char* f
     if (!c) return kTesselErrBadHandle;
     spec = outcome(*c, function);
     server = c->server;
+    name = c->name;
     if (ticket) {
       ConnectionStore store = storeOf(*c);
       if (spec.status == 0) spec.status = work(*server, store);
-      startRequest(r, ticket, c->id, requestKind, spec, nullptr);
+      startRequest(r, ticket, c->id, requestKind, function, name, server, spec, nullptr);
       return kTesselNoErr;
     }
   }
+  waitWhileHeld(function, name, server.get());
   sleepFor(spec.delay);
   if (spec.status) return spec.status;
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -474,6 +542,7 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
     Connection c;
     c.id = r.nextID++;
     c.handle = new TesselConnection{live ? 1u : 0u, 0, c.id};
+    c.name = server;
     c.server = found;
     c.timeout = timeout;
     c.live = live;
@@ -489,7 +558,7 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
     TesselConnection* h = makeConnection(false);
     UInt64 id = h->id;
     *handle = h;
-    startRequest(r, ticket, id, kRequestConnect, spec, [&r, id]() {
+    startRequest(r, ticket, id, kRequestConnect, "INIT_connect", server, found, spec, [&r, id]() {
       auto c = r.connections.find(id);
       if (c == r.connections.end()) return;
       c->second.live = true;
@@ -501,6 +570,7 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
     std::lock_guard<std::mutex> lock(r.mutex);
     count(r, "INIT_connect");
   }
+  waitWhileHeld("INIT_connect", server, found.get());
   sleepFor(spec.delay);
   if (spec.status) return spec.status;
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -552,7 +622,7 @@ TesselStatus NB_checkTicket(TesselTicket* ticket, float* percent, UInt32* word, 
   }
   Request& req = q->second;
   Clock::time_point now = Clock::now();
-  if (!req.done && now >= req.deadline) finish(req);
+  if (!req.done && now >= req.deadline && !isHeld(r, req)) finish(req);
   if (word) *word = req.kind;
   if (req.done) {
     if (percent) *percent = 100.0f;
@@ -577,6 +647,10 @@ TesselStatus NB_block(TesselTicket* ticket) {
     if (!id || q == r.requests.end()) return kTesselErrBadTicket;
     Request& req = q->second;
     if (req.done) return kTesselNoErr;
+    if (const Hold* hold = holdOn(r, req.function, req.server, req.answering.get())) {
+      r.changed.wait_until(lock, hold->until);
+      continue;
+    }
     if (Clock::now() >= req.deadline) {
       finish(req);
       return kTesselNoErr;
@@ -593,7 +667,7 @@ TesselStatus NB_cancel(TesselTicket* ticket) {
   auto q = r.requests.find(ticket->request);
   if (!ticket->request || q == r.requests.end()) return kTesselErrBadTicket;
   Request& req = q->second;
-  if (!req.done && Clock::now() < req.deadline) {
+  if (!req.done && (Clock::now() < req.deadline || isHeld(r, req))) {
     req.done = true;
     req.status = kTesselErrCancelled;
     req.completion = nullptr;
@@ -636,6 +710,46 @@ void TesselSimSetCallHook(TesselSimCallHook hook, void* context) {
   std::lock_guard<std::mutex> lock(gHookMutex);
   gHook.hook = hook;
   gHook.context = context;
+}
+
+void TesselSimHold(const char* function, const char* server, UInt32 limitMilliseconds) {
+  if (!function) return;
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  Hold h;
+  h.function = function;
+  h.server = server ? server : "";
+  h.until = Clock::now() + std::chrono::milliseconds(limitMilliseconds);
+  r.holds.push_back(h);
+}
+
+Boolean TesselSimRelease(const char* function, const char* server) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  bool found = false, ranOut = false;
+  Clock::time_point now = Clock::now();
+  for (auto h = r.holds.begin(); h != r.holds.end();) {
+    if (function && (h->function != function || h->server != (server ? server : ""))) {
+      ++h;
+      continue;
+    }
+    found = true;
+    ranOut |= h->ranOut || now >= h->until;
+    h = r.holds.erase(h);
+  }
+  r.changed.notify_all();
+  return found && !ranOut;
+}
+
+UInt32 TesselSimHeldCalls(const char* function) {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  UInt32 n = 0;
+  for (const auto& w : r.waiting)
+    if (!function || w.first == function) n += w.second;
+  for (const auto& q : r.requests)
+    if (!q.second.done && (!function || q.second.function == function) && isHeld(r, q.second)) ++n;
+  return n;
 }
 
 SInt32 TesselSimOpenConnections(void) {

@@ -1,6 +1,7 @@
 // What tests may ask the simulated Tessel server side: how often each SDK
-// call was made, how many SDK blocks are still allocated, and the server
-// list in use. Not part of the SDK's calls proper.
+// call was made, how many SDK blocks are still allocated, the server list
+// in use, and holds that keep calls waiting until the test lets them go.
+// Not part of the SDK's calls proper.
 #pragma once
 
 #include "TesselSDK/TesselTypes.h"
@@ -32,5 +33,20 @@ ZKI_EXPORT Boolean TesselSimCheckServerList(const char** message);
 // may block the caller until the test lets it on. Null removes the hook.
 typedef void (*TesselSimCallHook)(const char* function, const char* server, void* context);
 ZKI_EXPORT void TesselSimSetCallHook(TesselSimCallHook hook, void* context);
+
+// Holds the calls of the SDK function on the server of that name (null:
+// on every server): such a call waits, and a request it starts through a
+// ticket stays pending (NB_cancel still ends it), until the hold is
+// released. A worker can so be kept in a call for as long as a test needs.
+// The hold runs out by itself after limitMilliseconds, so that product
+// code that waits for a held call makes its test fail instead of hang.
+ZKI_EXPORT void TesselSimHold(const char* function, const char* server, UInt32 limitMilliseconds);
+// Ends the holds made with these arguments (a null function: every hold);
+// the calls held go on. Answers true when at least one hold was ended and
+// none of them had run out.
+ZKI_EXPORT Boolean TesselSimRelease(const char* function, const char* server);
+// Calls and pending requests of the function (null: of any function) held
+// right now.
+ZKI_EXPORT UInt32 TesselSimHeldCalls(const char* function);
 
 ZKI_EXTERN_C_END

@@ -99,18 +99,20 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
   Process limited = Pdehost(args, kLimit);
   RemoveJobTickets(limited.out);
   // Other tests write job tickets meanwhile, but each of theirs is whole
-  // (more than the limit) once written: a new file that stays at the limit
-  // or below is a cut one.
+  // (more than the limit) once written, or removed: a new file that stays
+  // at the limit or below, looked at again and again for half a minute, is
+  // a cut one.
   std::vector<std::string> cut;
-  for (int look = 0; look < 2; ++look) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
     cut.clear();
     for (const std::string& name : JobTicketFiles()) {
       struct stat st;
       if (!before.count(name) && stat(("/tmp/" + name).c_str(), &st) == 0 && (rlim_t)st.st_size <= kLimit)
         cut.push_back(name);
     }
-    if (cut.empty()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (cut.empty() || std::chrono::steady_clock::now() > end) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_TRUE(cut.empty()) << cut[0];
   for (const std::string& name : cut) unlink(("/tmp/" + name).c_str());

@@ -1,5 +1,7 @@
 // Runs the built host program as a process, its two output streams kept
-// apart, optionally under a limit on the size of the files it writes.
+// apart, optionally under a limit on the size of the files it writes, and
+// optionally killed (SIGKILL, status 137) when it has not ended after
+// killAfterSeconds: a run that would hang then fails its test instead.
 #pragma once
 
 #include <fcntl.h>
@@ -9,6 +11,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -24,7 +28,8 @@ inline std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline Process Pdehost(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
+inline Process Pdehost(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY,
+                       int killAfterSeconds = 0) {
   Process p;
   int out[2], err[2];
   if (pipe(out) != 0) return p;
@@ -55,11 +60,25 @@ inline Process Pdehost(const std::vector<std::string>& args, rlim_t fileSizeLimi
   struct pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
   std::string* into[2] = {&p.out, &p.err};
   int streams = 2;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(killAfterSeconds);
+  bool killed = false;
   while (child > 0 && streams > 0) {
-    if (poll(fds, 2, -1) < 0) {
+    int wait = -1;
+    if (killAfterSeconds > 0 && !killed) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) {
+        kill(child, SIGKILL);
+        killed = true;
+      } else {
+        wait = (int)left.count();
+      }
+    }
+    int ready = poll(fds, 2, wait);
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }
+    if (ready == 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char chunk[65536];

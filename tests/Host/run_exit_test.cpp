@@ -2,7 +2,6 @@
 // waits on a server does not hold the process once the report is out.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -37,8 +36,10 @@ class ScopedEnv {
 void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // The color pane asks a server that does not answer (its connect takes the
-// time-out, here 4 seconds); Print and the summary let that fetch go, and
-// the process leaves as soon as the report is written.
+// time-out, here 10 minutes: for the run, it never ends); Print and the
+// summary let that fetch go, and the process leaves as soon as the report
+// is written. A host that waited for the worker would be killed after a
+// minute, and the test fail.
 TEST(HostExit, RunEndsWithoutWaitingForAWorkerOnTheServer) {
   char pattern[] = "/tmp/zki-host-exit-XXXXXX";
   ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -49,18 +50,15 @@ TEST(HostExit, RunEndsWithoutWaitingForAWorkerOnTheServer) {
         "<string>Tovak-Sample</string><string>tovak-down</string><true/></array></plist>");
   // Time for the pane's fetch to start and reach its connect.
   Write(dir + "/wait.ui", "pane Prismar\nwait 200\n");
-  const int timeout = 4000;
   ScopedEnv servers("ZKI_TESSEL_SERVERS", std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist");
-  ScopedEnv wait("ZKI_TESSEL_TIMEOUT_MS", std::to_string(timeout));
+  ScopedEnv wait("ZKI_TESSEL_TIMEOUT_MS", "600000");
 
-  auto start = std::chrono::steady_clock::now();
   Process p = Pdehost({"run", "--ppd", std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd",
                        std::string(ZKI_PANE_BUNDLES_DIR) + "/Prismar.plugin", "--home", dir + "/home", "--ui",
-                       dir + "/wait.ui", "--json"});
-  auto elapsed = std::chrono::steady_clock::now() - start;
+                       dir + "/wait.ui", "--json"},
+                      RLIM_INFINITY, 60);
   RemoveJobTickets(p.out);
-  EXPECT_EQ(p.status, 0) << p.err;
-  EXPECT_LT(elapsed, std::chrono::milliseconds(timeout / 2));
+  EXPECT_EQ(p.status, 0) << (p.status == 137 ? "killed: the run waited for the worker\n" : "") << p.err;
   nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
   ASSERT_TRUE(doc.is_array()) << p.out;
   ASSERT_EQ(doc.size(), 1u);

@@ -14,8 +14,10 @@
 #include "ServerInfo.h"
 #include "SessionBasedClass.h"
 #include "marlin_support.h"
+#include "zki_server_hold.h"
 
 using marlin_test::MarlinTest;
+using zki_test::ServerHold;
 
 namespace {
 
@@ -102,6 +104,7 @@ TEST_F(ConnectionTest, AnAsynchronousConnectIsConnectedOnlyWhenItSucceeds) {
   {
     Marlin marlin("tovak-slow", 3);
     EXPECT_TRUE(marlin.IsDone(nullptr));  // idle
+    ServerHold connect("INIT_connect", "tovak-slow");
     ASSERT_TRUE(marlin.ConnectToServer(true));
     float percent = -1;
     EXPECT_FALSE(marlin.IsDone(&percent));
@@ -109,6 +112,7 @@ TEST_F(ConnectionTest, AnAsynchronousConnectIsConnectedOnlyWhenItSucceeds) {
     EXPECT_FALSE(marlin.IsConnected());
     EXPECT_TRUE(marlin.ConnectToServer(true));  // on its way: not started again
     EXPECT_EQ(Calls("INIT_connect"), 1u);
+    EXPECT_TRUE(connect.Release());
     while (!marlin.IsDone(&percent)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(percent, 100.0f);
     EXPECT_TRUE(marlin.IsConnected());
@@ -161,24 +165,28 @@ class OwnTicketSession : public SessionBasedClass {
 
 TEST_F(ConnectionTest, ACompletedOpenOpensTheSessionOnlyWhenItSucceeded) {
   {
-    Marlin marlin("tovak-b", 0);  // its attribute sessions take 0.3 s to open
+    Marlin marlin("tovak-b", 0);
     ASSERT_TRUE(marlin.ConnectToServer(false));
     OwnTicketSession session(&marlin);
     float percent = 0;
     long status = -1;
     EXPECT_TRUE(session.IsDone(&percent, &status));  // idle
     EXPECT_EQ(percent, 100.0f);
+    // The server keeps the opens pending until the test lets them go.
+    ServerHold open("ATTR_openSession", "tovak-b");
     session.OpenSessionAsync();
     EXPECT_EQ(session.GetState(), kSessionOpening);
     EXPECT_FALSE(session.IsDone(&percent, &status));
+    Attributes attributes(&marlin);
+    AsyncTicket* ticket = attributes.OpenSessionAsync();
+    EXPECT_FALSE(ticket->IsDone(nullptr));
+    EXPECT_FALSE(attributes.IsOpen());
+    EXPECT_TRUE(open.Release());
+
     while (!session.IsDone(&percent, &status)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(session.GetState(), kSessionIdle);
     EXPECT_TRUE(session.IsOpen());
-
-    Attributes attributes(&marlin);
-    AsyncTicket* ticket = attributes.OpenSessionAsync();
-    EXPECT_FALSE(ticket->IsDone(nullptr));
     ticket->BlockUntilDone();
     EXPECT_EQ(ticket->GetLastResult(), 0);
     EXPECT_TRUE(attributes.IsOpen());

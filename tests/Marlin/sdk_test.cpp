@@ -3,6 +3,7 @@
 // delays, and concurrent use from several threads.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,13 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "TesselSDK/TesselSimulator.h"
 #include "TesselSDK/k10.h"
 #include "TesselSDK/kzki_color.h"
 #include "marlin_support.h"
+#include "zki_server_hold.h"
 
 using marlin_test::DataPath;
 using marlin_test::MarlinTest;
+using zki_test::ServerHold;
 
 namespace {
 
@@ -71,13 +76,14 @@ TEST_F(SDKTest, WithoutAServerListNothingConnects) {
   EXPECT_TRUE(TesselSimCheckServerList(&message));
   EXPECT_STREQ(message, "");
 
-  std::string broken = testing::TempDir() + "marlin-broken-servers.plist";
+  std::string broken = testing::TempDir() + "marlin-broken-servers-" + std::to_string(getpid()) + ".plist";
   std::ofstream(broken) << "<plist><dict><key>Servers</key><array><dict><key>Names</key>"
                            "<array/></dict></array></dict></plist>";
   setenv("ZKI_TESSEL_SERVERS", broken.c_str(), 1);
   EXPECT_FALSE(TesselSimCheckServerList(&message));
   EXPECT_NE(std::string(message).find("no Names"), std::string::npos) << message;
   EXPECT_EQ(Connect("tovak-a"), nullptr);
+  std::remove(broken.c_str());
 
   unsetenv("ZKI_TESSEL_SERVERS");
   EXPECT_FALSE(TesselSimCheckServerList(&message));
@@ -87,6 +93,7 @@ TEST_F(SDKTest, WithoutAServerListNothingConnects) {
 TEST_F(SDKTest, AnAsynchronousConnectReportsProgressThroughItsTicket) {
   TesselTicket ticket = {0};
   TesselHandle handle = nullptr;
+  ServerHold connect("INIT_connect", "tovak-slow");
   ASSERT_EQ(INIT_connect("tovak-slow", nullptr, nullptr, nullptr, 0, "trpc", -1, -1, 10, 1, 1, &handle, &ticket),
             kTesselNoErr);
   ASSERT_NE(handle, nullptr);
@@ -98,7 +105,9 @@ TEST_F(SDKTest, AnAsynchronousConnectReportsProgressThroughItsTicket) {
   EXPECT_LT(percent, 100.0f);
   EXPECT_GE(percent, 0.0f);
   EXPECT_EQ(INIT_handleIsValid(handle, 0), kTesselErrBadHandle);
+  EXPECT_EQ(connect.Held(), 1u);
 
+  EXPECT_TRUE(connect.Release());
   EXPECT_EQ(NB_block(&ticket), kTesselNoErr);
   EXPECT_EQ(NB_checkTicket(&ticket, &percent, &word, &status), kTesselNoErr);
   EXPECT_EQ(percent, 100.0f);
@@ -113,15 +122,17 @@ TEST_F(SDKTest, AnAsynchronousConnectReportsProgressThroughItsTicket) {
 TEST_F(SDKTest, ACancelledConnectEndsAtOnceAndNeverGoesLive) {
   TesselTicket ticket = {0};
   TesselHandle handle = nullptr;
+  // The connect stays pending until the test lets it go.
+  ServerHold connect("INIT_connect", "tovak-slow");
   ASSERT_EQ(INIT_connect("tovak-slow", nullptr, nullptr, nullptr, 0, "trpc", -1, -1, 10, 1, 1, &handle, &ticket),
             kTesselNoErr);
-  // A second thread blocks on the ticket; the cancel releases it.
-  auto start = std::chrono::steady_clock::now();
+  // A second thread blocks on the ticket (most often before the cancel);
+  // the cancel releases it while the server still holds the connect.
   std::thread waiter([&] { NB_block(&ticket); });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(NB_cancel(&ticket), kTesselNoErr);
   waiter.join();
-  EXPECT_LT(Seconds(start), 0.35);
+  EXPECT_TRUE(connect.Release());
   float percent = 0;
   UInt32 word = 0;
   UInt16 status = 0;
@@ -134,6 +145,60 @@ TEST_F(SDKTest, ACancelledConnectEndsAtOnceAndNeverGoesLive) {
   EXPECT_EQ(handle->live, 0u);
   // The handle of a connect that never went live is given back too.
   EXPECT_EQ(INIT_disconnectFromServer(handle, 0), kTesselNoErr);
+  tessel_unload();
+}
+
+// A test's hold keeps the calls of a function to the server named (or to
+// any) waiting, and their requests pending, until it is released; one that
+// runs out lets them go by itself and says so at the release.
+TEST_F(SDKTest, AHoldKeepsTheCallsWaitingUntilItIsReleased) {
+  TesselHandle a = Connect("tovak-a");
+  ASSERT_NE(a, nullptr);
+  std::atomic<bool> returned{false};
+  SInt32 count = 0;
+  {
+    ServerHold devices("DEV_getNumDevices", "TOVAK-A");
+    ServerHold elsewhere("DEV_getMessages", "tovak-b");
+    char* messages[2] = {nullptr, nullptr};
+    EXPECT_EQ(DEV_getMessages(a, 0, &messages[0], &messages[1], 0), kTesselNoErr);  // not held
+    tessel_free(messages[0]);
+    tessel_free(messages[1]);
+    std::thread caller([&] {
+      EXPECT_EQ(DEV_getNumDevices(a, &count, 0), kTesselNoErr);
+      returned = true;
+    });
+    ASSERT_TRUE(devices.WaitForHeld());
+    EXPECT_FALSE(returned);
+    EXPECT_TRUE(devices.Release());
+    caller.join();
+    EXPECT_EQ(devices.Held(), 0u);
+    EXPECT_TRUE(elsewhere.Release());
+  }
+  EXPECT_EQ(count, 2);
+
+  // A request through a ticket stays pending while held.
+  TesselTicket ticket = {0};
+  TesselSession session = 0;
+  ServerHold open("ATTR_openSession");
+  ASSERT_EQ(ATTR_openSession(a, &session, &ticket), kTesselNoErr);
+  float percent = 0;
+  UInt32 word = 0;
+  UInt16 status = 0;
+  EXPECT_EQ(open.Held(), 1u);
+  EXPECT_EQ(NB_checkTicket(&ticket, &percent, &word, &status), kTesselNoErr);
+  EXPECT_LT(percent, 100.0f);
+  EXPECT_TRUE(open.Release());
+  EXPECT_EQ(NB_block(&ticket), kTesselNoErr);
+  EXPECT_EQ(NB_checkTicket(&ticket, &percent, &word, &status), kTesselNoErr);
+  EXPECT_EQ(percent, 100.0f);
+  EXPECT_EQ(ATTR_closeSession(&session, 0), kTesselNoErr);
+
+  // A hold that has run out holds nothing.
+  TesselSimHold("DEV_getNumDevices", nullptr, 0);
+  EXPECT_EQ(DEV_getNumDevices(a, &count, 0), kTesselNoErr);
+  EXPECT_FALSE(TesselSimRelease("DEV_getNumDevices", nullptr));
+  EXPECT_FALSE(TesselSimRelease("DEV_getNumDevices", nullptr));  // gone
+  INIT_disconnectFromServer(a, 0);
   tessel_unload();
 }
 
@@ -308,7 +373,7 @@ TEST_F(SDKTest, ConfiguredFailuresAndDelaysShapeTheCalls) {
   TesselTrayRecord** records = nullptr;
   auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(DEV_getTrayInfo(handle, 0, &records, &count, 0), kTesselErrTimeout);
-  EXPECT_LT(Seconds(start), 1.0);
+  EXPECT_LT(Seconds(start), 30.0);  // not the call's 60 s
   EXPECT_EQ(records, nullptr);
   EXPECT_EQ(INIT_setTimeout(handle, 0, 0), kTesselErrParam);
   EXPECT_EQ(INIT_setTimeout(handle, 9, 0), kTesselNoErr);

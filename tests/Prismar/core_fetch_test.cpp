@@ -2,7 +2,6 @@
 // PostScript, the background fetch and the error texts.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -25,6 +24,7 @@
 #include "TesselSDK/TesselSimulator.h"
 #include "ZKIJobTicket.h"
 #include "core_support.h"
+#include "zki_server_hold.h"
 
 using namespace prismar_core_test;
 
@@ -59,15 +59,9 @@ class PrismarFetchTest : public ::testing::Test {
     }
     std::string servers =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>" +
-        Server("127.0.0.9", "Prismar", "") + Server("127.0.0.10", "Statra", "") +
-        Server("127.0.0.11", "Prismar",
-               "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.3</real></dict></dict>") +
+        Server("127.0.0.9", "Prismar", "") + Server("127.0.0.10", "Statra", "") + Server("127.0.0.11", "Prismar", "") +
         Server("127.0.0.12", "Prismar",
                "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Status</key><integer>1</integer></dict></dict>") +
-        Server("127.0.0.13", "Prismar",
-               "<key>Calls</key><dict><key>COLR_openSession</key><dict><key>Delay</key><real>0.6</real></dict></dict>") +
-        Server("127.0.0.14", "Prismar",
-               "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.6</real></dict></dict>") +
         "</array></dict></plist>";
     mServers = mDir.path() + "/servers.plist";
     WriteFile(mServers, servers);
@@ -188,6 +182,9 @@ TEST_F(PrismarFetchTest, ServerWithoutPrismarGivesErrorSix) {
 TEST_F(PrismarFetchTest, BackgroundFetchHidesTheListWhileItRuns) {
   TestModel model(StandardPPD());
   PrismarProgressHandler handler(nullptr, nullptr);
+  TesselSimResetCallCounts();
+  // The server keeps the fetch in its connect until the test lets it go.
+  ServerHold connect("INIT_connect");
   ExpertColorFeatures features(model.get(), true, "127.0.0.11", false, true, &handler);
   EXPECT_EQ(features.getExpertColorFeaturesAsync(nullptr), 0);
   EXPECT_TRUE(features.fetchIsRunning());
@@ -195,20 +192,27 @@ TEST_F(PrismarFetchTest, BackgroundFetchHidesTheListWhileItRuns) {
   EXPECT_FALSE(features.isValid());
   EXPECT_EQ(features.getPostscriptFeatureData(nullptr, 0, false), 0);
   EXPECT_EQ(features.getExpertColorFeaturesAsync(nullptr), 0);  // one at a time
+  ASSERT_TRUE(connect.WaitForHeld());
+  EXPECT_TRUE(features.fetchIsRunning());
+  EXPECT_TRUE(connect.Release());
   features.waitForFetch();
   EXPECT_FALSE(features.fetchIsRunning());
   ASSERT_TRUE(features.isValid());
   EXPECT_EQ(FeatureKeywords(features.getExpertColorFeatures()).size(), 5u);
+  // Every worker has ended: the one fetch connected once.
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
+  EXPECT_EQ(TesselSimCallCount("INIT_connect"), 1u);
 }
 
 TEST_F(PrismarFetchTest, RequestsNeverWaitAndOtherSettingsLetTheRunningFetchGo) {
   TestModel model(StandardPPD());
   PrismarProgressHandler handler(nullptr, nullptr);
+  // Every server keeps each fetch in its connect until the test lets it go.
+  ServerHold connect("INIT_connect");
   ExpertColorFeatures features(model.get(), true, "127.0.0.11", false, true, &handler);
-  auto start = std::chrono::steady_clock::now();
-  // The slow server (its connect takes 0.3 s), the same again: the fetch
-  // under way serves.
   features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
+  ASSERT_TRUE(connect.WaitForHeld());
+  // The same again: the fetch under way serves.
   features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
   EXPECT_TRUE(features.fetchIsRunning());
   EXPECT_FALSE(handler.isCancelled());
@@ -218,10 +222,13 @@ TEST_F(PrismarFetchTest, RequestsNeverWaitAndOtherSettingsLetTheRunningFetchGo) 
   features.updatePrismarSettings(nullptr, false, nullptr, true);
   features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
   features.updatePrismarSettings(nullptr, true, "127.0.0.9", true);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
   EXPECT_TRUE(features.fetchIsRunning());
   EXPECT_FALSE(handler.isCancelled());
   EXPECT_EQ(features.getExpertColorFeatures(), nullptr);
+  // None of it waited for a fetch: the first one is held in its connect
+  // still.
+  EXPECT_GE(connect.Held(), 1u);
+  EXPECT_TRUE(connect.Release());
 
   // The last one's list comes; the fetches let go end on their own.
   features.waitForFetch();
@@ -256,12 +263,15 @@ TEST_F(PrismarFetchTest, ErrorEventArrivingLateIsNotTheErrorOfANewerFetch) {
     ExpertColorFeatures features(model.get(), true, "127.0.0.12", true, true, &handler);
     features.waitForFetch();
     EXPECT_EQ(features.getPrismarErr(), 4u);
-    // The slow server: its connect takes 0.3 s, while the old event is
+    // The newer fetch is held in its connect while the old event is
     // handled.
+    ServerHold connect("INIT_connect", "127.0.0.11");
     features.updatePrismarSettings(nullptr, true, "127.0.0.11", true);
     EXPECT_TRUE(features.fetchIsRunning());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(connect.WaitForHeld());
     ZKIRunPendingEvents();
+    EXPECT_TRUE(features.fetchIsRunning());
+    EXPECT_TRUE(connect.Release());
     features.waitForFetch();
     EXPECT_EQ(features.getPrismarErr(), 0u);
     EXPECT_TRUE(features.isValid());
@@ -272,13 +282,14 @@ TEST_F(PrismarFetchTest, ErrorEventArrivingLateIsNotTheErrorOfANewerFetch) {
 }
 
 // The features or the pane's data model go while the server keeps the
-// fetch waiting: in its connect (slow or unreachable), or in its device-link
-// session after the fetch has put the server's options into the model. The
-// call returns at once; the progress handler and the test's model reference
-// go right after it, and the worker ends on its own later with what it
-// holds, without touching them (AddressSanitizer would tell).
+// fetch waiting: in its connect (answering or unreachable), or in its
+// device-link session after the fetch has put the server's options into the
+// model. The call returns while the server still holds the worker; the
+// progress handler and the test's model reference go too, and only then is
+// the worker let on: it ends on its own with what it holds, without
+// touching them (AddressSanitizer would tell).
 TEST_F(PrismarFetchTest, GoingWhileTheServerKeepsTheFetchWaitingNeverWaits) {
-  setenv("ZKI_TESSEL_TIMEOUT_MS", "800", 1);
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "100", 1);
   TempDir home;
   std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
   setenv("HOME", home.path().c_str(), 1);
@@ -288,12 +299,13 @@ TEST_F(PrismarFetchTest, GoingWhileTheServerKeepsTheFetchWaitingNeverWaits) {
     const char* waitingIn;  // the call the worker waits in when it goes
     bool dataModel;         // the pane's data model goes, else the features
   };
-  for (const Case& c : {Case{"slow connect", "127.0.0.14", "INIT_connect", false},
+  for (const Case& c : {Case{"connect", "127.0.0.9", "INIT_connect", false},
                         Case{"unreachable server", "127.0.0.77", "INIT_connect", false},
-                        Case{"slow device-link session", "127.0.0.13", "COLR_openSession", false},
+                        Case{"device-link session", "127.0.0.9", "COLR_openSession", false},
                         Case{"unreachable server, data model", "127.0.0.77", "INIT_connect", true}}) {
     SCOPED_TRACE(c.what);
     TesselSimResetCallCounts();
+    ServerHold hold(c.waitingIn, c.server);
     auto model = std::make_unique<TestModel>(StandardPPD());
     auto handler = std::make_unique<PrismarProgressHandler>(nullptr, nullptr);
     std::unique_ptr<ExpertColorFeatures> features;
@@ -305,15 +317,16 @@ TEST_F(PrismarFetchTest, GoingWhileTheServerKeepsTheFetchWaitingNeverWaits) {
       data.reset(new PrismarData(session, model->get(), ticket, true, c.server));
     else
       features.reset(new ExpertColorFeatures(model->get(), true, c.server, true, true, handler.get()));
-    ASSERT_TRUE(WaitForCall(c.waitingIn));
+    ASSERT_TRUE(hold.WaitForHeld());
     ASSERT_EQ(TesselSimCallCount(c.waitingIn), 1u);
 
-    auto start = std::chrono::steady_clock::now();
     features.reset();
     data.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
     handler.reset();
     model->Drop();
+    // All of it went while the worker was held on the server.
+    EXPECT_EQ(hold.Held(), 1u);
+    EXPECT_TRUE(hold.Release());
 
     // The worker ends on its own and closes its server connection (a list
     // it made goes with it); then it is joined and deleted.
@@ -344,15 +357,15 @@ bool HasLine(const std::vector<Fragment>& fragments, SInt32 site, const std::str
 
 // The job, the summary, switching two-way off and another printer never
 // wait for a fetch that the server keeps waiting: in its connect
-// (unreachable), or in its device-link session (slow), when the server's
-// options are in the model already. The fetch is let go, and the data model
-// goes on with the model as it stands (with two-way off, with the PPD's own
-// expert options, whose list asks no server). The worker ends on its own
-// and touches the model no more, while the main thread uses it (no look-up
-// of the options' profiles for its device links; ThreadSanitizer watches
-// the rest).
+// (unreachable), or in its device-link session, when the server's options
+// are in the model already. Each returns while the server still holds the
+// worker. The fetch is let go, and the data model goes on with the model as
+// it stands (with two-way off, with the PPD's own expert options, whose
+// list asks no server). Let on, the worker ends on its own and touches the
+// model no more, while the main thread uses it (no look-up of the options'
+// profiles for its device links; ThreadSanitizer watches the rest).
 TEST_F(PrismarFetchTest, JobSummaryAndOtherSettingsNeverWaitForTheServer) {
-  setenv("ZKI_TESSEL_TIMEOUT_MS", "800", 1);
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "100", 1);
   TempDir home;
   std::string oldHome = getenv("HOME") ? getenv("HOME") : "";
   setenv("HOME", home.path().c_str(), 1);
@@ -362,10 +375,11 @@ TEST_F(PrismarFetchTest, JobSummaryAndOtherSettingsNeverWaitForTheServer) {
     const char* waitingIn;
   };
   for (const Server& server : {Server{"unreachable", "127.0.0.77", "INIT_connect"},
-                               Server{"slow device-link session", "127.0.0.13", "COLR_openSession"}}) {
+                               Server{"device-link session", "127.0.0.9", "COLR_openSession"}}) {
     for (std::string action : {"job", "summary", "two-way off", "another printer"}) {
       SCOPED_TRACE(std::string(server.what) + ", " + action);
       TesselSimResetCallCounts();
+      ServerHold hold(server.waitingIn, server.address);
       TestModel model(StandardPPD());
       TestModel other(StandardPPD());
       TestSession session(model.path());
@@ -375,9 +389,8 @@ TEST_F(PrismarFetchTest, JobSummaryAndOtherSettingsNeverWaitForTheServer) {
       ASSERT_TRUE(data.Valid());
       data.SetPrintModeTitle(CFSTR("Print Mode"));
       data.SetColorModeValue(CFSTR("Standard Color"), kColorModeValueStandard);
-      ASSERT_TRUE(WaitForCall(server.waitingIn));
+      ASSERT_TRUE(hold.WaitForHeld());
 
-      auto start = std::chrono::steady_clock::now();
       std::vector<std::string> summary;
       if (action == "job") {
         EXPECT_EQ(data.OutPostscriptData(ticket), 0);
@@ -393,7 +406,8 @@ TEST_F(PrismarFetchTest, JobSummaryAndOtherSettingsNeverWaitForTheServer) {
       } else {
         data.UpdateSettings(other.get(), false, nullptr, false);
       }
-      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+      // Back while the worker is held on the server.
+      EXPECT_EQ(hold.Held(), 1u);
       // Only the PPD's own list may be on its way.
       if (action != "two-way off") {
         EXPECT_FALSE(data.GetExpertColorFeatures()->fetchIsRunning());
@@ -413,6 +427,8 @@ TEST_F(PrismarFetchTest, JobSummaryAndOtherSettingsNeverWaitForTheServer) {
       EXPECT_TRUE(HasLine(out, 81, "%%BeginFeature: *ZKBrightness Normal"));
       EXPECT_EQ(HasLine(out, 81, "%%BeginFeature: *ZKSimulation SWOP"), action == "two-way off");
       for (const Fragment& f : out) EXPECT_EQ(f.bytes.find("XJXsetDynamicOption"), std::string::npos);
+      // The worker let on while the main thread uses the model.
+      EXPECT_TRUE(hold.Release());
       UseEveryOption(*model);
 
       EXPECT_TRUE(WaitUntil([] { return TesselSimOpenConnections() == 0; }));

@@ -4,9 +4,9 @@
 // ticket hands to the printer as dynamic options.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +27,7 @@
 #include "ZKIThread.h"
 #include "zki_address_dialog_test.h"
 #include "zki_pane_dialog_test.h"
+#include "zki_server_hold.h"
 
 using namespace zki_test;
 
@@ -43,18 +44,16 @@ const char kServers[] =
     "<dict><key>Key</key><string>*ZKRGBOverride</string><key>Default</key><string>SRGB</string>"
     "<key>Values</key><array><string>SRGB</string><string>ADOBE</string></array></dict>"
     "</array></dict></array></dict>"
-    // A server whose connect takes its time.
-    "<dict><key>Names</key><array><string>127.0.0.12</string></array>"
-    "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.6</real></dict></dict></dict>"
-    // The first one again, with a color-setup session that takes its time.
+    // A server without the color options.
+    "<dict><key>Names</key><array><string>127.0.0.12</string></array></dict>"
+    // The first one again, with the simulation option only.
     "<dict><key>Names</key><array><string>127.0.0.13</string></array>"
     "<key>Features</key><array><dict><key>Name</key><string>Prismar</string><key>Value</key><string>1</string>"
     "</dict></array><key>Devices</key><array><dict><key>Name</key><string>p-0</string>"
     "<key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array>"
     "<dict><key>Key</key><string>*ZKSimulation</string><key>Default</key><string>SWOP</string>"
     "<key>Values</key><array><string>NONE</string><string>SWOP</string><string>EURO</string></array></dict>"
-    "</array></dict></array>"
-    "<key>Calls</key><dict><key>CLDF_openSession</key><dict><key>Delay</key><real>0.5</real></dict></dict></dict>"
+    "</array></dict></array></dict>"
     "</array></dict></plist>";
 
 std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
@@ -63,10 +62,6 @@ size_t UnreachableAlerts() {
   size_t n = 0;
   for (const ZKIModalRecord& r : ZKIModalLog()) n += r.text.find("could not be reached") != std::string::npos;
   return n;
-}
-
-long MillisecondsSince(std::chrono::steady_clock::time_point start) {
-  return (long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 }
 
 class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
@@ -87,7 +82,9 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
     ShowWindow(window);
   }
   void TearDown() override {
+    mConnect.reset();
     PaneDialogTest::TearDown();
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
     EXPECT_EQ(0, TesselSimOpenConnections());
     const char* names[] = {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS", "HOME"};
     for (size_t i = 0; i < mOldEnv.size(); ++i) {
@@ -103,17 +100,18 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
     ASSERT_TRUE(list.Save());
   }
   // The pane open on the printer listed with the server, two-way on, and
-  // its fetch waiting in the server's connect.
+  // its fetch held in the server's connect (mConnect) until the test lets
+  // it go.
   void OpenWithFetchInConnect(const char* server) {
+    mConnect.reset(new ServerHold("INIT_connect", server));
     ASSERT_NO_FATAL_FAILURE(ListPrinter(server, true));
     MakeSession(SamplePPD());
     ASSERT_EQ(noErr, Initialize());
     TesselSimResetCallCounts();
     ASSERT_EQ(noErr, pane->Open());
-    // The strip's command starts the fetch; then it is in its connect (no
-    // event is run meanwhile: its end must not come before the test acts).
+    // The strip's command starts the fetch; then it is in its connect.
     ZKIRunPendingEvents();
-    ASSERT_TRUE(WaitForCall("INIT_connect"));
+    ASSERT_TRUE(mConnect->WaitForHeld());
     ZKIClearModalLog();
   }
   // The expert dialog open on the server's options: the pane open on the
@@ -134,9 +132,8 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
   // The workers let go have ended and gone, and nothing of theirs reached
   // the pane.
   void ExpectLetGoWorkersEndedSilently() {
-    ZKIRunEventsUntil([] { return TesselSimOpenConnections() == 0; }, 5000);
-    ZKIRunPendingEvents();
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    ZKIRunPendingEvents();
     EXPECT_EQ(0u, UnreachableAlerts());
   }
   bool TwoWayReady() {
@@ -161,6 +158,7 @@ class PrismarTwoWayTest : public PaneDialogTest<PrismarPDE> {
 
   TempDir mDir;
   std::vector<std::string> mOldEnv;
+  std::unique_ptr<ServerHold> mConnect;
 };
 
 }  // namespace
@@ -201,8 +199,6 @@ TEST_F(PrismarTwoWayTest, UnreachableServerIsReportedAndTwoWayGoesOff) {
 
 TEST_F(PrismarTwoWayTest, StoredTwoWaySettingConnectsOnceWithoutHoldingTheDialog) {
   // A connect that fails only after its time-out: nothing may wait for it.
-  const long timeout = 1000;
-  setenv("ZKI_TESSEL_TIMEOUT_MS", std::to_string(timeout).c_str(), 1);
   ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.77", true));
   MakeSession(SamplePPD());
   ASSERT_EQ(noErr, Initialize());
@@ -215,58 +211,58 @@ TEST_F(PrismarTwoWayTest, StoredTwoWaySettingConnectsOnceWithoutHoldingTheDialog
     SCOPED_TRACE(step);
     TesselSimResetCallCounts();
     ZKIClearModalLog();
-    auto start = std::chrono::steady_clock::now();
+    ServerHold connect("INIT_connect", "127.0.0.77");
     if (step[0] == 'o') {
       ASSERT_EQ(noErr, pane->Open());
     } else {
       ASSERT_EQ(noErr, pane->Sync(session->get(), true));
     }
     ZKIRunPendingEvents();
-    EXPECT_LT(MillisecondsSince(start), timeout / 2);
+    // Back, and its events run, while the fetch is held in the connect.
+    ASSERT_TRUE(connect.WaitForHeld());
+    EXPECT_FALSE(settled());
+    EXPECT_TRUE(connect.Release());
     ASSERT_TRUE(ZKIRunEventsUntil(settled, 10000));
-    // Long enough for a second fetch to fail as well.
-    long rest = 2 * timeout - MillisecondsSince(start);
-    if (rest > 0) ZKIRunEventsUntil([] { return false; }, (UInt32)rest);
+    // Every fetch of the step has ended, and what it posted has run.
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    ZKIRunPendingEvents();
+    EXPECT_FALSE(pane->Data()->GetExpertColorFeatures()->fetchIsRunning());
     EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
     EXPECT_EQ(1u, UnreachableAlerts());
   }
 }
 
 // The stored two-way setting has the pane fetch from a server that keeps
-// it waiting in its connect (unreachable, or slow): closing the dialog,
-// deleting the pane and rebuilding its data model return at once. The
-// fetch is let go: it ends on its own, and nothing of it reaches the pane
-// that went (no alert, no crash, no connection left).
+// it waiting in its connect (unreachable, or answering later): closing the
+// dialog, deleting the pane and rebuilding its data model return while the
+// server still holds the fetch. The fetch is let go: it ends on its own,
+// and nothing of it reaches the pane that went (no alert, no crash, no
+// connection left).
 TEST_F(PrismarTwoWayTest, ClosingOrDeletingThePaneNeverWaitsOnTheServer) {
-  setenv("ZKI_TESSEL_TIMEOUT_MS", "800", 1);
   struct Case {
     const char* what;
     const char* server;
   };
-  for (const Case& c : {Case{"close and terminate", "127.0.0.77"}, Case{"terminate", "127.0.0.12"},
+  for (const Case& c : {Case{"close and terminate", "127.0.0.77"}, Case{"terminate", "127.0.0.9"},
                         Case{"sync towards the pane", "127.0.0.77"}}) {
     SCOPED_TRACE(c.what);
     std::string what = c.what;
     ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect(c.server));
 
-    auto start = std::chrono::steady_clock::now();
     if (what == "close and terminate") {
       EXPECT_EQ(noErr, pane->Close());
     }
     if (what == "sync towards the pane") {
       EXPECT_EQ(noErr, pane->Sync(session->get(), true));
-    } else {
-      pane.reset();
     }
-    EXPECT_LT(MillisecondsSince(start), 250);
-
-    // The rebuilt pane's own fetch runs: it goes with the pane, at once too.
-    start = std::chrono::steady_clock::now();
+    // The rebuilt pane's own fetch, if any, goes with the pane too.
     pane.reset();
-    EXPECT_LT(MillisecondsSince(start), 250);
+    // All of it while the server held the first fetch.
+    EXPECT_GE(mConnect->Held(), 1u);
+    EXPECT_TRUE(mConnect->Release());
 
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
-    ZKIRunEventsUntil([] { return false; }, 50);
+    ZKIRunPendingEvents();
     EXPECT_EQ(0u, UnreachableAlerts());
     EXPECT_EQ(0, TesselSimOpenConnections());
   }
@@ -274,28 +270,25 @@ TEST_F(PrismarTwoWayTest, ClosingOrDeletingThePaneNeverWaitsOnTheServer) {
 
 // The stored two-way setting has the pane fetch from a server that does
 // not answer. Print (the sync towards the job) and the summary do not wait
-// for it: the fetch is let go, the job is written on the model as it
-// stands, and the pane stops showing the fetch. Nothing of the fetch
-// reaches the pane afterwards.
+// for it: they return while the server holds the fetch; the fetch is let
+// go, the job is written on the model as it stands, and the pane stops
+// showing the fetch. Nothing of the fetch reaches the pane afterwards.
 TEST_F(PrismarTwoWayTest, PrintAndSummaryNeverWaitForTheServer) {
-  setenv("ZKI_TESSEL_TIMEOUT_MS", "1500", 1);
   ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect("127.0.0.77"));
 
-  auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(noErr, pane->Sync(session->get(), false));
-  EXPECT_LT(MillisecondsSince(start), 250);
   std::vector<Fragment> fragments = TakeJobTicket();
   ASSERT_FALSE(fragments.empty());
   EXPECT_EQ("*ZKColorMode", fragments[0].bytes);
   EXPECT_TRUE(pane->Panel()->CanHandle());
   EXPECT_EQ(nullptr, pane->Panel()->ProgressHandler());
 
-  start = std::chrono::steady_clock::now();
   CFArrayRef titles = nullptr, values = nullptr;
   EXPECT_EQ(noErr, pane->GetSummaryText(&titles, &values));
-  EXPECT_LT(MillisecondsSince(start), 250);
   if (titles) CFRelease(titles);
   if (values) CFRelease(values);
+  EXPECT_EQ(1u, mConnect->Held());
+  EXPECT_TRUE(mConnect->Release());
 
   ExpectLetGoWorkersEndedSilently();
   EXPECT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
@@ -305,10 +298,15 @@ TEST_F(PrismarTwoWayTest, PrintAndSummaryNeverWaitForTheServer) {
 // carries the server's options, and the end still reaches the pane.
 TEST_F(PrismarTwoWayTest, AFetchOverBeforePrintGoesIntoTheJobAndItsEndReachesThePane) {
   ASSERT_NO_FATAL_FAILURE(ListPrinter("127.0.0.9", true));
+  // The fetch is held in its connect until the pane's events have run; then
+  // it ends, and no event runs until Print.
+  ServerHold connect("INIT_connect", "127.0.0.9");
   MakeSession(SamplePPD());
   ASSERT_EQ(noErr, Initialize());
   ASSERT_EQ(noErr, pane->Open());
   ZKIRunPendingEvents();
+  ASSERT_TRUE(connect.WaitForHeld());
+  EXPECT_TRUE(connect.Release());
   ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
   ASSERT_TRUE(WaitUntil([&] { return !features->fetchIsRunning(); }));
   EXPECT_FALSE(pane->Panel()->CanHandle());
@@ -322,15 +320,14 @@ TEST_F(PrismarTwoWayTest, AFetchOverBeforePrintGoesIntoTheJobAndItsEndReachesThe
 }
 
 // Switching two-way off while the fetch waits for a server that does not
-// answer: the fetch is let go and the PPD's options come at once, so Print
-// does not wait either; the choice is stored for the printer, so that a
-// sync towards the pane and the next dialog keep it and connect no more.
+// answer: the fetch is let go and the PPD's options come while the server
+// still holds it, so Print does not wait either; the choice is stored for
+// the printer, so that a sync towards the pane and the next dialog keep it
+// and connect no more.
 TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
-  setenv("ZKI_TESSEL_TIMEOUT_MS", "1500", 1);
   ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect("127.0.0.77"));
   TesselSimResetCallCounts();
 
-  auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kBidiCheckBoxSignature, kIPAddressPanelControlID)));
   ASSERT_FALSE(pane->Panel()->AddressStrip()->isBidiMode());
   auto ppdList = [&] {
@@ -339,7 +336,7 @@ TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
   };
   ASSERT_TRUE(ZKIRunEventsUntil(ppdList, 5000));
   ASSERT_EQ(noErr, pane->Sync(session->get(), false));
-  EXPECT_LT(MillisecondsSince(start), 250);
+  EXPECT_EQ(1u, mConnect->Held());
   bool simulation = false;
   for (const Fragment& f : TakeJobTicket())
     simulation |= f.site == 81 && f.bytes.find("%%BeginFeature: *ZKSimulation SWOP") == 0;
@@ -364,35 +361,36 @@ TEST_F(PrismarTwoWayTest, SwitchingTwoWayOffTakesEffectAtOnceAndStays) {
   }
   EXPECT_EQ(0u, TesselSimCallCount("INIT_connect"));
   EXPECT_FALSE(stored());
+  EXPECT_EQ(1u, mConnect->Held());
+  EXPECT_TRUE(mConnect->Release());
   ExpectLetGoWorkersEndedSilently();
 }
 
 // A new address confirmed while the fetch waits for a server that does not
-// answer: the fetch is let go and the new server's options come at once,
-// with no alert about the old one; the new address is stored.
+// answer: the fetch is let go and the new server's options come while the
+// old server still holds it, with no alert about the old one; the new
+// address is stored.
 TEST_F(PrismarTwoWayTest, ANewAddressWhileTheFetchWaitsAsksTheNewServerAtOnce) {
-  setenv("ZKI_TESSEL_TIMEOUT_MS", "2000", 1);
   ASSERT_NO_FATAL_FAILURE(OpenWithFetchInConnect("127.0.0.77"));
-  auto start = std::chrono::steady_clock::now();
   AnswerAddressDialog(kHICommandOK, "127.0.0.9");
   ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID)));
-  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 1500));
-  EXPECT_LT(MillisecondsSince(start), 1500);
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 10000));
+  EXPECT_EQ(1u, mConnect->Held());
   EXPECT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
   ZKITesselPrinterPList list;
   Owned<CFStringRef> printer(Str("Tovak Test"));
   CFStringRef stored = list.Find(printer);
   ASSERT_NE(nullptr, stored);
   EXPECT_EQ("127.0.0.9", Text(stored));
+  EXPECT_TRUE(mConnect->Release());
   ExpectLetGoWorkersEndedSilently();
 }
 
 // The expert dialog's Update asks the server again in the background: the
-// click returns at once, the pane shows the fetch, and the dialog, open all
-// the while, shows the server's options again at their defaults when they
-// come.
+// click returns while the server holds the fetch in its color-setup
+// session, the pane shows the fetch, and the dialog, open all the while,
+// shows the server's options again at their defaults when they come.
 TEST_F(PrismarTwoWayTest, UpdateFetchesInTheBackground) {
-  setenv("ZKI_TESSEL_TIMEOUT_MS", "3000", 1);
   WindowRef expert = nullptr;
   ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.13", &expert));
   UI_ExpertColor* dialog = pane->Panel()->ExpertDialog();
@@ -400,12 +398,15 @@ TEST_F(PrismarTwoWayTest, UpdateFetchesInTheBackground) {
   ASSERT_TRUE(pane->Model()->GetControls()->FindPopup("*ZKSimulationBidi", true)->IsKeywordSelected("EURO"));
   TesselSimResetCallCounts();
 
-  auto start = std::chrono::steady_clock::now();
+  ServerHold setup("CLDF_openSession", "127.0.0.13");
   ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(expert, kExpertUpdateSignature, 0)));
-  EXPECT_LT(MillisecondsSince(start), 250);
   EXPECT_FALSE(pane->Panel()->CanHandle());
   EXPECT_NE(nullptr, pane->Panel()->ProgressHandler());
   EXPECT_TRUE(IsWindowVisible(expert));
+  ASSERT_TRUE(setup.WaitForHeld());
+  ZKIRunPendingEvents();
+  EXPECT_FALSE(pane->Panel()->CanHandle());
+  EXPECT_TRUE(setup.Release());
 
   ASSERT_TRUE(ZKIRunEventsUntil([&] { return TwoWayReady(); }, 5000));
   EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));

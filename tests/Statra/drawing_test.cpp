@@ -12,6 +12,7 @@
 
 #include "UI_IPAddressPanel.h"
 #include "statra_support.h"
+#include "zki_server_hold.h"
 
 using namespace statra_test;
 
@@ -378,11 +379,13 @@ TEST_F(StatraDrawingTest, EachPanelDrawsItsOwnRecords) {
 TEST_F(StatraDrawingTest, NothingIsDrawnWhileAQueryRuns) {
   Build(StatraPPD(), "tovak-slow");
   ZKIClearCommandLog();
+  ServerHold session("ATTR_openSession", "tovak-slow");
   panel->Show();
   ASSERT_TRUE(panel->Statra()->QueryRunning());
   ZKIClearAllDrawOps();
   Draw1Control(userPane);  // the system redraws the pane meanwhile
   EXPECT_TRUE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
+  EXPECT_TRUE(session.Release());
   ASSERT_TRUE(WaitForFetches(1));
   EXPECT_FALSE(Ops(ZKI_FOURCC('f', 'r', 'a', 'm')).empty());
 }

@@ -3,7 +3,6 @@
 // directions (never a job-ticket file), the summary lines and open.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "PrintCore/PMPrintingDialogExtensions.h"
 #include "ZKIThread.h"
 #include "statra_support.h"
+#include "zki_server_hold.h"
 #include "zki_pane_identity_test.h"
 #include "zki_pane_cycle_test.h"
 
@@ -245,45 +245,46 @@ TEST_F(StatraPaneTest, InitializeFollowsThePrinter) {
   ExpectInitializeFollowsThePrinter<ProjectPDE>(userPane, DataAndPanelContent<ProjectPDE>());
 }
 
-// The query waits on a server that is unreachable or slow to connect:
-// closing the dialog and terminating the pane return at once. The query is
+// The query waits on a server that is unreachable or answers later, held
+// in its connect: closing the dialog and terminating the pane return while
+// the server still holds it. The query is
 // let go and ends on its own, writing only into what it holds: nothing of
 // it reaches the pane that went (no beep, no alert), and no connection is
 // left.
 TEST_F(StatraPaneTest, ClosingOrTerminatingNeverWaitsOnTheServer) {
   WriteFile(dir / "servers.plist",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>"
-            "<dict><key>Names</key><array><string>statra-slow</string></array>"
-            "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Delay</key><real>0.6</real></dict></dict>"
+            "<dict><key>Names</key><array><string>statra-live</string></array>"
             "<key>Devices</key><array><dict><key>Name</key><string>s-0</string></dict></array></dict>"
             "</array></dict></plist>");
   setenv("ZKI_TESSEL_SERVERS", (dir / "servers.plist").c_str(), 1);
-  setenv("ZKI_TESSEL_TIMEOUT_MS", "800", 1);
+  setenv("ZKI_TESSEL_TIMEOUT_MS", "100", 1);
   struct Case {
     const char* what;
     const char* server;
   };
-  for (const Case& c : {Case{"close and terminate", "statra-down"}, Case{"terminate", "statra-slow"}}) {
+  for (const Case& c : {Case{"close and terminate", "statra-down"}, Case{"terminate", "statra-live"}}) {
     SCOPED_TRACE(c.what);
     StorePrinterAddress("Tovak Test", c.server);
     MakeSession(StatraPPD());
     ASSERT_EQ(noErr, Initialize());
     TesselSimResetCallCounts();
     ZKIResetSysBeepCount();
+    ServerHold connect("INIT_connect", c.server);
     ASSERT_EQ(noErr, pane->Open());
-    // The query is in its connect (no event is run meanwhile: its end must
-    // not come before the pane goes).
-    ASSERT_TRUE(WaitForCall("INIT_connect"));
+    // The query is held in its connect.
+    ASSERT_TRUE(connect.WaitForHeld());
 
-    auto start = std::chrono::steady_clock::now();
     if (std::string(c.what) == "close and terminate") {
       EXPECT_EQ(noErr, pane->Close());
     }
     pane.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
+    // Gone while the server held the query.
+    EXPECT_EQ(1u, connect.Held());
+    EXPECT_TRUE(connect.Release());
 
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
-    ZKIRunEventsUntil([] { return false; }, 50);
+    ZKIRunPendingEvents();
     EXPECT_EQ(0u, ZKIGetSysBeepCount());
     EXPECT_TRUE(ZKIModalLog().empty());
     EXPECT_EQ(0, TesselSimOpenConnections());

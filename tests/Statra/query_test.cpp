@@ -3,7 +3,6 @@
 // while a query runs, and the panel's commands.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
 #include "UI_IPAddressPanel.h"
@@ -11,6 +10,7 @@
 #include "ZKIThread.h"
 #include "statra_support.h"
 #include "zki_address_dialog_test.h"
+#include "zki_server_hold.h"
 
 using namespace statra_test;
 
@@ -193,21 +193,27 @@ TEST_F(StatraQueryTest, RefreshWhileRunningLetsTheRunningQueryGo) {
   Build(StatraPPD(), "tovak-slow");
   ZKIClearCommandLog();
   TesselSimResetCallCounts();
+  // The server keeps each query in its attribute session until the test
+  // lets it go.
+  ServerHold session("ATTR_openSession", "tovak-slow");
   panel->Show();
   ASSERT_TRUE(panel->Statra()->QueryRunning());
+  ASSERT_TRUE(session.WaitForHeld());
   // The refresh button is disabled while a query runs; the refresh
-  // command lets the first worker go (it is not waited for) and starts the
-  // second on records of its own.
+  // command lets the first worker go (it is not waited for: it returns
+  // while the server holds that worker) and starts the second on records of
+  // its own.
   EXPECT_FALSE(ZKIIsControlClickable(Control(kStatraRefreshSignature, kStatraRefreshID)));
   ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraRefreshCommand));
   EXPECT_TRUE(panel->Statra()->QueryRunning());
+  EXPECT_TRUE(session.Release());
   ASSERT_TRUE(WaitForFetches(1));
   EXPECT_FALSE(panel->Statra()->QueryRunning());
   EXPECT_EQ(1, panel->Statra()->TrayCount());
   EXPECT_EQ(1, panel->Statra()->TonerCount());
   // The first worker ends on its own; its end reaches nothing.
   EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
-  ZKIRunEventsUntil([] { return false; }, 50);
+  ZKIRunPendingEvents();
   EXPECT_EQ(1u, CommandCount(kStatraFetchDoneCommand));
   EXPECT_EQ(2u, TesselSimCallCount("INIT_connect"));
   EXPECT_EQ(0, TesselSimOpenConnections());
@@ -215,10 +221,13 @@ TEST_F(StatraQueryTest, RefreshWhileRunningLetsTheRunningQueryGo) {
 
 TEST_F(StatraQueryTest, PanelGoesWhileAQueryRuns) {
   Build(StatraPPD(), "tovak-slow");
+  ServerHold session("ATTR_openSession", "tovak-slow");
   panel->Show();
   ASSERT_TRUE(panel->Statra()->QueryRunning());
+  ASSERT_TRUE(session.WaitForHeld());
   panel.reset();  // lets the worker go: it runs to its end on its own
   EXPECT_EQ(nullptr, data->Statra());
+  EXPECT_TRUE(session.Release());
   EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
   EXPECT_EQ(0, TesselSimOpenConnections());
   ZKIRunPendingEvents();  // the worker's events find no panel
@@ -313,6 +322,8 @@ TEST_F(StatraQueryTest, LateEndOfAnEarlierQueryLeavesTheRunningOneAlone) {
     SCOPED_TRACE(c.what);
     Build(StatraPPD(), "tovak-slow");
     ZKIClearCommandLog();
+    // Every query stays in its attribute session until the test lets it go.
+    ServerHold session("ATTR_openSession", "tovak-slow");
     panel->Show();
     ASSERT_TRUE(panel->Statra()->QueryRunning());
     ASSERT_EQ(noErr, ZKIPressCommand(window, c.command));
@@ -325,6 +336,7 @@ TEST_F(StatraQueryTest, LateEndOfAnEarlierQueryLeavesTheRunningOneAlone) {
     ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraFetchDoneCommand));
     EXPECT_FALSE(IsControlEnabled(refresh));
     EXPECT_FALSE(IsControlVisible(idle));
+    EXPECT_TRUE(session.Release());
     if (c.nextRuns) {
       ASSERT_TRUE(WaitForFetches(2));
       EXPECT_TRUE(IsControlEnabled(refresh));
@@ -354,7 +366,7 @@ TEST_F(StatraQueryTest, EnteredAddressKeepsTheTwoWayFlagOfTheColorPane) {
 
 // The query waits on a server that is slow to connect or does not answer,
 // and the user switches the link off or enters another address: the pane
-// returns at once. The query is let go and ends on its own: nothing of it
+// returns while the server still holds the query. The query is let go and ends on its own: nothing of it
 // reaches the pane any more (records, progress, beep, alert, 'ZKFe'), also
 // when its end comes late, and no connection is left.
 TEST_F(StatraQueryTest, LinkOffOrNewAddressNeverWaitsOnTheServer) {
@@ -375,27 +387,29 @@ TEST_F(StatraQueryTest, LinkOffOrNewAddressNeverWaitsOnTheServer) {
     TesselSimResetCallCounts();
     ZKIResetSysBeepCount();
     ZKIClearModalLog();
+    ServerHold connect("INIT_connect", c.server);
     panel->Show();
-    // The query is in its connect (no event is run meanwhile).
-    ASSERT_TRUE(WaitForCall("INIT_connect"));
+    // The query is held in its connect.
+    ASSERT_TRUE(connect.WaitForHeld());
     ZKIClearCommandLog();
     ControlRef refresh = Control(kStatraRefreshSignature, kStatraRefreshID);
 
-    auto start = std::chrono::steady_clock::now();
     if (c.linkOff) {
       ASSERT_EQ(noErr, ZKIPressCommand(window, kBidiCommand));
     } else {
       panel->AddressPanel()->setIPAddress("tovak-status");
       ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250));
 
     if (!c.linkOff) {
       ASSERT_TRUE(WaitForFetches(1));
     }
+    // All of it while the server held the old query.
+    EXPECT_EQ(1u, connect.Held());
+    EXPECT_TRUE(connect.Release());
     // The old query has ended; what it had still to post is run.
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
-    ZKIRunEventsUntil([] { return false; }, 50);
+    ZKIRunPendingEvents();
     UI_Statra* statra = panel->Statra();
     if (c.linkOff) {
       EXPECT_FALSE(statra->IsConnected());

@@ -74,7 +74,7 @@ TEST(WorkerMutex, ASecondLockByTheHolderAnswersEDEADLK) {
     r.push_back(mutex->unlock());
     results.set_value(r);
   });
-  if (answer.wait_for(5s) != std::future_status::ready) {
+  if (answer.wait_for(30s) != std::future_status::ready) {
     holder.detach();
     FAIL() << "a second lock by the holder blocked";
   }
@@ -277,6 +277,8 @@ const std::vector<std::pair<const char*, ReportCall>>& ReportCalls() {
 // What a worker that is let go did, shared with it: the test keeps its own
 // reference, the thread object another (it goes when the object goes).
 struct LetGoLog {
+  std::atomic<bool> release{false};  // set by the test: the blocking call returns
+  std::atomic<bool> ranOut{false};   // the call returned without it, after a long while
   std::atomic<int> cancelCalls{0};
   std::atomic<int> cutCalls{0};
   std::atomic<bool> cutAfterCancel{false};
@@ -287,11 +289,12 @@ struct LetGoLog {
 };
 
 // A worker blocked in one call it cannot leave early (as a connect to a
-// server that does not answer), then looking at its cancel mark.
+// server that does not answer) until the test releases it, then looking at
+// its cancel mark. Should nobody release it, the call returns after 30 s
+// (ranOut): a test whose owner waits for it then fails instead of hanging.
 class BlockedThread : public ZKIThread {
  public:
-  BlockedThread(std::shared_ptr<LetGoLog> log, std::chrono::milliseconds block)
-      : ZKIThread(nullptr, false), mLog(std::move(log)), mBlock(block) {}
+  explicit BlockedThread(std::shared_ptr<LetGoLog> log) : ZKIThread(nullptr, false), mLog(std::move(log)) {}
   ~BlockedThread() override {
     cancel();
     mLog->destroyedOn = std::this_thread::get_id();
@@ -299,7 +302,14 @@ class BlockedThread : public ZKIThread {
   }
   void* threadProc(void*) override {
     mLog->worked = true;
-    std::this_thread::sleep_for(mBlock);
+    auto end = std::chrono::steady_clock::now() + 30s;
+    while (!mLog->release) {
+      if (std::chrono::steady_clock::now() > end) {
+        mLog->ranOut = true;
+        break;
+      }
+      std::this_thread::sleep_for(1ms);
+    }
     return nullptr;
   }
   void cancelProc() override { mLog->cancelCalls++; }
@@ -313,18 +323,17 @@ class BlockedThread : public ZKIThread {
 
  private:
   std::shared_ptr<LetGoLog> mLog;
-  std::chrono::milliseconds mBlock;
 };
 
 TEST(WorkerLetGo, TheOwnerNeverWaitsAndTheWorkerIsJoinedAndDeletedOnceItHasEnded) {
   auto log = std::make_shared<LetGoLog>();
-  BlockedThread* thread = new BlockedThread(log, 400ms);
+  BlockedThread* thread = new BlockedThread(log);
   ASSERT_EQ(thread->run(), 0);
   while (!log->worked) std::this_thread::sleep_for(1ms);
 
-  auto start = std::chrono::steady_clock::now();
   ZKIThread::letGo(thread);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 100ms);
+  // Back while the worker is still blocked: it was not waited for.
+  EXPECT_FALSE(log->finished);
   EXPECT_EQ(log->cancelCalls, 1);
   EXPECT_EQ(log->cutCalls, 1);
   EXPECT_TRUE(log->cutAfterCancel);
@@ -334,9 +343,11 @@ TEST(WorkerLetGo, TheOwnerNeverWaitsAndTheWorkerIsJoinedAndDeletedOnceItHasEnded
 
   // Once it has ended, the next reap joins and deletes it, on the reaping
   // thread.
+  log->release = true;
   while (!log->finished) std::this_thread::sleep_for(1ms);
+  EXPECT_FALSE(log->ranOut);
   auto reaped = std::chrono::steady_clock::now();
-  while (ZKIThread::reapLetGoWorkers(false) != 0 && std::chrono::steady_clock::now() - reaped < 5s)
+  while (ZKIThread::reapLetGoWorkers(false) != 0 && std::chrono::steady_clock::now() - reaped < 30s)
     std::this_thread::sleep_for(1ms);
   EXPECT_TRUE(log->destroyed);
   EXPECT_EQ(log->destroyedOn, std::this_thread::get_id());
@@ -346,15 +357,17 @@ TEST(WorkerLetGo, TheOwnerNeverWaitsAndTheWorkerIsJoinedAndDeletedOnceItHasEnded
 TEST(WorkerLetGo, AReapThatWaitsEndsEveryWorkerAndOneNeverRunGoesAtOnce) {
   auto running = std::make_shared<LetGoLog>();
   auto idle = std::make_shared<LetGoLog>();
-  BlockedThread* busy = new BlockedThread(running, 100ms);
+  BlockedThread* busy = new BlockedThread(running);
   busy->run();
   while (!running->worked) std::this_thread::sleep_for(1ms);
   ZKIThread::letGo(busy);
-  ZKIThread::letGo(new BlockedThread(idle, 100ms));  // never run
+  ZKIThread::letGo(new BlockedThread(idle));  // never run
   EXPECT_TRUE(idle->destroyed);
   EXPECT_FALSE(idle->worked);
   EXPECT_FALSE(idle->finished);
   ZKIThread::letGo(nullptr);
+  EXPECT_FALSE(running->finished);
+  running->release = true;
   EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
   EXPECT_TRUE(running->finished);
   EXPECT_TRUE(running->destroyed);
@@ -733,7 +746,8 @@ TEST_F(WorkerEvents, AWorkerReportsThroughEventsHandledOnTheMainThread) {
 
 // A worker posting through a link for as long as it runs: once it is let
 // go, not one more event reaches the window (a post under way is waited
-// for by the cut), though the worker keeps running a while.
+// for by the cut), though the worker keeps posting until it has been
+// refused a few times.
 struct PostLog {
   std::atomic<int> passed{0};
   std::atomic<int> refused{0};
@@ -745,7 +759,9 @@ class PostingThread : public ZKIThread {
       : ZKIThread(nullptr, false), mLink(progress), mLog(std::move(log)) {}
   ~PostingThread() override { cancel(); }
   void* threadProc(void*) override {
-    for (int i = 0; i < 200; ++i) {
+    // Should the cut never come, it stops after 30 s.
+    auto end = std::chrono::steady_clock::now() + 30s;
+    while (mLog->refused < 3 && std::chrono::steady_clock::now() < end) {
       if (mLink.updateProgress(2, nullptr, 0) == 0)
         mLog->passed++;
       else

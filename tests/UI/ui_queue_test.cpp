@@ -77,16 +77,32 @@ TEST_F(UITest, WorkersPostProgressToTheMainQueue) {
   EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 0u);
 }
 
+// Events a worker posted to a window that goes before they are handled go
+// with it, out of the queue: a window made later, perhaps at the same
+// address (as the next pane's in one host run), never gets them. Their
+// target is no window any more either way.
 TEST_F(UITest, EventsForADisposedWindowAreDropped) {
   WindowRef w = nibWindow("PDEMain");
   Progress p;
   EventTypeSpec t = {kProgressClass, kProgressKind};
   InstallWindowEventHandler(w, ProgressHandler, 1, &t, &p, nullptr);
-  std::thread worker([w] { Post(w, kProgressClass, kProgressKind, 101, 0, 7); });
+  std::thread worker([w] {
+    Post(w, kProgressClass, kProgressKind, 101, 0, 7);
+    Post(w, kEventClassCommand, kEventCommandProcess, 0, ZKI_FOURCC('Z', 'K', 'F', 'e'), 0);
+  });
   worker.join();
+  ASSERT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 2u);
   DisposeWindow(w);
-  EXPECT_EQ(ZKIRunPendingEvents(), 1);  // dispatched nowhere, without harm
+  EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), 0u);
+
+  WindowRef next = nibWindow("PDEMain");
+  Progress later;
+  EventTypeSpec types[] = {{kProgressClass, kProgressKind}, {kEventClassCommand, kEventCommandProcess}};
+  InstallWindowEventHandler(next, ProgressHandler, 2, types, &later, nullptr);
+  EXPECT_EQ(ZKIRunPendingEvents(), 0);
   EXPECT_TRUE(p.codes.empty());
+  EXPECT_TRUE(later.codes.empty());
+  EXPECT_EQ(later.done, 0);
 }
 
 namespace {
@@ -104,7 +120,7 @@ TEST_F(UITest, SignalledSourceRunsOnTheMainThreadAndWakesTheLoop) {
     CFRunLoopSourceSignal(src);
     CFRunLoopWakeUp(CFRunLoopGetMain());
   });
-  EXPECT_NE(RunCurrentEventLoop(5.0), eventLoopTimedOutErr);
+  EXPECT_NE(RunCurrentEventLoop(30.0), eventLoopTimedOutErr);
   worker.join();
   ZKIRunPendingEvents();
   EXPECT_EQ(gPerformed.load(), 1);

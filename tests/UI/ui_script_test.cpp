@@ -4,6 +4,8 @@
 #include <map>
 #include <thread>
 
+#include <unistd.h>
+
 #include "ui_fixture.h"
 
 TEST(UIScriptParse, ErrorsNameTheLine) {
@@ -220,7 +222,8 @@ TEST_F(UITest, ScriptDrivesAPaneThroughClicksKeysADialogAndAWorker) {
 TEST_F(UITest, ScriptFileRunsFromDisk) {
   WindowRef w = nibWindow("PDEMain");
   ShowWindow(w);
-  std::string path = ::testing::TempDir() + "/ui_script_test.ui";
+  // A name of this process's own: copies of the test program may run at once.
+  std::string path = ::testing::TempDir() + "/ui_script_test-" + std::to_string(getpid()) + ".ui";
   FILE* f = fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
   fputs("toggle chk1 1\nexpect chk1 1 value 1\n", f);

@@ -1,0 +1,59 @@
+// A simulated server that keeps a worker waiting in one SDK call until the
+// test lets it go: a test sees what its thread does while the worker is
+// surely still on the server, instead of racing a slow server.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "TesselSDK/TesselSimulator.h"
+
+namespace zki_test {
+
+class ServerHold {
+ public:
+  // The hold runs out after this long on its own; only a product that waits
+  // for the held call ever gets there, and its test then fails (Release
+  // answers false) instead of hanging.
+  static const UInt32 kLimitMilliseconds = 30000;
+
+  // Holds the calls of the SDK function to the server of that name (null:
+  // to every server) from now on.
+  explicit ServerHold(const char* function, const char* server = nullptr)
+      : mFunction(function), mServer(server ? server : ""), mServerGiven(server != nullptr) {
+    TesselSimHold(function, server, kLimitMilliseconds);
+  }
+  ~ServerHold() { Release(); }
+  ServerHold(const ServerHold&) = delete;
+  ServerHold& operator=(const ServerHold&) = delete;
+
+  // Calls of the function held now (on any server).
+  UInt32 Held() const { return TesselSimHeldCalls(mFunction.c_str()); }
+  // Waits, running no event, until n calls of the function are held; false
+  // if they never came.
+  bool WaitForHeld(UInt32 n = 1) const {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLimitMilliseconds);
+    while (Held() < n) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  // Lets the held calls go on (later calls are held no more). True when the
+  // hold was in force until now: nothing waited for it to run out.
+  bool Release() {
+    if (mReleased) return mHeldThrough;
+    mReleased = true;
+    mHeldThrough = TesselSimRelease(mFunction.c_str(), mServerGiven ? mServer.c_str() : nullptr);
+    return mHeldThrough;
+  }
+
+ private:
+  std::string mFunction, mServer;
+  bool mServerGiven;
+  bool mReleased = false;
+  bool mHeldThrough = false;
+};
+
+}  // namespace zki_test
