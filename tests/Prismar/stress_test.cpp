@@ -87,13 +87,14 @@ std::string Server(const std::string& name, const std::string& calls = std::stri
 std::string Servers() {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>" +
          Server(kAnswers) +
-         // More options than the others: a fetch from it adds them to a
-         // model that has the others' already.
+         // More options than the others. (A fetch adds a server's options
+         // only to a model without any yet; on a model that has some it
+         // rebuilds those the server has too.)
          Server(kSlow, std::string(),
                 Key("*ZKSpotColors", {"OFF", "ON"}) + Key("*ZKPureBlack", {"OFF", "ON", "AUTO"}) +
                     Key("*ZKBlkOvpCtrl", {"OFF", "ON"}) + Key("*ZKProofProfile", {"NONE", "SWOP", "EURO"})) +
-         // Options of its own: a fetch from it adds them to a model that
-         // has the other servers' already.
+         // Options of its own, which its fetch adds to a model without the
+         // server's options yet.
          Server(kOther, std::string(),
                 Key("*ZKPaperSim", {"OFF", "ON"}) + Key("*ZKBlkOvpStyle", {"A", "B", "C"}) +
                     Key("*ZKRGBSep", {"ONE", "TWO"})) +
@@ -355,7 +356,7 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
         EXPECT_GT(TesselSimCallCount(kLastCall), before);
         for (; yields > 0; --yields) std::this_thread::yield();
         // Half the time the server with options of its own, whose fetch
-        // adds to the model while the one let go may still be on it.
+        // writes the model while the one let go may still be on it.
         if (nextChoice % 2 == 0) {
           ASSERT_TRUE(act(5, 3));
         } else {
