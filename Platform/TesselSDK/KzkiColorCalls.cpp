@@ -21,6 +21,7 @@ const Device* deviceFor(const CallResult& call) {
 TesselColorStatus CLDF_openSession(TesselHandle handle, const char* device, const char*,
                                    const char*, const char*, const char*, SInt32,
                                    TesselSession* session, TesselTicket* ticket) {
+  EntryHook("CLDF_openSession");
   if (session) *session = 0;
   SInt32 index = -1;
   TesselStatus found = LookUpDevice(handle, device, &index);
@@ -33,10 +34,12 @@ TesselColorStatus CLDF_openSession(TesselHandle handle, const char* device, cons
 }
 
 TesselColorStatus CLDF_closeSession(TesselSession* session, UInt32) {
+  EntryHook("CLDF_closeSession");
   return narrow(CloseSession("CLDF_closeSession", session, kSessionColorSetup));
 }
 
 TesselColorStatus CLDF_setNextKey(TesselSession* session, UInt32) {
+  EntryHook("CLDF_setNextKey");
   CallResult call = EnterSession("CLDF_setNextKey", session, kSessionColorSetup);
   if (call.status) return narrow(call.status);
   const Device* d = deviceFor(call);
@@ -50,6 +53,7 @@ TesselColorStatus CLDF_setNextKey(TesselSession* session, UInt32) {
 }
 
 TesselColorStatus CLDF_getCurrentKey(TesselSession* session, char** key, UInt32) {
+  EntryHook("CLDF_getCurrentKey");
   if (key) *key = nullptr;
   CallResult call = EnterSession("CLDF_getCurrentKey", session, kSessionColorSetup);
   if (call.status) return narrow(call.status);
@@ -65,6 +69,7 @@ TesselColorStatus CLDF_getCurrentKey(TesselSession* session, char** key, UInt32)
 }
 
 TesselColorStatus CLDF_getDefaultValue(TesselSession* session, char** value, UInt32) {
+  EntryHook("CLDF_getDefaultValue");
   if (value) *value = nullptr;
   CallResult call = EnterSession("CLDF_getDefaultValue", session, kSessionColorSetup);
   if (call.status) return narrow(call.status);
@@ -83,6 +88,7 @@ TesselColorStatus CLDF_getDefaultValue(TesselSession* session, char** value, UIn
 }
 
 TesselColorStatus CLDF_getNextValue(TesselSession* session, char** value, UInt32) {
+  EntryHook("CLDF_getNextValue");
   if (value) *value = nullptr;
   CallResult call = EnterSession("CLDF_getNextValue", session, kSessionColorSetup);
   if (call.status) return narrow(call.status);
@@ -106,6 +112,7 @@ TesselColorStatus CLDF_getNextValue(TesselSession* session, char** value, UInt32
 TesselColorStatus COLR_openSession(TesselHandle handle, const char* device, const char*,
                                    const char*, const char* locale, const char*, const char*,
                                    TesselSession* session, TesselTicket* ticket) {
+  EntryHook("COLR_openSession");
   if (session) *session = 0;
   SInt32 index = -1;
   TesselStatus found = LookUpDevice(handle, device, &index);
@@ -119,11 +126,13 @@ TesselColorStatus COLR_openSession(TesselHandle handle, const char* device, cons
 }
 
 TesselColorStatus COLR_closeSession(TesselSession* session, UInt32) {
+  EntryHook("COLR_closeSession");
   return narrow(CloseSession("COLR_closeSession", session, kSessionColor));
 }
 
 TesselColorStatus ICCM_mapDescriptionToProfile(TesselSession* session, const char* description,
                                                char** profile, UInt32) {
+  EntryHook("ICCM_mapDescriptionToProfile");
   if (profile) *profile = nullptr;
   CallResult call = EnterSession("ICCM_mapDescriptionToProfile", session, kSessionColor);
   if (call.status) return narrow(call.status);
@@ -139,6 +148,7 @@ TesselColorStatus ICCM_mapDescriptionToProfile(TesselSession* session, const cha
 TesselColorStatus ICCM_doesDeviceLinkProfileExist(TesselSession* session, const char* source,
                                                   const char* destination, UInt32 maxLength,
                                                   char** name, UInt32) {
+  EntryHook("ICCM_doesDeviceLinkProfileExist");
   if (name) *name = nullptr;
   CallResult call = EnterSession("ICCM_doesDeviceLinkProfileExist", session, kSessionColor);
   if (call.status) return narrow(call.status);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <strings.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -110,6 +111,16 @@ struct CallHook {
 };
 std::mutex gHookMutex;
 CallHook gHook;
+
+// The test's entry hook (TesselSimSetEntryHook): read without a lock, so
+// that calling it is no synchronisation between the threads that call the
+// SDK. Each setting stays for the life of the process: a call may still be
+// in a hook that was replaced.
+struct EntryHookSetting {
+  TesselSimEntryHook hook = nullptr;
+  void* context = nullptr;
+};
+std::atomic<const EntryHookSetting*> gEntryHook{nullptr};
 
 void callHook(const char* function, const char* server) {
   CallHook h;
@@ -350,6 +361,11 @@ CallResult EnterSession(const char* function, TesselSession* session, SessionKin
   return result;
 }
 
+void EntryHook(const char* function) {
+  const EntryHookSetting* setting = gEntryHook.load(std::memory_order_acquire);
+  if (setting) setting->hook(function, setting->context);
+}
+
 void CountCall(const char* function) {
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -502,6 +518,7 @@ void tessel_unload(void) {
 TesselStatus INIT_connect(const char* server, const char*, const char*, const char*, UInt32,
                           const char*, SInt32, SInt32, SInt32 timeout, SInt32, UInt8 async,
                           TesselHandle* handle, TesselTicket* ticket) {
+  EntryHook("INIT_connect");
   Registry& r = registry();
   if (handle) *handle = nullptr;
   if (!server || !*server || !handle || (async && !ticket)) {
@@ -579,6 +596,7 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
 }
 
 TesselStatus INIT_handleIsValid(TesselHandle handle, UInt32) {
+  EntryHook("INIT_handleIsValid");
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "INIT_handleIsValid");
@@ -586,6 +604,7 @@ TesselStatus INIT_handleIsValid(TesselHandle handle, UInt32) {
 }
 
 TesselStatus INIT_setTimeout(TesselHandle handle, SInt32 seconds, UInt32) {
+  EntryHook("INIT_setTimeout");
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "INIT_setTimeout");
@@ -597,6 +616,7 @@ TesselStatus INIT_setTimeout(TesselHandle handle, SInt32 seconds, UInt32) {
 }
 
 TesselStatus INIT_disconnectFromServer(TesselHandle handle, UInt32) {
+  EntryHook("INIT_disconnectFromServer");
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "INIT_disconnectFromServer");
@@ -609,6 +629,7 @@ TesselStatus INIT_disconnectFromServer(TesselHandle handle, UInt32) {
 // ------------------------------------------------------------- tickets
 
 TesselStatus NB_checkTicket(TesselTicket* ticket, float* percent, UInt32* word, UInt16* status) {
+  EntryHook("NB_checkTicket");
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "NB_checkTicket");
@@ -637,6 +658,7 @@ TesselStatus NB_checkTicket(TesselTicket* ticket, float* percent, UInt32* word, 
 }
 
 TesselStatus NB_block(TesselTicket* ticket) {
+  EntryHook("NB_block");
   Registry& r = registry();
   std::unique_lock<std::mutex> lock(r.mutex);
   count(r, "NB_block");
@@ -660,6 +682,7 @@ TesselStatus NB_block(TesselTicket* ticket) {
 }
 
 TesselStatus NB_cancel(TesselTicket* ticket) {
+  EntryHook("NB_cancel");
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "NB_cancel");
@@ -677,6 +700,7 @@ TesselStatus NB_cancel(TesselTicket* ticket) {
 }
 
 TesselStatus NB_destroy(TesselTicket* ticket) {
+  EntryHook("NB_destroy");
   Registry& r = registry();
   {
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -750,6 +774,22 @@ UInt32 TesselSimHeldCalls(const char* function) {
   for (const auto& q : r.requests)
     if (!q.second.done && (!function || q.second.function == function) && isHeld(r, q.second)) ++n;
   return n;
+}
+
+void TesselSimSetEntryHook(TesselSimEntryHook hook, void* context) {
+  static std::mutex settingsMutex;
+  static std::vector<std::unique_ptr<EntryHookSetting>> settings;
+  const EntryHookSetting* setting = nullptr;
+  if (hook) {
+    std::lock_guard<std::mutex> lock(settingsMutex);
+    for (const auto& s : settings)
+      if (s->hook == hook && s->context == context) setting = s.get();
+    if (!setting) {
+      settings.push_back(std::unique_ptr<EntryHookSetting>(new EntryHookSetting{hook, context}));
+      setting = settings.back().get();
+    }
+  }
+  gEntryHook.store(setting, std::memory_order_release);
 }
 
 SInt32 TesselSimOpenConnections(void) {

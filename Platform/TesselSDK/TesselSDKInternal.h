@@ -48,6 +48,9 @@ char* CopyText(const std::string& text);
 // followed by the texts.
 char** PackTexts(const std::vector<std::string>& texts);
 
+// The test's entry hook (TesselSimSetEntryHook): the first thing each call
+// of the SDK does.
+void EntryHook(const char* function);
 void CountCall(const char* function);
 // The index of the device of that pretty name or name (null: the first one)
 // on the live connection's server; kTesselErrNoDevice when there is none.

@@ -49,4 +49,14 @@ ZKI_EXPORT Boolean TesselSimRelease(const char* function, const char* server);
 // right now.
 ZKI_EXPORT UInt32 TesselSimHeldCalls(const char* function);
 
+// A hold a race detector does not see: with an entry hook set, each call of
+// the SDK (k10, kzki_color, the connect, tickets) calls it first, on the
+// calling thread, before the simulator takes any lock or looks at anything,
+// with the call's name only. A test can hold a worker there, with a hold of
+// its own that is no synchronisation either, without ordering the worker's
+// earlier work before what other threads do meanwhile. Null removes the
+// hook.
+typedef void (*TesselSimEntryHook)(const char* function, void* context);
+ZKI_EXPORT void TesselSimSetEntryHook(TesselSimEntryHook hook, void* context);
+
 ZKI_EXTERN_C_END

@@ -10,8 +10,14 @@
 // outside its owner's lock while the main thread uses it is a report. The
 // slow server holds every fetch before its last call, so that the driver
 // can let a worker on and let it go just as it starts on the model.
+//
+// The driver's holds are locks a race detector sees, and they order what a
+// held worker did before what the main thread does after it. The focused
+// test after it holds a worker without any: whatever the product leaves
+// unguarded is a report there whether or not the accesses meet in time.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -43,6 +49,9 @@ const char kAnswers[] = "127.0.0.51";
 const char kSlow[] = "127.0.0.52";
 const char kRefuses[] = "127.0.0.53";
 const char kOther[] = "127.0.0.54";
+// Has the color feature and the device but no options of its own: its
+// fetch adds nothing to the model.
+const char kBare[] = "127.0.0.55";
 // The last server call of a fetch before it copies the server's options
 // into the model.
 const char kLastCall[] = "CLDF_closeSession";
@@ -78,16 +87,22 @@ std::string Server(const std::string& name, const std::string& calls = std::stri
 std::string Servers() {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>" +
          Server(kAnswers) +
-         // More options than the others: a fetch from it adds them to a
-         // model that has the others' already.
+         // More options than the others. (A fetch adds a server's options
+         // only to a model without any yet; on a model that has some it
+         // rebuilds those the server has too.)
          Server(kSlow, std::string(),
                 Key("*ZKSpotColors", {"OFF", "ON"}) + Key("*ZKPureBlack", {"OFF", "ON", "AUTO"}) +
                     Key("*ZKBlkOvpCtrl", {"OFF", "ON"}) + Key("*ZKProofProfile", {"NONE", "SWOP", "EURO"})) +
-         // Options of its own: a fetch from it adds them to a model that
-         // has the other servers' already.
+         // Options of its own, which its fetch adds to a model without the
+         // server's options yet.
          Server(kOther, std::string(),
                 Key("*ZKPaperSim", {"OFF", "ON"}) + Key("*ZKBlkOvpStyle", {"A", "B", "C"}) +
                     Key("*ZKRGBSep", {"ONE", "TWO"})) +
+         "<dict><key>Names</key><array><string>" + kBare +
+         "</string></array><key>Features</key><array><dict><key>Name</key><string>Prismar</string>"
+         "<key>Value</key><string>1</string></dict></array><key>Devices</key><array><dict><key>Name</key>"
+         "<string>p-0</string><key>PrettyName</key><string>Color P</string><key>ColorSetup</key><array/>"
+         "</dict></array></dict>" +
          Server(kRefuses,
                 "<key>Calls</key><dict><key>INIT_connect</key><dict><key>Status</key><integer>1</integer>"
                 "</dict></dict>") +
@@ -147,6 +162,51 @@ class SlowServer {
   std::map<std::string, int> mWaiting;
   bool mOpen = true;
   unsigned mGeneration = 0;
+};
+
+// Holds the first call of a name that a worker makes, at the very start of
+// the call, with a hold that ThreadSanitizer does not see: relaxed atomics
+// only, no lock, no wait on a condition. Held there, a worker's earlier
+// work is ordered before nothing the other threads do meanwhile, unless the
+// product orders it (the link's lock): an access the product leaves
+// unguarded is a report whether or not the two accesses meet in time.
+class QuietHold {
+ public:
+  explicit QuietHold(std::string function) : mFunction(std::move(function)), mMain(std::this_thread::get_id()) {
+    TesselSimSetEntryHook(&QuietHold::Hook, this);
+  }
+  ~QuietHold() {
+    release();
+    TesselSimSetEntryHook(nullptr, nullptr);
+    // Not gone while a worker is still in the hook.
+    while (mHeld.load(std::memory_order_relaxed) && !mLeft.load(std::memory_order_relaxed))
+      std::this_thread::yield();
+  }
+  // Whether a worker is in the held call (at most ten seconds, should the
+  // worker never come).
+  bool waitForHeldCall() {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!mHeld.load(std::memory_order_relaxed))
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      else std::this_thread::yield();
+    return true;
+  }
+  void release() { mReleased.store(true, std::memory_order_relaxed); }
+
+ private:
+  static void Hook(const char* function, void* self) { static_cast<QuietHold*>(self)->enter(function); }
+  void enter(const char* function) {
+    if (mFunction != function || std::this_thread::get_id() == mMain) return;
+    bool armed = true;
+    if (!mArmed.compare_exchange_strong(armed, false, std::memory_order_relaxed)) return;
+    mHeld.store(true, std::memory_order_relaxed);
+    while (!mReleased.load(std::memory_order_relaxed)) std::this_thread::yield();
+    mLeft.store(true, std::memory_order_relaxed);
+  }
+
+  const std::string mFunction;
+  const std::thread::id mMain;
+  std::atomic<bool> mArmed{true}, mHeld{false}, mReleased{false}, mLeft{false};
 };
 
 class PrismarStressTest : public SampleTwoWayTest {};
@@ -296,7 +356,7 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
         EXPECT_GT(TesselSimCallCount(kLastCall), before);
         for (; yields > 0; --yields) std::this_thread::yield();
         // Half the time the server with options of its own, whose fetch
-        // adds to the model while the one let go may still be on it.
+        // writes the model while the one let go may still be on it.
         if (nextChoice % 2 == 0) {
           ASSERT_TRUE(act(5, 3));
         } else {
@@ -327,4 +387,40 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
     EXPECT_EQ(0, TesselSimOpenConnections());
     ZKIClearModalLog();
   }
+}
+
+// The two-way list reads the model's popups (addColorGroupItems) and then
+// opens a color session for the device links. A worker whose server gave no
+// options of its own is held in that call and let go by a new address; the
+// new server's fetch adds its options to the model (a model without the
+// server's options gets them added, which changes the control list the
+// held worker read), and only then does the held worker go on. The read and
+// the writes never meet in time and nothing the test does orders them:
+// only the link's lock, which the read runs under and the let-go takes,
+// does.
+TEST_F(PrismarStressTest, AFetchLetGoAfterItsWalkOfThePopupsLeavesTheModelToTheNextFetch) {
+  WriteFile(mHome / "servers.plist", Servers());
+  mEnv.set("ZKI_TESSEL_SERVERS", mHome / "servers.plist");
+  QuietHold hold("COLR_openSession");
+  ASSERT_NO_FATAL_FAILURE(ListPrinter(kBare, true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
+  ASSERT_TRUE(hold.waitForHeldCall());
+  ASSERT_TRUE(features->fetchIsRunning());
+
+  AnswerAddressDialog(kHICommandOK, kOther);
+  ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID));
+  // The held worker was let go and the new server's fetch is on the model.
+  features->waitForFetch();
+  ASSERT_NE(nullptr, features->getExpertColorFeatures());
+  EXPECT_NE(nullptr, features->getExpertColorFeatures()->findByKeyword("*ZKPaperSim"));
+  // Let go, not waited for: it is still held.
+  EXPECT_EQ(1u, ZKIThread::reapLetGoWorkers(false));
+
+  hold.release();
+  pane->Close();
+  pane.reset();
+  EXPECT_TRUE(WaitUntil([] { return TesselSimOpenConnections() == 0; }, 20000));
 }
