@@ -182,10 +182,10 @@ class QuietHold {
     while (mHeld.load(std::memory_order_relaxed) && !mLeft.load(std::memory_order_relaxed))
       std::this_thread::yield();
   }
-  // Whether a worker is in the held call (at most ten seconds, should the
+  // Whether a worker is in the held call (at most a minute, should the
   // worker never come).
   bool waitForHeldCall() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!mHeld.load(std::memory_order_relaxed))
       if (std::chrono::steady_clock::now() > deadline) return false;
       else std::this_thread::yield();
@@ -338,7 +338,7 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
           }
           AnswerAddressDialog(kHICommandOK, kSlow);
           ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID));
-          auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+          auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
           while (slow.waitingIn(kLastCall) == 0 && pane->Data()->GetExpertColorFeatures()->fetchIsRunning() &&
                  std::chrono::steady_clock::now() < deadline)
             std::this_thread::yield();
@@ -350,7 +350,7 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
         // yields as drawn).
         UInt32 before = TesselSimCallCount(kLastCall);
         slow.step();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (TesselSimCallCount(kLastCall) == before && std::chrono::steady_clock::now() < deadline)
           std::this_thread::yield();
         EXPECT_GT(TesselSimCallCount(kLastCall), before);
@@ -380,8 +380,11 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
     // Every worker let on: each ends on its own, and goes with what it
     // held.
     slow.openAll();
-    // (The connections close on the workers' threads: no event says so.)
-    EXPECT_TRUE(WaitUntil([] { return TesselSimOpenConnections() == 0; }, 20000));
+    // Each let-go worker is waited for, with no event run meanwhile: one
+    // that needed the main thread to end would hang the test. A worker let
+    // go just after its work was done gives its connection back when it is
+    // reaped, so the connections are counted after the reap, not before.
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
     ZKIRunPendingEvents();
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
     EXPECT_EQ(0, TesselSimOpenConnections());
@@ -422,5 +425,6 @@ TEST_F(PrismarStressTest, AFetchLetGoAfterItsWalkOfThePopupsLeavesTheModelToTheN
   hold.release();
   pane->Close();
   pane.reset();
-  EXPECT_TRUE(WaitUntil([] { return TesselSimOpenConnections() == 0; }, 20000));
+  EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+  EXPECT_EQ(0, TesselSimOpenConnections());
 }

@@ -16,7 +16,7 @@ class ServerHold {
   // The hold runs out after this long on its own; only a product that waits
   // for the held call ever gets there, and its test then fails (Release
   // answers false) instead of hanging.
-  static const UInt32 kLimitMilliseconds = 30000;
+  static constexpr UInt32 kLimitMilliseconds = 30000;
 
   // Holds the calls of the SDK function to the server of that name (null:
   // to every server) from now on.
