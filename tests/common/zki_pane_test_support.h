@@ -89,8 +89,9 @@ inline CFBundleRef PaneBundle(const std::string& folder) {
 }
 
 // Waits in real time, running no event, until done() answers true or the
-// time passes; answers done()'s last answer.
-inline bool WaitUntil(const std::function<bool()>& done, int timeoutMilliseconds = 5000) {
+// time passes; answers done()'s last answer. The time is only a bound for a
+// failing test, wide enough for a busy machine under the sanitizers.
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMilliseconds = 30000) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return done();
@@ -101,7 +102,7 @@ inline bool WaitUntil(const std::function<bool()>& done, int timeoutMilliseconds
 
 // Waits, running no event, until the simulated servers have seen a call of
 // the SDK function (a worker is in it or past it).
-inline bool WaitForCall(const char* function, int timeoutMilliseconds = 5000) {
+inline bool WaitForCall(const char* function, int timeoutMilliseconds = 30000) {
   return WaitUntil([function] { return TesselSimCallCount(function) > 0; }, timeoutMilliseconds);
 }
 
