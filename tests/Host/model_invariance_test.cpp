@@ -5,9 +5,11 @@
 // position of every line end (between the CR and the LF of each pair), and
 // before and after the 255th byte of every line. The model is the host's
 // whole text output with the feature code (`pdehost model --postscript`).
+// One test a PPD, so that each stays short on a busy machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -22,49 +24,52 @@ namespace {
 
 const std::string kTests = ZKI_TEST_DATA_DIR;
 
+// The inputs by name: every *.ppd file of the tests (fixtures, fuzz seeds,
+// the golden corpus) and of the samples, by its path from the tests folder,
+// then the benchmarks' two generated PPDs ("bench" and "menus").
+std::vector<std::string> InputNames() {
+  std::vector<std::string> names;
+  for (const std::string& dir : {kTests, kTests + "/../samples"}) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error))
+      if (entry.is_regular_file() && entry.path().extension() == ".ppd")
+        names.push_back(entry.path().string().substr(kTests.size() + 1));
+  }
+  std::sort(names.begin(), names.end());
+  names.push_back("bench");
+  names.push_back("menus");
+  return names;
+}
+
 struct Input {
-  std::string name;
   std::string text;
   int controls = -1;  // the controls the model must have, when known
 };
 
-// Every *.ppd file of the tests (fixtures, fuzz seeds, the golden corpus)
-// and of the samples.
-std::vector<Input> FilePPDs() {
-  std::vector<std::string> paths;
-  for (const std::string& dir : {kTests, kTests + "/../samples"})
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-      if (entry.is_regular_file() && entry.path().extension() == ".ppd") paths.push_back(entry.path().string());
-  std::sort(paths.begin(), paths.end());
-  std::vector<Input> inputs;
-  for (const std::string& path : paths) inputs.push_back({path.substr(kTests.size() + 1), zki_test::ReadFile(path)});
-  return inputs;
-}
-
-// The benchmarks' two generated PPDs, at a size that parses quickly under
-// the sanitizers.
-std::vector<Input> BenchPPDs() {
-  LargePPDShape bench;
-  bench.pages = 2;
-  bench.rollDownsPerPage = 3;
-  bench.popupsPerRollDown = 4;
-  bench.groupedNotes = 10;
-  bench.singleLineNotes = 5;
-  bench.specialOptions = 4;
-  bench.installables = 3;
-  bench.adobeBlocks = 4;
-  bench.shortcuts = 8;
-  bench.constraints = 150;
-  bench.requires = 20;
-  LargePPDShape menus = MenuHeavyShape(40, 16);
-  menus.constraints = 100;
-  std::vector<Input> inputs;
-  for (auto [name, shape] : {std::make_pair("bench", bench), std::make_pair("menus", menus)}) {
-    LargePPDCounts counts;
-    std::string text = GenerateLargePPD(shape, &counts);
-    inputs.push_back({name, text, counts.controls});
+// A generated PPD, at a size that parses quickly under the sanitizers, or
+// the file.
+Input ReadInput(const std::string& name) {
+  if (name != "bench" && name != "menus") return {zki_test::ReadFile(kTests + "/" + name)};
+  LargePPDShape shape;
+  if (name == "bench") {
+    shape.pages = 2;
+    shape.rollDownsPerPage = 3;
+    shape.popupsPerRollDown = 4;
+    shape.groupedNotes = 10;
+    shape.singleLineNotes = 5;
+    shape.specialOptions = 4;
+    shape.installables = 3;
+    shape.adobeBlocks = 4;
+    shape.shortcuts = 8;
+    shape.constraints = 150;
+    shape.requires = 20;
+  } else {
+    shape = MenuHeavyShape(40, 16);
+    shape.constraints = 100;
   }
-  return inputs;
+  LargePPDCounts counts;
+  std::string text = GenerateLargePPD(shape, &counts);
+  return {text, counts.controls};
 }
 
 // The text with each of its lines (however they end) ended by `end`.
@@ -109,10 +114,11 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   }
 }
 
-TEST(HostModelInvariance, LineEndsAndChunkSizesChangeNothing) {
-  std::vector<Input> inputs = FilePPDs();
-  ASSERT_GE(inputs.size(), 10u);
-  for (Input& bench : BenchPPDs()) inputs.push_back(bench);
+class HostModelInvariance : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(HostModelInvariance, LineEndsAndChunkSizesChangeNothing) {
+  const Input input = ReadInput(GetParam());
+  ASSERT_FALSE(input.text.empty()) << GetParam();
 
   zki_test::TempDir dir;
   const std::string path = dir / "input.ppd";
@@ -120,24 +126,39 @@ TEST(HostModelInvariance, LineEndsAndChunkSizesChangeNothing) {
     const char* name;
     const char* end;
   } lineEnds[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
-  for (const Input& input : inputs) {
-    zki_test::WriteFile(path, WithLineEnds(input.text, "\n"));
-    const std::string expected = ModelOutput(path);
-    if (input.controls >= 0) {
-      EXPECT_NE(expected.find("\ncontrols: " + std::to_string(input.controls) + "\n"), std::string::npos)
-          << input.name;
-    }
-    for (const auto& lineEnd : lineEnds) {
-      zki_test::WriteFile(path, WithLineEnds(input.text, lineEnd.end));
-      for (Size chunk : {0, 1, 2, 3, 7, 64}) {
-        ChunkSize reading(chunk);
-        const std::string actual = ModelOutput(path);
-        EXPECT_TRUE(actual == expected) << input.name << ", " << lineEnd.name << ", chunks of "
-                                        << (chunk ? std::to_string(chunk) : "the usual size") << ": "
-                                        << FirstDifference(expected, actual);
-      }
+  zki_test::WriteFile(path, WithLineEnds(input.text, "\n"));
+  const std::string expected = ModelOutput(path);
+  if (input.controls >= 0) {
+    EXPECT_NE(expected.find("\ncontrols: " + std::to_string(input.controls) + "\n"), std::string::npos);
+  }
+  for (const auto& lineEnd : lineEnds) {
+    zki_test::WriteFile(path, WithLineEnds(input.text, lineEnd.end));
+    for (Size chunk : {0, 1, 2, 3, 7, 64}) {
+      ChunkSize reading(chunk);
+      const std::string actual = ModelOutput(path);
+      EXPECT_TRUE(actual == expected) << lineEnd.name << ", chunks of "
+                                      << (chunk ? std::to_string(chunk) : "the usual size") << ": "
+                                      << FirstDifference(expected, actual);
     }
   }
 }
+
+// Every test a PPD has tells the whole set: at least the ten fixtures of
+// the golden corpus and the samples.
+TEST(HostModelInvarianceInputs, EveryPPDOfTheTestsAndSamplesIsAnInput) {
+  std::vector<std::string> names = InputNames();
+  EXPECT_GE(names.size(), 12u);
+  EXPECT_NE(std::find(names.begin(), names.end(), "../samples/Tovak-Sample.ppd"), names.end());
+}
+
+// The test's name for an input: its letters and digits, anything else "_".
+std::string InputTestName(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param.rfind("../", 0) == 0 ? info.param.substr(3) : info.param;
+  for (char& c : name)
+    if (!isalnum((unsigned char)c)) c = '_';
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostModelInvariance, ::testing::ValuesIn(InputNames()), InputTestName);
 
 }  // namespace

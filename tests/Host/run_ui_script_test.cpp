@@ -161,30 +161,40 @@ TEST_F(HostRun, TheSummaryHoldsWhatTheScriptWaitedFor) {
 
 // The color pane's steps of the sample scripts play the same every time:
 // each waits for the pane's fetch to end (waitcmd ZKFe), whether it ended
-// before the script started or after, and nothing it does is refused.
-TEST_F(HostRun, TheSampleColorScriptsPlayEveryTime) {
+// before the script started or after, and nothing it does is refused. One
+// test a script.
+class HostRunSampleColorScript : public HostRun, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(HostRunSampleColorScript, PlaysEveryTime) {
   SampleServers servers;
-  const std::string samples = std::string(ZKI_TEST_DATA_DIR) + "/../samples/";
-  for (const char* name : {"demo.ui", "two-way.ui"}) {
-    for (int i = 0; i < 6; ++i) {
-      SCOPED_TRACE(std::string(name) + " run " + std::to_string(i));
-      std::string home = dir + "/home-" + name + std::to_string(i);
-      CopySampleHome(home);
-      json doc = CallJson({"--ppd", kSamplePPD, Pane("Prismar"), "--home", home, "--ui", samples + name});
-      ASSERT_EQ(doc.size(), 1u);
-      EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
-      EXPECT_TRUE(doc[0]["events"].empty()) << doc[0]["events"];
-      ASSERT_FALSE(doc[0]["summary"].empty());
-      EXPECT_EQ(doc[0]["summary"][0]["value"], "Expert Color");
-      std::string fragments;
-      for (const json& f : doc[0]["jobTicket"]["fragments"]) fragments += f["data"].get<std::string>();
-      EXPECT_NE(fragments.find("*ZKSimulation"), std::string::npos);
-      // Two-way: the choices made in the expert dialog go to the server's
-      // options.
-      EXPECT_EQ(fragments.find("XJXsetDynamicOption") != std::string::npos, std::string(name) == "two-way.ui");
-    }
+  const std::string name = GetParam();
+  const std::string script = std::string(ZKI_TEST_DATA_DIR) + "/../samples/" + name + ".ui";
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(name + " run " + std::to_string(i));
+    std::string home = dir + "/home" + std::to_string(i);
+    CopySampleHome(home);
+    json doc = CallJson({"--ppd", kSamplePPD, Pane("Prismar"), "--home", home, "--ui", script});
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+    EXPECT_TRUE(doc[0]["events"].empty()) << doc[0]["events"];
+    ASSERT_FALSE(doc[0]["summary"].empty());
+    EXPECT_EQ(doc[0]["summary"][0]["value"], "Expert Color");
+    std::string fragments;
+    for (const json& f : doc[0]["jobTicket"]["fragments"]) fragments += f["data"].get<std::string>();
+    EXPECT_NE(fragments.find("*ZKSimulation"), std::string::npos);
+    // Two-way: the choices made in the expert dialog go to the server's
+    // options.
+    EXPECT_EQ(fragments.find("XJXsetDynamicOption") != std::string::npos, name == "two-way");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, HostRunSampleColorScript, ::testing::Values("demo", "two-way"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (c == '-') c = '_';
+                           return name;
+                         });
 
 // Alerts with the button that answered them, beeps and refused keys reach
 // the output, under their bundle, in the order they happened.
@@ -374,60 +384,87 @@ TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
   for (const json& c : doc[1]["listings"][0]["controls"]) EXPECT_EQ(c["outside"], false) << c;
 }
 
-// Every example of docs/ui-scripts.md plays on the sample printer as
-// scripts/demo runs it (the simulated server, a copy of the sample home),
-// for the panes it names (every pane when it names none); together they
-// show every step.
-TEST_F(HostRun, DocumentedExamplesPlay) {
+// The examples of docs/ui-scripts.md (its "```ui" blocks), with the line
+// each starts on; a last one of no text when one is not closed.
+struct DocExample {
+  int line;
+  std::string text;
+};
+
+void PrintTo(const DocExample& example, std::ostream* out) { *out << "the example of line " << example.line; }
+
+std::vector<DocExample> DocExamples() {
   std::ifstream in(std::string(ZKI_TEST_DATA_DIR) + "/../docs/ui-scripts.md");
-  ASSERT_TRUE(in.good());
-  std::vector<std::string> examples;
+  std::vector<DocExample> examples;
+  std::optional<DocExample> example;
   std::string line;
-  std::optional<std::string> example;
-  while (std::getline(in, line)) {
+  for (int number = 1; std::getline(in, line); ++number) {
     if (!example && line == "```ui") {
-      example = "";
+      example = DocExample{number + 1, ""};
     } else if (example && line == "```") {
       examples.push_back(*example);
       example.reset();
     } else if (example) {
-      *example += line + "\n";
+      example->text += line + "\n";
     }
   }
-  ASSERT_FALSE(example.has_value()) << "an example is not closed";
+  if (example) examples.push_back({example->line, ""});
+  return examples;
+}
 
-  std::optional<SampleServers> servers;
-  servers.emplace();
+// Every example closes, and together they show every step.
+TEST(HostDocumentedExamples, ShowEveryStep) {
+  std::vector<DocExample> examples = DocExamples();
+  ASSERT_FALSE(examples.empty());
   std::set<std::string> verbs;
-  for (size_t i = 0; i < examples.size(); ++i) {
-    SCOPED_TRACE(examples[i]);
-    std::string home = dir + "/home" + std::to_string(i);
-    CopySampleHome(home);
-    std::string script = dir + "/example" + std::to_string(i) + ".ui";
-    std::ofstream(script) << examples[i];
-    std::vector<std::string> bundles;
-    std::istringstream lines(examples[i]);
-    while (std::getline(lines, line)) {
-      std::istringstream words(line);
-      std::string verb, name;
-      words >> verb >> name;
+  for (const DocExample& example : examples) {
+    EXPECT_FALSE(example.text.empty()) << "the example of line " << example.line << " is not closed or empty";
+    std::istringstream lines(example.text);
+    for (std::string line; std::getline(lines, line);) {
+      std::string verb;
+      std::istringstream(line) >> verb;
       verbs.insert(verb);
-      if (verb == "pane") bundles.push_back(Pane(name.c_str()));
     }
-    if (bundles.empty())
-      for (const char* pane : {"Prismar", "Notavo", "Quilbo", "Glidex", "Foldana", "Statra"})
-        bundles.push_back(Pane(pane));
-    std::vector<std::string> args = {"--ppd", kSamplePPD, "--home", home, "--ui", script};
-    args.insert(args.end(), bundles.begin(), bundles.end());
-    json doc = CallJson(args);
-    for (const json& run : doc) EXPECT_FALSE(run.contains("uiError")) << run["bundle"] << ": " << run["uiError"];
   }
-  servers.reset();
-
   for (const char* verb : {"window", "click", "toggle", "choose", "set", "type", "key", "paste", "clear", "focus",
                            "row", "command", "tick", "pump", "wait", "waitcmd", "answer", "expect", "sync", "list",
                            "pane"})
     EXPECT_TRUE(verbs.count(verb)) << "no example of " << verb;
 }
+
+// Every example plays on the sample printer as scripts/demo runs it (the
+// simulated server, a copy of the sample home), for the panes it names
+// (every pane when it names none). One test an example.
+class HostRunDocumentedExample : public HostRun, public ::testing::WithParamInterface<DocExample> {};
+
+TEST_P(HostRunDocumentedExample, Plays) {
+  const DocExample& example = GetParam();
+  SCOPED_TRACE(example.text);
+  SampleServers servers;
+  std::string home = dir + "/home";
+  CopySampleHome(home);
+  std::string script = dir + "/example.ui";
+  std::ofstream(script) << example.text;
+  std::vector<std::string> bundles;
+  std::istringstream lines(example.text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string verb, name;
+    words >> verb >> name;
+    if (verb == "pane") bundles.push_back(Pane(name.c_str()));
+  }
+  if (bundles.empty())
+    for (const char* pane : {"Prismar", "Notavo", "Quilbo", "Glidex", "Foldana", "Statra"})
+      bundles.push_back(Pane(pane));
+  std::vector<std::string> args = {"--ppd", kSamplePPD, "--home", home, "--ui", script};
+  args.insert(args.end(), bundles.begin(), bundles.end());
+  json doc = CallJson(args);
+  for (const json& run : doc) EXPECT_FALSE(run.contains("uiError")) << run["bundle"] << ": " << run["uiError"];
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostRunDocumentedExample, ::testing::ValuesIn(DocExamples()),
+                         [](const ::testing::TestParamInfo<DocExample>& info) {
+                           return "line" + std::to_string(info.param.line);
+                         });
 
 }  // namespace
