@@ -5,14 +5,17 @@
 // position of every line end (between the CR and the LF of each pair), and
 // before and after the 255th byte of every line. The model is the host's
 // whole text output with the feature code (`pdehost model --postscript`).
-// One test a PPD, so that each stays short on a busy machine.
+// One test a PPD, line ends and half of the chunk sizes, so that each stays
+// short on a busy machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Commands.h"
@@ -114,51 +117,65 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   }
 }
 
-class HostModelInvariance : public ::testing::TestWithParam<std::string> {};
+// An input by name, with the line ends it is read with; the test's name
+// shows the input's letters and digits and the line ends.
+struct Case {
+  std::string name;
+  const char* lineEnds;  // "LF", "CRLF" or "CR"
+  const char* end;
+  bool smallChunks;  // chunks of 1, 2 and 3 bytes; else the usual size, 7 and 64
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  std::string shown = c.name.rfind("../", 0) == 0 ? c.name.substr(3) : c.name;
+  for (char& ch : shown)
+    if (!isalnum((unsigned char)ch)) ch = '_';
+  *out << shown << "_" << c.lineEnds << (c.smallChunks ? "_small_chunks" : "_large_chunks");
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const std::string& name : InputNames())
+    for (const auto& [lineEnds, end] : {std::pair{"LF", "\n"}, {"CRLF", "\r\n"}, {"CR", "\r"}})
+      for (bool small : {true, false}) cases.push_back({name, lineEnds, end, small});
+  return cases;
+}
+
+// One test an input, line ends and half of the chunk sizes, so that each
+// stays short on a busy machine under the sanitizers: the model read in
+// chunks of every size is the one the input with LF line ends gives, read as
+// usual.
+class HostModelInvariance : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HostModelInvariance, LineEndsAndChunkSizesChangeNothing) {
-  const Input input = ReadInput(GetParam());
-  ASSERT_FALSE(input.text.empty()) << GetParam();
+  const Case& c = GetParam();
+  const Input input = ReadInput(c.name);
+  ASSERT_FALSE(input.text.empty()) << c.name;
 
   zki_test::TempDir dir;
   const std::string path = dir / "input.ppd";
-  const struct {
-    const char* name;
-    const char* end;
-  } lineEnds[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
   zki_test::WriteFile(path, WithLineEnds(input.text, "\n"));
   const std::string expected = ModelOutput(path);
   if (input.controls >= 0) {
     EXPECT_NE(expected.find("\ncontrols: " + std::to_string(input.controls) + "\n"), std::string::npos);
   }
-  for (const auto& lineEnd : lineEnds) {
-    zki_test::WriteFile(path, WithLineEnds(input.text, lineEnd.end));
-    for (Size chunk : {0, 1, 2, 3, 7, 64}) {
-      ChunkSize reading(chunk);
-      const std::string actual = ModelOutput(path);
-      EXPECT_TRUE(actual == expected) << lineEnd.name << ", chunks of "
-                                      << (chunk ? std::to_string(chunk) : "the usual size") << ": "
-                                      << FirstDifference(expected, actual);
-    }
+  zki_test::WriteFile(path, WithLineEnds(input.text, c.end));
+  for (Size chunk : c.smallChunks ? std::vector<Size>{1, 2, 3} : std::vector<Size>{0, 7, 64}) {
+    ChunkSize reading(chunk);
+    const std::string actual = ModelOutput(path);
+    EXPECT_TRUE(actual == expected) << "chunks of " << (chunk ? std::to_string(chunk) : "the usual size") << ": "
+                                    << FirstDifference(expected, actual);
   }
 }
 
-// Every test a PPD has tells the whole set: at least the ten fixtures of
-// the golden corpus and the samples.
+// The inputs are every PPD of the tests and the samples: the golden corpus
+// and the sample printer's among them.
 TEST(HostModelInvarianceInputs, EveryPPDOfTheTestsAndSamplesIsAnInput) {
   std::vector<std::string> names = InputNames();
   EXPECT_GE(names.size(), 12u);
   EXPECT_NE(std::find(names.begin(), names.end(), "../samples/Tovak-Sample.ppd"), names.end());
 }
 
-// The test's name for an input: its letters and digits, anything else "_".
-std::string InputTestName(const ::testing::TestParamInfo<std::string>& info) {
-  std::string name = info.param.rfind("../", 0) == 0 ? info.param.substr(3) : info.param;
-  for (char& c : name)
-    if (!isalnum((unsigned char)c)) c = '_';
-  return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(, HostModelInvariance, ::testing::ValuesIn(InputNames()), InputTestName);
+INSTANTIATE_TEST_SUITE_P(, HostModelInvariance, ::testing::ValuesIn(Cases()));
 
 }  // namespace

@@ -163,11 +163,17 @@ TEST_F(HostRun, TheSummaryHoldsWhatTheScriptWaitedFor) {
 // each waits for the pane's fetch to end (waitcmd ZKFe), whether it ended
 // before the script started or after, and nothing it does is refused. One
 // test a script.
-class HostRunSampleColorScript : public HostRun, public ::testing::WithParamInterface<std::string> {};
+struct SampleScript {
+  std::string name;  // samples/NAME.ui
+};
+
+void PrintTo(const SampleScript& script, std::ostream* out) { *out << script.name; }
+
+class HostRunSampleColorScript : public HostRun, public ::testing::WithParamInterface<SampleScript> {};
 
 TEST_P(HostRunSampleColorScript, PlaysEveryTime) {
   SampleServers servers;
-  const std::string name = GetParam();
+  const std::string name = GetParam().name;
   const std::string script = std::string(ZKI_TEST_DATA_DIR) + "/../samples/" + name + ".ui";
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(name + " run " + std::to_string(i));
@@ -188,13 +194,8 @@ TEST_P(HostRunSampleColorScript, PlaysEveryTime) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, HostRunSampleColorScript, ::testing::Values("demo", "two-way"),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                           std::string name = info.param;
-                           for (char& c : name)
-                             if (c == '-') c = '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(, HostRunSampleColorScript,
+                         ::testing::Values(SampleScript{"demo"}, SampleScript{"two-way"}));
 
 // Alerts with the button that answered them, beeps and refused keys reach
 // the output, under their bundle, in the order they happened.
@@ -391,7 +392,7 @@ struct DocExample {
   std::string text;
 };
 
-void PrintTo(const DocExample& example, std::ostream* out) { *out << "the example of line " << example.line; }
+void PrintTo(const DocExample& example, std::ostream* out) { *out << "line" << example.line; }
 
 std::vector<DocExample> DocExamples() {
   std::ifstream in(std::string(ZKI_TEST_DATA_DIR) + "/../docs/ui-scripts.md");
@@ -462,9 +463,6 @@ TEST_P(HostRunDocumentedExample, Plays) {
   for (const json& run : doc) EXPECT_FALSE(run.contains("uiError")) << run["bundle"] << ": " << run["uiError"];
 }
 
-INSTANTIATE_TEST_SUITE_P(, HostRunDocumentedExample, ::testing::ValuesIn(DocExamples()),
-                         [](const ::testing::TestParamInfo<DocExample>& info) {
-                           return "line" + std::to_string(info.param.line);
-                         });
+INSTANTIATE_TEST_SUITE_P(, HostRunDocumentedExample, ::testing::ValuesIn(DocExamples()));
 
 }  // namespace
