@@ -146,6 +146,47 @@ TEST(StatraHostRun, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne) {
   EXPECT_EQ(std::vector<std::string>(), OutsideControls(run.pane["listings"][0]));
 }
 
+// The alert of a query that reaches no server says "Click OK to correct it,
+// or Cancel to give up": OK brings up the address dialog (here answered with
+// a new address, stored for the printer), Cancel gives up and keeps the
+// address. Which of the first query's end and the dialog comes first is
+// the machine's: the test reads only what the run leaves.
+TEST(StatraHostRun, TheAlertsOKBringsUpTheAddressDialog) {
+  struct Case {
+    const char* button;
+    std::vector<std::string> shown;  // the alert's and the dialog's events
+    const char* stored;
+  } cases[] = {
+      {"ok", {"alert OK answered", "dialog OK answered"}, "tovak-status"},
+      {"cancel", {"alert Cancel answered"}, "tovak-down"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    StatraEnvironment env;
+    StorePrinterAddress("Tovak Test", "tovak-down");
+    TempDir dir;
+    std::string script = dir / "correct.ui";
+    WriteFile(script, std::string("answer \"Two Line Sheet\" ") + c.button +
+                          "\n"
+                          "answer \"Two-Way Communication\" ok {\n"
+                          "  expect paed 0 text \"tovak-down\"\n"
+                          "  clear paed 0\n"
+                          "  type paed 0 \"tovak-status\"\n"
+                          "}\n"
+                          "waitcmd ZKFe 15000\n");
+    HostRun run = PlayDialog(script);
+    ASSERT_EQ(0, run.status) << run.errors << run.output;
+    std::vector<std::string> shown;
+    for (const auto& event : run.pane["events"])
+      if (event["kind"] == "alert" || event["kind"] == "dialog")
+        shown.push_back(std::string(event["kind"]) + " " + std::string(event["button"]) +
+                        (event["answered"] ? " answered" : " unanswered"));
+    EXPECT_EQ(c.shown, shown);
+    ZKITesselPrinterPList list;
+    EXPECT_EQ(c.stored, Text(list.Find(CFSTR("Tovak Test"))));
+  }
+}
+
 // Ten trays and eight colorants, as a user meets them: every tray's labels
 // are listed visible and none of the pane's controls lies outside the pane
 // or the window; the seven toner bars are labelled and the summary names
