@@ -794,11 +794,6 @@ void ZKINoteFailedSave(const char* path, OSStatus status) {
   failedSaves().push_back(FailedSave{path ? path : "", status});
 }
 
-UInt32 ZKICountFailedSaves(void) {
-  std::lock_guard<std::mutex> hold(failedSavesLock());
-  return (UInt32)failedSaves().size();
-}
-
 Boolean ZKIGetFailedSave(UInt32 index, char* path, size_t size, OSStatus* status) {
   std::lock_guard<std::mutex> hold(failedSavesLock());
   if (index >= failedSaves().size()) return false;

@@ -245,10 +245,8 @@ ZKI_EXPORT int ZKIRemoveStaleSaveTemps(const char* path);
 // say so (pdehost's exit status). The notes are the process's, in the order
 // noted, from any thread.
 ZKI_EXPORT void ZKINoteFailedSave(const char* path, OSStatus status);
-// The number of failed saves noted since the last clear; the index-th of
-// them (from 0): its path (cut to size bytes with its NUL) and result. False
-// past the last one.
-ZKI_EXPORT UInt32 ZKICountFailedSaves(void);
+// The index-th failed save (from 0) noted since the last clear: its path
+// (cut to size bytes with its NUL) and result. False past the last one.
 ZKI_EXPORT Boolean ZKIGetFailedSave(UInt32 index, char* path, size_t size, OSStatus* status);
 ZKI_EXPORT void ZKIClearFailedSaves(void);
 
