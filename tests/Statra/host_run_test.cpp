@@ -162,12 +162,12 @@ TEST(StatraHostRun, TheAlertsOKBringsUpTheAddressDialog) {
       {"ok", {"alert OK answered", "dialog OK answered"}, "tovak-status"},
       {"cancel", {"alert Cancel answered"}, "tovak-down"},
   };
+  StatraEnvironment env;
+  TempDir dir;
+  std::string script = dir / "correct.ui";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
-    StatraEnvironment env;
     StorePrinterAddress("Tovak Test", "tovak-down");
-    TempDir dir;
-    std::string script = dir / "correct.ui";
     WriteFile(script, std::string("answer \"Two Line Sheet\" ") + c.button +
                           "\n"
                           "answer \"Two-Way Communication\" ok {\n"
