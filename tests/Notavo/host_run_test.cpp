@@ -259,3 +259,64 @@ TEST(NotavoHostRun, FieldsFollowTheirRowsWhenTheTableScrolls) {
     for (size_t i = 0; i < c.steps.size(); ++i) CheckFieldsFollowTheirRows(run.pane["listings"][i], c.steps[i].second);
   }
 }
+
+// A row the pane refuses (the field being edited cannot be left) fails the
+// `row` step at once with the pane's reason, which the message area shows
+// and listings and `expect` read; a value the row takes lets the click on.
+TEST(NotavoHostRun, ARefusedRowSaysWhy) {
+  std::string const why = "Print Density: enter a whole number from 0 to 100 in steps of 5.";
+  struct Case {
+    char const* what;
+    std::string steps;  // after the density row is emptied
+    bool refused;
+  };
+  std::vector<Case> const cases = {
+      {"off its step", "type NtEd 7 \"63\"\n", true},
+      {"emptied", "", true},
+      {"on its step", "type NtEd 7 \"65\"\n", false},
+  };
+  TempDir dir;
+  std::string script = dir / "refused.ui";
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string const before = "row NtTb 1 7\nclear NtEd 7\n" + c.steps;
+    WriteFile(script, before + "row NtTb 1 8\ntype NtEd 8 \"2\"\n");
+    std::string const line = std::to_string(std::count(before.begin(), before.end(), '\n') + 1);
+    HostRun run = PlayDialog({"--ui", script});
+    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+    if (!c.refused) {
+      EXPECT_EQ(0, run.status) << run.errors;
+      EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+      continue;
+    }
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(script + ":" + line + ": row 8 of 'NtTb' 1 was refused: \"" + why + "\"", run.pane.value("uiError", ""));
+  }
+
+  // The message area's text, in listings (JSON and text) and to `expect`.
+  WriteFile(script,
+            "row NtTb 1 7\nclear NtEd 7\ntype NtEd 7 \"63\"\nkey NtEd 7 tab\n"
+            "expect NtMs 1 text \"" + why + "\"\n"
+            "list\n"
+            "key NtEd 7 backspace\n"
+            "expect NtMs 1 text \"\"\n"
+            "list\n");
+  HostRun run = PlayDialog({"--ui", script});
+  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+  ASSERT_EQ(0, run.status) << run.errors;
+  EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+  std::vector<std::string> shown;
+  for (auto const& listing : run.pane["listings"])
+    for (auto const& c : listing["controls"])
+      if (c["signature"] == "NtMs") shown.push_back(c["text"]);
+  EXPECT_EQ((std::vector<std::string>{why, ""}), shown);
+  HostRun text = RunHostDialog({"--ppd", SamplePPDPath(), NOTAVO_BUNDLE_DIR, "--ui", script});
+  EXPECT_EQ(0, text.status) << text.errors;
+  EXPECT_NE(std::string::npos, text.output.find("'NtMs' 1 plac title \"\" text \"" + why + "\" value 0 visible"))
+      << text.output;
+  size_t at = text.output.find("job ticket: /tmp/");
+  if (at != std::string::npos) {
+    std::string path = text.output.substr(at + 12);
+    unlink(path.substr(0, path.find(' ')).c_str());
+  }
+}
