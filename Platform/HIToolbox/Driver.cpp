@@ -274,12 +274,15 @@ OSStatus ZKIKey(ControlRef control, UniChar character, EventModifiers modifiers)
   // refused key; command keys are shortcuts, not typing.
   bool edit = control->kind == kControlKindEditText || control->kind == kControlKindEditUnicodeText;
   bool printable = character >= 0x20 && character != 0x7F && !(modifiers & cmdKey);
-  std::u16string before = control->text;
+  // Told by counters rather than by a copy of the text, so that typing a
+  // long text costs no copy of it per key.
+  UInt64 changes = control->textChanges;
   UInt64 insertions = textInsertions();
   dispatch(e, &control->target);
   ReleaseEvent(e);
   ReleaseEvent(raw);
-  if (edit && printable && liveControl(control) && control->text == before && textInsertions() == insertions) {
+  if (edit && printable && liveControl(control) && control->textChanges == changes &&
+      textInsertions() == insertions) {
     ZKIUserEvent refused;
     refused.kind = "refused key";
     refused.window = ZKIWindowName(control->window);

@@ -430,4 +430,26 @@ TEST_F(HostRun, DocumentedExamplesPlay) {
     EXPECT_TRUE(verbs.count(verb)) << "no example of " << verb;
 }
 
+// `type` takes a long text in a time linear in its length: two million
+// characters typed into the page-range field, key by key, all taken and in
+// order (past the 32767 a field's selection record can tell). No key copies
+// the field's text: with a copy a key, as once, this text takes minutes, and
+// the test its time limit.
+TEST_F(HostRun, TypeTakesTwoMillionCharactersInOrder) {
+  std::string text;
+  for (int i = 1; text.size() < 2000000; ++i) text += std::to_string(i) + ",";
+  std::string script = dir + "/long.ui";
+  std::ofstream(script) << "click Cntl 110\nwindow Quilbo\nclick QBui 303\nwindow \"Page Range\"\ntype QBui 343 \""
+                        << text << "\"\nlist\n";
+  json doc = CallJson({"--ppd", kSamplePPD, Pane("Quilbo"), "--ui", script});
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+  ASSERT_EQ(doc[0]["listings"].size(), 1u);
+  std::string field = "(none)";
+  for (const json& c : doc[0]["listings"][0]["controls"])
+    if (c["signature"] == "QBui" && c["id"] == 343) field = c["text"];
+  EXPECT_EQ(field.size(), text.size());
+  EXPECT_TRUE(field == text);
+}
+
 }  // namespace

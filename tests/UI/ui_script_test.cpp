@@ -1,6 +1,7 @@
 // UI scripts: the format's errors, and a pane driven as a person would:
 // clicks, keys, a modal dialog and a worker's progress events.
 
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -553,4 +554,39 @@ TEST_F(UITest, ClearStepEmptiesAField) {
   ASSERT_TRUE(refused.parse("clear edit 1\n", &err)) << err;
   EXPECT_EQ(refused.run(w, &err), kZKIDriverExpectationErr);
   EXPECT_EQ(err, "line 1: the field 'edit' 1 still holds \"7\"");
+}
+
+// A long text typed key by key lands in order, past the 32767 units the
+// selection record can tell: the caret moves on, arrows move it, and
+// `clear` (which selects 0 to 32767, the whole text) empties it whole.
+TEST_F(UITest, ALongTextIsTypedInOrderAndClearedWhole) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  ControlRef edit = find(w, "edit", 1);
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i) text += std::to_string(i) + ",";
+  ZKIUIScript script;
+  std::string err;
+  ASSERT_TRUE(script.parse("type edit 1 \"" + text + "\"\ntype edit 1 \"!\"\nkey edit 1 left\ntype edit 1 \"?\"\n",
+                           &err))
+      << err;
+  EXPECT_EQ(script.run(w, &err), noErr) << err;
+  std::string typed = ZKIControlText(edit);
+  EXPECT_EQ(typed.size(), text.size() + 2);
+  std::string wanted = text + "?!";
+  EXPECT_TRUE(typed == wanted) << "from unit "
+                               << std::mismatch(typed.begin(), typed.end(), wanted.begin(), wanted.end()).first -
+                                      typed.begin();
+  // The selection record tells no more than 32767.
+  ControlEditTextSelectionRec selection = {0, 0};
+  ASSERT_EQ(GetControlData(edit, kControlEditTextPart, kControlEditTextSelectionTag, sizeof selection, &selection,
+                           nullptr),
+            noErr);
+  EXPECT_EQ(selection.selStart, 32767);
+  EXPECT_EQ(selection.selEnd, 32767);
+
+  ZKIUIScript clear;
+  ASSERT_TRUE(clear.parse("clear edit 1\n", &err)) << err;
+  EXPECT_EQ(clear.run(w, &err), noErr) << err.substr(0, 80);
+  EXPECT_EQ(ZKIControlText(edit).size(), 0u);
 }
