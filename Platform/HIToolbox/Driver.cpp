@@ -160,17 +160,28 @@ std::string ZKIControlText(ControlRef control) {
 std::string ZKIControlTitle(ControlRef control) {
   return liveControl(control) ? utf8(control->title) : std::string();
 }
-bool ZKIIsControlClickable(ControlRef c) {
-  if (!liveControl(c) || !visibleInTree(c) || !enabledInTree(c) || !activeInTree(c)) return false;
-  if (c->hilite == kControlDisabledPart || c->hilite == kControlInactivePart) return false;
+bool ZKIIsControlClickable(ControlRef c) { return ZKIWhyNotClickable(c).empty(); }
+std::string ZKIWhyNotClickable(ControlRef c) {
+  if (!liveControl(c)) return "it is gone";
+  // The control itself, or one it is embedded in.
+  auto state = [c](bool OpaqueControlRef::*flag, const char* word) {
+    std::string why = std::string("it is ") + word;
+    if (c->*flag) why += " (inside a " + std::string(word) + " control)";
+    return why;
+  };
+  if (!visibleInTree(c)) return state(&OpaqueControlRef::visible, "hidden");
+  if (!enabledInTree(c)) return state(&OpaqueControlRef::enabled, "disabled");
+  if (!activeInTree(c)) return state(&OpaqueControlRef::active, "inactive");
+  if (c->hilite == kControlDisabledPart) return "it is disabled";
+  if (c->hilite == kControlInactivePart) return "it is inactive";
   WindowRef w = c->window;
-  if (!liveWindow(w) || !w->visible) return false;
+  if (!liveWindow(w) || !w->visible) return "its window is hidden";
   // Behind a modal window or a sheet nothing can be clicked.
   WindowRef modal = topModalWindow();
-  if (modal && liveWindow(modal) && modal != w) return false;
+  if (modal && liveWindow(modal) && modal != w) return "it is behind the modal window " + ZKIWindowName(modal);
   for (WindowRef other : windowsFrontToBack())
-    if (other->visible && other->sheetParent == w) return false;
-  return true;
+    if (other->visible && other->sheetParent == w) return "it is behind the sheet " + ZKIWindowName(other);
+  return std::string();
 }
 
 OSStatus ZKIClick(ControlRef control, const ZKIClickOptions& options) {

@@ -146,6 +146,9 @@ ZKI_EXPORT std::string ZKIControlTitle(ControlRef control);  // UTF-8
 // Whether a person could act on the control: visible, enabled, active, and
 // in a visible window.
 ZKI_EXPORT bool ZKIIsControlClickable(ControlRef control);
+// Why a person could not act on it, in words ("it is hidden", "it is behind
+// the modal window alert", ...); empty when one could.
+ZKI_EXPORT std::string ZKIWhyNotClickable(ControlRef control);
 
 // Actions. Each runs the events it causes before it returns, and answers the
 // driver errors above or noErr.

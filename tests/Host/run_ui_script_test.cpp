@@ -68,6 +68,13 @@ TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
       {"pane TestPane\ntype Edit 1010 \"2\\q5\"\n",
        "script.ui:2: unknown escape \\q in a text (the escapes are \\\" \\\\ \\n \\t)"},
       {"window \"\"\n", "script.ui:1: a window is named by its name or title, not an empty text"},
+      // An option the step does not know, and a command cut short, are
+      // said as such.
+      {"pane TestPane\nclick Cntl 103 sideways\n",
+       "script.ui:2: unknown click option sideways (the options are part N, hold MS, outside and double)"},
+      {"waitcmd ZKF 100\n",
+       "script.ui:1: waitcmd CMD MS: a command is four characters, such as ZKFe (in single quotes when it holds "
+       "blanks: 'ok  '), or a number"},
   };
   for (const Case& c : cases) {
     std::string script = dir + "/script.ui";
@@ -428,6 +435,40 @@ TEST_F(HostRun, DocumentedExamplesPlay) {
                            "row", "command", "tick", "pump", "wait", "waitcmd", "answer", "expect", "sync", "list",
                            "pane"})
     EXPECT_TRUE(verbs.count(verb)) << "no example of " << verb;
+}
+
+// A failing step's message says what is wrong: texts quoted as a script
+// writes them (the field's leading blank shows), which of hidden, disabled
+// or behind a modal window keeps a control from being used.
+TEST_F(HostRun, FailingStepsSayWhatIsWrong) {
+  struct Case {
+    const char* pane;
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"Glidex", "set Gldx 4202 2\ntype Gldx 4203 \"0.125\"\nfocus Gldx 4204\nexpect Gldx 4203 text \"0.12\"\n",
+       ":4: expected text \"0.12\", got \" 0.12\""},
+      {"Glidex", "expect Gldx 4201 title \"Align\"\n",
+       ":1: expected title \"Align\", got \"Align front and back images\""},
+      {"Glidex", "expect Gldx 4201 hidden\n", ":1: expected hidden, got visible"},
+      // An option slot the printer does not fill.
+      {"Prismar", "waitcmd ZKFe 5000\nclick Cntl 105\n", ":2: the control 'Cntl' 105 cannot be used: it is disabled"},
+      {"Prismar", "waitcmd ZKFe 5000\nclick sRd1 302\nclick Cntl 108\nwindow PrismarUI\nclick PZSE 202\n",
+       ":5: the control 'PZSE' 202 cannot be used: it is hidden"},
+      // The editor's alert sheet is up.
+      {"Quilbo",
+       "click Cntl 110\nwindow Quilbo\nclick QBui 303\nwindow \"Page Range\"\nanswer alert ok {\n"
+       "  click \"Page Range\" QBui 341\n}\nclick QBui 340\n",
+       ":6: the control 'QBui' 341 cannot be used: it is behind the modal window One Line Sheet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string script = dir + "/failing.ui";
+    std::ofstream(script) << c.script;
+    json doc = CallJson({"--ppd", kSamplePPD, Pane(c.pane), "--home", dir, "--ui", script}, 1);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0]["uiError"], script + c.error);
+  }
 }
 
 // `type` takes a long text in a time linear in its length: two million
