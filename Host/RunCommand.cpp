@@ -431,11 +431,12 @@ std::string UnknownPane(const ZKIUIScript& script, const std::string& source, co
   return std::string();
 }
 
-// Why the pane refused the printer, where the host can tell: the printer
-// info the host gave, the bundle's list of accepted printers, a PPD without
-// the maker's keywords. Empty when it cannot tell.
+// Why the pane refused the printer (Initialize answered `status`): the
+// printer info the host gave, the bundle's list of accepted printers, a PPD
+// without the maker's keywords; else what the host knows, the pane's answer
+// and the causes it rules out.
 std::string RefusalReason(const std::string& bundlePath, const std::string& ppdPath, const PPDCheck& ppd,
-                          bool compiledPPD) {
+                          bool compiledPPD, OSStatus status) {
   if (!compiledPPD) return "the printer info has no compiled PPD (--no-compiled-ppd)";
   CFReleaser<CFPropertyListRef> list(CreatePropertyList(bundlePath + "/Contents/PrinterList.plist"));
   CFTypeRef names = ValueInFile(list, CFSTR("PCFILENAME"), CFArrayGetTypeID());
@@ -450,13 +451,17 @@ std::string RefusalReason(const std::string& bundlePath, const std::string& ppdP
                : "the PPD's *PCFileName \"" + ppd.pcFileName +
                      "\" is not in the bundle's list of accepted printers (Contents/PrinterList.plist)";
   if (!ppd.makerKeywords) return "the PPD has none of the maker's keywords (*%ZKI..., *OpenUIZKI) the panes build on";
-  return std::string();
+  return "the pane answered " + std::to_string(status) +
+         " without a reason the host can tell: the bundle accepts the printer and the PPD has the maker's "
+         "keywords, so the pane misses something else (an option or a choice of the PPD it needs, or a part of "
+         "its bundle)";
 }
 
 // Plays the print dialog for one bundle. False (with run.error set) when the
 // bundle could not be played at all.
-bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScript* uiScript, BundleRun& run,
-                const std::string& ppdPath, const PPDCheck& ppd, bool compiledPPD) {
+bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScript* uiScript,
+                const std::string& scriptPath, BundleRun& run, const std::string& ppdPath, const PPDCheck& ppd,
+                bool compiledPPD) {
   run.path = path;
   ZKIClearUserEventLog();
   struct stat st;
@@ -531,7 +536,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
     size_t opened = ZKICommandLog().size();
     run.initialize = table->Initialize(context, &run.flags, 0, parent, session);
     run.Record("Initialize", run.initialize);
-    if (*run.initialize != noErr) run.refusal = RefusalReason(path, ppdPath, ppd, compiledPPD);
+    if (*run.initialize != noErr) run.refusal = RefusalReason(path, ppdPath, ppd, compiledPPD, *run.initialize);
     // The dialog makes room for the pane as Initialize left it: a pane that
     // grew its user pane to hold what it placed is shown whole.
     if (dialog && parent) {
@@ -543,7 +548,17 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
       if (width != content.right || height != content.bottom) SizeWindow(dialog, width, height, true);
     }
     run.Record("Open", table->Open(context));
-    if (uiScript != nullptr) {
+    if (uiScript != nullptr && *run.initialize != noErr) {
+      // A pane that refused the printer has nothing to act on: its first
+      // step fails at once, saying so, instead of waiting for what will
+      // never come.
+      for (const ZKIUIStep& s : uiScript->steps())
+        if (s.pane.empty() || NamesBundle(s.pane, path, run.identifier)) {
+          run.uiError = scriptPath + ":" + std::to_string(s.line) + ": the pane refused the printer (Initialize "
+                        "answered " + std::to_string(*run.initialize) + "), so its steps cannot play";
+          break;
+        }
+    } else if (uiScript != nullptr) {
       std::string error;
       ZKIUIScript script = *uiScript;
       // The dialog's syncs of the pane: from the print settings, as when
@@ -896,7 +911,8 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
   std::vector<BundleRun> runs;
   for (const std::string& bundle : o.bundles) {
     BundleRun run;
-    if (!PlayBundle(bundle, session.get(), o.ui.empty() ? nullptr : &script, run, ppdPath, ppd, o.compiledPPD)) {
+    if (!PlayBundle(bundle, session.get(), o.ui.empty() ? nullptr : &script, o.ui, run, ppdPath, ppd,
+                    o.compiledPPD)) {
       err << "pdehost run: " << bundle << ": " << run.error << "\n";
       status = 1;
     } else if (!run.uiError.empty()) {

@@ -44,6 +44,19 @@ void CopySampleHome(const std::string& home) {
   ASSERT_EQ(system(("mkdir -p '" + home + "' && cp -R '" + sample + "' '" + home + "/'").c_str()), 0);
 }
 
+// The sample printer's PPD, written to `path`, without the lines that start
+// with `drop`, and with `add` before the line that starts with `before`.
+void WriteSampleVariant(const std::string& path, const std::string& drop, const std::string& add = "",
+                        const std::string& before = "") {
+  std::ifstream in(kSamplePPD);
+  std::ofstream out(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!before.empty() && line.rfind(before, 0) == 0) out << add;
+    if (drop.empty() || line.rfind(drop, 0) != 0) out << line << "\n";
+  }
+}
+
 // A script that cannot be read, or has a line that cannot be, stops the run
 // with one line naming the file (and the line) before any bundle plays.
 TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
@@ -435,6 +448,50 @@ TEST_F(HostRun, DocumentedExamplesPlay) {
                            "row", "command", "tick", "pump", "wait", "waitcmd", "answer", "expect", "sync", "list",
                            "pane"})
     EXPECT_TRUE(verbs.count(verb)) << "no example of " << verb;
+}
+
+// A pane that refuses the printer, for a reason the host cannot tell (the
+// PPD lacks something only the pane looks for), is said to refuse it, with
+// what the host knows; the steps for it fail at once, saying so, instead of
+// waiting for what never comes. Steps for other panes play on.
+TEST_F(HostRun, ARefusingPaneIsSaidAndItsStepsFailAtOnce) {
+  const std::string unknown =
+      "the pane answered 1 without a reason the host can tell: the bundle accepts the printer and the PPD has the "
+      "maker's keywords, so the pane misses something else (an option or a choice of the PPD it needs, or a part of "
+      "its bundle)";
+  struct Case {
+    const char* pane;
+    const char* drop;  // the PPD's lines left out
+    const char* script;
+    int line;  // of the step that fails, 0: none
+  } cases[] = {
+      // A print mode without its grayscale choice.
+      {"Prismar", "*ZKColorMode GRAY/", "pane Glidex\ntick 1\npane Prismar\nwaitcmd ZKFe 5000\nclick sRd1 302\n", 4},
+      // Steps for every pane are the refusing pane's too.
+      {"Glidex", "*%ZKIGroupName TPGlidex/", "# every pane\nlist\npane Glidex\ntype Gldx 4203 \"2.5\"\n", 2},
+      {"Quilbo", "*%ZKIGroupName TPPaperSource/", "pane Quilbo\nclick Cntl 110\n", 2},
+      {"Prismar", "*ZKColorMode GRAY/", "pane Glidex\ntype Gldx 4203 \"2.5\"\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pane) + " " + c.script);
+    std::string ppd = dir + "/variant.ppd", script = dir + "/refused.ui";
+    WriteSampleVariant(ppd, c.drop);
+    std::ofstream(script) << c.script;
+    std::vector<std::string> args = {"--ppd", ppd, Pane(c.pane), "--home", dir, "--ui", script};
+    json doc = CallJson(args, c.line ? 1 : 0);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0]["initialize"], 1);
+    EXPECT_EQ(doc[0]["refusal"], unknown);
+    std::string failure = script + ":" + std::to_string(c.line) +
+                          ": the pane refused the printer (Initialize answered 1), so its steps cannot play";
+    EXPECT_EQ(doc[0].value("uiError", std::string()), c.line ? failure : "");
+    EXPECT_TRUE(doc[0]["listings"].empty());
+
+    RunResult text = Call(args);
+    EXPECT_NE(text.out.find("  Initialize: 1 (flags 0)\n    refused: " + unknown + "\n"), std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.err, c.line ? "pdehost run: " + Pane(c.pane) + ": ui script: " + failure + "\n" : "");
+  }
 }
 
 // A failing step's message says what is wrong: texts quoted as a script
