@@ -43,6 +43,7 @@
 #include "HIToolbox/HIToolbox.h"
 #include "HIToolbox/ZKITestDriver.h"
 #include "PPDX.h"
+#include "TesselSDK/TesselSimulator.h"
 
 using nlohmann::json;
 
@@ -457,6 +458,34 @@ std::string RefusalReason(const std::string& bundlePath, const std::string& ppdP
          "its bundle)";
 }
 
+// The dialog in which the color and printer-information panes ask for their
+// print server's address (its nib window's name, which events show).
+const char kServerAddressDialog[] = "Two Way Communcations";
+
+// What a pane that asks for a print server lacks in this run, for a script
+// that failed there: the simulated servers (ZKI_TESSEL_SERVERS) when the
+// pane connected to a server or asked for its address, and the address
+// itself (the user's printer list in --home) when the pane asked for it and
+// the script did not answer. Empty when it lacks neither.
+std::string ServerHint(const std::vector<ZKIUserEvent>& events, UInt32 connects) {
+  bool askedAddress = false, answered = false;
+  for (const ZKIUserEvent& e : events)
+    if (e.kind == "dialog" && e.window == kServerAddressDialog) {
+      askedAddress = true;
+      answered = answered || e.answered;
+    }
+  std::string hint;
+  const char* why = nullptr;
+  if ((connects > 0 || askedAddress) && !TesselSimCheckServerList(&why))
+    hint = std::string("the pane asks for a print server, and none can answer: ") + (why ? why : "") +
+           " (ZKI_TESSEL_SERVERS names the list of simulated servers, such as samples/tovak-servers.plist)";
+  if (askedAddress && !answered)
+    hint += std::string(hint.empty() ? "" : "; ") +
+            "the pane asked for its server's address, which the user's printer list does not hold, and the "
+            "script did not answer (--home names a home whose list holds it, such as a copy of samples/home)";
+  return hint;
+}
+
 // Plays the print dialog for one bundle. False (with run.error set) when the
 // bundle could not be played at all.
 bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScript* uiScript,
@@ -464,6 +493,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
                 bool compiledPPD) {
   run.path = path;
   ZKIClearUserEventLog();
+  TesselSimResetCallCounts();
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     run.error = "no such bundle";
@@ -611,6 +641,10 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
   run.Record("Release", table->header.Release(&pde));
   (*instance)->Release(instance);
   run.events = ZKIUserEventLog();
+  if (!run.uiError.empty()) {
+    std::string hint = ServerHint(run.events, TesselSimCallCount("INIT_connect"));
+    if (!hint.empty()) run.uiError += "; " + hint;
+  }
   // Answers the pane's modal loops did not take are not left for the next
   // bundle's.
   ZKIClearModalAnswers();

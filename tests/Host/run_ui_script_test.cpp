@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Carbon/Carbon.h"
+#include "host_process.h"
 #include "host_run_fixture.h"
 
 using nlohmann::json;
@@ -523,6 +524,55 @@ TEST_F(HostRun, FailingStepsSayWhatIsWrong) {
     std::string script = dir + "/failing.ui";
     std::ofstream(script) << c.script;
     json doc = CallJson({"--ppd", kSamplePPD, Pane(c.pane), "--home", dir, "--ui", script}, 1);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0]["uiError"], script + c.error);
+  }
+}
+
+// A script that fails waiting for a print server, in a run without the
+// simulated servers or without the server's address in the user's printer
+// list, says what the run lacks (scripts/demo gives both; a run played by
+// hand may have neither).
+TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
+  const std::string noServers =
+      "the pane asks for a print server, and none can answer: ZKI_TESSEL_SERVERS is not set (ZKI_TESSEL_SERVERS "
+      "names the list of simulated servers, such as samples/tovak-servers.plist)";
+  const std::string noAddress =
+      "the pane asked for its server's address, which the user's printer list does not hold, and the script did "
+      "not answer (--home names a home whose list holds it, such as a copy of samples/home)";
+  const std::string sampleHome = dir + "/sample-home", emptyHome = dir + "/empty-home";
+  CopySampleHome(sampleHome);
+  ASSERT_EQ(system(("mkdir -p '" + emptyHome + "'").c_str()), 0);
+  // A server that does not answer gives up at once.
+  ScopedEnv timeout("ZKI_TESSEL_TIMEOUT_MS", std::string("50"));
+  const std::string servers = std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist";
+  struct Case {
+    const char* pane;
+    std::optional<std::string> servers;
+    std::string home;
+    const char* script;
+    std::string error;  // after the script's name
+  } cases[] = {
+      // The printer-information pane asks for the address as it opens.
+      {"Statra", std::nullopt, emptyHome, "waitcmd ZKFe 100\n",
+       ":1: the command 'ZKFe' did not come in time; " + noServers + "; " + noAddress},
+      {"Statra", servers, emptyHome, "waitcmd ZKFe 100\n", ":1: the command 'ZKFe' did not come in time; " + noAddress},
+      {"Statra", std::nullopt, sampleHome, "waitcmd ZKFe 15000\nexpect Stat 1002 text \"Ready\"\n",
+       ":2: expected text \"Ready\", got \"The server does not answer\"; " + noServers},
+      {"Statra", std::nullopt, emptyHome,
+       "answer \"Two-Way Communication\" ok {\n  type paed 0 \"tovak-status\"\n}\nwaitcmd ZKFe 15000\n"
+       "expect Stat 1002 text \"Ready\"\n",
+       ":5: expected text \"Ready\", got \"The server does not answer\"; " + noServers},
+      // Two-way off: the color pane asks no server.
+      {"Prismar", std::nullopt, emptyHome, "waitcmd ZKFe 5000\nclick Cntl 105\n",
+       ":2: the control 'Cntl' 105 cannot be used: it is disabled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pane) + " " + c.home + " " + c.script);
+    ScopedEnv list("ZKI_TESSEL_SERVERS", c.servers);
+    std::string script = dir + "/server.ui";
+    std::ofstream(script) << c.script;
+    json doc = CallJson({"--ppd", kSamplePPD, Pane(c.pane), "--home", c.home, "--ui", script}, 1);
     ASSERT_EQ(doc.size(), 1u);
     EXPECT_EQ(doc[0]["uiError"], script + c.error);
   }
