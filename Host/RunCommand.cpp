@@ -709,6 +709,12 @@ void PrintListing(const ZKIUIListing& listing, std::ostream& out) {
     out << "    " << std::string(2 * (size_t)c.depth, ' ') << ControlName(c.id) << " " << FourCC(c.kind) << " title "
         << Literal(c.title);
     if (!c.text.empty()) out << " text " << Literal(c.text);
+    if (!c.items.empty()) {
+      out << " items [";
+      for (size_t i = 0; i < c.items.size(); ++i)
+        out << (i ? ", " : "") << Literal(c.items[i].text) << (c.items[i].enabled ? "" : " (disabled)");
+      out << "]";
+    }
     out << " value " << c.value << (c.visible ? " visible" : " hidden") << (c.enabled ? " enabled" : " disabled")
         << " bounds " << c.bounds.top << " " << c.bounds.left << " " << c.bounds.bottom << " " << c.bounds.right
         << (c.outside ? " outside" : "") << "\n";
@@ -827,12 +833,15 @@ json ToJson(const BundleRun& run) {
   j["listings"] = json::array();
   for (const ZKIUIListing& listing : run.listings) {
     json controls = json::array();
-    for (const ZKIControlInfo& c : listing.controls)
+    for (const ZKIControlInfo& c : listing.controls) {
+      json items = json::array();
+      for (const ZKIMenuItemInfo& item : c.items) items.push_back({{"text", item.text}, {"enabled", item.enabled}});
       controls.push_back({{"signature", Signature(c.id.signature)},
                           {"id", c.id.id},
                           {"kind", FourCC(c.kind)},
                           {"title", c.title},
                           {"text", c.text},
+                          {"items", items},
                           {"value", c.value},
                           {"visible", c.visible},
                           {"enabled", c.enabled},
@@ -843,6 +852,7 @@ json ToJson(const BundleRun& run) {
                             {"bottom", c.bounds.bottom},
                             {"right", c.bounds.right}}},
                           {"outside", c.outside}});
+    }
     j["listings"].push_back({{"line", listing.line}, {"window", listing.window}, {"controls", controls}});
   }
   j["events"] = json::array();

@@ -60,9 +60,15 @@ void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKICont
     i.id = k->id;
     i.kind = k->kind;
     i.title = utf8(k->title);
-    if (k->kind == kControlKindPopupButton)
+    if (k->kind == kControlKindPopupButton) {
       i.text = utf8(menuItemText(k->menu, (MenuItemIndex)k->value));
-    else if (!k->password)
+      // What a script may choose, by number or by text.
+      UInt32 count = k->menu ? CountMenuItems(k->menu) : 0;
+      for (UInt32 n = 1; n <= count; ++n) {
+        MenuItemIndex item = (MenuItemIndex)n;
+        i.items.push_back({utf8(menuItemText(k->menu, item)), (bool)IsMenuItemEnabled(k->menu, item)});
+      }
+    } else if (!k->password)
       i.text = utf8(k->text);
     i.value = k->value;
     i.visible = visibleInTree(k);

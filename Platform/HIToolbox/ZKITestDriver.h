@@ -290,6 +290,11 @@ struct ZKIUIStep {
   std::string pane;      // the `pane NAME` section it is in; empty: every pane
   std::shared_ptr<const ZKIUIAction> action;
 };
+// An item of a popup's menu as a `list` step saw it.
+struct ZKIMenuItemInfo {
+  std::string text;         // UTF-8
+  bool enabled = false;     // it can be chosen
+};
 // What a `list` step saw: the controls of a window, in embedding order
 // (a control, then the controls embedded in it, one level deeper).
 struct ZKIControlInfo {
@@ -298,6 +303,7 @@ struct ZKIControlInfo {
   std::string title;        // UTF-8
   std::string text;         // edit and static text; popups: the chosen item;
                             // password fields: empty
+  std::vector<ZKIMenuItemInfo> items;  // popups: their menu's items, in order
   SInt32 value = 0;
   bool visible = false;     // itself and every control it is embedded in
   bool enabled = false;

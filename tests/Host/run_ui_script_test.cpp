@@ -342,7 +342,8 @@ TEST_F(HostRun, ListStepShowsTheControls) {
       "    0 0 upan title \"\" value 0 visible enabled bounds 20 20 120 520\n"
       "      'Fldn' 0 upan title \"\" value 0 visible enabled bounds 20 20 120 520\n";
   EXPECT_NE(text.out.find(listing), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("        'Cntl' 1020 popb title \"Units:\" text \"mm\" value 1 visible enabled bounds 70 340 90 480\n"),
+  EXPECT_NE(text.out.find("        'Cntl' 1020 popb title \"Units:\" text \"mm\" items [\"mm\", \"Inches\"] value 1 visible "
+                          "enabled bounds 70 340 90 480\n"),
             std::string::npos)
       << text.out;
 
@@ -356,6 +357,7 @@ TEST_F(HostRun, ListStepShowsTheControls) {
   for (const json& c : l["controls"])
     if (c["signature"] == "Cntl" && c["id"] == 1020) units = c;
   EXPECT_EQ(units, json::parse(R"({"signature": "Cntl", "id": 1020, "kind": "popb", "title": "Units:", "text": "mm",
+                                   "items": [{"text": "mm", "enabled": true}, {"text": "Inches", "enabled": true}],
                                    "value": 1, "visible": true, "enabled": true, "depth": 2,
                                    "bounds": {"top": 70, "left": 340, "bottom": 90, "right": 480},
                                    "outside": false})"));
@@ -527,6 +529,47 @@ TEST_F(HostRun, FailingStepsSayWhatIsWrong) {
     ASSERT_EQ(doc.size(), 1u);
     EXPECT_EQ(doc[0]["uiError"], script + c.error);
   }
+}
+
+// Listings give a popup's items, and whether each can be chosen, so that a
+// script can choose by text without reading the PPD: with combined
+// separations the color pane's expert dialog offers spot colors only at
+// their default and on (a PPD with that option).
+TEST_F(HostRun, ListingsGiveAPopupsItems) {
+  std::string ppd = dir + "/spot.ppd";
+  WriteSampleVariant(ppd, "",
+                     "*%ZKIFlags *ZKSpotColors: \"Command\"\n*%ZKIGroup *ZKSpotColors: TPPrismar\n"
+                     "*OpenUI *ZKSpotColors/Spot Colors: PickOne\n*OrderDependency: 53 AnySetup *ZKSpotColors\n"
+                     "*DefaultZKSpotColors: Default\n"
+                     "*ZKSpotColors Default/Printer's Default: \"<</ZKSpotColors 0>> setpagedevice\"\n"
+                     "*ZKSpotColors True/On: \"<</ZKSpotColors 1>> setpagedevice\"\n"
+                     "*ZKSpotColors False/Off: \"<</ZKSpotColors 2>> setpagedevice\"\n*CloseUI: *ZKSpotColors\n\n",
+                     "*%ZKIFlags *ZKCompOverprint:");
+  std::string script = dir + "/items.ui";
+  std::ofstream(script) << "waitcmd ZKFe 5000\nclick sRd1 302\ntoggle Cntl 305\nclick Cntl 108\nwindow PrismarUI\n"
+                           "list\nchoose PZSE 207 \"Off\"\n";
+  std::vector<std::string> args = {"--ppd", ppd, Pane("Prismar"), "--home", dir, "--ui", script};
+  RunResult text = Call(args);
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.out.find("    'PZSE' 207 popb title \"\" text \"Printer's Default\" items [\"Printer's Default\", \"On\", "
+                          "\"Off\" (disabled)] value 1 visible enabled bounds "),
+            std::string::npos)
+      << text.out;
+  // A choice the popup has but does not offer.
+  EXPECT_NE(text.out.find("  ui script: " + script + ":7: the item \"Off\" of the popup 'PZSE' 207 is disabled\n"),
+            std::string::npos)
+      << text.out;
+
+  json doc = CallJson(args, 1);
+  ASSERT_EQ(doc.size(), 1u);
+  ASSERT_EQ(doc[0]["listings"].size(), 1u);
+  json items;
+  for (const json& c : doc[0]["listings"][0]["controls"]) {
+    EXPECT_EQ(c["items"].empty(), c["kind"] != "popb") << c;
+    if (c["signature"] == "PZSE" && c["id"] == 207) items = c["items"];
+  }
+  EXPECT_EQ(items, json::parse(R"([{"text": "Printer's Default", "enabled": true}, {"text": "On", "enabled": true},
+                                   {"text": "Off", "enabled": false}])"));
 }
 
 // A script that fails waiting for a print server, in a run without the

@@ -420,6 +420,14 @@ TEST_F(UITest, ListStepListsTheCurrentWindowsControls) {
   };
   ASSERT_GE(lines.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
+  // A popup's items, each with whether it can be chosen; other controls
+  // have none.
+  for (const ZKIControlInfo& c : listings[0].controls) {
+    std::string items;
+    for (const ZKIMenuItemInfo& item : c.items) items += item.text + (item.enabled ? " " : " (disabled) ");
+    EXPECT_EQ(items, c.id.signature == FCC("pop1") ? "Points Inches MM (disabled) " : "")
+        << ZKISpellCode(c.id.signature);
+  }
 
   // A password field's text is not listed.
   Rect r = {230, 20, 250, 120};
