@@ -625,10 +625,17 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
 // characters typed into the page-range field, key by key, all taken and in
 // order (past the 32767 a field's selection record can tell). No key copies
 // the field's text: with a copy a key, as once, this text takes minutes, and
-// the test its time limit.
+// the test its time limit. That limit guards the normal build: the
+// address sanitizer's, some ten times slower a key, checks the memory of
+// the same path with a tenth of the text.
 TEST_F(HostRun, TypeTakesTwoMillionCharactersInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  const size_t length = 200000;
+#else
+  const size_t length = 2000000;
+#endif
   std::string text;
-  for (int i = 1; text.size() < 2000000; ++i) text += std::to_string(i) + ",";
+  for (int i = 1; text.size() < length; ++i) text += std::to_string(i) + ",";
   std::string script = dir + "/long.ui";
   std::ofstream(script) << "click Cntl 110\nwindow Quilbo\nclick QBui 303\nwindow \"Page Range\"\ntype QBui 343 \""
                         << text << "\"\nlist\n";
