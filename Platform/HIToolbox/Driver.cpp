@@ -70,6 +70,7 @@ void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKICont
     i.depth = depth;
     i.bounds = k->bounds;
     i.outside = !within(k->bounds, room);
+    i.cut = controlTextCut(k);
     out->push_back(i);
     Rect inner = room;
     if (depth == 0) SectRect(&room, &k->bounds, &inner);
