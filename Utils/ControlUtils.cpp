@@ -376,6 +376,24 @@ OSStatus SetPopupTitleFitting(ControlRef popup, CFStringRef title, SInt16 titleA
   return status;
 }
 
+OSStatus SetControlTextFitting(ControlRef control, char const* text) {
+  if (control == nullptr || text == nullptr) return paramErr;
+  CFStringRef string = CFStringCreateWithCString(nullptr, text, GetApplicationTextEncoding());
+  if (string == nullptr) return paramErr;
+  OSStatus status = SetControlTextFitting(control, string);
+  CFRelease(string);
+  return status;
+}
+
+OSStatus SetPopupTitleFitting(ControlRef popup, char const* title, SInt16 titleArea) {
+  if (popup == nullptr || title == nullptr) return paramErr;
+  CFStringRef string = CFStringCreateWithCString(nullptr, title, GetApplicationTextEncoding());
+  if (string == nullptr) return paramErr;
+  OSStatus status = SetPopupTitleFitting(popup, string, titleArea);
+  CFRelease(string);
+  return status;
+}
+
 ControlRef FindControlInside(ControlRef container, OSType signature, SInt32 id) {
   if (!container) return nullptr;
   ControlID found = {0, 0};

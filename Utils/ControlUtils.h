@@ -87,6 +87,8 @@ CFStringRef CreateTextFittingWidth(ControlRef control, CFStringRef text, SInt16 
 // one line; other kinds take the text whole (ControlUtils::SetControlTitle).
 // -50 for a null control or text, else the result of setting it.
 OSStatus SetControlTextFitting(ControlRef control, CFStringRef text);
+// The same from a C string in the application text encoding.
+OSStatus SetControlTextFitting(ControlRef control, char const* text);
 // Gives a popup the title, shortened first: so that the widest item of its
 // menu shows whole after it. When even no title would let the item show
 // whole, the title keeps a third of the popup's width (all of it when it is
@@ -94,6 +96,8 @@ OSStatus SetControlTextFitting(ControlRef control, CFStringRef text);
 // title area of fixed width (titleArea pixels) has its title shortened to
 // that area. -50 for a null popup or title, else the result of setting it.
 OSStatus SetPopupTitleFitting(ControlRef popup, CFStringRef title, SInt16 titleArea = 0);
+// The same from a C string in the application text encoding.
+OSStatus SetPopupTitleFitting(ControlRef popup, char const* title, SInt16 titleArea = 0);
 
 // Reads the control's font style record, sets each of the values that is
 // not negative with its flag (font 0x1, size 0x4, face 0x2, justification
