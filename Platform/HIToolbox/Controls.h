@@ -389,7 +389,8 @@ ZKI_EXPORT OSStatus GetControlDataSize(ControlRef control, ControlPartCode part,
 //   then the chosen item in the rest, less kZKIPopupValueInset (its left
 //   margin and the arrows); an item wider than its room is shortened at its
 //   end with an ellipsis, as the menu would;
-// - edit text scrolls its text; other kinds draw no text.
+// - edit text scrolls its text; data browsers draw their cells' texts
+//   themselves (not measured here); other kinds draw no text.
 // A text wider than its room, or (static text) taller, is cut off where the
 // room ends, in the middle of a character. A popup's title is cut when it
 // is wider than a title area of fixed width, or when it leaves the chosen
