@@ -1,6 +1,7 @@
 // Texts of controls: the font a control draws in, the room each kind gives
 // its text, and the `cut` mark of listings; shortening with an ellipsis.
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -193,4 +194,33 @@ TEST_F(UITest, ShorteningWithAnEllipsisKeepsWholeCharacters) {
     EXPECT_EQ((bool)cut, std::string(c.want) != c.text) << c.text << " " << c.limit;
     CFRelease(m);
   }
+}
+
+// A placard shows the text box drawn in it: the text, broken at blanks into
+// lines of the box, is cut when it needs more lines than the box holds.
+TEST_F(UITest, APlacardsTextIsMeasuredInTheBoxItWasDrawnIn) {
+  WindowRef w = nibWindow("PDEMain");
+  Rect r = {0, 0, 40, 200};
+  ControlRef placard = nullptr;
+  ASSERT_EQ(CreatePlacardControl(w, &r, &placard), noErr);
+  SetID(placard, 1);
+  GrafPtr saved = nullptr;
+  GetPort(&saved);
+  SetPortWindowPort(w);
+  TextSize(10);  // 6 pixels a character, lines of 10
+  Rect box = {2, 4, 24, 196};  // 192 pixels: 32 characters; two lines
+  struct Case {
+    const char* text;
+    bool cut;
+  } cases[] = {
+      {"Print Density: the value must be a multiple of 5", false},  // two lines
+      {"Print Density: the value must be a multiple of 5 between 0 and 100, as the printer has it", true},
+      {"Print_Density_the_value_must_be_a_multiple", true},  // one word wider than the box
+  };
+  for (const Case& c : cases) {
+    TETextBox(c.text, (SInt32)strlen(c.text), &box, teFlushLeft);
+    EXPECT_EQ(ListedCut(w, placard), c.cut) << c.text;
+  }
+  TextSize(0);
+  SetPort(saved);
 }
