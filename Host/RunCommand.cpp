@@ -723,7 +723,7 @@ void PrintListing(const ZKIUIListing& listing, std::ostream& out) {
     }
     out << " value " << c.value << (c.visible ? " visible" : " hidden") << (c.enabled ? " enabled" : " disabled")
         << " bounds " << c.bounds.top << " " << c.bounds.left << " " << c.bounds.bottom << " " << c.bounds.right
-        << (c.outside ? " outside" : "") << "\n";
+        << (c.outside ? " outside" : "") << (c.cut ? " cut" : "") << "\n";
   }
 }
 
@@ -857,7 +857,8 @@ json ToJson(const BundleRun& run) {
                             {"left", c.bounds.left},
                             {"bottom", c.bounds.bottom},
                             {"right", c.bounds.right}}},
-                          {"outside", c.outside}});
+                          {"outside", c.outside},
+                          {"cut", c.cut}});
     }
     j["listings"].push_back({{"line", listing.line}, {"window", listing.window}, {"controls", controls}});
   }

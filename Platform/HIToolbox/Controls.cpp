@@ -187,6 +187,7 @@ void drawControl(ControlRef c) {
     op.rect = c->bounds;
     op.controlID = c->id;
     op.mode = c->value;
+    controlTextFont(c, &op.size, &op.face);
     if (isText(c)) {
       op.text = c->password ? std::string(c->text.size(), '*') : textOf(c);
     } else {
@@ -207,6 +208,71 @@ void drawControl(ControlRef c) {
     for (ControlRef k : kids) drawControl(k);
   }
   if (zkigfx::isPort(port)) port->drawingControl = savedDrawing;
+}
+
+void controlTextFont(ControlRef c, SInt16* size, Style* face) {
+  SInt16 sz = 13;
+  Style fc = normal;
+  const ControlFontStyleRec& f = c->font;
+  bool meta = false;
+  if (f.flags & kControlUseFontMask) {
+    meta = true;
+    switch (f.font) {
+      case kControlFontBigSystemFont: sz = 13; break;
+      case kControlFontSmallSystemFont: sz = 11; break;
+      case kControlFontSmallBoldSystemFont: sz = 11; fc = bold; break;
+      case kControlFontViewSystemFont: sz = 12; break;
+      default: meta = false;  // a font number: the metrics do not depend on it
+    }
+  }
+  bool takesStyle = !meta || (f.flags & kControlAddToMetaFontMask);
+  if (f.flags & kControlUseSizeMask) {
+    if (f.flags & kControlAddFontSizeMask) sz = (SInt16)(sz + f.size);
+    else if (takesStyle) sz = f.size;
+  }
+  if ((f.flags & kControlUseFaceMask) && takesStyle) fc = (Style)f.style;
+  *size = zkigfx::effectiveSize(sz);
+  *face = fc;
+}
+
+bool controlTextCut(ControlRef c) {
+  SInt16 size;
+  Style face;
+  controlTextFont(c, &size, &face);
+  SInt32 width = c->bounds.right - c->bounds.left;
+  SInt32 height = c->bounds.bottom - c->bounds.top;
+  SInt16 line = zkigfx::lineHeight(size, face);
+  auto fitsLine = [&](const std::u16string& text, SInt32 room) {
+    return text.empty() || (zkigfx::textWidth(text, size, face) <= room && line <= height);
+  };
+  switch (c->kind) {
+    case kControlKindPushButton:
+    case kControlKindBevelButton:
+    case kControlKindGroupBox:
+      return !fitsLine(c->title, width - 2 * kZKIButtonTextInset);
+    case kControlKindCheckBox:
+    case kControlKindRadioButton:
+      return !fitsLine(c->title, width - kZKICheckBoxTextLeft);
+    case kControlKindStaticText: {
+      if (c->text.empty()) return false;
+      std::vector<std::u16string> lines = zkigfx::wrapLines(c->text, width, size, face);
+      for (const std::u16string& l : lines)
+        if (zkigfx::textWidth(l, size, face) > width) return true;
+      return (SInt32)lines.size() * line > height;
+    }
+    case kControlKindPopupButton: {
+      std::u16string item = c->menu ? menuItemText(c->menu, (MenuItemIndex)c->value) : std::u16string();
+      bool titled = !c->title.empty() || c->popupTitleWidth > 0;
+      SInt32 titleWidth = zkigfx::textWidth(c->title, size, face);
+      SInt32 area = c->popupTitleWidth > 0 ? c->popupTitleWidth : titleWidth;
+      if (titleWidth > area) return true;
+      SInt32 room = width - (titled ? area + kZKIPopupTitleGap : 0) - kZKIPopupValueInset;
+      SInt32 least = std::min(zkigfx::textWidth(item, size, face), zkigfx::textWidthUnits(2, size, face));
+      return room < least || (titled && line > height);
+    }
+    default:
+      return false;
+  }
 }
 
 void setEditText(ControlRef c, const std::u16string& text) {
@@ -321,11 +387,12 @@ OSStatus CreateRadioGroupControl(WindowRef window, const Rect* bounds, ControlRe
   return finish(c, outControl);
 }
 OSStatus CreatePopupButtonControl(WindowRef window, const Rect* bounds, CFStringRef title,
-                                  SInt16 menuID, Boolean, SInt16, SInt16, Style,
+                                  SInt16 menuID, Boolean, SInt16 titleWidth, SInt16, Style,
                                   ControlRef* outControl) {
   ControlRef c = newControl(window, bounds, kControlKindPopupButton);
   if (c) {
     c->title = u16(title);
+    c->popupTitleWidth = titleWidth > 0 ? titleWidth : 0;
     c->menuID = menuID;
     MenuRef m = GetMenuHandle(menuID);
     if (m) {
@@ -606,9 +673,10 @@ OSStatus GetBestControlRect(ControlRef control, Rect* outRect, SInt16* outBaseli
   if (!controlOf(control)) return errInvalidControl;
   if (!outRect) return paramErr;
   Rect r = control->bounds;
-  SInt16 size = (control->font.flags & kControlUseSizeMask) ? control->font.size : 13;
-  SInt32 tw = zkigfx::textWidthUnits(
-      (isText(control) ? control->text : control->title).size(), size, 0);
+  SInt16 size;
+  Style face;
+  controlTextFont(control, &size, &face);
+  SInt32 tw = zkigfx::textWidth(isText(control) ? control->text : control->title, size, face);
   SInt32 w = r.right - r.left, h = 20;
   switch (control->kind) {
     case kControlKindPushButton: w = tw + 28; break;
@@ -741,6 +809,15 @@ OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* styl
   if (!controlOf(control)) return errInvalidControl;
   if (!style) return paramErr;
   control->font = *style;
+  return noErr;
+}
+OSStatus ZKIGetControlTextFont(ControlRef control, SInt16* outSize, Style* outFace) {
+  if (!controlOf(control)) return errInvalidControl;
+  SInt16 size;
+  Style face;
+  controlTextFont(control, &size, &face);
+  if (outSize) *outSize = size;
+  if (outFace) *outFace = face;
   return noErr;
 }
 

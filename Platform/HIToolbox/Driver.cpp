@@ -53,22 +53,40 @@ bool within(const Rect& inner, const Rect& outer) {
 
 // What a person reads in a placard, which has no text of its own: the last
 // text box drawn within its bounds, unless it was erased since (an erase over
-// it, or the placard drawn again).
-std::string placardText(ControlRef c) {
-  if (!liveWindow(c->window)) return std::string();
-  std::string shown;
-  Rect shownRect = {0, 0, 0, 0};
+// it, or the placard drawn again); with the box and the text's size and face.
+struct ShownText {
+  std::string text;
+  Rect rect = {0, 0, 0, 0};
+  SInt16 size = 0;
+  Style face = 0;
+};
+ShownText placardShown(ControlRef c) {
+  ShownText shown;
+  if (!liveWindow(c->window)) return shown;
   for (const ZKIDrawOp& op : ZKIGetDrawOps(GetWindowPort(c->window))) {
     if ((op.kind == ZKI_FOURCC('t', 'e', 'b', 'x') || op.kind == ZKI_FOURCC('t', 'h', 't', 'x')) &&
         within(op.rect, c->bounds)) {
-      shown = op.text;
-      shownRect = op.rect;
-    } else if ((op.kind == ZKI_FOURCC('e', 'r', 'a', 's') && within(shownRect, op.rect)) ||
+      shown = ShownText{op.text, op.rect, op.size, op.face};
+    } else if ((op.kind == ZKI_FOURCC('e', 'r', 'a', 's') && within(shown.rect, op.rect)) ||
                (op.kind == ZKI_FOURCC('c', 't', 'r', 'l') && op.control == c)) {
-      shown.clear();
+      shown.text.clear();
     }
   }
   return shown;
+}
+std::string placardText(ControlRef c) { return placardShown(c).text; }
+
+// Whether the placard's text, broken at blanks into lines of its box, is
+// wider or taller than the box (the box's text is cut off there).
+bool placardTextCut(ControlRef c) {
+  ShownText shown = placardShown(c);
+  if (shown.text.empty()) return false;
+  SInt16 size = zkigfx::effectiveSize(shown.size);
+  SInt32 width = shown.rect.right - shown.rect.left;
+  std::vector<std::u16string> lines = zkigfx::wrapLines(u16FromUTF8(shown.text), width, size, shown.face);
+  for (const std::u16string& line : lines)
+    if (zkigfx::textWidth(line, size, shown.face) > width) return true;
+  return (SInt32)lines.size() * zkigfx::lineHeight(size, shown.face) > shown.rect.bottom - shown.rect.top;
 }
 
 // The controls embedded in c, each with the room it is shown in: the
@@ -97,6 +115,7 @@ void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKICont
     i.depth = depth;
     i.bounds = k->bounds;
     i.outside = !within(k->bounds, room);
+    i.cut = k->kind == kControlKindPlacard && k->text.empty() ? placardTextCut(k) : controlTextCut(k);
     out->push_back(i);
     Rect inner = room;
     if (depth == 0) SectRect(&room, &k->bounds, &inner);

@@ -126,6 +126,7 @@ struct OpaqueControlRef {
   void* otherProcs[6] = {};
   UInt32 features = 0;
   MenuRef menu = nullptr;
+  SInt16 popupTitleWidth = 0;  // popups: the title area's width (0: the title's own)
   SInt32 increment = 1;
   SInt16 menuID = 0;
   ControlButtonContentInfo content = {};
@@ -200,6 +201,10 @@ bool enabledInTree(ControlRef c);
 bool activeInTree(ControlRef c);
 void moveTree(ControlRef c, SInt16 dh, SInt16 dv);
 ControlRef radioGroupOf(ControlRef c);
+// The size and face the control draws its text in, and whether a text of
+// it does not fit the room it is drawn in (Controls.h, "Text of controls").
+void controlTextFont(ControlRef c, SInt16* size, Style* face);
+bool controlTextCut(ControlRef c);
 
 // Busy guards: objects in a dispatch or a callback are disposed of later.
 struct BusyGuard {

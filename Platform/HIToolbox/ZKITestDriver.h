@@ -320,6 +320,12 @@ struct ZKIControlInfo {
                             // control that holds it (in the print dialog,
                             // the pane): a person sees it cut off, or not
                             // at all
+  bool cut = false;         // a text of it (title, text, a popup's title
+                            // or chosen item) does not fit where the
+                            // control draws it (Controls.h, "Text of
+                            // controls"; a placard's text, the lines of
+                            // the box it was drawn in): a person sees it
+                            // cut off
 };
 ZKI_EXPORT std::vector<ZKIControlInfo> ZKIListControls(WindowRef window);
 struct ZKIUIListing {

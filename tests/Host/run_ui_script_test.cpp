@@ -360,14 +360,16 @@ TEST_F(HostRun, ListStepShowsTheControls) {
                                    "items": [{"text": "mm", "enabled": true}, {"text": "Inches", "enabled": true}],
                                    "value": 1, "visible": true, "enabled": true, "depth": 2,
                                    "bounds": {"top": 70, "left": 340, "bottom": 90, "right": 480},
-                                   "outside": false})"));
+                                   "outside": false, "cut": false})"));
 }
 
 // A listing gives each control's bounds in the window and marks what lies
 // outside the pane: the test pane puts 'TstP' 1 in its user pane and 'TstP' 2
 // just below it; the second test pane grows its user pane, as a panel that
 // holds what it places does, and the dialog makes room for it: its 'TstP' 3,
-// beyond the pane's first size, is seen.
+// beyond the pane's first size, is seen. It also marks a text that does not
+// fit its control: the second pane's 'TstP' 4 needs three lines of its
+// 100 pixels and has one.
 TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
   std::string script = dir + "/list.ui";
   std::ofstream(script) << "list\n";
@@ -381,7 +383,9 @@ TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
       "  list \"Print\" (line 1):\n    0 0 upan title \"\" value 0 visible enabled bounds 20 20 220 520\n"
       "      'TstP' 1 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 30 30 46 130\n"
       "      'TstP' 2 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 124 30 140 130\n"
-      "      'TstP' 3 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 180 30 196 130\n",
+      "      'TstP' 3 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 180 30 196 130\n"
+      "      'TstP' 4 stxt title \"\" text \"A caption too long for its place\" value 0 visible enabled bounds 50 30 66 "
+      "130 cut\n",
   };
   for (const char* line : lines) EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n---\n" << text.out;
 
@@ -394,7 +398,13 @@ TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
   EXPECT_EQ(controls[1]["outside"], false);
   EXPECT_EQ(controls[2]["bounds"], json::parse(R"({"top": 224, "left": 30, "bottom": 240, "right": 130})"));
   EXPECT_EQ(controls[2]["outside"], true);
-  for (const json& c : doc[1]["listings"][0]["controls"]) EXPECT_EQ(c["outside"], false) << c;
+  for (const json& c : controls) EXPECT_EQ(c["cut"], false) << c;
+  std::vector<std::string> cut;
+  for (const json& c : doc[1]["listings"][0]["controls"]) {
+    EXPECT_EQ(c["outside"], false) << c;
+    if (c["cut"]) cut.push_back(std::string(c["signature"]) + " " + std::to_string(int(c["id"])));
+  }
+  EXPECT_EQ(cut, std::vector<std::string>{"TstP 4"});
 }
 
 // Every example of docs/ui-scripts.md plays on the sample printer as
