@@ -276,8 +276,9 @@ bool controlTextCut(ControlRef c) {
 }
 
 void setEditText(ControlRef c, const std::u16string& text) {
+  if (c->text != text) ++c->textChanges;
   c->text = text;
-  c->selStart = c->selEnd = (SInt16)std::min<size_t>(text.size(), 32767);
+  c->selStart = c->selEnd = text.size();
 }
 
 namespace {
@@ -295,12 +296,13 @@ void insertText(ControlRef c, const std::u16string& text) {
   if (c->locked) return;
   ++gInsertions;
   size_t n = c->text.size();
-  size_t a = std::min<size_t>((size_t)std::max<SInt16>(c->selStart, 0), n);
-  size_t b = std::min<size_t>((size_t)std::max<SInt16>(c->selEnd, 0), n);
+  size_t a = std::min(c->selStart, n);
+  size_t b = std::min(c->selEnd, n);
   if (b < a) std::swap(a, b);
-  c->text = c->text.substr(0, a) + text + c->text.substr(b);
-  size_t caret = std::min<size_t>(a + text.size(), 32767);
-  c->selStart = c->selEnd = (SInt16)caret;
+  // In place: a key typed at the end of a long text costs no copy of it.
+  if (b > a || !text.empty()) ++c->textChanges;
+  c->text.replace(a, b - a, text);
+  c->selStart = c->selEnd = a + text.size();
 }
 
 }  // namespace zkiui
@@ -866,8 +868,10 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, Size s
       ControlEditTextSelectionRec sel;
       OSStatus r = getFixed(&sel, size, data);
       if (r) return r;
-      SInt16 n = (SInt16)std::min<size_t>(c->text.size(), 32767);
-      auto fit = [n](SInt16 v) { return (SInt16)(v < 0 || v > n ? n : v); };
+      // Beyond the text, or at the record's largest value (0 to 32767 is
+      // the whole text), the selection ends at the text's end.
+      size_t n = c->text.size();
+      auto fit = [n](SInt16 v) { return v < 0 || v == 32767 || (size_t)v > n ? n : (size_t)v; };
       c->selStart = fit(sel.selStart);
       c->selEnd = fit(sel.selEnd);
       if (c->selEnd < c->selStart) std::swap(c->selStart, c->selEnd);
@@ -954,7 +958,8 @@ OSStatus GetControlData(ControlRef control, ControlPartCode, ResType tag, Size b
     }
     case kControlEditTextSelectionTag: {
       if (!isEdit(c)) return errDataNotSupported;
-      ControlEditTextSelectionRec sel{c->selStart, c->selEnd};
+      ControlEditTextSelectionRec sel{(SInt16)std::min<size_t>(c->selStart, 32767),
+                                      (SInt16)std::min<size_t>(c->selEnd, 32767)};
       return putFixed(sel, bufferSize, buffer, actualSize);
     }
     case ZKI_FOURCC('f', 'l', 't', 'r'): return putFixed(c->keyFilter, bufferSize, buffer, actualSize);
@@ -1032,7 +1037,7 @@ OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart
   window->focus = control;
   if (isEdit(control)) {
     control->selStart = 0;
-    control->selEnd = (SInt16)std::min<size_t>(control->text.size(), 32767);
+    control->selEnd = control->text.size();
   }
   ControlPartCode p = part < 0 ? (isEdit(control) ? kControlEditTextPart : 1) : part;
   sendControlEvent(control, kEventControlSetFocusPart, p, 0);
@@ -1293,20 +1298,20 @@ OSStatus standardText(ControlRef c, EventRef event) {
         break;
       case kDeleteCharCode:
         if (c->locked) break;
-        if (c->selStart == c->selEnd && (size_t)c->selEnd < len) c->selEnd++;
+        if (c->selStart == c->selEnd && c->selEnd < len) c->selEnd++;
         insertText(c, u"");
         break;
       case kLeftArrowCharCode:
-        c->selStart = c->selEnd = (SInt16)(c->selStart == c->selEnd && c->selStart > 0 ? c->selStart - 1 : c->selStart);
+        c->selStart = c->selEnd = c->selStart == c->selEnd && c->selStart > 0 ? c->selStart - 1 : c->selStart;
         break;
       case kRightArrowCharCode:
-        c->selStart = c->selEnd = (SInt16)(c->selStart == c->selEnd && (size_t)c->selEnd < len ? c->selEnd + 1 : c->selEnd);
+        c->selStart = c->selEnd = c->selStart == c->selEnd && c->selEnd < len ? c->selEnd + 1 : c->selEnd;
         break;
       case kUpArrowCharCode:
         c->selStart = c->selEnd = 0;
         break;
       case kDownArrowCharCode:
-        c->selStart = c->selEnd = (SInt16)std::min<size_t>(len, 32767);
+        c->selStart = c->selEnd = len;
         break;
       default:
         if (ch < 32 && ch != kLineFeedCharCode) break;

@@ -98,9 +98,15 @@ void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKICont
     i.id = k->id;
     i.kind = k->kind;
     i.title = utf8(k->title);
-    if (k->kind == kControlKindPopupButton)
+    if (k->kind == kControlKindPopupButton) {
       i.text = utf8(menuItemText(k->menu, (MenuItemIndex)k->value));
-    else if (!k->password)
+      // What a script may choose, by number or by text.
+      UInt32 count = k->menu ? CountMenuItems(k->menu) : 0;
+      for (UInt32 n = 1; n <= count; ++n) {
+        MenuItemIndex item = (MenuItemIndex)n;
+        i.items.push_back({utf8(menuItemText(k->menu, item)), (bool)IsMenuItemEnabled(k->menu, item)});
+      }
+    } else if (!k->password)
       i.text = utf8(k->text);
     if (k->kind == kControlKindPlacard && i.text.empty()) i.text = placardText(k);
     i.value = k->value;
@@ -202,17 +208,28 @@ std::string ZKIControlText(ControlRef control) {
 std::string ZKIControlTitle(ControlRef control) {
   return liveControl(control) ? utf8(control->title) : std::string();
 }
-bool ZKIIsControlClickable(ControlRef c) {
-  if (!liveControl(c) || !visibleInTree(c) || !enabledInTree(c) || !activeInTree(c)) return false;
-  if (c->hilite == kControlDisabledPart || c->hilite == kControlInactivePart) return false;
+bool ZKIIsControlClickable(ControlRef c) { return ZKIWhyNotClickable(c).empty(); }
+std::string ZKIWhyNotClickable(ControlRef c) {
+  if (!liveControl(c)) return "it is gone";
+  // The control itself, or one it is embedded in.
+  auto state = [c](bool OpaqueControlRef::*flag, const char* word) {
+    std::string why = std::string("it is ") + word;
+    if (c->*flag) why += " (inside a " + std::string(word) + " control)";
+    return why;
+  };
+  if (!visibleInTree(c)) return state(&OpaqueControlRef::visible, "hidden");
+  if (!enabledInTree(c)) return state(&OpaqueControlRef::enabled, "disabled");
+  if (!activeInTree(c)) return state(&OpaqueControlRef::active, "inactive");
+  if (c->hilite == kControlDisabledPart) return "it is disabled";
+  if (c->hilite == kControlInactivePart) return "it is inactive";
   WindowRef w = c->window;
-  if (!liveWindow(w) || !w->visible) return false;
+  if (!liveWindow(w) || !w->visible) return "its window is hidden";
   // Behind a modal window or a sheet nothing can be clicked.
   WindowRef modal = topModalWindow();
-  if (modal && liveWindow(modal) && modal != w) return false;
+  if (modal && liveWindow(modal) && modal != w) return "it is behind the modal window " + ZKIWindowName(modal);
   for (WindowRef other : windowsFrontToBack())
-    if (other->visible && other->sheetParent == w) return false;
-  return true;
+    if (other->visible && other->sheetParent == w) return "it is behind the sheet " + ZKIWindowName(other);
+  return std::string();
 }
 
 OSStatus ZKIClick(ControlRef control, const ZKIClickOptions& options) {
@@ -316,12 +333,15 @@ OSStatus ZKIKey(ControlRef control, UniChar character, EventModifiers modifiers)
   // refused key; command keys are shortcuts, not typing.
   bool edit = control->kind == kControlKindEditText || control->kind == kControlKindEditUnicodeText;
   bool printable = character >= 0x20 && character != 0x7F && !(modifiers & cmdKey);
-  std::u16string before = control->text;
+  // Told by counters rather than by a copy of the text, so that typing a
+  // long text costs no copy of it per key.
+  UInt64 changes = control->textChanges;
   UInt64 insertions = textInsertions();
   dispatch(e, &control->target);
   ReleaseEvent(e);
   ReleaseEvent(raw);
-  if (edit && printable && liveControl(control) && control->text == before && textInsertions() == insertions) {
+  if (edit && printable && liveControl(control) && control->textChanges == changes &&
+      textInsertions() == insertions) {
     ZKIUserEvent refused;
     refused.kind = "refused key";
     refused.window = ZKIWindowName(control->window);

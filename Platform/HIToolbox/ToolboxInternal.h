@@ -110,7 +110,11 @@ struct OpaqueControlRef {
   UInt16 hilite = 0;
   std::u16string title;
   std::u16string text;  // edit and static text
-  SInt16 selStart = 0, selEnd = 0;
+  // The selection of an edit text, in UTF-16 units. It is kept whole past
+  // the 32767 that the selection record (ControlEditTextSelectionRec) can
+  // tell, so that a long text typed key by key stays in order.
+  size_t selStart = 0, selEnd = 0;
+  UInt64 textChanges = 0;  // edit text: how often its text changed
   bool password = false, autoToggle = true, inlineInput = false, locked = false;
   bool animating = true;
   SRefCon refCon = nullptr;
