@@ -114,7 +114,8 @@ void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKICont
     i.enabled = enabledInTree(k);
     i.depth = depth;
     i.bounds = k->bounds;
-    i.outside = !within(k->bounds, room);
+    // Only what a person could see is seen cut off by the pane or window.
+    i.outside = i.visible && !within(k->bounds, room);
     i.cut = k->kind == kControlKindPlacard && k->text.empty() ? placardTextCut(k) : controlTextCut(k);
     out->push_back(i);
     Rect inner = room;
