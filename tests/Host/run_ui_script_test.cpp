@@ -12,6 +12,7 @@
 #include "Carbon/Carbon.h"
 #include "host_process.h"
 #include "host_run_fixture.h"
+#include "large_blocks.h"
 
 using nlohmann::json;
 
@@ -666,25 +667,30 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
   }
 }
 
-// `type` takes a long text in a time linear in its length: two million
-// characters typed into the page-range field, key by key, all taken and in
-// order (past the 32767 a field's selection record can tell). No key copies
-// the field's text: with a copy a key, as once, this text takes minutes, and
-// the test its time limit. That limit guards the normal build: the
-// address sanitizer's, some ten times slower a key, checks the memory of
-// the same path with a tenth of the text.
-TEST_F(HostRun, TypeTakesTwoMillionCharactersInOrder) {
-#if defined(__SANITIZE_ADDRESS__)
+// `type` takes a long text in a time linear in its length: two hundred
+// thousand characters typed into the page-range field, key by key, all
+// taken and in order (past the 32767 a field's selection record can tell).
+// No key copies the field's text: the blocks of the field's size (64 KiB and
+// more, once the text is half typed) allocated while the script plays are a
+// few, as the text grows and the report is written, where a copy a key (as
+// once, when this took most of an hour for two million characters) makes a
+// hundred thousand of them. Counted, not timed: a busy machine changes
+// nothing.
+TEST_F(HostRun, TypeTakesALongTextInOrderWithoutACopyAKey) {
   const size_t length = 200000;
-#else
-  const size_t length = 2000000;
-#endif
   std::string text;
   for (int i = 1; text.size() < length; ++i) text += std::to_string(i) + ",";
   std::string script = dir + "/long.ui";
   std::ofstream(script) << "click Cntl 110\nwindow Quilbo\nclick QBui 303\nwindow \"Page Range\"\ntype QBui 343 \""
                         << text << "\"\nlist\n";
-  json doc = CallJson({"--ppd", kSamplePPD, Pane("Quilbo"), "--ui", script});
+  json doc;
+  size_t large = 0;
+  {
+    zki_test::LargeBlocksCounted counted;
+    doc = CallJson({"--ppd", kSamplePPD, Pane("Quilbo"), "--ui", script});
+    large = counted.Count();
+  }
+  EXPECT_LT(large, 1000u);
   ASSERT_EQ(doc.size(), 1u);
   EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
   ASSERT_EQ(doc[0]["listings"].size(), 1u);
@@ -696,3 +702,4 @@ TEST_F(HostRun, TypeTakesTwoMillionCharactersInOrder) {
 }
 
 }  // namespace
+
