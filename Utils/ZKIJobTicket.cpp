@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,12 +189,32 @@ bool ZKIJobTicket::Add(PostScriptInjectionSite site, PPDXControl* control) {
   return ok;
 }
 
+// Nothing in the system removes a job-ticket file: whoever plays the panes
+// on trial (the tests, a script) may name a file in the environment, to
+// which the path of every job-ticket file made is added, one a line, so
+// that they can remove what the panes wrote. A line that cannot be added is
+// left out; the job-ticket file is made all the same.
+static void NoteJobTicketFile(char const* path) {
+  char const* log = getenv(kZKIJobTicketLogVariable);
+  if (!log || !*log) return;
+  int saved = errno;
+  int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    std::string line = std::string(path) + "\n";
+    // One write: appended lines of several processes stay whole.
+    WriteAll(fd, reinterpret_cast<const UInt8*>(line.data()), line.size());
+    close(fd);
+  }
+  errno = saved;
+}
+
 OSStatus CreateJobTicketFile(char const* path, CFDataRef data) {
   if (!path || !data) return paramErr;
   // O_EXCL and O_NOFOLLOW: /tmp is everybody's, so a file or a link that
   // someone left under this name is never followed or overwritten.
   int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) return ErrnoToStatus(errno);
+  NoteJobTicketFile(path);
   // The print filter runs as another user; the umask must not narrow the
   // mode it relies on.
   bool ok = fchmod(fd, 0666) == 0;

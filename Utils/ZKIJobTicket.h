@@ -55,9 +55,15 @@ private:
 // The caller releases the result; null on failure.
 CFStringRef CreateRandomFileName(char const* prefix, char* buffer);
 
+// The environment variable that may name a file to which the path of every
+// job-ticket file made is added, one a line (the system never removes these
+// files; whoever plays the panes on trial can).
+#define kZKIJobTicketLogVariable "ZKI_JOB_TICKET_LOG"
+
 // Creates the file at path, which must not exist yet (a link there is not
 // followed), writes the bytes and makes it readable and writable by
-// everybody (0666). 0 or the error; a partly written file is removed.
+// everybody (0666). 0 or the error; a partly written file is removed. Its
+// path is added to the file ZKI_JOB_TICKET_LOG names, if any, once it exists.
 OSStatus CreateJobTicketFile(char const* path, CFDataRef data);
 
 class ZKIJobTicket : public JobTicket {

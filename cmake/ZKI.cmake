@@ -48,6 +48,9 @@ function(zki_test name)
   target_compile_definitions(${name} PRIVATE ZKI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    # Listing a program's tests under the sanitizers on a busy machine takes
+    # longer than the default 5 seconds; a test may take 120 (scripts/test).
+    DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${A_LABEL})
 endfunction()

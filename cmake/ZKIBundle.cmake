@@ -181,6 +181,9 @@ function(zki_pane_tests name)
   add_dependencies(${target} ${name})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    # Listing a program's tests under the sanitizers on a busy machine takes
+    # longer than the default 5 seconds; a test may take 120 (scripts/test).
+    DISCOVERY_TIMEOUT 120
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES LABELS ${A_LABEL})
 endfunction()

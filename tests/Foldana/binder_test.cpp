@@ -303,6 +303,55 @@ TEST_F(BinderTest, ArrowsStepFromTheValueTaken) {
   EXPECT_EQ(" 0.40", FieldText());
 }
 
+// An arrow takes an entry still pending before it steps; an entry beyond a
+// limit is refused there as anywhere: the field shows the limit, nothing is
+// taken and there is no step. The next step takes the limit shown. Both ways
+// an arrow is reached: clicked (the window sees the click first), and
+// tracked by the toolbox with the arrows' own action, as a dialog that finds
+// and tracks its controls itself does, without a click event.
+TEST_F(BinderTest, AnArrowRefusesAPendingEntryBeyondALimit) {
+  ZKIClickOptions up, down;
+  up.part = kControlUpButtonPart;
+  down.part = kControlDownButtonPart;
+  struct Case {
+    const char* what;
+    ConversionUnitType unit;
+    const char* typed;
+    ZKIClickOptions arrow;
+    const char* shown;  // the limit
+    SInt32 next;        // what the next step of that arrow takes
+  } cases[] = {
+      {"2.5 in against 1.97 in, up", kConversionInches, "2.5", up, " 1.97", 50},
+      {"2.5 in against 1.97 in, down", kConversionInches, "2.5", down, " 1.97", 47},
+      {"-3 mm against 0 mm, down", kConversionMillimetres, "-3", down, " 0.00", 0},
+      {"-3 mm against 0 mm, up", kConversionMillimetres, "-3", up, " 0.00", 1},
+  };
+  for (bool clicked : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (clicked ? ", clicked" : ", tracked"));
+      margin->SetValue(20);
+      Bind(c.unit);
+      ZKIResetSysBeepCount();
+      TypeInField(c.typed);
+      auto step = [&] {
+        if (clicked) {
+          ZKIClick(arrows, c.arrow);
+        } else {
+          ControlActionUPP action = GetControlAction(arrows);
+          ASSERT_NE(action, nullptr);
+          action(arrows, c.arrow.part);
+        }
+      };
+      step();
+      EXPECT_EQ(c.shown, FieldText());
+      EXPECT_EQ(20, margin->GetValue());
+      EXPECT_EQ(1u, ZKIGetSysBeepCount());
+      step();
+      EXPECT_EQ(c.next, margin->GetValue());
+    }
+  }
+}
+
 TEST_F(BinderTest, PasteChecksTheLimits) {
   Bind(kConversionInches);
   ASSERT_EQ(noErr, ZKIPaste(field, "9"));  // 9 inches: too much

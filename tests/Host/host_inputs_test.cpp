@@ -4,21 +4,22 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "host_process.h"
+#include "zki_test_support.h"
 
 namespace {
 
+const char* const kJobTicketLog = "ZKI_JOB_TICKET_LOG";
 const std::string kLatin1PPD = std::string(ZKI_TEST_DATA_DIR) + "/Host/data/latin1.ppd";
 const std::string kSamplePPD = std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd";
 const std::string kTestPane = std::string(ZKI_TEST_BUNDLES_DIR) + "/TestPane.plugin";
@@ -59,16 +60,6 @@ TEST(HostProcess, BytesThatAreNotUTF8KeepTheOutputValid) {
   }
 }
 
-std::set<std::string> JobTicketFiles() {
-  std::set<std::string> names;
-  DIR* tmp = opendir("/tmp");
-  if (tmp == nullptr) return names;
-  while (struct dirent* entry = readdir(tmp))
-    if (std::string(entry->d_name).find("Tovak.temp") != std::string::npos) names.insert(entry->d_name);
-  closedir(tmp);
-  return names;
-}
-
 std::vector<std::string> FilesIn(const std::string& dir) {
   std::vector<std::string> names;
   DIR* d = opendir(dir.c_str());
@@ -85,9 +76,8 @@ std::vector<std::string> FilesIn(const std::string& dir) {
 // file keeps what the run before saved, without a temporary file beside it.
 TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
   const rlim_t kLimit = 100;  // less than any whole job-ticket or settings file
-  char pattern[] = "/tmp/zki-fsize-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  zki_test::TempDir scratch;
+  const std::string& dir = scratch.path();
   std::string settings = dir + "/settings.plist";
   std::vector<std::string> args = {"run", "--ppd", kSamplePPD, kGlidex, "--settings", settings, "--json"};
   Process first = Pdehost(args);
@@ -96,27 +86,24 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
   std::string saved = ReadFile(settings);
   ASSERT_GT(saved.size(), kLimit);
 
-  std::set<std::string> before = JobTicketFiles();
+  // The limited run logs the job-ticket files it makes in a log of its own
+  // (the program's log may have grown past the limit).
+  zki_test::TempDir logDir;
+  const std::string log = logDir / "made", programLog = getenv(kJobTicketLog) ? getenv(kJobTicketLog) : "";
+  setenv(kJobTicketLog, log.c_str(), 1);
   Process limited = Pdehost(args, kLimit);
+  setenv(kJobTicketLog, programLog.c_str(), 1);
   RemoveJobTickets(limited.out);
-  // Other tests write job tickets meanwhile, but each of theirs is whole
-  // (more than the limit) once written, or removed: a new file that stays
-  // at the limit or below, looked at again and again for half a minute, is
-  // a cut one.
-  std::vector<std::string> cut;
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  for (;;) {
-    cut.clear();
-    for (const std::string& name : JobTicketFiles()) {
-      struct stat st;
-      if (!before.count(name) && stat(("/tmp/" + name).c_str(), &st) == 0 && (rlim_t)st.st_size <= kLimit)
-        cut.push_back(name);
-    }
-    if (cut.empty() || std::chrono::steady_clock::now() > end) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The file the sync began is gone: no cut job ticket is left.
+  std::vector<std::string> made;
+  std::istringstream lines(ReadFile(log));
+  for (std::string line; std::getline(lines, line);) made.push_back(line);
+  EXPECT_EQ(made.size(), 1u);
+  for (const std::string& path : made) {
+    EXPECT_EQ(path.rfind("/tmp/Tovak.temp", 0), 0u) << path;
+    EXPECT_NE(access(path.c_str(), F_OK), 0) << path;
+    unlink(path.c_str());
   }
-  EXPECT_TRUE(cut.empty()) << cut[0];
-  for (const std::string& name : cut) unlink(("/tmp/" + name).c_str());
   EXPECT_EQ(limited.status, 1) << limited.err;
   EXPECT_NE(limited.err.find("cannot write the settings file '" + settings + "'"), std::string::npos) << limited.err;
   EXPECT_EQ(ReadFile(settings), saved);
@@ -128,8 +115,6 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
     EXPECT_TRUE(doc[0]["jobTicket"]["path"].is_null());
   }
 
-  for (const std::string& name : FilesIn(dir)) unlink((dir + "/" + name).c_str());
-  rmdir(dir.c_str());
 }
 
 // A printer list that cannot be saved (here a file-size limit, as a full

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Commands.h"
+#include "zki_test_support.h"
 
 namespace {
 
@@ -100,7 +101,8 @@ TEST(HostModel, RoundTripRebuildsTheSameModel) {
   std::string rich((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t line = rich.find("*PCFileName:");
   ASSERT_NE(line, std::string::npos);
-  std::string unnamed = ::testing::TempDir() + "/rich-without-pcfilename.ppd";
+  zki_test::TempDir dir;
+  std::string unnamed = dir / "rich-without-pcfilename.ppd";
   std::ofstream(unnamed, std::ios::binary) << rich.erase(line, rich.find('\n', line) + 1 - line);
   for (const std::string& ppd : {kRich, unnamed}) {
     SCOPED_TRACE(ppd);
@@ -110,7 +112,6 @@ TEST(HostModel, RoundTripRebuildsTheSameModel) {
     for (const char* key : {"header", "groups", "controls", "shortcuts", "postscript"})
       EXPECT_EQ(parsed[key], rebuilt[key]) << key;
   }
-  unlink(unnamed.c_str());
 }
 
 TEST(HostModel, TextOutputListsErrorsAndMarksTheLayout) {
@@ -145,11 +146,9 @@ TEST(HostModel, BadInputGivesAMessageAndAnExitStatus) {
 }
 
 TEST(HostModel, NotAPPDIsRefused) {
-  std::string path = ::testing::TempDir() + "/not-a-ppd.ppd";
-  FILE* f = fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  fputs("hello\nworld\n", f);
-  fclose(f);
+  zki_test::TempDir dir;
+  std::string path = dir / "not-a-ppd.ppd";
+  zki_test::WriteFile(path, "hello\nworld\n");
   ModelRun r = Model({path});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("not a usable PPD"), std::string::npos);

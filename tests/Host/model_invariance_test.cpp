@@ -5,12 +5,17 @@
 // position of every line end (between the CR and the LF of each pair), and
 // before and after the 255th byte of every line. The model is the host's
 // whole text output with the feature code (`pdehost model --postscript`).
+// One test a PPD, line ends and half of the chunk sizes, so that each stays
+// short on a busy machine.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Commands.h"
@@ -22,49 +27,52 @@ namespace {
 
 const std::string kTests = ZKI_TEST_DATA_DIR;
 
+// The inputs by name: every *.ppd file of the tests (fixtures, fuzz seeds,
+// the golden corpus) and of the samples, by its path from the tests folder,
+// then the benchmarks' two generated PPDs ("bench" and "menus").
+std::vector<std::string> InputNames() {
+  std::vector<std::string> names;
+  for (const std::string& dir : {kTests, kTests + "/../samples"}) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir, error))
+      if (entry.is_regular_file() && entry.path().extension() == ".ppd")
+        names.push_back(entry.path().string().substr(kTests.size() + 1));
+  }
+  std::sort(names.begin(), names.end());
+  names.push_back("bench");
+  names.push_back("menus");
+  return names;
+}
+
 struct Input {
-  std::string name;
   std::string text;
   int controls = -1;  // the controls the model must have, when known
 };
 
-// Every *.ppd file of the tests (fixtures, fuzz seeds, the golden corpus)
-// and of the samples.
-std::vector<Input> FilePPDs() {
-  std::vector<std::string> paths;
-  for (const std::string& dir : {kTests, kTests + "/../samples"})
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
-      if (entry.is_regular_file() && entry.path().extension() == ".ppd") paths.push_back(entry.path().string());
-  std::sort(paths.begin(), paths.end());
-  std::vector<Input> inputs;
-  for (const std::string& path : paths) inputs.push_back({path.substr(kTests.size() + 1), zki_test::ReadFile(path)});
-  return inputs;
-}
-
-// The benchmarks' two generated PPDs, at a size that parses quickly under
-// the sanitizers.
-std::vector<Input> BenchPPDs() {
-  LargePPDShape bench;
-  bench.pages = 2;
-  bench.rollDownsPerPage = 3;
-  bench.popupsPerRollDown = 4;
-  bench.groupedNotes = 10;
-  bench.singleLineNotes = 5;
-  bench.specialOptions = 4;
-  bench.installables = 3;
-  bench.adobeBlocks = 4;
-  bench.shortcuts = 8;
-  bench.constraints = 150;
-  bench.requires = 20;
-  LargePPDShape menus = MenuHeavyShape(40, 16);
-  menus.constraints = 100;
-  std::vector<Input> inputs;
-  for (auto [name, shape] : {std::make_pair("bench", bench), std::make_pair("menus", menus)}) {
-    LargePPDCounts counts;
-    std::string text = GenerateLargePPD(shape, &counts);
-    inputs.push_back({name, text, counts.controls});
+// A generated PPD, at a size that parses quickly under the sanitizers, or
+// the file.
+Input ReadInput(const std::string& name) {
+  if (name != "bench" && name != "menus") return {zki_test::ReadFile(kTests + "/" + name)};
+  LargePPDShape shape;
+  if (name == "bench") {
+    shape.pages = 2;
+    shape.rollDownsPerPage = 3;
+    shape.popupsPerRollDown = 4;
+    shape.groupedNotes = 10;
+    shape.singleLineNotes = 5;
+    shape.specialOptions = 4;
+    shape.installables = 3;
+    shape.adobeBlocks = 4;
+    shape.shortcuts = 8;
+    shape.constraints = 150;
+    shape.requires = 20;
+  } else {
+    shape = MenuHeavyShape(40, 16);
+    shape.constraints = 100;
   }
-  return inputs;
+  LargePPDCounts counts;
+  std::string text = GenerateLargePPD(shape, &counts);
+  return {text, counts.controls};
 }
 
 // The text with each of its lines (however they end) ended by `end`.
@@ -109,35 +117,65 @@ std::string FirstDifference(const std::string& expected, const std::string& actu
   }
 }
 
-TEST(HostModelInvariance, LineEndsAndChunkSizesChangeNothing) {
-  std::vector<Input> inputs = FilePPDs();
-  ASSERT_GE(inputs.size(), 10u);
-  for (Input& bench : BenchPPDs()) inputs.push_back(bench);
+// An input by name, with the line ends it is read with; the test's name
+// shows the input's letters and digits and the line ends.
+struct Case {
+  std::string name;
+  const char* lineEnds;  // "LF", "CRLF" or "CR"
+  const char* end;
+  bool smallChunks;  // chunks of 1, 2 and 3 bytes; else the usual size, 7 and 64
+};
+
+void PrintTo(const Case& c, std::ostream* out) {
+  std::string shown = c.name.rfind("../", 0) == 0 ? c.name.substr(3) : c.name;
+  for (char& ch : shown)
+    if (!isalnum((unsigned char)ch)) ch = '_';
+  *out << shown << "_" << c.lineEnds << (c.smallChunks ? "_small_chunks" : "_large_chunks");
+}
+
+std::vector<Case> Cases() {
+  std::vector<Case> cases;
+  for (const std::string& name : InputNames())
+    for (const auto& [lineEnds, end] : {std::pair{"LF", "\n"}, {"CRLF", "\r\n"}, {"CR", "\r"}})
+      for (bool small : {true, false}) cases.push_back({name, lineEnds, end, small});
+  return cases;
+}
+
+// One test an input, line ends and half of the chunk sizes, so that each
+// stays short on a busy machine under the sanitizers: the model read in
+// chunks of every size is the one the input with LF line ends gives, read as
+// usual.
+class HostModelInvariance : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HostModelInvariance, LineEndsAndChunkSizesChangeNothing) {
+  const Case& c = GetParam();
+  const Input input = ReadInput(c.name);
+  ASSERT_FALSE(input.text.empty()) << c.name;
 
   zki_test::TempDir dir;
   const std::string path = dir / "input.ppd";
-  const struct {
-    const char* name;
-    const char* end;
-  } lineEnds[] = {{"LF", "\n"}, {"CR LF", "\r\n"}, {"CR", "\r"}};
-  for (const Input& input : inputs) {
-    zki_test::WriteFile(path, WithLineEnds(input.text, "\n"));
-    const std::string expected = ModelOutput(path);
-    if (input.controls >= 0) {
-      EXPECT_NE(expected.find("\ncontrols: " + std::to_string(input.controls) + "\n"), std::string::npos)
-          << input.name;
-    }
-    for (const auto& lineEnd : lineEnds) {
-      zki_test::WriteFile(path, WithLineEnds(input.text, lineEnd.end));
-      for (Size chunk : {0, 1, 2, 3, 7, 64}) {
-        ChunkSize reading(chunk);
-        const std::string actual = ModelOutput(path);
-        EXPECT_TRUE(actual == expected) << input.name << ", " << lineEnd.name << ", chunks of "
-                                        << (chunk ? std::to_string(chunk) : "the usual size") << ": "
-                                        << FirstDifference(expected, actual);
-      }
-    }
+  zki_test::WriteFile(path, WithLineEnds(input.text, "\n"));
+  const std::string expected = ModelOutput(path);
+  if (input.controls >= 0) {
+    EXPECT_NE(expected.find("\ncontrols: " + std::to_string(input.controls) + "\n"), std::string::npos);
+  }
+  zki_test::WriteFile(path, WithLineEnds(input.text, c.end));
+  for (Size chunk : c.smallChunks ? std::vector<Size>{1, 2, 3} : std::vector<Size>{0, 7, 64}) {
+    ChunkSize reading(chunk);
+    const std::string actual = ModelOutput(path);
+    EXPECT_TRUE(actual == expected) << "chunks of " << (chunk ? std::to_string(chunk) : "the usual size") << ": "
+                                    << FirstDifference(expected, actual);
   }
 }
+
+// The inputs are every PPD of the tests and the samples: the golden corpus
+// and the sample printer's among them.
+TEST(HostModelInvarianceInputs, EveryPPDOfTheTestsAndSamplesIsAnInput) {
+  std::vector<std::string> names = InputNames();
+  EXPECT_GE(names.size(), 12u);
+  EXPECT_NE(std::find(names.begin(), names.end(), "../samples/Tovak-Sample.ppd"), names.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostModelInvariance, ::testing::ValuesIn(Cases()));
 
 }  // namespace

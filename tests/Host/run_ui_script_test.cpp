@@ -12,6 +12,7 @@
 #include "Carbon/Carbon.h"
 #include "host_process.h"
 #include "host_run_fixture.h"
+#include "large_blocks.h"
 
 using nlohmann::json;
 
@@ -182,30 +183,41 @@ TEST_F(HostRun, TheSummaryHoldsWhatTheScriptWaitedFor) {
 
 // The color pane's steps of the sample scripts play the same every time:
 // each waits for the pane's fetch to end (waitcmd ZKFe), whether it ended
-// before the script started or after, and nothing it does is refused.
-TEST_F(HostRun, TheSampleColorScriptsPlayEveryTime) {
+// before the script started or after, and nothing it does is refused. One
+// test a script.
+struct SampleScript {
+  std::string name;  // samples/NAME.ui
+};
+
+void PrintTo(const SampleScript& script, std::ostream* out) { *out << script.name; }
+
+class HostRunSampleColorScript : public HostRun, public ::testing::WithParamInterface<SampleScript> {};
+
+TEST_P(HostRunSampleColorScript, PlaysEveryTime) {
   SampleServers servers;
-  const std::string samples = std::string(ZKI_TEST_DATA_DIR) + "/../samples/";
-  for (const char* name : {"demo.ui", "two-way.ui"}) {
-    for (int i = 0; i < 6; ++i) {
-      SCOPED_TRACE(std::string(name) + " run " + std::to_string(i));
-      std::string home = dir + "/home-" + name + std::to_string(i);
-      CopySampleHome(home);
-      json doc = CallJson({"--ppd", kSamplePPD, Pane("Prismar"), "--home", home, "--ui", samples + name});
-      ASSERT_EQ(doc.size(), 1u);
-      EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
-      EXPECT_TRUE(doc[0]["events"].empty()) << doc[0]["events"];
-      ASSERT_FALSE(doc[0]["summary"].empty());
-      EXPECT_EQ(doc[0]["summary"][0]["value"], "Expert Color");
-      std::string fragments;
-      for (const json& f : doc[0]["jobTicket"]["fragments"]) fragments += f["data"].get<std::string>();
-      EXPECT_NE(fragments.find("*ZKSimulation"), std::string::npos);
-      // Two-way: the choices made in the expert dialog go to the server's
-      // options.
-      EXPECT_EQ(fragments.find("XJXsetDynamicOption") != std::string::npos, std::string(name) == "two-way.ui");
-    }
+  const std::string name = GetParam().name;
+  const std::string script = std::string(ZKI_TEST_DATA_DIR) + "/../samples/" + name + ".ui";
+  for (int i = 0; i < 6; ++i) {
+    SCOPED_TRACE(name + " run " + std::to_string(i));
+    std::string home = dir + "/home" + std::to_string(i);
+    CopySampleHome(home);
+    json doc = CallJson({"--ppd", kSamplePPD, Pane("Prismar"), "--home", home, "--ui", script});
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+    EXPECT_TRUE(doc[0]["events"].empty()) << doc[0]["events"];
+    ASSERT_FALSE(doc[0]["summary"].empty());
+    EXPECT_EQ(doc[0]["summary"][0]["value"], "Expert Color");
+    std::string fragments;
+    for (const json& f : doc[0]["jobTicket"]["fragments"]) fragments += f["data"].get<std::string>();
+    EXPECT_NE(fragments.find("*ZKSimulation"), std::string::npos);
+    // Two-way: the choices made in the expert dialog go to the server's
+    // options.
+    EXPECT_EQ(fragments.find("XJXsetDynamicOption") != std::string::npos, name == "two-way");
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, HostRunSampleColorScript,
+                         ::testing::Values(SampleScript{"demo"}, SampleScript{"two-way"}));
 
 // Alerts with the button that answered them, beeps and refused keys reach
 // the output, under their bundle, in the order they happened.
@@ -407,61 +419,85 @@ TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
   EXPECT_EQ(cut, std::vector<std::string>{"TstP 4"});
 }
 
-// Every example of docs/ui-scripts.md plays on the sample printer as
-// scripts/demo runs it (the simulated server, a copy of the sample home),
-// for the panes it names (every pane when it names none); together they
-// show every step.
-TEST_F(HostRun, DocumentedExamplesPlay) {
+// The examples of docs/ui-scripts.md (its "```ui" blocks), with the line
+// each starts on; a last one of no text when one is not closed.
+struct DocExample {
+  int line;
+  std::string text;
+};
+
+void PrintTo(const DocExample& example, std::ostream* out) { *out << "line" << example.line; }
+
+std::vector<DocExample> DocExamples() {
   std::ifstream in(std::string(ZKI_TEST_DATA_DIR) + "/../docs/ui-scripts.md");
-  ASSERT_TRUE(in.good());
-  std::vector<std::string> examples;
+  std::vector<DocExample> examples;
+  std::optional<DocExample> example;
   std::string line;
-  std::optional<std::string> example;
-  while (std::getline(in, line)) {
+  for (int number = 1; std::getline(in, line); ++number) {
     if (!example && line == "```ui") {
-      example = "";
+      example = DocExample{number + 1, ""};
     } else if (example && line == "```") {
       examples.push_back(*example);
       example.reset();
     } else if (example) {
-      *example += line + "\n";
+      example->text += line + "\n";
     }
   }
-  ASSERT_FALSE(example.has_value()) << "an example is not closed";
+  if (example) examples.push_back({example->line, ""});
+  return examples;
+}
 
-  std::optional<SampleServers> servers;
-  servers.emplace();
+// Every example closes, and together they show every step.
+TEST(HostDocumentedExamples, ShowEveryStep) {
+  std::vector<DocExample> examples = DocExamples();
+  ASSERT_FALSE(examples.empty());
   std::set<std::string> verbs;
-  for (size_t i = 0; i < examples.size(); ++i) {
-    SCOPED_TRACE(examples[i]);
-    std::string home = dir + "/home" + std::to_string(i);
-    CopySampleHome(home);
-    std::string script = dir + "/example" + std::to_string(i) + ".ui";
-    std::ofstream(script) << examples[i];
-    std::vector<std::string> bundles;
-    std::istringstream lines(examples[i]);
-    while (std::getline(lines, line)) {
-      std::istringstream words(line);
-      std::string verb, name;
-      words >> verb >> name;
+  for (const DocExample& example : examples) {
+    EXPECT_FALSE(example.text.empty()) << "the example of line " << example.line << " is not closed or empty";
+    std::istringstream lines(example.text);
+    for (std::string line; std::getline(lines, line);) {
+      std::string verb;
+      std::istringstream(line) >> verb;
       verbs.insert(verb);
-      if (verb == "pane") bundles.push_back(Pane(name.c_str()));
     }
-    if (bundles.empty())
-      for (const char* pane : {"Prismar", "Notavo", "Quilbo", "Glidex", "Foldana", "Statra"})
-        bundles.push_back(Pane(pane));
-    std::vector<std::string> args = {"--ppd", kSamplePPD, "--home", home, "--ui", script};
-    args.insert(args.end(), bundles.begin(), bundles.end());
-    json doc = CallJson(args);
-    for (const json& run : doc) EXPECT_FALSE(run.contains("uiError")) << run["bundle"] << ": " << run["uiError"];
   }
-  servers.reset();
-
   for (const char* verb : {"window", "click", "toggle", "choose", "set", "type", "key", "paste", "clear", "focus",
                            "row", "command", "tick", "pump", "wait", "waitcmd", "answer", "expect", "sync", "list",
                            "pane"})
     EXPECT_TRUE(verbs.count(verb)) << "no example of " << verb;
 }
+
+// Every example plays on the sample printer as scripts/demo runs it (the
+// simulated server, a copy of the sample home), for the panes it names
+// (every pane when it names none). One test an example.
+class HostRunDocumentedExample : public HostRun, public ::testing::WithParamInterface<DocExample> {};
+
+TEST_P(HostRunDocumentedExample, Plays) {
+  const DocExample& example = GetParam();
+  SCOPED_TRACE(example.text);
+  SampleServers servers;
+  std::string home = dir + "/home";
+  CopySampleHome(home);
+  std::string script = dir + "/example.ui";
+  std::ofstream(script) << example.text;
+  std::vector<std::string> bundles;
+  std::istringstream lines(example.text);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream words(line);
+    std::string verb, name;
+    words >> verb >> name;
+    if (verb == "pane") bundles.push_back(Pane(name.c_str()));
+  }
+  if (bundles.empty())
+    for (const char* pane : {"Prismar", "Notavo", "Quilbo", "Glidex", "Foldana", "Statra"})
+      bundles.push_back(Pane(pane));
+  std::vector<std::string> args = {"--ppd", kSamplePPD, "--home", home, "--ui", script};
+  args.insert(args.end(), bundles.begin(), bundles.end());
+  json doc = CallJson(args);
+  for (const json& run : doc) EXPECT_FALSE(run.contains("uiError")) << run["bundle"] << ": " << run["uiError"];
+}
+
+INSTANTIATE_TEST_SUITE_P(, HostRunDocumentedExample, ::testing::ValuesIn(DocExamples()));
 
 // A pane that refuses the printer, for a reason the host cannot tell (the
 // PPD lacks something only the pane looks for), is said to refuse it, with
@@ -631,25 +667,30 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
   }
 }
 
-// `type` takes a long text in a time linear in its length: two million
-// characters typed into the page-range field, key by key, all taken and in
-// order (past the 32767 a field's selection record can tell). No key copies
-// the field's text: with a copy a key, as once, this text takes minutes, and
-// the test its time limit. That limit guards the normal build: the
-// address sanitizer's, some ten times slower a key, checks the memory of
-// the same path with a tenth of the text.
-TEST_F(HostRun, TypeTakesTwoMillionCharactersInOrder) {
-#if defined(__SANITIZE_ADDRESS__)
+// `type` takes a long text in a time linear in its length: two hundred
+// thousand characters typed into the page-range field, key by key, all
+// taken and in order (past the 32767 a field's selection record can tell).
+// No key copies the field's text: the blocks of the field's size (64 KiB and
+// more, once the text is half typed) allocated while the script plays are a
+// few, as the text grows and the report is written, where a copy a key (as
+// once, when this took most of an hour for two million characters) makes a
+// hundred thousand of them. Counted, not timed: a busy machine changes
+// nothing.
+TEST_F(HostRun, TypeTakesALongTextInOrderWithoutACopyAKey) {
   const size_t length = 200000;
-#else
-  const size_t length = 2000000;
-#endif
   std::string text;
   for (int i = 1; text.size() < length; ++i) text += std::to_string(i) + ",";
   std::string script = dir + "/long.ui";
   std::ofstream(script) << "click Cntl 110\nwindow Quilbo\nclick QBui 303\nwindow \"Page Range\"\ntype QBui 343 \""
                         << text << "\"\nlist\n";
-  json doc = CallJson({"--ppd", kSamplePPD, Pane("Quilbo"), "--ui", script});
+  json doc;
+  size_t large = 0;
+  {
+    zki_test::LargeBlocksCounted counted;
+    doc = CallJson({"--ppd", kSamplePPD, Pane("Quilbo"), "--ui", script});
+    large = counted.Count();
+  }
+  EXPECT_LT(large, 1000u);
   ASSERT_EQ(doc.size(), 1u);
   EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
   ASSERT_EQ(doc[0]["listings"].size(), 1u);
@@ -661,3 +702,4 @@ TEST_F(HostRun, TypeTakesTwoMillionCharactersInOrder) {
 }
 
 }  // namespace
+

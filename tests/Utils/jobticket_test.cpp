@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <climits>
 #include <cstring>
-#include <set>
+#include <vector>
 
 #include "PDEBundle.h"
 #include "PPDXBooleanControl.h"
@@ -11,6 +10,7 @@
 #include "ZKIJobTicket.h"
 #include "ZKIPPD.h"
 #include "support_test_util.h"
+#include "zki_job_ticket_log.h"
 
 using namespace support_test;
 
@@ -105,43 +105,6 @@ TEST(SupportJobTicket, TicketFileIsNewAndOpenToEverybody) {
   EXPECT_FALSE(Exists(dir / "nowhere"));
 }
 
-// The job-ticket files in /tmp that hold a fragment with exactly these
-// bytes. Other processes may write job-ticket files at the same time, so a
-// test finds its own by their content.
-std::set<std::string> FilesHolding(const std::string& marker) {
-  std::set<std::string> found;
-  DIR* d = opendir("/tmp");
-  if (!d) return found;
-  Owned<CFDataRef> wanted(CFDataCreate(kCFAllocatorDefault, (const UInt8*)marker.data(), (CFIndex)marker.size()));
-  while (dirent* e = readdir(d)) {
-    if (strncmp(e->d_name, "Tovak.temp", 10) != 0) continue;
-    std::string path = std::string("/tmp/") + e->d_name;
-    std::string text = ReadFile(path);
-    Owned<CFDataRef> xml(CFDataCreate(kCFAllocatorDefault, (const UInt8*)text.data(), (CFIndex)text.size()));
-    Owned<CFPropertyListRef> root(CFPropertyListCreateFromXMLData(kCFAllocatorDefault, xml, 0, nullptr));
-    if (!root.get() || CFGetTypeID(root) != CFArrayGetTypeID()) continue;
-    CFArrayRef array = (CFArrayRef)root.get();
-    if (CFArrayContainsValue(array, CFRangeMake(0, CFArrayGetCount(array)), wanted)) found.insert(path);
-  }
-  closedir(d);
-  return found;
-}
-
-// A fragment text of this test only; the files holding it go at the end.
-struct Marker {
-  std::string text;
-  Marker() {
-    static int counter = 0;
-    text = "support-test-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
-           std::to_string(rand());
-  }
-  ~Marker() {
-    for (const std::string& f : FilesHolding(text)) unlink(f.c_str());
-  }
-  const char* c_str() const { return text.c_str(); }
-  unsigned long size() const { return text.size(); }
-};
-
 CFStringRef StoredPath(PMTicketRef ticket, CFStringRef key) {
   CFStringRef path = nullptr;
   PMTicketGetCFString(ticket, 0, 0, key, &path);
@@ -154,7 +117,9 @@ class SupportJobTicketSave : public ::testing::Test {
   PrintSettingsTicket settings{session};
   CFStringRef key = CFSTR("ZKI.PSData.com.zki.tests.support");
   CFStringRef client = CFSTR("com.zki.tests.support.client");
-  Marker marker;
+  // The job-ticket files the test makes, found in the program's log.
+  JobTicketFilesSince files;
+  const std::string fragment = "%%BeginFeature: *ZKDuplex True\n%%EndFeature\n";
 };
 
 TEST_F(SupportJobTicketSave, WithoutFragmentsNothingIsWritten) {
@@ -171,14 +136,15 @@ TEST_F(SupportJobTicketSave, WithoutFragmentsNothingIsWritten) {
 TEST_F(SupportJobTicketSave, FragmentsReachTheFileInOrderAndThePathIsStored) {
   ZKIJobTicket ticket(&settings, key);
   EXPECT_TRUE(ticket.Add(-9, "*ZKDuplex", 9));
-  EXPECT_TRUE(ticket.Add(81, (const unsigned char*)marker.c_str(), marker.size()));
+  EXPECT_TRUE(ticket.Add(81, fragment.c_str(), fragment.size()));
   EXPECT_EQ(ticket.FragmentCount(), 2u);
   ASSERT_TRUE(ticket.Save(client));
   EXPECT_FALSE(ticket.Dirty());
 
-  std::set<std::string> written = FilesHolding(marker.text);
+  std::vector<std::string> written = files.Made();
   ASSERT_EQ(written.size(), 1u);
-  std::string path = *written.begin();
+  std::string path = written[0];
+  EXPECT_EQ(path.rfind("/tmp/Tovak.temp", 0), 0u) << path;
   EXPECT_EQ(Text(StoredPath(session.Settings(), key)), path);
   CFStringRef storedClient = nullptr;
   PMTicketGetClientID(session.Settings(), 0, 0, key, &storedClient);
@@ -203,10 +169,11 @@ TEST_F(SupportJobTicketSave, FragmentsReachTheFileInOrderAndThePathIsStored) {
   EXPECT_EQ(std::string((const char*)CFDataGetBytePtr(first), CFDataGetLength(first)), "*ZKDuplex");
   CFNumberGetValue((CFNumberRef)CFArrayGetValueAtIndex(array, 2), kCFNumberSInt32Type, &site);
   EXPECT_EQ(site, 81);
+  EXPECT_EQ(Bytes((CFDataRef)CFArrayGetValueAtIndex(array, 3)), fragment);
 
   // Nothing new: the second save writes nothing.
   EXPECT_TRUE(ticket.Save(client));
-  EXPECT_EQ(FilesHolding(marker.text).size(), 1u);
+  EXPECT_EQ(files.Made(), written);
   EXPECT_EQ(Text(StoredPath(session.Settings(), key)), path);
 }
 
@@ -215,22 +182,26 @@ TEST_F(SupportJobTicketSave, EachSyncWritesANewFileAndReplacesThePath) {
   for (std::string* path : {&first, &second}) {
     ZKIJobTicket ticket(&settings, key);
     EXPECT_EQ(ticket.FragmentCount(), 0u);
-    ticket.Add(81, marker.c_str(), marker.size());
+    ticket.Add(81, fragment.c_str(), fragment.size());
     ASSERT_TRUE(ticket.Save(client));
     *path = Text(StoredPath(session.Settings(), key));
   }
   EXPECT_NE(first, second);
-  EXPECT_EQ(FilesHolding(marker.text), (std::set<std::string>{first, second}));
+  EXPECT_EQ(files.Made(), (std::vector<std::string>{first, second}));
+  for (const std::string& path : {first, second}) EXPECT_TRUE(Exists(path)) << path;
 }
 
 TEST_F(SupportJobTicketSave, AFailedSaveLeavesNoFileAndStaysDirty) {
   PMTicketSetItem(session.Settings(), CFSTR("other"), key, CFSTR("locked path"), true);
   ZKIJobTicket ticket(&settings, key);
-  ticket.Add(81, marker.c_str(), marker.size());
+  ticket.Add(81, fragment.c_str(), fragment.size());
   EXPECT_FALSE(ticket.Save(client));
   EXPECT_EQ(ticket.LastError(), kPMItemIsLocked);
   EXPECT_TRUE(ticket.Dirty());
-  EXPECT_TRUE(FilesHolding(marker.text).empty());
+  // The file was made, and removed when its path could not be stored.
+  std::vector<std::string> made = files.Made();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_FALSE(Exists(made[0]));
   EXPECT_FALSE(ticket.Save(client));
   EXPECT_FALSE(ticket.Save(nullptr));
 }
@@ -238,24 +209,50 @@ TEST_F(SupportJobTicketSave, AFailedSaveLeavesNoFileAndStaysDirty) {
 TEST_F(SupportJobTicketSave, AFileThatCannotBeWrittenRemovesTheEarlierPath) {
   {
     ZKIJobTicket first(&settings, key);
-    first.Add(81, marker.c_str(), marker.size());
+    first.Add(81, fragment.c_str(), fragment.size());
     ASSERT_TRUE(first.Save(client));
   }
   ASSERT_NE(StoredPath(session.Settings(), key), nullptr);
   ZKIJobTicket second(&settings, key);
-  second.Add(81, marker.c_str(), marker.size());
+  // Far more than the room the disk has left, which the log's next line
+  // still finds.
+  const std::string large(4096, 'x');
+  second.Add(81, large.c_str(), large.size());
   {
-    zki_test::FileSizeLimit full;
+    zki_test::FileSizeLimit full(1024);
     EXPECT_FALSE(second.Save(client));
   }
   EXPECT_NE(second.LastError(), noErr);
   EXPECT_TRUE(second.Dirty());
-  // The print filter finds no path rather than the first sync's file.
+  // The print filter finds no path rather than the first sync's file, and
+  // nothing is left of the file that could not be written.
   EXPECT_EQ(StoredPath(session.Settings(), key), nullptr);
-  EXPECT_EQ(FilesHolding(marker.text).size(), 1u);
+  std::vector<std::string> made = files.Made();
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_TRUE(Exists(made[0]));
+  EXPECT_FALSE(Exists(made[1]));
   // Room again: the next save writes and stores a new file.
   EXPECT_TRUE(second.Save(client));
-  EXPECT_EQ(FilesHolding(marker.text).size(), 2u);
+  made = files.Made();
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_EQ(Text(StoredPath(session.Settings(), key)), made[2]);
+  EXPECT_TRUE(Exists(made[2]));
+}
+
+// A log of the files made that cannot be written stops no save.
+TEST_F(SupportJobTicketSave, ALogThatCannotBeWrittenStopsNoSave) {
+  const char* logged = getenv(kZKIJobTicketLogVariable);
+  const std::string programLog = logged ? logged : "";
+  TempDir dir;
+  setenv(kZKIJobTicketLogVariable, (dir / "missing/made").c_str(), 1);
+  ZKIJobTicket ticket(&settings, key);
+  ticket.Add(81, fragment.c_str(), fragment.size());
+  EXPECT_TRUE(ticket.Save(client));
+  setenv(kZKIJobTicketLogVariable, programLog.c_str(), 1);
+  std::string path = Text(StoredPath(session.Settings(), key));
+  EXPECT_TRUE(Exists(path)) << path;
+  EXPECT_TRUE(files.Made().empty());
+  unlink(path.c_str());
 }
 
 TEST_F(SupportJobTicketSave, FragmentListOwnsWhatItHolds) {

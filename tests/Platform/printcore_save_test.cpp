@@ -1,0 +1,74 @@
+// A session's tickets saved to a file while another save of the same file
+// starts: the copy a save writes stays locked until it is renamed, so the
+// second save never takes it for the copy of a killed save, and neither
+// save is lost.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <string>
+#include <vector>
+
+#include "PrintCore/PrintCore.h"
+#include "zki_rename_step.h"
+#include "zki_test_support.h"
+
+namespace {
+
+using zki_test::Owned;
+
+// A session whose print settings hold "copies".
+struct CopiesSession {
+  explicit CopiesSession(SInt32 copies) {
+    PMCreateSession(&session);
+    ZKIPMSessionCreateTickets(session);
+    PMTicketRef settings = nullptr;
+    ZKIPMSessionGetTicket(session, kZKIPMPrintSettingsTicketKey, &settings);
+    PMTicketSetSInt32(settings, CFSTR("com.zki.test.client"), CFSTR("copies"), copies, false);
+  }
+  ~CopiesSession() { PMRelease(session); }
+  PMPrintSession session = nullptr;
+};
+
+SInt32 CopiesIn(const std::string& file) {
+  PMPrintSession session = nullptr;
+  PMCreateSession(&session);
+  SInt32 copies = -1;
+  PMTicketRef settings = nullptr;
+  if (ZKIPMSessionReadTicketsFromFile(session, file.c_str()) == noErr &&
+      ZKIPMSessionGetTicket(session, kZKIPMPrintSettingsTicketKey, &settings) == noErr)
+    PMTicketGetSInt32(settings, kPMTopLevel, kPMTopLevel, CFSTR("copies"), &copies);
+  PMRelease(session);
+  return copies;
+}
+
+std::vector<std::string> Names(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d))
+    if (e->d_name[0] != '.') names.push_back(e->d_name);
+  closedir(d);
+  return names;
+}
+
+TEST(PrintCoreSessionFile, ASaveThatStartsJustBeforeAnotherRenamesLosesNeither) {
+  zki_test::TempDir dir;
+  const std::string file = dir / "settings.plist";
+  CopiesSession first(1), second(2);
+  OSStatus secondResult = 1;
+  // The second save runs whole between the first one's last write and its
+  // rename (it removes the copies no writer holds as it starts).
+  zki_test::RunBeforeRenamingOver(file, [&] {
+    secondResult = ZKIPMSessionWriteTicketsToFile(second.session, file.c_str());
+    EXPECT_EQ(CopiesIn(file), 2);
+  });
+  EXPECT_EQ(ZKIPMSessionWriteTicketsToFile(first.session, file.c_str()), noErr);
+  ASSERT_TRUE(zki_test::RenameStepRan());
+  EXPECT_EQ(secondResult, noErr);
+  // The first save, renamed last, is the file; no copy is left beside it.
+  EXPECT_EQ(CopiesIn(file), 1);
+  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"settings.plist"});
+}
+
+}  // namespace
