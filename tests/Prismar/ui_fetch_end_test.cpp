@@ -33,7 +33,7 @@ class PrismarFetchEndTest : public SampleTwoWayTest {
 TEST_F(PrismarFetchEndTest, WithTwoWayStoredOnTheFirstEndIsTheServersFetch) {
   ASSERT_NO_FATAL_FAILURE(ListPrinter("tovak-status", true));
   MakeSession(SamplePPD());
-  HeldServer server("INIT_connect", "tovak-status");
+  ServerHold server("INIT_connect", "tovak-status");
   ASSERT_EQ(noErr, Initialize());
   pane->Data()->GetExpertColorFeatures()->waitForFetch();
   ASSERT_NE(nullptr, pane->Data()->GetExpertColorFeaturesList());
@@ -41,12 +41,12 @@ TEST_F(PrismarFetchEndTest, WithTwoWayStoredOnTheFirstEndIsTheServersFetch) {
 
   ASSERT_EQ(noErr, pane->Open());
   ZKIRunPendingEvents();
-  ASSERT_TRUE(server.waitForHeldCall());
+  ASSERT_TRUE(server.WaitForHeld());
   ZKIRunPendingEvents();
   EXPECT_EQ(0u, Logged(kPrismarFetchDoneCommand));
   EXPECT_FALSE(pane->Panel()->CanHandle());
 
-  server.release();
+  ASSERT_TRUE(server.Release());
   ASSERT_TRUE(ZKIRunEventsUntil([] { return Logged(kPrismarFetchDoneCommand) > 0; }, 10000));
   EXPECT_EQ(1u, Logged(kPrismarFetchDoneCommand));
   EXPECT_TRUE(ServerListShown());
@@ -73,14 +73,14 @@ TEST_F(PrismarFetchEndTest, TheEndOfAFetchReplacedBeforeItWasHandledIsTakenBack)
   ZKIClearCommandLog();
 
   // The second one is held in its connect.
-  HeldServer server("INIT_connect", "tovak-status");
+  ServerHold server("INIT_connect", "tovak-status");
   ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(expert, kExpertUpdateSignature, 0)));
-  ASSERT_TRUE(server.waitForHeldCall());
+  ASSERT_TRUE(server.WaitForHeld());
   ZKIRunPendingEvents();
   EXPECT_EQ(0u, Logged(kPrismarFetchDoneCommand));
   EXPECT_FALSE(pane->Panel()->CanHandle());
 
-  server.release();
+  ASSERT_TRUE(server.Release());
   ASSERT_TRUE(ZKIRunEventsUntil([] { return Logged(kPrismarFetchDoneCommand) > 0; }, 10000));
   EXPECT_TRUE(ServerListShown());
   ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("PrismarUI"), kExpertOKCommand));
