@@ -420,10 +420,11 @@ PrismarItemList* ExpertColorFeatures::refreshFeatures(PrismarProgressHandler* ha
 
 bool ExpertColorFeatures::fetchIsRunning() const { return mWorker && mWorker->stillRunning(); }
 
-bool ExpertColorFeatures::servesSettings(char const* name, bool heard) const {
+bool ExpertColorFeatures::servesSettings(char const* name, bool heard) {
   if (!SameServer(mServerName, name)) return false;
   if (fetchIsRunning()) return heard && mWorker->reports();
-  return mWorker != nullptr || mExpertList != nullptr;
+  takeFinishedFetch();
+  return mExpertList != nullptr;
 }
 
 void ExpertColorFeatures::waitForFetch() {

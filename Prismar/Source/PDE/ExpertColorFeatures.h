@@ -202,10 +202,12 @@ class ExpertColorFeatures {
   void waitForFetch();
   // A worker is still fetching.
   bool fetchIsRunning() const;
+  // The worker has done its last act (its end is posted): for the tests.
+  bool fetchHasEnded() const { return mWorker && mWorker->hasEnded(); }
   // The fetch for the server name (null: the PPD's list) is at hand: under
   // way, and heard of when it ends (its worker reports and heard is set),
-  // or over, its list made.
-  bool servesSettings(char const* name, bool heard) const;
+  // or over with its list made.
+  bool servesSettings(char const* name, bool heard);
   // Takes the list of a worker that has finished and deletes the worker;
   // false when there is none (the end of that fetch was taken care of
   // already).
