@@ -197,3 +197,51 @@ TEST_F(PrismarFetchEndTest, TheEndOfTheFetchAtHandWaitsOutTheAddressDialog) {
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
   }
 }
+
+// A sync towards the pane rebuilds it while the end of its fetch waits in
+// the queue, not handled yet: the worker's end of the server's fetch (two-way
+// on), or the end the pane posted as it showed its ready options (two-way
+// off). The rebuild's own fetch replaces that fetch, and its end is the one
+// that comes.
+TEST_F(PrismarFetchEndTest, ARebuildTakesBackTheEndWaitingForTheFetchItReplaces) {
+  for (bool twoWay : {true, false}) {
+    SCOPED_TRACE(twoWay ? "the server's fetch" : "the options the pane showed with");
+    ASSERT_NO_FATAL_FAILURE(ListPrinter("tovak-status", twoWay));
+    MakeSession(SamplePPD());
+    ASSERT_EQ(noErr, Initialize());
+    ASSERT_EQ(noErr, pane->Open());
+    ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
+    if (twoWay) {
+      ASSERT_TRUE(WaitUntil([&] { return features->fetchHasEnded(); }));
+    }
+    ZKIClearCommandLog();
+    ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+    Settle();
+    EXPECT_EQ(1u, Logged(kPrismarFetchDoneCommand));
+    EXPECT_TRUE(twoWay ? ServerListShown() : PPDListShown());
+    pane.reset();
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+  }
+}
+
+// The pane shows again with the server's options ready and posts their end;
+// before it is handled the expert dialog's Update asks the server again:
+// that end is taken back, and the one that comes is the new fetch's.
+TEST_F(PrismarFetchEndTest, UpdateTakesBackTheEndThePanePostedAsItShowed) {
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("tovak-status", true));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ASSERT_TRUE(ZKIRunEventsUntil([&] { return ServerListShown(); }, 10000));
+  ASSERT_EQ(noErr, pane->Close());
+  ZKIClearCommandLog();
+
+  ASSERT_EQ(noErr, pane->Open());
+  pane->Panel()->ExpertDialog()->show();
+  ASSERT_EQ(0u, Logged(kPrismarFetchDoneCommand));
+  ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(ZKIFindWindow("PrismarUI"), kExpertUpdateSignature, 0)));
+  Settle();
+  EXPECT_EQ(1u, Logged(kPrismarFetchDoneCommand));
+  EXPECT_TRUE(ServerListShown());
+  ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("PrismarUI"), kExpertOKCommand));
+}
