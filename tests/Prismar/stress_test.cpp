@@ -371,3 +371,61 @@ TEST_F(PrismarStressTest, AFetchLetGoAfterItsWalkOfThePopupsLeavesTheModelToTheN
 
 INSTANTIATE_TEST_SUITE_P(Seeds, PrismarStressLives,
                          ::testing::Values(20261213u, 20261214u, 20261215u, 20261216u, 20261217u, 20261218u));
+
+// A worker held in any of its fetch's server calls while the pane is built
+// anew on another printer, on the same one after Print, or as a new pane
+// object: the rebuild never waits for the worker nor fails for it, and once
+// the server goes on, the new pane's own fetch brings its options.
+TEST_F(PrismarStressTest, ARebuildWhileAWorkerIsHeldInAnyServerCallSucceeds) {
+  WriteFile(mHome / "servers.plist", Servers());
+  mEnv.set("ZKI_TESSEL_SERVERS", mHome / "servers.plist");
+  std::string otherPPD = dir / "other.ppd";
+  WriteFile(otherPPD, SamplePPD());
+  TestSession other(otherPPD);
+  const char* const calls[] = {
+      "INIT_connect",          "INIT_handleIsValid",      "FEAT_getFeatureList",     "DEV_getNumDevices",
+      "DEV_getPrettyDeviceNameList", "ATTR_openSession",  "LOCL_getEncodings",       "LOCL_getLocales",
+      "LOCL_getDefaultLocale", "LOCL_getDefaultEncoding", "LOCL_openSession",        "LOCL_getStringWithContext",
+      "CLDF_openSession",      "CLDF_setNextKey",         "CLDF_getCurrentKey",      "CLDF_getDefaultValue",
+      "CLDF_getNextValue",     "CLDF_closeSession",       "COLR_openSession",        "ICCM_mapDescriptionToProfile",
+      "ICCM_doesDeviceLinkProfileExist", "COLR_closeSession"};
+  enum Rebuild { kOtherPrinter, kAfterPrint, kNewPane };
+  for (const char* call : calls) {
+    for (Rebuild rebuild : {kOtherPrinter, kAfterPrint, kNewPane}) {
+      SCOPED_TRACE(std::string(call) + " " + std::to_string(rebuild));
+      ServerHold hold(call, kSlow);
+      ASSERT_NO_FATAL_FAILURE(ListPrinter(kSlow, true));
+      MakeSession(SamplePPD());
+      ASSERT_EQ(noErr, Initialize());
+      ASSERT_EQ(noErr, pane->Open());
+      ASSERT_TRUE(hold.WaitForHeld());
+      switch (rebuild) {
+        case kOtherPrinter:
+          EXPECT_EQ(noErr, pane->Sync(other.get(), true));
+          break;
+        case kAfterPrint: {
+          EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+          std::string path = JobTicketPath();
+          if (!path.empty()) unlink(path.c_str());
+          EXPECT_EQ(noErr, pane->Sync(session->get(), true));
+          break;
+        }
+        case kNewPane:
+          pane.reset();
+          ASSERT_EQ(noErr, Initialize());
+          ASSERT_EQ(noErr, pane->Open());
+          break;
+      }
+      ASSERT_NE(nullptr, pane->Data());
+      EXPECT_EQ(pane->Data(), pane->Panel()->Data());
+      EXPECT_TRUE(hold.Release());
+      pane->Data()->GetExpertColorFeatures()->waitForFetch();
+      ZKIRunPendingEvents();
+      EXPECT_TRUE(pane->Panel()->CanHandle());
+      EXPECT_NE(nullptr, dynamic_cast<PrismarBIDIItemList*>(pane->Data()->GetExpertColorFeaturesList()));
+      pane.reset();
+      EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+      EXPECT_EQ(0, TesselSimOpenConnections());
+    }
+  }
+}
