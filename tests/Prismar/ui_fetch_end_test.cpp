@@ -198,30 +198,39 @@ TEST_F(PrismarFetchEndTest, TheEndOfTheFetchAtHandWaitsOutTheAddressDialog) {
   }
 }
 
-// A sync towards the pane rebuilds it while the end of its fetch waits in
-// the queue, not handled yet: the worker's end of the server's fetch (two-way
-// on), or the end the pane posted as it showed its ready options (two-way
-// off). The rebuild's own fetch replaces that fetch, and its end is the one
-// that comes.
+// A sync towards the pane rebuilds it while the end of the server's fetch
+// waits in the queue, not handled yet: the rebuild's own fetch replaces
+// that fetch, and its end is the one that comes.
 TEST_F(PrismarFetchEndTest, ARebuildTakesBackTheEndWaitingForTheFetchItReplaces) {
-  for (bool twoWay : {true, false}) {
-    SCOPED_TRACE(twoWay ? "the server's fetch" : "the options the pane showed with");
-    ASSERT_NO_FATAL_FAILURE(ListPrinter("tovak-status", twoWay));
-    MakeSession(SamplePPD());
-    ASSERT_EQ(noErr, Initialize());
-    ASSERT_EQ(noErr, pane->Open());
-    ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
-    if (twoWay) {
-      ASSERT_TRUE(WaitUntil([&] { return features->fetchHasEnded(); }));
-    }
-    ZKIClearCommandLog();
-    ASSERT_EQ(noErr, pane->Sync(session->get(), true));
-    Settle();
-    EXPECT_EQ(1u, Logged(kPrismarFetchDoneCommand));
-    EXPECT_TRUE(twoWay ? ServerListShown() : PPDListShown());
-    pane.reset();
-    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
-  }
+  ASSERT_NO_FATAL_FAILURE(OpenWithEndWaiting("tovak-status"));
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  Settle();
+  EXPECT_EQ(1u, Logged(kPrismarFetchDoneCommand));
+  EXPECT_TRUE(ServerListShown());
+}
+
+// A fetch that ended while the pane was hidden, its end still in the
+// queue: as the pane shows with its options, that end and the one the pane
+// posts for them are one.
+TEST_F(PrismarFetchEndTest, TheEndOfAFetchOverBeforeThePaneShowsComesOnce) {
+  ASSERT_NO_FATAL_FAILURE(ListPrinter("tovak-status", false));
+  MakeSession(SamplePPD());
+  ASSERT_EQ(noErr, Initialize());
+  ASSERT_EQ(noErr, pane->Open());
+  ZKIRunPendingEvents();
+  // The dialog shows another pane.
+  ASSERT_EQ(noErr, pane->Close());
+  HideControl(userPane);
+  // The rebuild, hidden, fetches the PPD's list; it ends before the pane
+  // shows again.
+  ASSERT_EQ(noErr, pane->Sync(session->get(), true));
+  ASSERT_TRUE(WaitUntil([&] { return pane->Data()->GetExpertColorFeatures()->fetchHasEnded(); }));
+  ZKIClearCommandLog();
+  ShowControl(userPane);
+  ASSERT_EQ(noErr, pane->Open());
+  Settle();
+  EXPECT_EQ(1u, Logged(kPrismarFetchDoneCommand));
+  EXPECT_TRUE(PPDListShown());
 }
 
 // The pane shows again with the server's options ready and posts their end;

@@ -432,7 +432,12 @@ void UI_Panel::InitializeExpertColorList() {
     if (!features->servesSettings(nullptr, false)) MakePPDOptions();
   }
   if (features && mData->GetExpertColorFeaturesList() && SameServer(features->getServerName(), wanted)) {
-    UpdateExpertColorUI();
+    // A fetch the pane showed that is over (its end may wait in the queue)
+    // is finished here: its end gives way to the one posted below.
+    if (mProgress)
+      FinishFetch();
+    else
+      UpdateExpertColorUI();
     // The fetch the data model made ended before the pane showed, and
     // nobody heard its end: the pane says that its options are ready as
     // the end of a fetch does, so that whoever waits for that end is not
