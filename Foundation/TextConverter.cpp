@@ -7,6 +7,7 @@
 #include "CarbonCore/MacMemory.h"
 #include "CarbonCore/TextEncodingConverter.h"
 #include "CoreFoundation/CFString.h"
+#include "ZKIDebug.h"
 
 namespace {
 
@@ -113,9 +114,8 @@ TextEncoding TextConverter::LanguageStringToEncoding(char const* word) {
                            kUnicodeUTF8Format));
     // Whatever the platform calls it, UTF-8 text goes the Unicode way.
     if (!IsUnicodeInput(encoding)) encoding = kTextEncodingUnicodeDefault;
-    std::printf("CFStringGetMostCompatibleMacStringEncoding theEncoding = %x (%d)\n",
-                static_cast<unsigned>(encoding), static_cast<int>(encoding));
-    std::fflush(stdout);
+    ZKIDebugPrintf("CFStringGetMostCompatibleMacStringEncoding theEncoding = %x (%d)\n",
+                   static_cast<unsigned>(encoding), static_cast<int>(encoding));
     return encoding;
   }
   return kUnknownEncoding;

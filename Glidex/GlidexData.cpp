@@ -16,6 +16,7 @@
 #include "PPDXRollDown.h"
 #include "ZKIJobTicket.h"
 #include "ZKIPPD.h"
+#include "ZKIDebug.h"
 #include "Controls/PPDXBooleanControl.h"
 #include "Controls/PPDXPopupControl.h"
 #include "Controls/PPDXRangeControl.h"
@@ -240,8 +241,8 @@ void GlidexData::setOffsetString(int index, CFStringRef text) {
   CFStringRef clamped = ClampStringValue(text, GetMaxAtIndex(index), GetMinAtIndex(index));
   if (!clamped) return;
   if (index == kGlidexFrontY) {
-    CFShow(text);
-    CFShow(clamped);
+    ZKIDebugShow(text);
+    ZKIDebugShow(clamped);
   }
   ReplaceString(fOffsetText[index], clamped);
 }

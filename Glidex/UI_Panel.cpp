@@ -924,15 +924,24 @@ void UI_Panel::TimerMouseDownAction(EventLoopTimerRef, void* userData) {
 }
 
 OSStatus UI_Panel::ProcessControlLoseFocus(ControlRef control) {
+  TakeOffsetField(control);
+  return eventNotHandledErr;
+}
+
+bool UI_Panel::TakeOffsetField(ControlRef control) {
   int index = OffsetIndexOf(control);
-  if (index < 0 || !fData) return eventNotHandledErr;
-  ClampControlWithinLimits(fData->ValueSlot(index), control, index);
+  if (index < 0 || !fData) return true;
+  // An empty field is no entry: it is taken as 0, shown below.
+  CFStringRef typed = CopyText(control);
+  bool empty = !typed || CFStringGetLength(typed) == 0;
+  if (typed) CFRelease(typed);
+  bool taken = ClampControlWithinLimits(fData->ValueSlot(index), control, index) || empty;
   // Left, the field shows the value taken, as the summary and the job have
   // it, never more digits than they keep.
   ShowOffsetTaken(index);
 
   ControlRef partner = fOffsetField[index ^ 2];
-  if (!Aligned() || !partner) return eventNotHandledErr;
+  if (!Aligned() || !partner) return taken;
 
   if (index == kGlidexFrontX || index == kGlidexBackX) {
     CFStringRef text = CopyText(control);
@@ -954,7 +963,7 @@ OSStatus UI_Panel::ProcessControlLoseFocus(ControlRef control) {
     }
     *fData->ValueSlot(index ^ 2) = *fData->ValueSlot(index);
   }
-  return eventNotHandledErr;
+  return taken;
 }
 
 OSStatus UI_Panel::DoPaste(ControlRef field) {
@@ -1012,6 +1021,15 @@ ControlKeyFilterResult UI_Panel::NumericKeyFilterProcPtr(ControlRef control, SIn
   if (!charCode) return kControlKeyFilterBlockKey;
   SInt16 c = *charCode;
   if ((c >= '0' && c <= '9') || c == kBackspaceCharCode || c == '.' || c == '-') return kControlKeyFilterPassKey;
+  // Tab and return take the entry, as leaving the field does, then move on
+  // (shift-tab back) or press the dialog's default button. An entry beyond a
+  // limit is refused with the key: the field keeps the focus, showing the
+  // limit, which the next tab or return takes.
+  if (c == kTabCharCode || c == kReturnCharCode || c == kEnterCharCode) {
+    UI_Panel* panel = static_cast<UI_Panel*>(GetControlReference(control));
+    if (!panel || panel->OffsetIndexOf(control) < 0) return kControlKeyFilterPassKey;
+    return panel->TakeOffsetField(control) ? kControlKeyFilterPassKey : kControlKeyFilterBlockKey;
+  }
   if (c == kUpArrowCharCode || c == kDownArrowCharCode) {
     UI_Panel* panel = static_cast<UI_Panel*>(GetControlReference(control));
     int index = panel ? panel->OffsetIndexOf(control) : -1;

@@ -102,6 +102,11 @@ class UI_Panel : public SubControlPlacement {
   OSStatus ProcessControlHit(ControlRef control, ControlPartCode part);
   OSStatus ProcessControlClick(ControlRef control, EventHandlerCallRef callRef, EventRef event);
   OSStatus ProcessControlLoseFocus(ControlRef control);
+  // Takes an offset field's entry as leaving the field does: checked against
+  // its limits (beyond one, the alert and the field showing the limit), shown
+  // as taken, and followed by the other side's field while aligned. False
+  // when the entry was refused.
+  bool TakeOffsetField(ControlRef control);
   OSStatus DoPaste(ControlRef field);
   static ControlKeyFilterResult NumericKeyFilterProcPtr(ControlRef control, SInt16* keyCode, SInt16* charCode,
                                                         EventModifiers* modifiers);

@@ -118,6 +118,7 @@ struct BundleRun {
   std::string uiError;  // the UI script's failure, empty when it ran through
   std::vector<ZKIUIListing> listings;  // what its `list` steps saw
   std::vector<ZKIUserEvent> events;    // what the user met, in order
+  std::vector<std::pair<std::string, OSStatus>> failedSaves;  // files the pane could not save
 
   void Record(const char* name, std::optional<OSStatus> status, const char* towards = nullptr) {
     entries.push_back({name, status, towards});
@@ -459,6 +460,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
                 const std::string& ppdPath, const PPDCheck& ppd, bool compiledPPD) {
   run.path = path;
   ZKIClearUserEventLog();
+  ZKIClearFailedSaves();
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
     run.error = "no such bundle";
@@ -596,6 +598,10 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
   run.Record("Release", table->header.Release(&pde));
   (*instance)->Release(instance);
   run.events = ZKIUserEventLog();
+  char saved[PATH_MAX];
+  OSStatus saveStatus = noErr;
+  for (UInt32 i = 0; ZKIGetFailedSave(i, saved, sizeof saved, &saveStatus); ++i)
+    run.failedSaves.emplace_back(saved, saveStatus);
   // Answers the pane's modal loops did not take are not left for the next
   // bundle's.
   ZKIClearModalAnswers();
@@ -901,6 +907,12 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
       status = 1;
     } else if (!run.uiError.empty()) {
       err << "pdehost run: " << bundle << ": ui script: " << run.uiError << "\n";
+      status = 1;
+    }
+    // The user's printer list the pane could not save (its alert said so).
+    for (const auto& save : run.failedSaves) {
+      err << "pdehost run: " << bundle << ": the pane could not save '" << save.first
+          << "': " << SettingsFileProblem(save.first, save.second, false) << "\n";
       status = 1;
     }
     runs.push_back(std::move(run));

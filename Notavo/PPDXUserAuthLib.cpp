@@ -18,6 +18,7 @@
 #include "Crypto/SHA1.h"
 #include "Crypto/Twofish.h"
 #include "IOKit/IOKitLib.h"
+#include "ZKIDebug.h"
 
 namespace {
 
@@ -140,12 +141,12 @@ int goGetMACAddress(unsigned char** mac) {
   if (mac == nullptr) return -1;
   CFMutableDictionaryRef matching = IOServiceMatching(kIOEthernetInterfaceClass);
   if (matching == nullptr) {
-    std::printf("IOServiceMatching returned a NULL dictionary.\n");
+    ZKIDebugPrintf("IOServiceMatching returned a NULL dictionary.\n");
   } else {
     CFMutableDictionaryRef property =
         CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (property == nullptr) {
-      std::printf("CFDictionaryCreateMutable returned a NULL dictionary.\n");
+      ZKIDebugPrintf("CFDictionaryCreateMutable returned a NULL dictionary.\n");
     } else {
       CFStringRef primaryKey = CFStringCreateWithCString(kCFAllocatorDefault, kIOPrimaryInterface, kCFStringEncodingASCII);
       CFStringRef matchKey = CFStringCreateWithCString(kCFAllocatorDefault, kIOPropertyMatchKey, kCFStringEncodingASCII);
@@ -162,8 +163,8 @@ int goGetMACAddress(unsigned char** mac) {
   io_iterator_t iterator = 0;
   kern_return_t result = IOServiceGetMatchingServices(kIOMasterPortDefault, matching, &iterator);
   if (result != KERN_SUCCESS) {
-    std::printf("IOServiceGetMatchingServices returned 0x%08x\n", (unsigned)result);
-    std::printf("FindEthernetInterfaces returned 0x%08x\n", (unsigned)result);
+    ZKIDebugPrintf("IOServiceGetMatchingServices returned 0x%08x\n", (unsigned)result);
+    ZKIDebugPrintf("FindEthernetInterfaces returned 0x%08x\n", (unsigned)result);
     return result;
   }
 
@@ -175,13 +176,13 @@ int goGetMACAddress(unsigned char** mac) {
     io_registry_entry_t parent = 0;
     result = IORegistryEntryGetParentEntry(service, kIOServicePlane, &parent);
     if (result != KERN_SUCCESS) {
-      std::printf("IORegistryEntryGetParentEntry returned 0x%08x\n", (unsigned)result);
+      ZKIDebugPrintf("IORegistryEntryGetParentEntry returned 0x%08x\n", (unsigned)result);
     } else {
       CFTypeRef data = macKey != nullptr ? IORegistryEntryCreateCFProperty(parent, macKey, kCFAllocatorDefault, 0)
                                          : nullptr;
       if (data != nullptr) {
         if (CFGetTypeID(data) == CFDataGetTypeID()) {
-          CFShow(data);
+          ZKIDebugShow(data);
           CFDataRef bytes = static_cast<CFDataRef>(data);
           CFIndex n = CFDataGetLength(bytes);
           if (n > 6) n = 6;

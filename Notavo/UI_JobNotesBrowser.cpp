@@ -523,6 +523,24 @@ void UI_JobNotesBrowser::PlaceEditControl(UI_EditControl* field, Rect const& cel
   if (field == mCurrent) field->Activate(true);
 }
 
+void UI_JobNotesBrowser::PlaceEditControls() {
+  if (!mFields || !mBrowser) return;
+  // The browser draws only the rows in view: every field is placed from its
+  // row's cell here, so that the field of a row scrolled away is hidden
+  // rather than left where its row was.
+  for (LinkElement_Dual* e = mFields->first(); e; e = e->getNext()) {
+    UI_EditControl* field = static_cast<UI_EditControl*>(e);
+    if (!field->created()) continue;
+    Rect cell = {0, 0, 0, 0};
+    if (GetDataBrowserItemPartBounds(mBrowser, (DataBrowserItemID)field, kJobNotesValueColumn,
+                                     kDataBrowserPropertyEnclosingPart, &cell) != noErr) {
+      field->show(false);
+      continue;
+    }
+    PlaceEditControl(field, cell);
+  }
+}
+
 void UI_JobNotesBrowser::DrawItemCallback(ControlRef browser, DataBrowserItemID item, DataBrowserPropertyID property,
                                           DataBrowserItemState, const Rect* rect, SInt16, Boolean) {
   UI_JobNotesBrowser* self = reinterpret_cast<UI_JobNotesBrowser*>(GetControlReference(browser));
@@ -544,6 +562,7 @@ void UI_JobNotesBrowser::draw() {
     InsetRect(&clip, 3, 3);
     ClipRect(&clip);
     Draw1Control(mBrowser);
+    PlaceEditControls();
     if (saved) {
       SetClip(saved);
       DisposeRgn(saved);
@@ -701,6 +720,7 @@ void UI_JobNotesBrowser::scrollToEditControl(UI_EditControl* field) {
   if (row < first || row > last) {
     RevealDataBrowserItem(mBrowser, (DataBrowserItemID)field,
                           mCheckBoxColumn ? kJobNotesCheckColumn : kJobNotesTitleColumn, kDataBrowserRevealOnly);
+    PlaceEditControls();
     draw();
   }
 }

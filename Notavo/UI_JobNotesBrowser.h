@@ -149,6 +149,9 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   OSStatus HandleTableClick(EventHandlerCallRef callRef, EventRef event);
   OSStatus HandleWindowEvent(EventHandlerCallRef callRef, EventRef event);
   void PlaceEditControl(UI_EditControl* field, Rect const& cell);
+  // Places every field over its row's cell: shown when it lies wholly
+  // within the table, hidden otherwise (its row scrolled out of view).
+  void PlaceEditControls();
   // The field of an item, or null when the item is not one of the table's.
   UI_EditControl* FieldOf(DataBrowserItemID item) const;
   UInt32 RowOf(UI_EditControl* field) const;

@@ -11,6 +11,7 @@
 #include "HIToolbox/Dialogs.h"
 #include "HIToolbox/MacWindows.h"
 #include "MarlinText.h"
+#include "UI_Panel.h"
 #include "UI_Statra.h"
 #include "UI_ZKIAlert.h"
 
@@ -131,10 +132,18 @@ OSStatus StatraProgressHandler::HandleProgressEvent(EventRef event) {
       // The alert takes over both texts.
       CFStringRef line1 = BidiString(CFSTR("IP_NOT_CONFIG"));
       CFStringRef line2 = BidiString(CFSTR("PRESS_OKAY"));
+      UInt32 answer = 0;
       if (line1) {
-        UI_ZKIAlert::TellUser(line1, line2, kStatraAlertFlags, getWindow(), nullptr, nullptr);
+        answer = UI_ZKIAlert::TellUser(line1, line2, kStatraAlertFlags, getWindow(), nullptr, nullptr);
       } else if (line2) {
         CFRelease(line2);
+      }
+      // "Click OK to correct it": OK brings up the address dialog, as the
+      // configure button does; Cancel gives up.
+      if (answer == kHICommandOK && getWindow()) {
+        CustomCarbonEvent configure(MakeCommand(kStatraConfigureCommand, 0), getWindow(), kEventClassCommand,
+                                    kEventCommandProcess);
+        configure.send(nullptr, kEventPriorityStandard);
       }
       break;
     }

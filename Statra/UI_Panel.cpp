@@ -249,7 +249,10 @@ OSStatus UI_Panel::ProcessCommandEvent(HICommand const& command, UI_Panel* panel
         panel->fStatra->SetServerAddress(panel->fAddressPanel->getIPAddress());
         panel->UpdateStatraUI();
         CString address(panel->fStatra->ServerAddress());
-        if (panel->fData) panel->fData->SetTesselPrinterAddress(panel->fPrinterName, &address);
+        // An address that cannot be stored would be asked for again by the
+        // next dialog: the user is told.
+        if (panel->fData && !panel->fData->SetTesselPrinterAddress(panel->fPrinterName, &address))
+          UI_IPAddressPanel::TellPrinterListNotSaved(panel->fWindow);
       }
       break;
     case kStatraRefreshCommand:

@@ -19,6 +19,7 @@
 #include "PDEBundle.h"
 #include "ServerInfo.h"
 #include "StatraThread.h"
+#include "ZKIDebug.h"
 
 UI_Statra* gStatra = nullptr;
 StatraBox sTrayMediaName0 = {0, 0, 0, 0};
@@ -439,10 +440,10 @@ void UI_Statra::QueryMarlin(char const* address, StatraRecords* target, Progress
 
 void StatraRecords::DumpTrayInfo(TrayInfo* tray, int i) {
   if (!tray || i < 0 || i >= kStatraMaxTrays) return;
-  fprintf(stderr, "----- Tray Info -----\n");
-  fprintf(stderr, "%s\n", Utf8(tray->GetTrayName()).c_str());
-  fprintf(stderr, "%s\n", Utf8(tray->GetMediaName()).c_str());
-  fprintf(stderr, "Max Level = %d.  Current Level = %d.\n", tray->GetMaxLevel(), tray->GetCurrentLevel());
+  if (ZKIDebugOn())
+    ZKIDebugPrintf("----- Tray Info -----\n%s\n%s\nMax Level = %d.  Current Level = %d.\n",
+                   Utf8(tray->GetTrayName()).c_str(), Utf8(tray->GetMediaName()).c_str(), tray->GetMaxLevel(),
+                   tray->GetCurrentLevel());
   int percent = GetTrayPercent(tray->GetCurrentLevel(), tray->GetMaxLevel());
   PDE_TrayInfo* record = new (std::nothrow) PDE_TrayInfo(tray->GetTrayName(), tray->GetMediaName(), i + 1, percent);
   delete trays[i];  // the previous query's record
@@ -451,9 +452,9 @@ void StatraRecords::DumpTrayInfo(TrayInfo* tray, int i) {
 
 void StatraRecords::DumpColorInfo(DeviceColorInfo* colorant, int i) {
   if (!colorant || i < 0) return;
-  fprintf(stderr, "----- Color Info -----\n");
-  fprintf(stderr, "%s\n", Utf8(colorant->GetColorName()).c_str());
-  fprintf(stderr, "Max Level = %d.  Current Level = %d.\n", colorant->GetMaxCapacity(), colorant->GetCurrentLevel());
+  if (ZKIDebugOn())
+    ZKIDebugPrintf("----- Color Info -----\n%s\nMax Level = %d.  Current Level = %d.\n",
+                   Utf8(colorant->GetColorName()).c_str(), colorant->GetMaxCapacity(), colorant->GetCurrentLevel());
   PDE_TonerInfo* record = new (std::nothrow)
       PDE_TonerInfo(GetLocalizedColorName(colorant->GetColorName()),
                     GetTonerLevel(colorant->GetCurrentLevel(), colorant->GetMaxCapacity()),
@@ -749,7 +750,7 @@ void UI_Statra::AddTrayLabels(int i) {
   int count = fRecords->trayCount;
   CFMutableStringRef name = TrayLabel(tray);
   if (!name) return;
-  fprintf(stderr, "%s\n", Utf8(name).c_str());
+  if (ZKIDebugOn()) ZKIDebugPrintf("%s\n", Utf8(name).c_str());
 
   char levelText[256];
   if (fBinPaperLevel) {

@@ -126,6 +126,15 @@ CFDictionaryRef PropertyListFile::GetAsDictionary() const {
 }
 
 bool PropertyListFile::Save(CFPropertyListRef plist) {
+  if (WriteWhole(plist)) return true;
+  // A save that failed is noted for the host, which says so.
+  char path[PATH_MAX] = "";
+  if (mURL) CFURLGetFileSystemRepresentation(mURL, true, reinterpret_cast<UInt8*>(path), sizeof(path));
+  ZKINoteFailedSave(path, mLastError);
+  return false;
+}
+
+bool PropertyListFile::WriteWhole(CFPropertyListRef plist) {
   if (!mURL) {
     mLastError = fnfErr;
     return false;

@@ -39,11 +39,13 @@ public:
 
   // Writes the property list to the file: into a temporary file beside it,
   // renamed over the old one, so a reader never sees a partial file. A
-  // missing parent folder is created.
+  // missing parent folder is created. A save that fails is also noted with
+  // the platform (ZKINoteFailedSave), so that the host can tell.
   bool Save(CFPropertyListRef plist);
 
 protected:
   bool CreatePropertyListFromFile(CFURLRef url, CFPropertyListMutabilityOptions mutability);
+  bool WriteWhole(CFPropertyListRef plist);
 
   CFURLRef mURL;
   CFDataRef mXMLData;

@@ -12,6 +12,7 @@
 #include "Localization.h"
 #include "Marlin.h"
 #include "MarlinText.h"
+#include "ZKIDebug.h"
 
 namespace {
 
@@ -128,8 +129,8 @@ TrayInfo::~TrayInfo() {
 
 void TrayInfo::SetTrayLevel(int level) {
   if (level > mMaxCapacity) {
-    fprintf(stderr, "TrayInfo::SetTrayLevel currentLevel %d > mMaxCapacity %d, limiting\n", level,
-            static_cast<int>(mMaxCapacity));
+    ZKIDebugPrintf("TrayInfo::SetTrayLevel currentLevel %d > mMaxCapacity %d, limiting\n", level,
+                   static_cast<int>(mMaxCapacity));
     level = mMaxCapacity;
   }
   if (level >= 0) mCurrentLevel = level;

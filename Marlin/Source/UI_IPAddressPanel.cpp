@@ -13,6 +13,7 @@
 #include "PDEBundle.h"
 #include "UI_DialogWait.h"
 #include "UI_TwoWayCommDialog.h"
+#include "UI_ZKIAlert.h"
 
 UI_IPAddressPanel::UI_IPAddressPanel(WindowRef window, ControlRef parent, Rect bounds,
                                      char const* address, CFStringRef printer, bool linkOn,
@@ -276,4 +277,15 @@ OSStatus UI_IPAddressPanel::IPAddressPanelEventHandler(EventHandlerCallRef callR
                                                        void* panel) {
   if (panel) static_cast<UI_IPAddressPanel*>(panel)->HandleIPAddressPanelEvent(callRef, event);
   return eventNotHandledErr;
+}
+
+UInt32 UI_IPAddressPanel::TellPrinterListNotSaved(WindowRef window) {
+  // The alert takes over both texts.
+  CFStringRef line1 = BidiString(CFSTR("LIST_NOT_SAVED"));
+  CFStringRef line2 = BidiString(CFSTR("LIST_NOT_SAVED_WHY"));
+  if (!line1) {
+    if (line2) CFRelease(line2);
+    return kAlertNotShown;
+  }
+  return UI_ZKIAlert::TellUser(line1, line2, kAlertHideCancel | kAlertLine2Small, window, nullptr, nullptr);
 }

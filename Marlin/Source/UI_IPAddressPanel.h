@@ -71,6 +71,11 @@ class UI_IPAddressPanel {
   // Runs the address dialog: its result, 'not!' when it cannot be shown.
   UInt32 ShowTwoWayCommuncationsDialog();
 
+  // Tells the user, in an alert over the window, that the address and the
+  // two-way choice could not be saved in the user's printer list (the panes
+  // store them there). Its answer.
+  static UInt32 TellPrinterListNotSaved(WindowRef window);
+
   UI_IPAddressPanel(UI_IPAddressPanel const&) = delete;
   UI_IPAddressPanel& operator=(UI_IPAddressPanel const&) = delete;
 

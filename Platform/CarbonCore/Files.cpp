@@ -769,3 +769,41 @@ int ZKIOpenSaveTemp(const char* path, char* temp, size_t size) {
   errno = EAGAIN;
   return -1;
 }
+
+namespace {
+
+struct FailedSave {
+  std::string path;
+  OSStatus status;
+};
+
+std::mutex& failedSavesLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+std::vector<FailedSave>& failedSaves() {
+  static std::vector<FailedSave> saves;
+  return saves;
+}
+
+}  // namespace
+
+void ZKINoteFailedSave(const char* path, OSStatus status) {
+  std::lock_guard<std::mutex> hold(failedSavesLock());
+  failedSaves().push_back(FailedSave{path ? path : "", status});
+}
+
+Boolean ZKIGetFailedSave(UInt32 index, char* path, size_t size, OSStatus* status) {
+  std::lock_guard<std::mutex> hold(failedSavesLock());
+  if (index >= failedSaves().size()) return false;
+  const FailedSave& save = failedSaves()[index];
+  if (path && size > 0) snprintf(path, size, "%s", save.path.c_str());
+  if (status) *status = save.status;
+  return true;
+}
+
+void ZKIClearFailedSaves(void) {
+  std::lock_guard<std::mutex> hold(failedSavesLock());
+  failedSaves().clear();
+}

@@ -239,4 +239,15 @@ ZKI_EXPORT int ZKIOpenSaveTemp(const char* path, char* temp, size_t size);
 // Removes the copies of PATH that no writer holds; the number removed.
 ZKI_EXPORT int ZKIRemoveStaleSaveTemps(const char* path);
 
+// Saves that failed. The code that saves a file of the user's own (the
+// support library's property-list files: the user's printer list) notes
+// each save that failed here, with its path and result, so that a host can
+// say so (pdehost's exit status). The notes are the process's, in the order
+// noted, from any thread.
+ZKI_EXPORT void ZKINoteFailedSave(const char* path, OSStatus status);
+// The index-th failed save (from 0) noted since the last clear: its path
+// (cut to size bytes with its NUL) and result. False past the last one.
+ZKI_EXPORT Boolean ZKIGetFailedSave(UInt32 index, char* path, size_t size, OSStatus* status);
+ZKI_EXPORT void ZKIClearFailedSaves(void);
+
 ZKI_EXTERN_C_END

@@ -134,7 +134,10 @@ OSStatus clickBrowserRow(ControlRef c, UInt32 row, DataBrowserPropertyID propert
   bool selectable = true;
   if (ask(c, item, kDataBrowserItemIsSelectableProperty, sel, false) && sel.booleanSet)
     selectable = sel.boolean;
-  if (selectable) setSelection(c, std::vector<DataBrowserItemID>{item});
+  if (selectable) {
+    ++b->rowClicksTaken;
+    setSelection(c, std::vector<DataBrowserItemID>{item});
+  }
   b = browserOf(c);
   if (!b) return noErr;
   long col = property ? columnOf(b, property) : -1;

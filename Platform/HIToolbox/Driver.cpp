@@ -51,6 +51,26 @@ bool within(const Rect& inner, const Rect& outer) {
          inner.right <= outer.right;
 }
 
+// What a person reads in a placard, which has no text of its own: the last
+// text box drawn within its bounds, unless it was erased since (an erase over
+// it, or the placard drawn again).
+std::string placardText(ControlRef c) {
+  if (!liveWindow(c->window)) return std::string();
+  std::string shown;
+  Rect shownRect = {0, 0, 0, 0};
+  for (const ZKIDrawOp& op : ZKIGetDrawOps(GetWindowPort(c->window))) {
+    if ((op.kind == ZKI_FOURCC('t', 'e', 'b', 'x') || op.kind == ZKI_FOURCC('t', 'h', 't', 'x')) &&
+        within(op.rect, c->bounds)) {
+      shown = op.text;
+      shownRect = op.rect;
+    } else if ((op.kind == ZKI_FOURCC('e', 'r', 'a', 's') && within(shownRect, op.rect)) ||
+               (op.kind == ZKI_FOURCC('c', 't', 'r', 'l') && op.control == c)) {
+      shown.clear();
+    }
+  }
+  return shown;
+}
+
 // The controls embedded in c, each with the room it is shown in: the
 // window's content and, below the window's root, the bounds of the control
 // it is embedded in there (in the print dialog, the pane).
@@ -64,6 +84,7 @@ void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKICont
       i.text = utf8(menuItemText(k->menu, (MenuItemIndex)k->value));
     else if (!k->password)
       i.text = utf8(k->text);
+    if (k->kind == kControlKindPlacard && i.text.empty()) i.text = placardText(k);
     i.value = k->value;
     i.visible = visibleInTree(k);
     i.enabled = enabledInTree(k);
@@ -155,7 +176,9 @@ std::vector<Rect> ZKIWindowBoundsHistory(WindowRef window) {
   return liveWindow(window) ? window->boundsLog : std::vector<Rect>();
 }
 std::string ZKIControlText(ControlRef control) {
-  return liveControl(control) ? utf8(control->text) : std::string();
+  if (!liveControl(control)) return std::string();
+  if (control->kind == kControlKindPlacard && control->text.empty()) return placardText(control);
+  return utf8(control->text);
 }
 std::string ZKIControlTitle(ControlRef control) {
   return liveControl(control) ? utf8(control->title) : std::string();
@@ -327,9 +350,13 @@ OSStatus ZKIClickDataBrowserRow(ControlRef browser, UInt32 row, DataBrowserPrope
   if (row < 1 || !ZKIGetDataBrowserItemAtRow(browser, row)) return kZKIDriverNoControlErr;
   ZKIClickOptions o;
   o.doubleClick = doubleClick;
+  UInt64 taken = browser->browser->rowClicksTaken;
   r = clickControl(browser, o, 0, row, property);
+  // A click that never took its row (a handler swallowed it, or the row
+  // answered that it cannot be selected) was refused by the pane.
+  bool refused = r == noErr && liveControl(browser) && browser->browser && browser->browser->rowClicksTaken == taken;
   ZKIRunPendingEvents();
-  return r;
+  return refused ? (OSStatus)kZKIDriverRefusedErr : r;
 }
 OSStatus ZKIPressCommand(WindowRef window, UInt32 commandID) {
   EventTargetRef target;

@@ -94,6 +94,7 @@ struct ZKIBrowser {
   DataBrowserSortOrder sortOrder = kDataBrowserOrderIncreasing;
   DataBrowserPropertyID sortProperty = 0;
   DataBrowserTableViewHiliteStyle hiliteStyle = 0;
+  UInt64 rowClicksTaken = 0;  // row clicks whose row was selectable (the click took it)
 };
 
 struct OpaqueControlRef {

@@ -607,7 +607,18 @@ struct RowStep : Action {
     return s;
   }
   OSStatus run(Runner& r) const override {
-    return r.on(target, [&](ControlRef c) { return ZKIClickDataBrowserRow(c, row, column, doubleClick); });
+    ControlRef c = nullptr;
+    if (OSStatus e = r.find(target, &c)) return e;
+    WindowRef window = GetControlOwner(c);
+    OSStatus e = ZKIClickDataBrowserRow(c, row, column, doubleClick);
+    if (e != kZKIDriverRefusedErr) return r.check(target, e);
+    // What the window's message areas (placards) say is the pane's reason.
+    std::string said;
+    for (const ZKIControlInfo& i : ZKIListControls(window))
+      if (i.kind == kControlKindPlacard && i.visible && !i.text.empty())
+        said += (said.empty() ? ": \"" : "; \"") + i.text + "\"";
+    return r.fail(e, "row " + std::to_string(row) + " of " + target.spelled() + " was refused" +
+                         (said.empty() ? std::string(" (the row was not taken)") : said));
   }
 };
 

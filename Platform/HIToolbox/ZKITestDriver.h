@@ -133,7 +133,8 @@ enum {
   kZKIDriverExpectationErr = -30575,    // an expect step failed
   kZKIDriverScriptSyntaxErr = -30576,   // a script line could not be read
   kZKIDriverUnansweredErr = -30577,     // a modal loop was left without an answer
-  kZKIDriverNoDialogErr = -30578        // a sync step with nothing to sync
+  kZKIDriverNoDialogErr = -30578,       // a sync step with nothing to sync
+  kZKIDriverRefusedErr = -30579         // the pane refused the action (a row click that took no row)
 };
 
 // Windows and controls.
@@ -145,7 +146,9 @@ ZKI_EXPORT std::string ZKIWindowName(WindowRef window);  // nib name, else title
 ZKI_EXPORT ControlRef ZKIFindControl(WindowRef window, OSType signature, SInt32 id);
 // Every content rectangle the window was moved or resized to, in order.
 ZKI_EXPORT std::vector<Rect> ZKIWindowBoundsHistory(WindowRef window);
-ZKI_EXPORT std::string ZKIControlText(ControlRef control);   // text data (edit, static)
+// Text data (edit, static); a placard's: the text box last drawn within it
+// and not erased since (what a person reads in a message area).
+ZKI_EXPORT std::string ZKIControlText(ControlRef control);
 ZKI_EXPORT std::string ZKIControlTitle(ControlRef control);  // UTF-8
 // Whether a person could act on the control: visible, enabled, active, and
 // in a visible window.
@@ -169,6 +172,8 @@ ZKI_EXPORT OSStatus ZKIFocus(ControlRef control);
 ZKI_EXPORT OSStatus ZKIType(ControlRef control, const std::string& utf8);
 ZKI_EXPORT OSStatus ZKIKey(ControlRef control, UniChar character, EventModifiers modifiers = 0);
 ZKI_EXPORT OSStatus ZKIPaste(ControlRef control, const std::string& utf8);
+// Clicks a row of a data browser: kZKIDriverRefusedErr when the click did
+// not take the row (the pane refused it).
 ZKI_EXPORT OSStatus ZKIClickDataBrowserRow(ControlRef browser, UInt32 row,
                                            DataBrowserPropertyID property = 0,
                                            bool doubleClick = false);
@@ -298,7 +303,8 @@ struct ZKIControlInfo {
   OSType kind = 0;          // 'push', 'cbox', 'popb', 'etxt', ...
   std::string title;        // UTF-8
   std::string text;         // edit and static text; popups: the chosen item;
-                            // password fields: empty
+                            // password fields: empty; placards: as
+                            // ZKIControlText
   SInt32 value = 0;
   bool visible = false;     // itself and every control it is embedded in
   bool enabled = false;

@@ -175,7 +175,9 @@ OSStatus ZKIPMSessionWriteTicketsToFile(PMPrintSession printSession, const char*
     left -= (size_t)n;
   }
   CFRelease(xml);
-  fchmod(fd, 0644);
+  // The file keeps the mode its user gave it; a new one is made 0644.
+  struct stat old;
+  fchmod(fd, stat(path.c_str(), &old) == 0 ? (mode_t)(old.st_mode & 07777) : (mode_t)0644);
   // A dup is closed to learn whether the writes went through; the copy
   // itself stays open, and locked, until it is renamed.
   int check = dup(fd);

@@ -7,6 +7,7 @@
 #include "CarbonCore/TextEncodingConverter.h"
 #include "CoreFoundation/CFString.h"
 #include "TextConverter.h"
+#include "zki_debug_lines.h"
 
 namespace {
 
@@ -57,11 +58,20 @@ TEST(TextConverter, LanguageEncodingWords) {
     EXPECT_EQ(TextConverter::LanguageStringToEncoding(c.word), c.encoding) << c.word;
   EXPECT_EQ(TextConverter::LanguageStringToEncoding(nullptr), 0xFFFFu);
 
-  testing::internal::CaptureStdout();
-  TextEncoding utf8 = TextConverter::LanguageStringToEncoding("UTF-8");
-  std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(utf8, 0x100u);
-  EXPECT_EQ(printed, "CFStringGetMostCompatibleMacStringEncoding theEncoding = 100 (256)\n");
+  // The encoding picked for UTF-8 is a diagnostic line, on standard error
+  // when ZKI_DEBUG asks for it; nothing is printed otherwise.
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    ScopedDebugLines lines(debug);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    TextEncoding utf8 = TextConverter::LanguageStringToEncoding("UTF-8");
+    std::string errors = testing::internal::GetCapturedStderr();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(utf8, 0x100u);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(errors, debug ? "CFStringGetMostCompatibleMacStringEncoding theEncoding = 100 (256)\n" : "");
+  }
 }
 
 TEST(TextConverter, HexRuns) {
@@ -152,14 +162,17 @@ TEST(TextConverter, Construction) {
   TextConverter half(static_cast<TextEncoding>(0xFFFF), static_cast<TextEncoding>(0));
   EXPECT_FALSE(half.ValidConverter());
 
-  // A UTF-8 PPD prints the encoding line once per converter.
+  // A UTF-8 PPD prints the encoding line once per converter (asked for).
   FakePPD utf8{"UTF-8", "English"};
-  testing::internal::CaptureStdout();
-  TextConverter first(&utf8);
-  TextConverter second(&utf8);
-  std::string printed = testing::internal::GetCapturedStdout();
-  std::string line = "CFStringGetMostCompatibleMacStringEncoding theEncoding = 100 (256)\n";
-  EXPECT_EQ(printed, line + line);
+  {
+    ScopedDebugLines lines(true);
+    testing::internal::CaptureStderr();
+    TextConverter first(&utf8);
+    TextConverter second(&utf8);
+    std::string printed = testing::internal::GetCapturedStderr();
+    std::string line = "CFStringGetMostCompatibleMacStringEncoding theEncoding = 100 (256)\n";
+    EXPECT_EQ(printed, line + line);
+  }
 
   CFStringRef empty = valid.ConvertToCFString(nullptr, 0);
   ASSERT_NE(empty, nullptr);

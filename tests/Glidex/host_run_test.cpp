@@ -65,8 +65,9 @@ TEST(GlidexHostRun, ScriptedChangesReachTheJobTicketAndComeBack) {
   EXPECT_EQ(" 0.10  Inches", second.pane["summary"][1]["value"]);
 }
 
-// An offset field left shows the value taken, as the summary shows it and
-// the job sends it, whatever was typed.
+// An offset field left (by the focus moving on, tab or shift-tab, or the
+// sync) or taken by return shows the value taken, as the summary shows it
+// and the job sends it, whatever was typed.
 TEST(GlidexHostRun, AFieldLeftShowsWhatTheSummaryAndTheJobHave) {
   struct Case {
     const char* what;
@@ -81,6 +82,17 @@ TEST(GlidexHostRun, AFieldLeftShowsWhatTheSummaryAndTheJobHave) {
        "81 %%BeginFeature: *ZKImageFrontX 349"},
       {"inches, left by the sync", "set Gldx 4202 2\ntype Gldx 4203 \"0.125\"\nsync job\n", " 0.12", " 0.12  Inches",
        "81 %%BeginFeature: *ZKImageFrontX 864"},
+      {"millimetres, left by tab", "type Gldx 4203 \"1.234\"\nkey Gldx 4203 tab\n", " 1.23", " 1.23  MM",
+       "81 %%BeginFeature: *ZKImageFrontX 349"},
+      {"inches, left by shift-tab", "set Gldx 4202 2\ntype Gldx 4203 \"0.125\"\nkey Gldx 4203 tab shift\n", " 0.12",
+       " 0.12  Inches", "81 %%BeginFeature: *ZKImageFrontX 864"},
+      {"millimetres, taken by return", "type Gldx 4203 \"1.234\"\nkey Gldx 4203 return\n", " 1.23", " 1.23  MM",
+       "81 %%BeginFeature: *ZKImageFrontX 349"},
+      // The tab after an entry beyond the limit stays in the field (the 1
+      // typed next goes after the limit shown); the next one takes it.
+      {"beyond the limit, tab twice",
+       "answer alert ok\ntype Gldx 4203 \"99\"\nkey Gldx 4203 tab\ntype Gldx 4203 \"1\"\nkey Gldx 4203 tab\n",
+       "25.40", "25.40  MM", "81 %%BeginFeature: *ZKImageFrontX 7200"},
   };
   TempDir dir;
   std::string script = dir / "left.ui";

@@ -216,6 +216,74 @@ TEST_F(PanelFixture, AFieldLeftShowsTheValueTaken) {
   EXPECT_EQ(0u, Alerts());
 }
 
+// Tab and shift-tab take the entry and move the focus to the next and the
+// previous field, as leaving the field does; return and enter take it and
+// press Print. An entry beyond a limit is refused with the key: the alert,
+// the field shows the limit and keeps the focus; the next key takes it.
+TEST_F(PanelFixture, TabAndReturnTakeTheEntry) {
+  Build();
+  auto focus = [this] {
+    ControlRef control = nullptr;
+    GetKeyboardFocus(window, &control);
+    return control;
+  };
+  auto printed = [] {
+    for (const ZKICommandRecord& r : ZKICommandLog())
+      if (r.commandID == (UInt32)kHICommandOK) return true;
+    return false;
+  };
+  struct Case {
+    const char* what;
+    UniChar key;
+    EventModifiers modifiers;
+    SInt32 next;  // the field that has the focus after the key; 0: Print pressed, the focus kept
+  } cases[] = {
+      {"tab", kTabCharCode, 0, kGlidexFrontYFieldID},
+      {"shift-tab", kTabCharCode, shiftKey, kGlidexBackYFieldID},  // from the first field round to the last
+      {"return", kReturnCharCode, 0, 0},
+      {"enter", kEnterCharCode, 0, 0},
+  };
+  ControlRef field = Control(kGlidexFrontXFieldID);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlRef after = c.next ? Control(c.next) : field;
+    ASSERT_EQ(noErr, ZKIFocus(field));
+    SetField(kGlidexFrontXFieldID, "");
+    ASSERT_EQ(noErr, ZKIType(field, "12.345"));
+    ZKIClearCommandLog();
+    ASSERT_EQ(noErr, ZKIKey(field, c.key, c.modifiers));
+    EXPECT_EQ("12.35", TextOf(kGlidexFrontXFieldID));
+    EXPECT_DOUBLE_EQ(12.35, *data->ValueSlot(kGlidexFrontX));
+    EXPECT_EQ(after, focus());
+    EXPECT_EQ(c.next == 0, printed());
+    EXPECT_EQ(0u, Alerts());
+
+    ASSERT_EQ(noErr, ZKIFocus(field));
+    SetField(kGlidexFrontXFieldID, "");
+    ASSERT_EQ(noErr, ZKIType(field, "99"));
+    ZKIClearCommandLog();
+    ASSERT_EQ(noErr, ZKIKey(field, c.key, c.modifiers));
+    EXPECT_EQ("36.00", TextOf(kGlidexFrontXFieldID));
+    EXPECT_EQ(field, focus());
+    EXPECT_FALSE(printed());
+    EXPECT_EQ(1u, Alerts());
+    ASSERT_EQ(noErr, ZKIKey(field, c.key, c.modifiers));
+    EXPECT_DOUBLE_EQ(36.0, *data->ValueSlot(kGlidexFrontX));
+    EXPECT_EQ(after, focus());
+    EXPECT_EQ(c.next == 0, printed());
+    EXPECT_EQ(1u, Alerts());
+    ZKIClearModalLog();
+  }
+  // An emptied field is no entry beyond a limit: tab takes it as 0 and
+  // moves on.
+  ASSERT_EQ(noErr, ZKIFocus(field));
+  SetField(kGlidexFrontXFieldID, "");
+  ASSERT_EQ(noErr, ZKIKey(field, kTabCharCode));
+  EXPECT_EQ(" 0.00", TextOf(kGlidexFrontXFieldID));
+  EXPECT_EQ(Control(kGlidexFrontYFieldID), focus());
+  EXPECT_EQ(0u, Alerts());
+}
+
 TEST_F(PanelFixture, StepsWithArrowsKeysAndDirectionButtons) {
   Build();
   // A first step starts from the number shown, not from an unset slot.

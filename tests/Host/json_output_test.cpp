@@ -1,7 +1,10 @@
 // The host program as a process: its standard output carries its report
-// alone (with --json one JSON document), even when the panes and the
-// libraries print lines of their own there (the text converter does for
-// every UTF-8 PPD); those lines go to standard error instead.
+// alone (with --json one JSON document), also when the libraries print
+// diagnostic lines (the text converter does for every UTF-8 PPD, when
+// ZKI_DEBUG asks for them); those go to standard error. Without ZKI_DEBUG
+// the panes and the libraries print nothing: the demo's standard error
+// stays empty.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host_process.h"
+#include "zki_debug_lines.h"
 
 namespace {
 
@@ -17,6 +21,7 @@ const std::string kTestPane = std::string(ZKI_TEST_BUNDLES_DIR) + "/TestPane.plu
 const char kConverterLine[] = "CFStringGetMostCompatibleMacStringEncoding theEncoding = ";
 
 TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
+  ScopedDebugLines debug(true);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -31,7 +36,7 @@ TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
     ASSERT_EQ(p.status, 0) << p.err;
     nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
     ASSERT_FALSE(doc.is_discarded()) << p.out;
-    // The converter's line is kept, on standard error.
+    // The converter's line, asked for, is on standard error.
     EXPECT_NE(p.err.find(kConverterLine), std::string::npos) << p.err;
     RemoveJobTickets(p.out);
     if (doc.is_array()) {
@@ -60,6 +65,52 @@ TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
     EXPECT_NE(p.out.find(c.report), std::string::npos) << p.out;
     RemoveJobTickets(p.out);
   }
+}
+
+// The demo's dialog (every pane, samples/demo.ui, the sample servers and a
+// copy of the sample home) prints nothing but its report: the panes' and the
+// libraries' diagnostic lines (the trays and colorants the printer
+// information reads, the image-shift offsets it clamps, ...) come only when
+// ZKI_DEBUG asks for them, on standard error.
+TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
+  const std::string root = std::string(ZKI_TEST_DATA_DIR) + "/..";
+  char pattern[] = "/tmp/zki-quiet-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  std::string home = pattern;
+  ASSERT_EQ(system(("cp -R '" + root + "/samples/home/.' '" + home + "/'").c_str()), 0);
+  std::vector<std::string> args = {"run", "--ppd", root + "/samples/Tovak-Sample.ppd"};
+  for (const char* pane : {"Foldana", "Glidex", "Notavo", "Prismar", "Quilbo", "Statra"})
+    args.push_back(std::string(ZKI_PANE_BUNDLES_DIR) + "/" + pane + ".plugin");
+  args.insert(args.end(), {"--ui", root + "/samples/demo.ui", "--home", home, "--json"});
+  const char* servers = getenv("ZKI_TESSEL_SERVERS");
+  std::string oldServers = servers ? servers : "";
+  setenv("ZKI_TESSEL_SERVERS", (root + "/samples/tovak-servers.plist").c_str(), 1);
+  for (bool debug : {false, true}) {
+    SCOPED_TRACE(debug);
+    Process p;
+    {
+      ScopedDebugLines lines(debug);
+      p = Pdehost(args);
+    }
+    RemoveJobTickets(p.out);
+    ASSERT_EQ(p.status, 0) << p.err;
+    nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
+    ASSERT_TRUE(doc.is_array() && doc.size() == 6u) << p.out;
+    for (const auto& pane : doc) EXPECT_FALSE(pane.contains("uiError")) << pane["uiError"];
+    if (!debug) {
+      EXPECT_EQ(p.err, "");
+    } else {
+      for (const char* line : {"----- Tray Info -----\nTray 1\nPlain\nMax Level = 100.  Current Level = 80.\n",
+                               "----- Color Info -----\nATTR_VPMCV9\nMax Level = 200.  Current Level = 50.\n",
+                               "Tray 3 (Transparency)\n", " 0.00\n"})
+        EXPECT_NE(p.err.find(line), std::string::npos) << line << " in\n" << p.err;
+    }
+  }
+  if (servers)
+    setenv("ZKI_TESSEL_SERVERS", oldServers.c_str(), 1);
+  else
+    unsetenv("ZKI_TESSEL_SERVERS");
+  ASSERT_EQ(system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
 }  // namespace

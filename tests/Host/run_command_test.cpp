@@ -322,6 +322,24 @@ TEST_F(HostRun, SavingTheSettingsRemovesWhatKilledSavesLeft) {
   close(holder);
 }
 
+// The settings file keeps the mode its user gave it (a new one is made
+// 0644), as the printer list does.
+TEST_F(HostRun, SavingTheSettingsKeepsTheFilesMode) {
+  std::string settings = dir + "/settings.plist";
+  RunResult first = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settings});
+  ASSERT_EQ(first.status, 0) << first.err;
+  struct stat st;
+  ASSERT_EQ(stat(settings.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  for (mode_t mode : {0600, 0640}) {
+    ASSERT_EQ(chmod(settings.c_str(), mode), 0);
+    RunResult r = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settings});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_EQ(stat(settings.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+  }
+}
+
 // A settings file that cannot be used is named with what is wrong with
 // it, in words (the code follows).
 TEST_F(HostRun, SettingsFileProblemsAreSaidInWords) {

@@ -13,6 +13,7 @@
 #include "ServerFeatures.h"
 #include "ServerInfo.h"
 #include "marlin_support.h"
+#include "zki_debug_lines.h"
 
 using marlin_test::MarlinTest;
 using marlin_test::Text;
@@ -55,6 +56,11 @@ TEST_F(DevicesTest, TraysTakeTheirNamesFromTheFirstAnswerThatHasOne) {
   Connect("tovak-a");
   ServerInfo* info = mMarlin->GetServerInfoObject();
   ASSERT_NE(info, nullptr);
+  // A level above its tray's capacity is a diagnostic line, when asked for.
+  testing::internal::CaptureStderr();
+  ASSERT_NE(info->FetchDeviceInfo(0), nullptr);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  ScopedDebugLines lines(true);
   testing::internal::CaptureStderr();
   ServerDevice* device = info->FetchDeviceInfo(0);
   std::string errors = testing::internal::GetCapturedStderr();

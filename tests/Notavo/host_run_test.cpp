@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,5 +173,150 @@ TEST(NotavoHostRun, ARangeRowShowsTheNumberTheJobGets) {
     std::vector<std::string> want = {"20 %%BeginFeature: *ZKDensity " + c.density,
                                      "20 %%BeginFeature: *ZKSetCopies " + c.copies};
     EXPECT_EQ(want, ranges);
+  }
+}
+
+namespace {
+
+// A job-note field as a listing shows it.
+struct ListedField {
+  SInt32 row;
+  bool visible;
+  int top, left, bottom, right;
+};
+
+// Checks one listing of the pane: every visible field lies within the
+// table and over no other visible field, the fields lie one row height
+// apart as their rows do (whatever the table's scroll), and the field of
+// the row being edited is visible.
+void CheckFieldsFollowTheirRows(nlohmann::json const& listing, SInt32 editedRow) {
+  SCOPED_TRACE("listing of line " + std::to_string((int)listing["line"]));
+  nlohmann::json table;
+  std::vector<ListedField> fields;
+  for (auto const& c : listing["controls"]) {
+    auto const& b = c["bounds"];
+    if (c["signature"] == "NtTb") table = b;
+    if (c["signature"] == "NtEd")
+      fields.push_back({c["id"], c["visible"], b["top"], b["left"], b["bottom"], b["right"]});
+  }
+  ASSERT_TRUE(table.is_object());
+  ASSERT_GE(fields.size(), 2u);
+  std::sort(fields.begin(), fields.end(), [](ListedField const& a, ListedField const& b) { return a.row < b.row; });
+  int const step = (fields[1].top - fields[0].top) / (fields[1].row - fields[0].row);
+  EXPECT_GT(step, fields[0].bottom - fields[0].top) << "rows are taller than their fields";
+  bool edited = false;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    ListedField const& f = fields[i];
+    EXPECT_EQ(fields[0].top + (f.row - fields[0].row) * step, f.top) << "NtEd " << f.row << " is not over its row";
+    if (f.row == editedRow) edited = f.visible;
+    if (!f.visible) continue;
+    EXPECT_TRUE(f.top >= table["top"] && f.bottom <= table["bottom"] && f.left >= table["left"] &&
+                f.right <= table["right"])
+        << "NtEd " << f.row << " lies outside the table";
+    for (size_t j = 0; j < i; ++j) {
+      ListedField const& g = fields[j];
+      bool overlap = g.visible && f.top < g.bottom && g.top < f.bottom && f.left < g.right && g.left < f.right;
+      EXPECT_FALSE(overlap) << "NtEd " << f.row << " lies over NtEd " << g.row;
+    }
+  }
+  EXPECT_TRUE(edited) << "the field of row " << editedRow << " being edited is not shown";
+}
+
+}  // namespace
+
+// The table scrolls to the row being edited, by a click or by tab: each
+// field moves with its row, and the field of a row out of view is hidden.
+TEST(NotavoHostRun, FieldsFollowTheirRowsWhenTheTableScrolls) {
+  struct Case {
+    char const* what;
+    std::vector<std::pair<std::string, SInt32>> steps;  // each followed by a listing: the row edited
+  };
+  std::vector<std::pair<std::string, SInt32>> tabs = {{"row NtTb 1 1", 1}};
+  for (SInt32 row = 2; row <= 8; ++row) tabs.push_back({"key NtEd " + std::to_string(row - 1) + " tab", row});
+  tabs.push_back({"key NtEd 8 tab", 1});
+  tabs.push_back({"key NtEd 1 tab shift", 8});
+  std::vector<Case> const cases = {
+      {"clicks",
+       {{"row NtTb 1 1\ntype NtEd 1 \"Rush job\"", 1},
+        {"row NtTb 1 8\ntype NtEd 8 \"2\"", 8},
+        {"row NtTb 1 1", 1},
+        {"row NtTb 1 6", 6},
+        {"row NtTb 1 3", 3}}},
+      {"tabs", tabs},
+  };
+  TempDir dir;
+  std::string script = dir / "scroll.ui";
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text;
+    for (auto const& s : c.steps) text += s.first + "\nlist\n";
+    WriteFile(script, text);
+    HostRun run = PlayDialog({"--ui", script});
+    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+    ASSERT_EQ(0, run.status) << run.errors << run.output;
+    EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+    ASSERT_EQ(c.steps.size(), run.pane["listings"].size());
+    for (size_t i = 0; i < c.steps.size(); ++i) CheckFieldsFollowTheirRows(run.pane["listings"][i], c.steps[i].second);
+  }
+}
+
+// A row the pane refuses (the field being edited cannot be left) fails the
+// `row` step at once with the pane's reason, which the message area shows
+// and listings and `expect` read; a value the row takes lets the click on.
+TEST(NotavoHostRun, ARefusedRowSaysWhy) {
+  std::string const why = "Print Density: enter a whole number from 0 to 100 in steps of 5.";
+  struct Case {
+    char const* what;
+    std::string steps;  // after the density row is emptied
+    bool refused;
+  };
+  std::vector<Case> const cases = {
+      {"off its step", "type NtEd 7 \"63\"\n", true},
+      {"emptied", "", true},
+      {"on its step", "type NtEd 7 \"65\"\n", false},
+  };
+  TempDir dir;
+  std::string script = dir / "refused.ui";
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string const before = "row NtTb 1 7\nclear NtEd 7\n" + c.steps;
+    WriteFile(script, before + "row NtTb 1 8\ntype NtEd 8 \"2\"\n");
+    std::string const line = std::to_string(std::count(before.begin(), before.end(), '\n') + 1);
+    HostRun run = PlayDialog({"--ui", script});
+    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+    if (!c.refused) {
+      EXPECT_EQ(0, run.status) << run.errors;
+      EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+      continue;
+    }
+    EXPECT_EQ(1, run.status);
+    EXPECT_EQ(script + ":" + line + ": row 8 of 'NtTb' 1 was refused: \"" + why + "\"", run.pane.value("uiError", ""));
+  }
+
+  // The message area's text, in listings (JSON and text) and to `expect`.
+  WriteFile(script,
+            "row NtTb 1 7\nclear NtEd 7\ntype NtEd 7 \"63\"\nkey NtEd 7 tab\n"
+            "expect NtMs 1 text \"" + why + "\"\n"
+            "list\n"
+            "key NtEd 7 backspace\n"
+            "expect NtMs 1 text \"\"\n"
+            "list\n");
+  HostRun run = PlayDialog({"--ui", script});
+  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+  ASSERT_EQ(0, run.status) << run.errors;
+  EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+  std::vector<std::string> shown;
+  for (auto const& listing : run.pane["listings"])
+    for (auto const& c : listing["controls"])
+      if (c["signature"] == "NtMs") shown.push_back(c["text"]);
+  EXPECT_EQ((std::vector<std::string>{why, ""}), shown);
+  HostRun text = RunHostDialog({"--ppd", SamplePPDPath(), NOTAVO_BUNDLE_DIR, "--ui", script});
+  EXPECT_EQ(0, text.status) << text.errors;
+  EXPECT_NE(std::string::npos, text.output.find("'NtMs' 1 plac title \"\" text \"" + why + "\" value 0 visible"))
+      << text.output;
+  size_t at = text.output.find("job ticket: /tmp/");
+  if (at != std::string::npos) {
+    std::string path = text.output.substr(at + 12);
+    unlink(path.substr(0, path.find(' ')).c_str());
   }
 }

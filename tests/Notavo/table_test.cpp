@@ -256,7 +256,7 @@ TEST_F(TableTest, RangeFieldKeys) {
   EXPECT_EQ("57", FieldText(2));
   // Leaving with a value off the step is refused with the range warning.
   ZKIResetSysBeepCount();
-  ASSERT_EQ(noErr, ClickRow(3));
+  ASSERT_EQ(kZKIDriverRefusedErr, ClickRow(3));
   EXPECT_EQ(Field(2), table()->CurrentField()->control());
   EXPECT_EQ(RangeWarning("Positive", 0, 100, 5), Message());
   EXPECT_GE(ZKIGetSysBeepCount(), 1u);
@@ -399,7 +399,7 @@ TEST_F(TableTest, RequiredNoteKeepsTheUser) {
   EXPECT_EQ(Field(1), table()->CurrentField()->control());
   EXPECT_EQ(Fmt(Localized("NotBlank"), "Account"), Message());
   EXPECT_GE(ZKIGetSysBeepCount(), 1u);
-  ASSERT_EQ(noErr, ClickRow(2));
+  ASSERT_EQ(kZKIDriverRefusedErr, ClickRow(2));
   EXPECT_EQ(Field(1), table()->CurrentField()->control());
   // Nor does the dialog's Print button act; Cancel does.
   ZKIClearCommandLog();
@@ -432,7 +432,9 @@ TEST_F(TableTest, ClickOnAnotherRowIsSwallowedWhileTheFieldCannotBeLeft) {
       {3, "7", RangeWarning("Positive", 0, 100, 5)},
   };
   for (Case const& c : cases) {
-    ASSERT_EQ(noErr, ClickRow(c.current == 1 ? 1 : 1));
+    // Row 1: taken in the first case; in the next one it is still current
+    // and empty, and its checks refuse even a click on its own row.
+    ASSERT_EQ(c.current == 1 ? (OSStatus)noErr : (OSStatus)kZKIDriverRefusedErr, ClickRow(1));
     if (c.current != 1) {
       ZKIType(Field(1), "42");  // row 1 can be left now
       ASSERT_EQ(noErr, ClickRow(c.current));
@@ -443,7 +445,7 @@ TEST_F(TableTest, ClickOnAnotherRowIsSwallowedWhileTheFieldCannotBeLeft) {
     DataBrowserItemID currentItem = ZKIGetDataBrowserItemAtRow(Browser(), c.current);
     DataBrowserItemID other = ZKIGetDataBrowserItemAtRow(Browser(), 2);
     ASSERT_TRUE(IsDataBrowserItemSelected(Browser(), currentItem)) << c.current;
-    ASSERT_EQ(noErr, ClickRow(2));
+    ASSERT_EQ(kZKIDriverRefusedErr, ClickRow(2)) << c.current;
     EXPECT_EQ(Field((SInt32)c.current), table()->CurrentField()->control()) << c.current;
     EXPECT_TRUE(IsDataBrowserItemSelected(Browser(), currentItem)) << c.current << ": the click did not reach the table";
     EXPECT_FALSE(IsDataBrowserItemSelected(Browser(), other)) << c.current;
@@ -544,6 +546,13 @@ TEST_F(TableTest, MessageAreaTakesTextsThatFit) {
   std::vector<ZKIDrawOp> boxes = ZKIGetDrawOps(GetWindowPort(window), ZKI_FOURCC('t', 'e', 'b', 'x'));
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ("Drawn", boxes.back().text);
+  // What a person reads in the area is its text, as listings show it.
+  ControlRef area = ZKIFindControl(window, kNotavoMessageSignature, 1);
+  EXPECT_EQ("Drawn", ZKIControlText(area));
+  box->post(tooLong.c_str());
+  EXPECT_EQ("Drawn", ZKIControlText(area));
+  box->clear();
+  EXPECT_EQ("", ZKIControlText(area));
 }
 
 TEST(ZKIControlTest, DefaultValueStaysWithinTheBounds) {

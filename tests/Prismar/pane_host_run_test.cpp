@@ -106,6 +106,41 @@ std::vector<std::string> JobFeatures(const nlohmann::json& pane) {
 
 }  // namespace
 
+// An address and a two-way choice that cannot be stored (here the user's
+// Preferences is a file, not a folder) would be lost for the next dialog:
+// the pane says so in an alert, and the host's exit status and message
+// tell it too.
+TEST(PrismarHostRun, AnAddressThatCannotBeStoredIsSaid) {
+  TwoWayHome home;
+  std::string prefs = home.path() + "/Library/Preferences";
+  ASSERT_EQ(0, system(("rm -rf '" + prefs + "'").c_str()));
+  WriteFile(prefs, "not a folder");
+  TempDir dir;
+  std::string script = dir / "unsaved.ui";
+  WriteFile(script,
+            "pane Prismar\n"
+            "waitcmd ZKFe 15000\n"
+            "answer \"Two-Way Communication\" ok {\n"
+            "  type paed 0 \"tovak-status\"\n"
+            "}\n"
+            "answer alert ok\n"
+            "toggle bidi 10\n"
+            "expect alert \"could not be saved\"\n");
+  HostRun run = PlayDialog({"--home", home.path(), "--ui", script});
+  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
+  EXPECT_EQ(1, run.status) << run.output;
+  EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+  EXPECT_EQ("pdehost run: " PRISMAR_BUNDLE_DIR ": the pane could not save '" + prefs +
+                "/ZKI.TesselPrinter.plist': a part of its path is not a folder (-120)\n",
+            run.errors);
+  std::vector<std::string> alerts;
+  for (const auto& event : run.pane["events"]) {
+    std::string text = event["text"];
+    if (event["kind"] == "alert") alerts.push_back(text.substr(0, text.find('\n')));
+  }
+  EXPECT_EQ((std::vector<std::string>{"The server address and the two-way setting could not be saved."}), alerts);
+}
+
 // Two-way stored on for the printer: a script's first `waitcmd ZKFe` waits
 // for the server's options, every time; the end of the PPD's own list,
 // which the server's fetch replaces, does not count.

@@ -3,6 +3,8 @@
 // summary lists toners and trays, and no job-ticket file is written.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -144,6 +146,79 @@ TEST(StatraHostRun, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne) {
   EXPECT_TRUE(SummaryLines(run.pane).empty());
   ASSERT_EQ(1u, run.pane["listings"].size());
   EXPECT_EQ(std::vector<std::string>(), OutsideControls(run.pane["listings"][0]));
+}
+
+// The alert of a query that reaches no server says "Click OK to correct it,
+// or Cancel to give up": OK brings up the address dialog (here answered with
+// a new address, stored for the printer), Cancel gives up and keeps the
+// address. Which of the first query's end and the dialog comes first is
+// the machine's: the test reads only what the run leaves.
+TEST(StatraHostRun, TheAlertsOKBringsUpTheAddressDialog) {
+  struct Case {
+    const char* button;
+    std::vector<std::string> shown;  // the alert's and the dialog's events
+    const char* stored;
+  } cases[] = {
+      {"ok", {"alert OK answered", "dialog OK answered"}, "tovak-status"},
+      {"cancel", {"alert Cancel answered"}, "tovak-down"},
+  };
+  StatraEnvironment env;
+  TempDir dir;
+  std::string script = dir / "correct.ui";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    StorePrinterAddress("Tovak Test", "tovak-down");
+    WriteFile(script, std::string("answer \"Two Line Sheet\" ") + c.button +
+                          "\n"
+                          "answer \"Two-Way Communication\" ok {\n"
+                          "  expect paed 0 text \"tovak-down\"\n"
+                          "  clear paed 0\n"
+                          "  type paed 0 \"tovak-status\"\n"
+                          "}\n"
+                          "waitcmd ZKFe 15000\n");
+    HostRun run = PlayDialog(script);
+    ASSERT_EQ(0, run.status) << run.errors << run.output;
+    std::vector<std::string> shown;
+    for (const auto& event : run.pane["events"])
+      if (event["kind"] == "alert" || event["kind"] == "dialog")
+        shown.push_back(std::string(event["kind"]) + " " + std::string(event["button"]) +
+                        (event["answered"] ? " answered" : " unanswered"));
+    EXPECT_EQ(c.shown, shown);
+    ZKITesselPrinterPList list;
+    EXPECT_EQ(c.stored, Text(list.Find(CFSTR("Tovak Test"))));
+  }
+}
+
+// An address that cannot be stored (here the user's Preferences is a file,
+// not a folder) would be asked for again by the next dialog: the pane says
+// so in an alert, and the host's exit status and message tell it too.
+TEST(StatraHostRun, AnAddressThatCannotBeStoredIsSaid) {
+  StatraEnvironment env;
+  mkdir((env.home() / "Library").c_str(), 0755);
+  WriteFile(env.home() / "Library/Preferences", "not a folder");
+  TempDir dir;
+  std::string script = dir / "unsaved.ui";
+  WriteFile(script,
+            "answer \"Two-Way Communication\" ok {\n"
+            "  type paed 0 \"tovak-status\"\n"
+            "}\n"
+            "answer alert ok\n"
+            "waitcmd ZKFe 15000\n"
+            "expect alert \"could not be saved\"\n");
+  HostRun run = PlayDialog(script);
+  EXPECT_EQ(1, run.status) << run.output;
+  EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+  EXPECT_EQ("pdehost run: " STATRA_BUNDLE_DIR ": the pane could not save '" +
+                (env.home() / "Library/Preferences/ZKI.TesselPrinter.plist") +
+                "': a part of its path is not a folder (-120)\n",
+            run.errors);
+  std::vector<std::string> alerts;
+  for (const auto& event : run.pane["events"])
+    if (event["kind"] == "alert") alerts.push_back(event["text"]);
+  EXPECT_EQ((std::vector<std::string>{"The server address and the two-way setting could not be saved.\nCheck that the "
+                                      "Preferences folder in your home folder can be written and that the disk is not "
+                                      "full."}),
+            alerts);
 }
 
 // Ten trays and eight colorants, as a user meets them: every tray's labels

@@ -26,6 +26,7 @@ TEST_F(StatraQueryTest, QueryFillsRecordsAndReportsProgress) {
   Build(StatraPPD(), "tovak-status");
   TesselSimResetCallCounts();
   ZKIClearCommandLog();
+  ScopedDebugLines lines(true);
   testing::internal::CaptureStderr();
   panel->Show();
   // Installed after the pane's progress handler, so it sees the events first.
@@ -77,7 +78,7 @@ TEST_F(StatraQueryTest, QueryFillsRecordsAndReportsProgress) {
   EXPECT_EQ(1u, TesselSimCallCount("INIT_connect"));
   EXPECT_EQ(0, TesselSimOpenConnections());
 
-  // The unconditional diagnostics of every tray and colorant.
+  // The diagnostics of every tray and colorant, asked for.
   EXPECT_NE(std::string::npos, diagnostics.find("----- Tray Info -----\nTray 1\nPlain\nMax Level = 100.  Current Level = 80.\n"));
   EXPECT_NE(std::string::npos, diagnostics.find("----- Color Info -----\nATTR_VPMCV9\nMax Level = 200.  Current Level = 50.\n"));
 }

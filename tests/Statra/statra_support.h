@@ -19,6 +19,7 @@
 #include "TesselSDK/TesselSimulator.h"
 #include "UI_Panel.h"
 #include "UI_Statra.h"
+#include "zki_debug_lines.h"
 #include "zki_pane_dialog_test.h"
 #include "zki_pane_test_support.h"
 

@@ -483,7 +483,9 @@ bool PrismarData::SetTesselPrinterAddress(CFStringRef printer, CString* address,
   return ok && mPrinterList->Save();
 }
 
-void PrismarData::SetIPAddressEnabled(bool enabled) {
-  if (!mPrinterName || !mPrinterList) return;
-  if (mPrinterList->setIPEnabled(mPrinterName, enabled)) mPrinterList->Save();
+bool PrismarData::SetIPAddressEnabled(bool enabled) {
+  if (!mPrinterName || !mPrinterList) return true;
+  // A printer not listed has nothing stored: its entry comes with its
+  // address.
+  return !mPrinterList->setIPEnabled(mPrinterName, enabled) || mPrinterList->Save();
 }

@@ -104,9 +104,12 @@ class PrismarData {
   // The stored address (not retained), or null; enabled receives the
   // printer's two-way flag when given and found.
   CFStringRef GetTesselPrinterAddress(CFStringRef printer, bool* enabled);
-  // Null printer: the current printer. Adds and saves.
+  // Null printer: the current printer. Adds and saves; false when the
+  // list could not be changed or saved.
   bool SetTesselPrinterAddress(CFStringRef printer, CString* address, bool enabled);
-  void SetIPAddressEnabled(bool enabled);
+  // Stores the current printer's two-way flag, when it is listed; false
+  // when the list could not be saved.
+  bool SetIPAddressEnabled(bool enabled);
   // The server address of the current printer read at construction
   // (retained by this object), or null.
   CFStringRef GetServerAddress() const { return mServerAddress; }

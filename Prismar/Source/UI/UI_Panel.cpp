@@ -645,7 +645,8 @@ void UI_Panel::OnSettingsButton() {
 }
 
 void UI_Panel::OnBidiSwitched(bool store) {
-  if (store && mData) mData->SetIPAddressEnabled(BIDIEnabled());
+  if (store && mData && !mData->SetIPAddressEnabled(BIDIEnabled()))
+    UI_IPAddressPanel::TellPrinterListNotSaved(mWindow);
   // The list of the link's new state: a fetch for the old one is let go
   // (ExpertColorFeatures::requestFetch), so that switching the link off
   // takes effect at once. The fetch the switch asked for may be under way
@@ -666,7 +667,8 @@ void UI_Panel::OnAddressConfirmed(bool settingsChanged) {
   if (address && mData && strcmp(address, mServerAddress.c_str()) != 0) {
     mServerAddress = address;
     CString text(address);
-    mData->SetTesselPrinterAddress(nullptr, &text, BIDIEnabled());
+    if (!mData->SetTesselPrinterAddress(nullptr, &text, BIDIEnabled()))
+      UI_IPAddressPanel::TellPrinterListNotSaved(mWindow);
   }
 }
 
@@ -725,7 +727,8 @@ OSStatus UI_Panel::HandleEvent(EventHandlerCallRef call, EventRef event) {
     // sync towards the pane and the next dialog keep, whatever the fetch it
     // starts brings. (A link the pane switches off after a fetch error is
     // no choice of the user's: it is not stored.)
-    if (switched && mData) mData->SetIPAddressEnabled(BIDIEnabled());
+    if (switched && mData && !mData->SetIPAddressEnabled(BIDIEnabled()))
+      UI_IPAddressPanel::TellPrinterListNotSaved(mWindow);
     // The fetch the user asked for starts now, not when the strip's command
     // comes: the end of a fetch under way is taken back before any other
     // event runs, so that the next end is the new fetch's.
