@@ -86,6 +86,8 @@ struct Request {
   UInt32 heldState = 0;
 };
 
+void wakeAll(std::atomic<UInt32>* word);
+
 // A test's hold on the calls of a function (on a server, or on every one).
 // It runs out at 'until', so that a test whose product code waits for a held
 // call fails instead of hanging. Read without a lock: what is set when the
@@ -93,11 +95,25 @@ struct Request {
 struct Hold {
   std::string function, server;  // server empty: every server
   Clock::time_point until;
-  // Changes when the hold lets its calls on or ends; the calls held wait
-  // on it (a futex word).
+  // The calls held at the entry now, and the hold's round: a round ends
+  // when the hold lets its calls on or ends, and the calls held in it are
+  // held no more at once (the high half is the round, the low half the
+  // calls).
+  std::atomic<UInt64> rounds{0};
+  // The round, for the calls held to wait on (a futex word).
   std::atomic<UInt32> state{0};
   std::atomic<bool> ended{false};
-  std::atomic<UInt32> waiting{0};  // calls held at the entry now
+
+  UInt32 held() const { return static_cast<UInt32>(rounds.load(std::memory_order_relaxed) & 0xFFFFFFFFu); }
+  // Ends the round: the calls held in it go on; how many they were.
+  UInt32 nextRound() {
+    UInt64 r = rounds.load(std::memory_order_relaxed);
+    while (!rounds.compare_exchange_weak(r, ((r >> 32) + 1) << 32, std::memory_order_relaxed)) {
+    }
+    state.store(static_cast<UInt32>((r >> 32) + 1), std::memory_order_relaxed);
+    wakeAll(&state);
+    return static_cast<UInt32>(r & 0xFFFFFFFFu);
+  }
 };
 
 // The holds in force, as a list published whole (release) and read by the
@@ -165,12 +181,19 @@ Hold* holdOn(const std::string& function, const std::string& name, const Server*
 void waitAtEntry(const char* function, const std::string& name, const Server* server) {
   Hold* h = holdOn(function, name, server);
   if (!h) return;
-  UInt32 state = h->state.load(std::memory_order_relaxed);
-  h->waiting.fetch_add(1, std::memory_order_relaxed);
+  // Held in the hold's round now.
+  UInt64 r = h->rounds.load(std::memory_order_relaxed);
+  while (!h->rounds.compare_exchange_weak(r, r + 1, std::memory_order_relaxed)) {
+  }
+  UInt32 round = static_cast<UInt32>(r >> 32);
   noteHeld();
-  while (h->state.load(std::memory_order_relaxed) == state && Clock::now() < h->until)
-    waitOnWord(&h->state, state, h->until);
-  h->waiting.fetch_sub(1, std::memory_order_relaxed);
+  while (h->state.load(std::memory_order_relaxed) == round && Clock::now() < h->until)
+    waitOnWord(&h->state, round, h->until);
+  // Let on, the round is over; a hold that ran out leaves it as it goes.
+  r = h->rounds.load(std::memory_order_relaxed);
+  while (static_cast<UInt32>(r >> 32) == round &&
+         !h->rounds.compare_exchange_weak(r, r - 1, std::memory_order_relaxed)) {
+  }
 }
 
 // The server each connection and session of this thread asks, for the
@@ -819,8 +842,7 @@ Boolean TesselSimRelease(const char* function, const char* server) {
       found = true;
       ranOut |= now >= hold->until;
       hold->ended.store(true, std::memory_order_relaxed);
-      hold->state.fetch_add(1, std::memory_order_relaxed);
-      wakeAll(&hold->state);
+      hold->nextRound();
     }
     if (found) publishHolds(h, std::move(kept));
   }
@@ -836,9 +858,7 @@ UInt32 TesselSimLetOn(const char* function, const char* server) {
     const std::vector<Hold*>* current = h.current.load(std::memory_order_relaxed);
     for (Hold* hold : current ? *current : std::vector<Hold*>()) {
       if (!madeWith(*hold, function, server)) continue;
-      n += hold->waiting.load(std::memory_order_relaxed);
-      hold->state.fetch_add(1, std::memory_order_relaxed);
-      wakeAll(&hold->state);
+      n += hold->nextRound();
     }
   }
   holdsChanged();
@@ -849,7 +869,7 @@ UInt32 TesselSimHeldCalls(const char* function) {
   UInt32 n = 0;
   if (const std::vector<Hold*>* list = holds().current.load(std::memory_order_acquire))
     for (const Hold* hold : *list)
-      if (!function || hold->function == function) n += hold->waiting.load(std::memory_order_relaxed);
+      if (!function || hold->function == function) n += hold->held();
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   for (auto& q : r.requests)
