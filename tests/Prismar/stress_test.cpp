@@ -316,7 +316,7 @@ TEST_P(PrismarStressLives, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEn
     if (open && closeFirst) {
       EXPECT_EQ(noErr, pane->Close());
     }
-    pane.reset();
+    ASSERT_NO_FATAL_FAILURE(NextPane());
     // Every worker let on: each ends on its own, and goes with what it
     // held.
     slow.openAll();
@@ -411,7 +411,7 @@ TEST_F(PrismarStressTest, ARebuildWhileAWorkerIsHeldInAnyServerCallSucceeds) {
           break;
         }
         case kNewPane:
-          pane.reset();
+          ASSERT_NO_FATAL_FAILURE(NextPane());
           ASSERT_EQ(noErr, Initialize());
           ASSERT_EQ(noErr, pane->Open());
           break;
@@ -423,7 +423,7 @@ TEST_F(PrismarStressTest, ARebuildWhileAWorkerIsHeldInAnyServerCallSucceeds) {
       ZKIRunPendingEvents();
       EXPECT_TRUE(pane->Panel()->CanHandle());
       EXPECT_NE(nullptr, dynamic_cast<PrismarBIDIItemList*>(pane->Data()->GetExpertColorFeaturesList()));
-      pane.reset();
+      ASSERT_NO_FATAL_FAILURE(NextPane());
       EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
       EXPECT_EQ(0, TesselSimOpenConnections());
     }

@@ -68,6 +68,17 @@ class SampleTwoWayTest : public PaneDialogTest<PrismarPDE> {
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
     EXPECT_EQ(0, TesselSimOpenConnections());
   }
+  // The pane object goes, and the dialog gives the next one a user pane of
+  // its own: the controls the last one embedded go with the old one, so
+  // that no lookup of the next pane finds them.
+  void NextPane() {
+    pane.reset();
+    Rect bounds;
+    GetControlBounds(userPane, &bounds);
+    DisposeControl(userPane);
+    userPane = nullptr;
+    ASSERT_EQ(noErr, CreateUserPaneControl(window, &bounds, kControlSupportsEmbedding, &userPane));
+  }
   // The printer listed with the server's address, two-way on or off.
   void ListPrinter(const char* address, bool twoWay) {
     ZKITesselPrinterPList list;

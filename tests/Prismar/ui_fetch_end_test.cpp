@@ -137,7 +137,7 @@ TEST_F(PrismarFetchEndTest, AFailedServerFetchsEndIsTheLastOneAndThePPDsOptionsA
     bool stored = false;
     pane->Data()->GetTesselPrinterAddress(pane->Data()->GetCurrentPrinterName(), &stored);
     EXPECT_TRUE(stored);
-    pane.reset();
+    ASSERT_NO_FATAL_FAILURE(NextPane());
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
   }
 }
@@ -193,7 +193,7 @@ TEST_F(PrismarFetchEndTest, TheEndOfTheFetchAtHandWaitsOutTheAddressDialog) {
     EXPECT_TRUE(ServerListShown());
     EXPECT_STREQ(c.shownFrom, pane->Data()->GetExpertColorFeatures()->getServerName());
     EXPECT_EQ(connects + (c.button == kHICommandOK ? 1 : 0), TesselSimCallCount("INIT_connect"));
-    pane.reset();
+    ASSERT_NO_FATAL_FAILURE(NextPane());
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
   }
 }
