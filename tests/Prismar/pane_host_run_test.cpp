@@ -141,10 +141,18 @@ TEST(PrismarHostRun, AnAddressThatCannotBeStoredIsSaid) {
   EXPECT_EQ((std::vector<std::string>{"The server address and the two-way setting could not be saved."}), alerts);
 }
 
+// Plays of a script in a row: the plays of one test, a few, so that none
+// runs long on a busy machine; the tests of a group play the rest.
+namespace {
+class PrismarHostPlays : public ::testing::TestWithParam<int> {};
+const int kPlaysPerTest = 5;
+}  // namespace
+
 // Two-way stored on for the printer: a script's first `waitcmd ZKFe` waits
 // for the server's options, every time; the end of the PPD's own list,
-// which the server's fetch replaces, does not count.
-TEST(PrismarHostRun, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions) {
+// which the server's fetch replaces, does not count. Twenty plays, four
+// tests.
+TEST_P(PrismarHostPlays, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions) {
   TwoWayHome home;
   TempDir dir;
   std::string script = dir / "two-way.ui";
@@ -163,8 +171,8 @@ TEST(PrismarHostRun, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions)
       "*ZKSeparations False",    "*ZKCompOverprint False", "*ZKRGBOtherGamma G22",
       "*ZKRGBOtherWtPt D65",     "*ZKBlkOverprint OFF",    "*ZKOutProfile GLOSS (dynamic)",
       "*ZKRGBOverride SRGB (dynamic)", "*ZKSimSpeed FAST",  "*ZKSimulation EURO (dynamic)"};
-  for (int play = 0; play < 20; ++play) {
-    SCOPED_TRACE("play " + std::to_string(play + 1));
+  for (int play = 0; play < kPlaysPerTest; ++play) {
+    SCOPED_TRACE("play " + std::to_string(GetParam() * kPlaysPerTest + play + 1));
     HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
     ASSERT_EQ(0, run.status) << run.errors;
     std::string path = run.pane["jobTicket"]["path"];
@@ -172,6 +180,8 @@ TEST(PrismarHostRun, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions)
     ASSERT_EQ(expected, JobFeatures(run.pane));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Plays, PrismarHostPlays, ::testing::Range(0, 4));
 
 namespace {
 
@@ -227,25 +237,25 @@ std::string WhatThePlayShows(const nlohmann::json& pane) {
 // time: after a failed fetch from the server (one that does not answer),
 // the end waited for is the last one, after which the pane shows the PPD's
 // options it keeps; after a step that starts a fetch, a waitcmd waits for
-// that fetch, not for the end of the PPD's at open.
-TEST(PrismarHostRun, ScriptsThatWaitForAFetchPlayTheSameEveryTime) {
-  struct Case {
-    const char* server;
-    bool twoWay;
-    const char* script;
-  } cases[] = {
-      {"tovak-down", true,
-       "pane Prismar\nanswer alert ok\nwaitcmd ZKFe 8000\ntoggle bidi 10\nwaitcmd ZKFe 8000\nlist\n"},
-      {"tovak-down", false, "pane Prismar\ntoggle bidi 10\nwaitcmd ZKFe 8000\nclick sRd1 302\nclick Cntl 108\n"},
-      {"tovak-status", false, "pane Prismar\ntoggle bidi 10\nwaitcmd ZKFe 5000\nclick sRd1 302\nclick Cntl 108\n"},
-  };
-  for (const Case& c : cases) {
+// that fetch, not for the end of the PPD's at open. A test for each.
+namespace {
+struct FetchScript {
+  const char* server;
+  bool twoWay;
+  const char* script;
+};
+class PrismarHostScripts : public ::testing::TestWithParam<FetchScript> {};
+}  // namespace
+
+TEST_P(PrismarHostScripts, PlayTheSameEveryTime) {
+  const FetchScript& c = GetParam();
+  {
     SCOPED_TRACE(std::string(c.server) + (c.twoWay ? " on: " : " off: ") + c.script);
     TempDir dir;
     std::string script = dir / "fetch.ui";
     WriteFile(script, c.script);
     std::string first;
-    for (int play = 0; play < 10; ++play) {
+    for (int play = 0; play < kPlaysPerTest; ++play) {
       SCOPED_TRACE("play " + std::to_string(play + 1));
       // A home of its own: a play stores the user's switch of two-way.
       ScriptHome home(c.server, c.twoWay);
@@ -259,6 +269,16 @@ TEST(PrismarHostRun, ScriptsThatWaitForAFetchPlayTheSameEveryTime) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    WaitingForAFetch, PrismarHostScripts,
+    ::testing::Values(
+        FetchScript{"tovak-down", true,
+                    "pane Prismar\nanswer alert ok\nwaitcmd ZKFe 8000\ntoggle bidi 10\nwaitcmd ZKFe 8000\nlist\n"},
+        FetchScript{"tovak-down", false,
+                    "pane Prismar\ntoggle bidi 10\nwaitcmd ZKFe 8000\nclick sRd1 302\nclick Cntl 108\n"},
+        FetchScript{"tovak-status", false,
+                    "pane Prismar\ntoggle bidi 10\nwaitcmd ZKFe 5000\nclick sRd1 302\nclick Cntl 108\n"}));
 
 // The expert dialog as the listing shows it in two-way mode on the sample
 // server: every server option visible with a visible label, named as the

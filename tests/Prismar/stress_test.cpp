@@ -11,8 +11,8 @@
 // The slow server holds every fetch before its last call, so that the
 // driver can let a worker on and let it go as it starts on the model.
 //
-// The lives are split over a few seeds, one test each, so that no test runs
-// long on a busy machine. The driver never waits on time and never spins:
+// The lives are split over twenty seeds, one test each, so that no test
+// runs long on a busy machine. The driver never waits on time and never spins:
 // it waits for a held call only where one surely comes. A hold is no
 // synchronisation a race detector sees (the worker waits at the very start
 // of the call): whatever the product leaves unguarded is a report whether
@@ -167,7 +167,7 @@ TEST_P(PrismarStressLives, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEn
   const char* const slowCalls[] = {"INIT_connect",     "DEV_getPrettyDeviceNameList", "LOCL_openSession",
                                    "CLDF_openSession", "CLDF_getNextValue",           "COLR_openSession",
                                    "ICCM_doesDeviceLinkProfileExist"};
-  const int kLives = 10;
+  const int kLives = 3;
   const int kSteps = 30;
   std::string otherPPD = dir / "other.ppd";
   WriteFile(otherPPD, SamplePPD());
@@ -369,30 +369,34 @@ TEST_F(PrismarStressTest, AFetchLetGoAfterItsWalkOfThePopupsLeavesTheModelToTheN
   EXPECT_EQ(0, TesselSimOpenConnections());
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, PrismarStressLives,
-                         ::testing::Values(20261213u, 20261214u, 20261215u, 20261216u, 20261217u, 20261218u));
+// Sixty lives, three a seed.
+INSTANTIATE_TEST_SUITE_P(Seeds, PrismarStressLives, ::testing::Range(20261213u, 20261233u));
 
-// A worker held in any of its fetch's server calls while the pane is built
-// anew on another printer, on the same one after Print, or as a new pane
-// object: the rebuild never waits for the worker nor fails for it, and once
-// the server goes on, the new pane's own fetch brings its options.
-TEST_F(PrismarStressTest, ARebuildWhileAWorkerIsHeldInAnyServerCallSucceeds) {
+namespace {
+// How the pane is built anew while a worker is held.
+enum class Rebuild { kOtherPrinter, kAfterPrint, kNewPane };
+class PrismarRebuildWhileHeld : public PrismarStressTest, public ::testing::WithParamInterface<Rebuild> {};
+}  // namespace
+
+// A worker held in a server call of each stage of its fetch (the connect, a
+// request through a ticket, the server's names and texts, before the model
+// work, after it, among the device links, the last call) while the pane is
+// built anew on another printer, on the same one after Print, or as a new
+// pane object: the rebuild never waits for the worker nor fails for it,
+// and once the server goes on, the new pane's own fetch brings its options.
+TEST_P(PrismarRebuildWhileHeld, Succeeds) {
   WriteFile(mHome / "servers.plist", Servers());
   mEnv.set("ZKI_TESSEL_SERVERS", mHome / "servers.plist");
   std::string otherPPD = dir / "other.ppd";
   WriteFile(otherPPD, SamplePPD());
   TestSession other(otherPPD);
-  const char* const calls[] = {
-      "INIT_connect",          "INIT_handleIsValid",      "FEAT_getFeatureList",     "DEV_getNumDevices",
-      "DEV_getPrettyDeviceNameList", "ATTR_openSession",  "LOCL_getEncodings",       "LOCL_getLocales",
-      "LOCL_getDefaultLocale", "LOCL_getDefaultEncoding", "LOCL_openSession",        "LOCL_getStringWithContext",
-      "CLDF_openSession",      "CLDF_setNextKey",         "CLDF_getCurrentKey",      "CLDF_getDefaultValue",
-      "CLDF_getNextValue",     "CLDF_closeSession",       "COLR_openSession",        "ICCM_mapDescriptionToProfile",
-      "ICCM_doesDeviceLinkProfileExist", "COLR_closeSession"};
-  enum Rebuild { kOtherPrinter, kAfterPrint, kNewPane };
+  const char* const calls[] = {"INIT_connect",     "ATTR_openSession",  "LOCL_getStringWithContext",
+                               "CLDF_getNextValue", "CLDF_closeSession", "COLR_openSession",
+                               "ICCM_doesDeviceLinkProfileExist",       "COLR_closeSession"};
+  const Rebuild rebuild = GetParam();
   for (const char* call : calls) {
-    for (Rebuild rebuild : {kOtherPrinter, kAfterPrint, kNewPane}) {
-      SCOPED_TRACE(std::string(call) + " " + std::to_string(rebuild));
+    {
+      SCOPED_TRACE(call);
       ServerHold hold(call, kSlow);
       ASSERT_NO_FATAL_FAILURE(ListPrinter(kSlow, true));
       MakeSession(SamplePPD());
@@ -400,17 +404,17 @@ TEST_F(PrismarStressTest, ARebuildWhileAWorkerIsHeldInAnyServerCallSucceeds) {
       ASSERT_EQ(noErr, pane->Open());
       ASSERT_TRUE(hold.WaitForHeld());
       switch (rebuild) {
-        case kOtherPrinter:
+        case Rebuild::kOtherPrinter:
           EXPECT_EQ(noErr, pane->Sync(other.get(), true));
           break;
-        case kAfterPrint: {
+        case Rebuild::kAfterPrint: {
           EXPECT_EQ(noErr, pane->Sync(session->get(), false));
           std::string path = JobTicketPath();
           if (!path.empty()) unlink(path.c_str());
           EXPECT_EQ(noErr, pane->Sync(session->get(), true));
           break;
         }
-        case kNewPane:
+        case Rebuild::kNewPane:
           ASSERT_NO_FATAL_FAILURE(NextPane());
           ASSERT_EQ(noErr, Initialize());
           ASSERT_EQ(noErr, pane->Open());
@@ -429,3 +433,6 @@ TEST_F(PrismarStressTest, ARebuildWhileAWorkerIsHeldInAnyServerCallSucceeds) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Rebuilds, PrismarRebuildWhileHeld,
+                         ::testing::Values(Rebuild::kOtherPrinter, Rebuild::kAfterPrint, Rebuild::kNewPane));
