@@ -123,7 +123,8 @@ bool UI_RangeControl::InitializeRange(CFStringRef initialText) {
   if (title) {
     if (CFStringRef name = fRange->CFStringUserName()) CFStringAppend(title, name);
     CFStringAppend(title, CFSTR(": "));
-    ControlUtils::SetControlTitle(fTitle, title);
+    // A name longer than the title's place ends with an ellipsis.
+    SetControlTextFitting(fTitle, title);
     CFRelease(title);
   }
 

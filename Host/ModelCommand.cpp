@@ -351,21 +351,40 @@ ZKIPPD* ParsePPD(const std::string& path) {
   return model;
 }
 
+// What a file holds when it holds no line for the parser: "empty", "only
+// blanks" (spaces, tabs, line ends), or empty text when it holds more.
+std::string NothingIn(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char chunk[4096];
+  bool any = false;
+  while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+    for (std::streamsize i = 0; i < in.gcount(); ++i) {
+      if (!strchr(" \t\r\n", chunk[i]) || chunk[i] == 0) return std::string();
+      any = true;
+    }
+  }
+  return any ? "the file holds only blanks" : "the file is empty";
+}
+
 // Empty when the parsed PPD can be used, else why not: "not a usable PPD"
-// with the first fatal parse error.
-std::string UnusablePPD(ZKIPPD& model) {
+// with the first fatal parse error or, without one, with what the file
+// holds when it holds nothing, else with the first error the parse met.
+std::string UnusablePPD(ZKIPPD& model, const std::string& path) {
   PPDXErrors* errors = model.GetErrors();
   if (model.IsValidPPD() && !(errors && errors->AnyFatal())) return std::string();
   std::string why = "not a usable PPD";
+  auto with = [&why](PPDXErrorObj* e) {
+    // An error of the whole file (not a PPD at all) has no keyword.
+    std::string keyword = Text(e->Keyword());
+    return why + " (error " + std::to_string(e->Code()) + (keyword.empty() ? "" : " at " + keyword) + ": " +
+           Text(e->Description()) + ")";
+  };
   if (errors)
     for (PPDXErrorObj* e = errors->First(); e; e = errors->Next())
-      if (e->IsFatal()) {
-        // An error of the whole file (not a PPD at all) has no keyword.
-        std::string keyword = Text(e->Keyword());
-        why += " (error " + std::to_string(e->Code()) + (keyword.empty() ? "" : " at " + keyword) + ": " +
-               Text(e->Description()) + ")";
-        break;
-      }
+      if (e->IsFatal()) return with(e);
+  std::string nothing = NothingIn(path);
+  if (!nothing.empty()) return why + " (" + nothing + ")";
+  if (errors && errors->First()) return with(errors->First());
   return why;
 }
 
@@ -435,7 +454,7 @@ PPDCheck CheckPPDFile(const std::string& path) {
   SInt16 saved = CurResFile();
   SInt16 texts = OpenParseErrorTexts();
   ZKIPPD* model = ParsePPD(path);
-  check.unusable = UnusablePPD(*model);
+  check.unusable = UnusablePPD(*model, path);
   check.pcFileName = Text(model->PCFileName());
   model->Release();
   if (texts > 0) CloseResFile(texts);
@@ -474,7 +493,7 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
   ZKIPPD* model = ParsePPD(path);
 
   int status = 0;
-  std::string unusable = UnusablePPD(*model);
+  std::string unusable = UnusablePPD(*model, path);
   if (!unusable.empty()) {
     err << "pdehost model: " << path << ": " << unusable << "\n";
     status = 1;
@@ -554,7 +573,10 @@ const char* HostUsage() {
          "      --printer    the printer's name (default: the PPD's file name)\n"
          "      --settings   load the print settings from this plist file first and\n"
          "                   write them back at the end (missing: start empty)\n"
-         "      --home       the user's home folder for the run\n"
+         "      --home       the user's home folder for the run: its printer list\n"
+         "                   (Library/Preferences/ZKI.TesselPrinter.plist) gives the\n"
+         "                   color and printer-information panes their print server's\n"
+         "                   address (scripts/demo: a copy of samples/home)\n"
          "      --no-compiled-ppd  leave the compiled-PPD item out of the printer info\n"
          "      --json       print one JSON document instead of text\n"
          "      --ui SCRIPT  after Open, act on the pane's controls as a person would,\n"
@@ -562,6 +584,9 @@ const char* HostUsage() {
          "                   docs/ui-scripts.md); steps after a line 'pane NAME' apply\n"
          "                   only to the bundle of that name (its folder name, in any\n"
          "                   case, with or without .plugin, or its identifier)\n"
+         "      Environment: ZKI_TESSEL_SERVERS names the list of simulated print\n"
+         "      servers (docs/server-sdk.md; scripts/demo: samples/tovak-servers.plist);\n"
+         "      without it no server answers the panes that ask one.\n"
          "      Exit status: 0 done, 1 a missing or unusable PPD, an unreadable or\n"
          "      unwritable settings file, a failing UI script or a bundle that could\n"
          "      not be played (no such bundle, no factory, ...), 2 bad usage.\n"

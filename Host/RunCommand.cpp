@@ -43,6 +43,7 @@
 #include "HIToolbox/HIToolbox.h"
 #include "HIToolbox/ZKITestDriver.h"
 #include "PPDX.h"
+#include "TesselSDK/TesselSimulator.h"
 
 using nlohmann::json;
 
@@ -432,11 +433,12 @@ std::string UnknownPane(const ZKIUIScript& script, const std::string& source, co
   return std::string();
 }
 
-// Why the pane refused the printer, where the host can tell: the printer
-// info the host gave, the bundle's list of accepted printers, a PPD without
-// the maker's keywords. Empty when it cannot tell.
+// Why the pane refused the printer (Initialize answered `status`): the
+// printer info the host gave, the bundle's list of accepted printers, a PPD
+// without the maker's keywords; else what the host knows, the pane's answer
+// and the causes it rules out.
 std::string RefusalReason(const std::string& bundlePath, const std::string& ppdPath, const PPDCheck& ppd,
-                          bool compiledPPD) {
+                          bool compiledPPD, OSStatus status) {
   if (!compiledPPD) return "the printer info has no compiled PPD (--no-compiled-ppd)";
   CFReleaser<CFPropertyListRef> list(CreatePropertyList(bundlePath + "/Contents/PrinterList.plist"));
   CFTypeRef names = ValueInFile(list, CFSTR("PCFILENAME"), CFArrayGetTypeID());
@@ -451,15 +453,48 @@ std::string RefusalReason(const std::string& bundlePath, const std::string& ppdP
                : "the PPD's *PCFileName \"" + ppd.pcFileName +
                      "\" is not in the bundle's list of accepted printers (Contents/PrinterList.plist)";
   if (!ppd.makerKeywords) return "the PPD has none of the maker's keywords (*%ZKI..., *OpenUIZKI) the panes build on";
-  return std::string();
+  return "the pane answered " + std::to_string(status) +
+         " without a reason the host can tell: the bundle accepts the printer and the PPD has the maker's "
+         "keywords, so the pane misses something else (an option or a choice of the PPD it needs, or a part of "
+         "its bundle)";
+}
+
+// The dialog in which the color and printer-information panes ask for their
+// print server's address (its nib window's name, which events show).
+const char kServerAddressDialog[] = "Two Way Communcations";
+
+// What a pane that asks for a print server lacks in this run, for a script
+// that failed there: the simulated servers (ZKI_TESSEL_SERVERS) when the
+// pane connected to a server or asked for its address, and the address
+// itself (the user's printer list in --home) when the pane asked for it and
+// the script did not answer. Empty when it lacks neither.
+std::string ServerHint(const std::vector<ZKIUserEvent>& events, UInt32 connects) {
+  bool askedAddress = false, answered = false;
+  for (const ZKIUserEvent& e : events)
+    if (e.kind == "dialog" && e.window == kServerAddressDialog) {
+      askedAddress = true;
+      answered = answered || e.answered;
+    }
+  std::string hint;
+  const char* why = nullptr;
+  if ((connects > 0 || askedAddress) && !TesselSimCheckServerList(&why))
+    hint = std::string("the pane asks for a print server, and none can answer: ") + (why ? why : "") +
+           " (ZKI_TESSEL_SERVERS names the list of simulated servers, such as samples/tovak-servers.plist)";
+  if (askedAddress && !answered)
+    hint += std::string(hint.empty() ? "" : "; ") +
+            "the pane asked for its server's address, which the user's printer list does not hold, and the "
+            "script did not answer (--home names a home whose list holds it, such as a copy of samples/home)";
+  return hint;
 }
 
 // Plays the print dialog for one bundle. False (with run.error set) when the
 // bundle could not be played at all.
-bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScript* uiScript, BundleRun& run,
-                const std::string& ppdPath, const PPDCheck& ppd, bool compiledPPD) {
+bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScript* uiScript,
+                const std::string& scriptPath, BundleRun& run, const std::string& ppdPath, const PPDCheck& ppd,
+                bool compiledPPD) {
   run.path = path;
   ZKIClearUserEventLog();
+  TesselSimResetCallCounts();
   ZKIClearFailedSaves();
   struct stat st;
   if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
@@ -533,7 +568,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
     size_t opened = ZKICommandLog().size();
     run.initialize = table->Initialize(context, &run.flags, 0, parent, session);
     run.Record("Initialize", run.initialize);
-    if (*run.initialize != noErr) run.refusal = RefusalReason(path, ppdPath, ppd, compiledPPD);
+    if (*run.initialize != noErr) run.refusal = RefusalReason(path, ppdPath, ppd, compiledPPD, *run.initialize);
     // The dialog makes room for the pane as Initialize left it: a pane that
     // grew its user pane to hold what it placed is shown whole.
     if (dialog && parent) {
@@ -545,7 +580,17 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
       if (width != content.right || height != content.bottom) SizeWindow(dialog, width, height, true);
     }
     run.Record("Open", table->Open(context));
-    if (uiScript != nullptr) {
+    if (uiScript != nullptr && *run.initialize != noErr) {
+      // A pane that refused the printer has nothing to act on: its first
+      // step fails at once, saying so, instead of waiting for what will
+      // never come.
+      for (const ZKIUIStep& s : uiScript->steps())
+        if (s.pane.empty() || NamesBundle(s.pane, path, run.identifier)) {
+          run.uiError = scriptPath + ":" + std::to_string(s.line) + ": the pane refused the printer (Initialize "
+                        "answered " + std::to_string(*run.initialize) + "), so its steps cannot play";
+          break;
+        }
+    } else if (uiScript != nullptr) {
       std::string error;
       ZKIUIScript script = *uiScript;
       // The dialog's syncs of the pane: from the print settings, as when
@@ -598,6 +643,10 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
   run.Record("Release", table->header.Release(&pde));
   (*instance)->Release(instance);
   run.events = ZKIUserEventLog();
+  if (!run.uiError.empty()) {
+    std::string hint = ServerHint(run.events, TesselSimCallCount("INIT_connect"));
+    if (!hint.empty()) run.uiError += "; " + hint;
+  }
   char saved[PATH_MAX];
   OSStatus saveStatus = noErr;
   for (UInt32 i = 0; ZKIGetFailedSave(i, saved, sizeof saved, &saveStatus); ++i)
@@ -666,9 +715,15 @@ void PrintListing(const ZKIUIListing& listing, std::ostream& out) {
     out << "    " << std::string(2 * (size_t)c.depth, ' ') << ControlName(c.id) << " " << FourCC(c.kind) << " title "
         << Literal(c.title);
     if (!c.text.empty()) out << " text " << Literal(c.text);
+    if (!c.items.empty()) {
+      out << " items [";
+      for (size_t i = 0; i < c.items.size(); ++i)
+        out << (i ? ", " : "") << Literal(c.items[i].text) << (c.items[i].enabled ? "" : " (disabled)");
+      out << "]";
+    }
     out << " value " << c.value << (c.visible ? " visible" : " hidden") << (c.enabled ? " enabled" : " disabled")
         << " bounds " << c.bounds.top << " " << c.bounds.left << " " << c.bounds.bottom << " " << c.bounds.right
-        << (c.outside ? " outside" : "") << "\n";
+        << (c.outside ? " outside" : "") << (c.cut ? " cut" : "") << "\n";
   }
 }
 
@@ -784,12 +839,15 @@ json ToJson(const BundleRun& run) {
   j["listings"] = json::array();
   for (const ZKIUIListing& listing : run.listings) {
     json controls = json::array();
-    for (const ZKIControlInfo& c : listing.controls)
+    for (const ZKIControlInfo& c : listing.controls) {
+      json items = json::array();
+      for (const ZKIMenuItemInfo& item : c.items) items.push_back({{"text", item.text}, {"enabled", item.enabled}});
       controls.push_back({{"signature", Signature(c.id.signature)},
                           {"id", c.id.id},
                           {"kind", FourCC(c.kind)},
                           {"title", c.title},
                           {"text", c.text},
+                          {"items", items},
                           {"value", c.value},
                           {"visible", c.visible},
                           {"enabled", c.enabled},
@@ -799,7 +857,9 @@ json ToJson(const BundleRun& run) {
                             {"left", c.bounds.left},
                             {"bottom", c.bounds.bottom},
                             {"right", c.bounds.right}}},
-                          {"outside", c.outside}});
+                          {"outside", c.outside},
+                          {"cut", c.cut}});
+    }
     j["listings"].push_back({{"line", listing.line}, {"window", listing.window}, {"controls", controls}});
   }
   j["events"] = json::array();
@@ -902,7 +962,8 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
   std::vector<BundleRun> runs;
   for (const std::string& bundle : o.bundles) {
     BundleRun run;
-    if (!PlayBundle(bundle, session.get(), o.ui.empty() ? nullptr : &script, run, ppdPath, ppd, o.compiledPPD)) {
+    if (!PlayBundle(bundle, session.get(), o.ui.empty() ? nullptr : &script, o.ui, run, ppdPath, ppd,
+                    o.compiledPPD)) {
       err << "pdehost run: " << bundle << ": " << run.error << "\n";
       status = 1;
     } else if (!run.uiError.empty()) {

@@ -258,6 +258,8 @@ ControlRef QBViewController::createMenu(PPDXControl* option, Rect const& rect, C
   else if (DefaultItem(popup))
     initial = count;
   SetControl32BitValue(popup, initial);
+  // A name longer than the title's area ends with an ellipsis.
+  if (CFStringRef name = option->CFStringUserName()) SetPopupTitleFitting(popup, name, kPopupTitleWidth);
   if (pane) EmbedControl(popup, pane);
   return popup;
 }

@@ -75,7 +75,8 @@ bool UI_QuilboControls::MergeNamedPopups(WindowRef window) {
     if (!popup) return false;
     if (ControlRef label = FindControlInWindow(window, kQuilboTitleSignature, slot.id)) {
       CFStringRef name = nullptr;
-      if (slot.item->getFeatureDisplayName(name) && name) ControlUtils::SetControlTitle(label, name);
+      // A name longer than its label ends with an ellipsis.
+      if (slot.item->getFeatureDisplayName(name) && name) SetControlTextFitting(label, name);
       if (name) CFRelease(name);
     }
     FillPopup(popup, slot.item);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CarbonCore/Gestalt.h"
+#include "CarbonCore/TextEncodingConverter.h"
 #include "ControlUtils.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "HIToolbox/Appearance.h"
@@ -525,10 +526,10 @@ void UI_Statra::DumpStatus(char const* message1, char const* message2) {
       if (message2[0] != '\0') {
         DisplayIcon(kStatraIconWarning);
         StatusWarningStyle(control);
-        if (control) ControlUtils::SetControlTitle(control, text2);
+        if (control) SetControlTextFitting(control, text2);
       } else {
         DisplayIcon(kStatraIconReady);
-        if (control) ControlUtils::SetControlTitle(control, text1);
+        if (control) SetControlTextFitting(control, text1);
       }
     } else {
       // Never the status of an earlier query or server: empty until the
@@ -537,7 +538,7 @@ void UI_Statra::DumpStatus(char const* message1, char const* message2) {
       if (control) {
         if (fRecords->finished) {
           CFStringRef noAnswer = PDEBundle::GetLocalizedCFString(CFSTR("No Answer"));
-          ControlUtils::SetControlTitle(control, noAnswer ? noAnswer : CFSTR(""));
+          SetControlTextFitting(control, noAnswer ? noAnswer : CFSTR(""));
           if (noAnswer) CFRelease(noAnswer);
         } else {
           ControlUtils::SetControlTitle(control, CFSTR(""));
@@ -709,7 +710,7 @@ void UI_Statra::AddTonerLabels(int i) {
   }
   if (name) {
     TonerLabelStyle(name);
-    ControlUtils::SetControlTitle(name, toner->name ? static_cast<CFStringRef>(toner->name) : CFSTR(""));
+    SetControlTextFitting(name, toner->name ? static_cast<CFStringRef>(toner->name) : CFSTR(""));
     ShowControl(name);
     Draw1Control(name);
   }
@@ -798,11 +799,14 @@ void UI_Statra::AddTrayLabels(int i) {
   MoveControl(nameLabel, nameBounds.left, static_cast<SInt16>(top));
   MoveControl(levelLabel, levelBounds.left, static_cast<SInt16>(top));
 
-  GetControlBounds(nameLabel, &nameBounds);
-  SInt16 width = static_cast<SInt16>(2 * (nameBounds.right - nameBounds.left));
-  TruncateThemeText(name, kThemeSmallSystemFont, kThemeStateActive, width, truncEnd, nullptr);
-  ControlUtils::SetControlTitle(nameLabel, name);
-  ControlUtils::SetControlTitle(levelLabel, levelText);
+  // Each text is shortened to its label, in the label's font, with an
+  // ellipsis, so that none is cut off in the middle of a character.
+  SetControlTextFitting(nameLabel, name);
+  CFStringRef level = CFStringCreateWithCString(nullptr, levelText, GetApplicationTextEncoding());
+  if (level) {
+    SetControlTextFitting(levelLabel, level);
+    CFRelease(level);
+  }
   ShowControl(nameLabel);
   ShowControl(levelLabel);
   Draw1Control(nameLabel);

@@ -230,6 +230,170 @@ void sizeTextControl(ControlRef control, WindowRef window, bool) {
   SetWidth(control, BoundsOf(control), TitleWidth(control, window) + kTextExtraWidth, true);
 }
 
+namespace {
+
+// Makes the control's font the port's text font for a measure (the port's
+// settings are put back when it goes).
+class ControlFontScope {
+ public:
+  explicit ControlFontScope(ControlRef control) : mPort(GetControlOwner(control)) {
+    SInt16 size = 13;
+    Style face = normal;
+    ZKIGetControlTextFont(control, &size, &face);
+    TextSize(size);
+    TextFace(face);
+  }
+
+ private:
+  PortTextScope mPort;
+};
+
+// The width and height the text takes, on one line, or broken at blanks
+// into lines no wider than wrapWidth when it is above 0.
+Point TextExtent(CFStringRef text, SInt16 wrapWidth) {
+  Point size = {0, 0};
+  size.h = wrapWidth > 0 ? wrapWidth : static_cast<SInt16>(0);
+  SInt16 baseline = 0;
+  if (GetThemeTextDimensions(text, kThemeCurrentPortFont, kThemeStateActive, wrapWidth > 0, &size, &baseline) !=
+      noErr)
+    return Point{0, 0};
+  return size;
+}
+
+bool IsBlank(UniChar c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The first count units of the text, less the blanks at their end, with an
+// ellipsis; a surrogate pair is never split.
+CFStringRef CreateShortened(CFStringRef text, CFIndex count) {
+  CFIndex length = CFStringGetLength(text);
+  if (count > 0 && count < length) {
+    UniChar last = CFStringGetCharacterAtIndex(text, count - 1);
+    UniChar next = CFStringGetCharacterAtIndex(text, count);
+    if (last >= 0xD800 && last <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) --count;
+  }
+  while (count > 0 && IsBlank(CFStringGetCharacterAtIndex(text, count - 1))) --count;
+  CFMutableStringRef out = CFStringCreateMutable(nullptr, 0);
+  CFStringRef head = CFStringCreateWithSubstring(nullptr, text, CFRangeMake(0, count));
+  CFStringAppend(out, head);
+  CFRelease(head);
+  const UniChar ellipsis = 0x2026;
+  CFStringAppendCharacters(out, &ellipsis, 1);
+  return out;
+}
+
+// The longest head of the text that, with an ellipsis, the test accepts;
+// the ellipsis alone when none does. A copy of the text when it passes
+// whole. The caller releases it.
+template <typename Fits>
+CFStringRef CreateFitting(CFStringRef text, Fits fits) {
+  if (fits(text)) return CFStringCreateCopy(nullptr, text);
+  for (CFIndex count = CFStringGetLength(text) - 1; count > 0; --count) {
+    CFStringRef shortened = CreateShortened(text, count);
+    if (fits(shortened)) return shortened;
+    CFRelease(shortened);
+  }
+  return CreateShortened(text, 0);
+}
+
+// The room the control gives a title on one line, or -1 when it shows its
+// text on lines of its own (static text) or has no text room of its own.
+SInt16 TitleRoom(ControlRef control) {
+  Rect bounds = BoundsOf(control);
+  SInt16 width = static_cast<SInt16>(bounds.right - bounds.left);
+  switch (KindOf(control)) {
+    case kControlKindPushButton:
+    case kControlKindBevelButton:
+    case kControlKindGroupBox:
+      return static_cast<SInt16>(width - 2 * kZKIButtonTextInset);
+    case kControlKindCheckBox:
+    case kControlKindRadioButton:
+      return static_cast<SInt16>(width - kZKICheckBoxTextLeft);
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+SInt16 ControlTextWidth(ControlRef control, CFStringRef text) {
+  if (control == nullptr || text == nullptr) return 0;
+  ControlFontScope font(control);
+  return TextExtent(text, 0).h;
+}
+
+CFStringRef CreateTextFittingWidth(ControlRef control, CFStringRef text, SInt16 width) {
+  if (control == nullptr || text == nullptr) return nullptr;
+  ControlFontScope font(control);
+  return CreateFitting(text, [&](CFStringRef t) { return TextExtent(t, 0).h <= width; });
+}
+
+OSStatus SetControlTextFitting(ControlRef control, CFStringRef text) {
+  if (control == nullptr || text == nullptr) return paramErr;
+  CFStringRef fitting = nullptr;
+  if (KindOf(control) == kControlKindStaticText) {
+    Rect bounds = BoundsOf(control);
+    SInt16 width = static_cast<SInt16>(bounds.right - bounds.left);
+    SInt16 height = static_cast<SInt16>(bounds.bottom - bounds.top);
+    ControlFontScope font(control);
+    fitting = CreateFitting(text, [&](CFStringRef t) {
+      if (CFStringGetLength(t) == 0) return true;
+      Point lines = TextExtent(t, width);
+      return lines.h <= width && lines.v <= height;
+    });
+  } else {
+    SInt16 room = TitleRoom(control);
+    fitting = room >= 0 ? CreateTextFittingWidth(control, text, room) : CFStringCreateCopy(nullptr, text);
+  }
+  if (fitting == nullptr) return paramErr;
+  OSStatus status = ControlUtils::SetControlTitle(control, fitting);
+  CFRelease(fitting);
+  return status;
+}
+
+OSStatus SetPopupTitleFitting(ControlRef popup, CFStringRef title, SInt16 titleArea) {
+  if (popup == nullptr || title == nullptr) return paramErr;
+  SInt16 room = titleArea;
+  if (titleArea <= 0) {
+    Rect bounds = BoundsOf(popup);
+    SInt16 width = static_cast<SInt16>(bounds.right - bounds.left);
+    SInt16 widest = 0;
+    MenuRef menu = GetControlPopupMenuHandle(popup);
+    UInt16 count = menu != nullptr ? CountMenuItems(menu) : 0;
+    for (UInt16 item = 1; item <= count; ++item) {
+      CFStringRef text = nullptr;
+      if (CopyMenuItemTextAsCFString(menu, item, &text) != noErr || text == nullptr) continue;
+      widest = std::max(widest, ControlTextWidth(popup, text));
+      CFRelease(text);
+    }
+    room = static_cast<SInt16>(width - kZKIPopupTitleGap - kZKIPopupValueInset - widest);
+    SInt16 least = std::min(ControlTextWidth(popup, title), static_cast<SInt16>(width / 3));
+    room = std::max(room, least);
+  }
+  CFStringRef fitting = CreateTextFittingWidth(popup, title, room);
+  if (fitting == nullptr) return paramErr;
+  OSStatus status = SetControlTitleWithCFString(popup, fitting);
+  CFRelease(fitting);
+  return status;
+}
+
+OSStatus SetControlTextFitting(ControlRef control, char const* text) {
+  if (control == nullptr || text == nullptr) return paramErr;
+  CFStringRef string = CFStringCreateWithCString(nullptr, text, GetApplicationTextEncoding());
+  if (string == nullptr) return paramErr;
+  OSStatus status = SetControlTextFitting(control, string);
+  CFRelease(string);
+  return status;
+}
+
+OSStatus SetPopupTitleFitting(ControlRef popup, char const* title, SInt16 titleArea) {
+  if (popup == nullptr || title == nullptr) return paramErr;
+  CFStringRef string = CFStringCreateWithCString(nullptr, title, GetApplicationTextEncoding());
+  if (string == nullptr) return paramErr;
+  OSStatus status = SetPopupTitleFitting(popup, string, titleArea);
+  CFRelease(string);
+  return status;
+}
+
 ControlRef FindControlInside(ControlRef container, OSType signature, SInt32 id) {
   if (!container) return nullptr;
   ControlID found = {0, 0};

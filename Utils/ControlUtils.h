@@ -68,6 +68,37 @@ void sizePushButton(ControlRef control, WindowRef window, bool growRight);
 void sizeCheckBox(ControlRef control, WindowRef window, bool growRight);
 void sizeTextControl(ControlRef control, WindowRef window, bool growRight);
 
+// Fitting texts to controls: measured as the toolbox draws them, in the
+// control's own font, in the room each kind of control gives its text
+// (HIToolbox/Controls.h, "Text of controls"); a text too long is shortened
+// at its end with an ellipsis (…) between whole characters, so that no
+// text is cut off in the middle of a character.
+//
+// The width of the text in the control's font (0 for a null text or
+// control).
+SInt16 ControlTextWidth(ControlRef control, CFStringRef text);
+// The text shortened so that it is no wider than width pixels in the
+// control's font: a new string the caller releases (a copy of the text
+// when it fits); null for a null text or control.
+CFStringRef CreateTextFittingWidth(ControlRef control, CFStringRef text, SInt16 width);
+// Gives the control the text, shortened to fit where the control shows it:
+// a static text (its text) on the lines its height holds, a push button,
+// bevel button, check box, radio button or group box (its title) on its
+// one line; other kinds take the text whole (ControlUtils::SetControlTitle).
+// -50 for a null control or text, else the result of setting it.
+OSStatus SetControlTextFitting(ControlRef control, CFStringRef text);
+// The same from a C string in the application text encoding.
+OSStatus SetControlTextFitting(ControlRef control, char const* text);
+// Gives a popup the title, shortened first: so that the widest item of its
+// menu shows whole after it. When even no title would let the item show
+// whole, the title keeps a third of the popup's width (all of it when it is
+// shorter) and the item is shortened where it is drawn. A popup made with a
+// title area of fixed width (titleArea pixels) has its title shortened to
+// that area. -50 for a null popup or title, else the result of setting it.
+OSStatus SetPopupTitleFitting(ControlRef popup, CFStringRef title, SInt16 titleArea = 0);
+// The same from a C string in the application text encoding.
+OSStatus SetPopupTitleFitting(ControlRef popup, char const* title, SInt16 titleArea = 0);
+
 // Reads the control's font style record, sets each of the values that is
 // not negative with its flag (font 0x1, size 0x4, face 0x2, justification
 // 0x40) and stores the record. With replaceFlags the flags of the values

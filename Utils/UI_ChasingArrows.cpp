@@ -1,5 +1,6 @@
 #include "UI_ChasingArrows.h"
 
+#include "ControlUtils.h"
 #include "CoreFoundation/CFString.h"
 #include "HIToolbox/Controls.h"
 
@@ -24,11 +25,11 @@ UI_ChasingArrows::UI_ChasingArrows(WindowRef window, Rect bounds, bool visible,
     ControlFontStyleRec style = {};
     style.flags = kControlUseSizeMask;
     style.size = kCaptionFontSize;
-    if (CreateStaticTextControl(window, &captionRect, caption != nullptr ? caption : CFSTR(""),
-                                &style, &mCaptionControl) != noErr) {
+    if (CreateStaticTextControl(window, &captionRect, CFSTR(""), &style, &mCaptionControl) != noErr) {
       mCaptionControl = nullptr;
       return;
     }
+    SetControlTextFitting(mCaptionControl, caption != nullptr ? caption : CFSTR(""));
   }
   if (CreateChasingArrowsControl(window, &arrowsRect, &mArrows) != noErr) mArrows = nullptr;
   if (parent != nullptr) {
@@ -59,8 +60,7 @@ void UI_ChasingArrows::setCaption(CFStringRef caption, bool redraw) {
   if (mCaption != nullptr) CFRelease(mCaption);
   mCaption = caption;
   if (mCaptionControl == nullptr) return;
-  CFStringRef text = caption != nullptr ? caption : CFSTR("");
-  SetControlData(mCaptionControl, kControlEntireControl, kControlStaticTextCFStringTag,
-                 sizeof(text), &text);
+  // A caption longer than its place ends with an ellipsis.
+  SetControlTextFitting(mCaptionControl, caption != nullptr ? caption : CFSTR(""));
   if (redraw) Draw1Control(mCaptionControl);
 }

@@ -47,6 +47,22 @@ SInt16 effectiveSize(SInt16 size);
 SInt16 charAdvance(SInt16 size, Style face);
 SInt32 textWidthUnits(size_t units, SInt16 size, Style face);
 void fontInfo(SInt16 size, Style face, FontInfo* info);
+// The height of one line of text (ascent + descent + leading).
+SInt16 lineHeight(SInt16 size, Style face);
+// The width of a UTF-16 text (each unit one advance).
+SInt32 textWidth(const std::u16string& text, SInt16 size, Style face);
+// The text broken at blanks (and at line ends) into lines no wider than the
+// limit; a word wider than the limit stands on a line of its own.
+std::vector<std::u16string> wrapLines(const std::u16string& text, SInt32 limit, SInt16 size, Style face);
+// The text cut at its end to fit the width, with an ellipsis (U+2026) after
+// what is kept; a surrogate pair is kept or dropped whole. The text itself
+// when it fits. truncated (may be null) says whether it was cut.
+std::u16string truncateEnd(const std::u16string& text, SInt32 limit, SInt16 size, Style face,
+                           bool* truncated = nullptr);
+// The same with the ellipsis in the middle: the first half and the last
+// half of what is kept.
+std::u16string truncateMiddle(const std::u16string& text, SInt32 limit, SInt16 size, Style face,
+                              bool* truncated = nullptr);
 
 // Text in the system encoding <-> UTF-8.
 std::string systemBytesToUTF8(const void* bytes, size_t length);

@@ -124,6 +124,81 @@ void fontInfo(SInt16 size, Style face, FontInfo* info) {
   info->widMax = charAdvance(size, face);
 }
 
+SInt16 lineHeight(SInt16 size, Style face) {
+  FontInfo fi;
+  fontInfo(size, face, &fi);
+  return (SInt16)(fi.ascent + fi.descent + fi.leading);
+}
+SInt32 textWidth(const std::u16string& text, SInt16 size, Style face) {
+  return textWidthUnits(text.size(), size, face);
+}
+
+std::vector<std::u16string> wrapLines(const std::u16string& text, SInt32 limit, SInt16 size, Style face) {
+  std::vector<std::u16string> lines;
+  std::u16string line;
+  size_t i = 0;
+  while (i <= text.size()) {
+    size_t j = text.find_first_of(u" \n", i);
+    if (j == std::u16string::npos) j = text.size();
+    std::u16string word = text.substr(i, j - i);
+    std::u16string candidate = line.empty() ? word : line + u" " + word;
+    if (!line.empty() && textWidth(candidate, size, face) > limit) {
+      lines.push_back(line);
+      line = word;
+    } else {
+      line = candidate;
+    }
+    if (j < text.size() && text[j] == u'\n') {
+      lines.push_back(line);
+      line.clear();
+    }
+    i = j + 1;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+namespace {
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+// The number of units of the text's head that may be kept: at most n, and
+// never the first half of a surrogate pair without its second.
+size_t wholeHead(const std::u16string& t, size_t n) {
+  if (n > 0 && n < t.size() && isHighSurrogate(t[n - 1]) && isLowSurrogate(t[n])) --n;
+  return n;
+}
+// The same for the text's tail of n units.
+size_t wholeTail(const std::u16string& t, size_t n) {
+  size_t at = t.size() - n;
+  if (n > 0 && at > 0 && isLowSurrogate(t[at]) && isHighSurrogate(t[at - 1])) --n;
+  return n;
+}
+// How many units besides the ellipsis fit the limit (the ellipsis is one
+// unit).
+size_t unitsBesideEllipsis(SInt32 limit, SInt16 size, Style face) {
+  SInt32 units = limit > 0 ? limit / charAdvance(size, face) : 0;
+  return units > 1 ? (size_t)(units - 1) : 0;
+}
+}  // namespace
+
+std::u16string truncateEnd(const std::u16string& text, SInt32 limit, SInt16 size, Style face, bool* truncated) {
+  if (truncated) *truncated = false;
+  if (textWidth(text, size, face) <= limit) return text;
+  if (truncated) *truncated = true;
+  size_t keep = wholeHead(text, std::min(unitsBesideEllipsis(limit, size, face), text.size()));
+  return text.substr(0, keep) + u"\u2026";
+}
+std::u16string truncateMiddle(const std::u16string& text, SInt32 limit, SInt16 size, Style face,
+                              bool* truncated) {
+  if (truncated) *truncated = false;
+  if (textWidth(text, size, face) <= limit) return text;
+  if (truncated) *truncated = true;
+  size_t keep = std::min(unitsBesideEllipsis(limit, size, face), text.size());
+  size_t head = wholeHead(text, (keep + 1) / 2);
+  size_t tail = wholeTail(text, keep / 2);
+  return text.substr(0, head) + u"\u2026" + text.substr(text.size() - tail);
+}
+
 std::string systemBytesToUTF8(const void* bytes, size_t length) {
   if (!bytes || length == 0) return std::string();
   CFStringRef s = CFStringCreateWithBytes(nullptr, (const UInt8*)bytes, (CFIndex)length,

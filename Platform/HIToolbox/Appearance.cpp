@@ -33,33 +33,6 @@ void themeFont(ThemeFontID id, SInt16* size, Style* face) {
   }
 }
 
-// Breaks the text at blanks into lines no wider than the limit (a word
-// longer than the limit stands alone).
-std::vector<std::u16string> wrap(const std::u16string& text, SInt32 limit, SInt16 size, Style face) {
-  std::vector<std::u16string> lines;
-  std::u16string line;
-  size_t i = 0;
-  while (i <= text.size()) {
-    size_t j = text.find_first_of(u" \n", i);
-    if (j == std::u16string::npos) j = text.size();
-    std::u16string word = text.substr(i, j - i);
-    std::u16string candidate = line.empty() ? word : line + u" " + word;
-    if (!line.empty() && zkigfx::textWidthUnits(candidate.size(), size, face) > limit) {
-      lines.push_back(line);
-      line = word;
-    } else {
-      line = candidate;
-    }
-    if (j < text.size() && text[j] == u'\n') {
-      lines.push_back(line);
-      line.clear();
-    }
-    i = j + 1;
-  }
-  lines.push_back(line);
-  return lines;
-}
-
 RGBColor brushColor(ThemeBrush brush) {
   switch (brush) {
     case kThemeBrushBlack: return RGBColor{0, 0, 0};
@@ -80,10 +53,10 @@ OSStatus GetThemeTextDimensions(CFStringRef text, ThemeFontID fontID, ThemeDrawS
   themeFont(fontID, &size, &face);
   FontInfo fi;
   zkigfx::fontInfo(size, face, &fi);
-  SInt16 lineHeight = (SInt16)(fi.ascent + fi.descent + fi.leading);
+  SInt16 lineHeight = zkigfx::lineHeight(size, face);
   std::u16string t = u16(text);
   if (wrapToWidth && ioBounds->h > 0) {
-    std::vector<std::u16string> lines = wrap(t, ioBounds->h, size, face);
+    std::vector<std::u16string> lines = zkigfx::wrapLines(t, ioBounds->h, size, face);
     SInt32 widest = 0;
     for (auto& l : lines) widest = std::max(widest, zkigfx::textWidthUnits(l.size(), size, face));
     ioBounds->h = (SInt16)std::min<SInt32>(widest, 32767);
@@ -118,16 +91,10 @@ OSStatus TruncateThemeText(CFMutableStringRef text, ThemeFontID fontID, ThemeDra
   Style face;
   themeFont(fontID, &size, &face);
   std::u16string t = u16(text);
-  if (zkigfx::textWidthUnits(t.size(), size, face) <= pixelWidthLimit) return noErr;
-  size_t keep = t.size();
-  while (keep > 0 && zkigfx::textWidthUnits(keep + 1, size, face) > pixelWidthLimit) --keep;
-  std::u16string out;
-  if (truncWhere == truncMiddle) {
-    size_t head = (keep + 1) / 2, tail = keep / 2;
-    out = t.substr(0, head) + u"\u2026" + t.substr(t.size() - tail);
-  } else {
-    out = t.substr(0, keep) + u"\u2026";
-  }
+  bool cut = false;
+  std::u16string out = truncWhere == truncMiddle ? zkigfx::truncateMiddle(t, pixelWidthLimit, size, face, &cut)
+                                                 : zkigfx::truncateEnd(t, pixelWidthLimit, size, face, &cut);
+  if (!cut) return noErr;
   CFStringRef s = cfstr(out);
   CFStringReplaceAll(text, s);
   CFRelease(s);

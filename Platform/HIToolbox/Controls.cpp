@@ -187,6 +187,7 @@ void drawControl(ControlRef c) {
     op.rect = c->bounds;
     op.controlID = c->id;
     op.mode = c->value;
+    controlTextFont(c, &op.size, &op.face);
     if (isText(c)) {
       op.text = c->password ? std::string(c->text.size(), '*') : textOf(c);
     } else {
@@ -209,9 +210,75 @@ void drawControl(ControlRef c) {
   if (zkigfx::isPort(port)) port->drawingControl = savedDrawing;
 }
 
+void controlTextFont(ControlRef c, SInt16* size, Style* face) {
+  SInt16 sz = 13;
+  Style fc = normal;
+  const ControlFontStyleRec& f = c->font;
+  bool meta = false;
+  if (f.flags & kControlUseFontMask) {
+    meta = true;
+    switch (f.font) {
+      case kControlFontBigSystemFont: sz = 13; break;
+      case kControlFontSmallSystemFont: sz = 11; break;
+      case kControlFontSmallBoldSystemFont: sz = 11; fc = bold; break;
+      case kControlFontViewSystemFont: sz = 12; break;
+      default: meta = false;  // a font number: the metrics do not depend on it
+    }
+  }
+  bool takesStyle = !meta || (f.flags & kControlAddToMetaFontMask);
+  if (f.flags & kControlUseSizeMask) {
+    if (f.flags & kControlAddFontSizeMask) sz = (SInt16)(sz + f.size);
+    else if (takesStyle) sz = f.size;
+  }
+  if ((f.flags & kControlUseFaceMask) && takesStyle) fc = (Style)f.style;
+  *size = zkigfx::effectiveSize(sz);
+  *face = fc;
+}
+
+bool controlTextCut(ControlRef c) {
+  SInt16 size;
+  Style face;
+  controlTextFont(c, &size, &face);
+  SInt32 width = c->bounds.right - c->bounds.left;
+  SInt32 height = c->bounds.bottom - c->bounds.top;
+  SInt16 line = zkigfx::lineHeight(size, face);
+  auto fitsLine = [&](const std::u16string& text, SInt32 room) {
+    return text.empty() || (zkigfx::textWidth(text, size, face) <= room && line <= height);
+  };
+  switch (c->kind) {
+    case kControlKindPushButton:
+    case kControlKindBevelButton:
+    case kControlKindGroupBox:
+      return !fitsLine(c->title, width - 2 * kZKIButtonTextInset);
+    case kControlKindCheckBox:
+    case kControlKindRadioButton:
+      return !fitsLine(c->title, width - kZKICheckBoxTextLeft);
+    case kControlKindStaticText: {
+      if (c->text.empty()) return false;
+      std::vector<std::u16string> lines = zkigfx::wrapLines(c->text, width, size, face);
+      for (const std::u16string& l : lines)
+        if (zkigfx::textWidth(l, size, face) > width) return true;
+      return (SInt32)lines.size() * line > height;
+    }
+    case kControlKindPopupButton: {
+      std::u16string item = c->menu ? menuItemText(c->menu, (MenuItemIndex)c->value) : std::u16string();
+      bool titled = !c->title.empty() || c->popupTitleWidth > 0;
+      SInt32 titleWidth = zkigfx::textWidth(c->title, size, face);
+      SInt32 area = c->popupTitleWidth > 0 ? c->popupTitleWidth : titleWidth;
+      if (titleWidth > area) return true;
+      SInt32 room = width - (titled ? area + kZKIPopupTitleGap : 0) - kZKIPopupValueInset;
+      SInt32 least = std::min(zkigfx::textWidth(item, size, face), zkigfx::textWidthUnits(2, size, face));
+      return room < least || (titled && line > height);
+    }
+    default:
+      return false;
+  }
+}
+
 void setEditText(ControlRef c, const std::u16string& text) {
+  if (c->text != text) ++c->textChanges;
   c->text = text;
-  c->selStart = c->selEnd = (SInt16)std::min<size_t>(text.size(), 32767);
+  c->selStart = c->selEnd = text.size();
 }
 
 namespace {
@@ -229,12 +296,13 @@ void insertText(ControlRef c, const std::u16string& text) {
   if (c->locked) return;
   ++gInsertions;
   size_t n = c->text.size();
-  size_t a = std::min<size_t>((size_t)std::max<SInt16>(c->selStart, 0), n);
-  size_t b = std::min<size_t>((size_t)std::max<SInt16>(c->selEnd, 0), n);
+  size_t a = std::min(c->selStart, n);
+  size_t b = std::min(c->selEnd, n);
   if (b < a) std::swap(a, b);
-  c->text = c->text.substr(0, a) + text + c->text.substr(b);
-  size_t caret = std::min<size_t>(a + text.size(), 32767);
-  c->selStart = c->selEnd = (SInt16)caret;
+  // In place: a key typed at the end of a long text costs no copy of it.
+  if (b > a || !text.empty()) ++c->textChanges;
+  c->text.replace(a, b - a, text);
+  c->selStart = c->selEnd = a + text.size();
 }
 
 }  // namespace zkiui
@@ -319,11 +387,12 @@ OSStatus CreateRadioGroupControl(WindowRef window, const Rect* bounds, ControlRe
   return finish(c, outControl);
 }
 OSStatus CreatePopupButtonControl(WindowRef window, const Rect* bounds, CFStringRef title,
-                                  SInt16 menuID, Boolean, SInt16, SInt16, Style,
+                                  SInt16 menuID, Boolean, SInt16 titleWidth, SInt16, Style,
                                   ControlRef* outControl) {
   ControlRef c = newControl(window, bounds, kControlKindPopupButton);
   if (c) {
     c->title = u16(title);
+    c->popupTitleWidth = titleWidth > 0 ? titleWidth : 0;
     c->menuID = menuID;
     MenuRef m = GetMenuHandle(menuID);
     if (m) {
@@ -604,9 +673,10 @@ OSStatus GetBestControlRect(ControlRef control, Rect* outRect, SInt16* outBaseli
   if (!controlOf(control)) return errInvalidControl;
   if (!outRect) return paramErr;
   Rect r = control->bounds;
-  SInt16 size = (control->font.flags & kControlUseSizeMask) ? control->font.size : 13;
-  SInt32 tw = zkigfx::textWidthUnits(
-      (isText(control) ? control->text : control->title).size(), size, 0);
+  SInt16 size;
+  Style face;
+  controlTextFont(control, &size, &face);
+  SInt32 tw = zkigfx::textWidth(isText(control) ? control->text : control->title, size, face);
   SInt32 w = r.right - r.left, h = 20;
   switch (control->kind) {
     case kControlKindPushButton: w = tw + 28; break;
@@ -741,6 +811,15 @@ OSStatus SetControlFontStyle(ControlRef control, const ControlFontStyleRec* styl
   control->font = *style;
   return noErr;
 }
+OSStatus ZKIGetControlTextFont(ControlRef control, SInt16* outSize, Style* outFace) {
+  if (!controlOf(control)) return errInvalidControl;
+  SInt16 size;
+  Style face;
+  controlTextFont(control, &size, &face);
+  if (outSize) *outSize = size;
+  if (outFace) *outFace = face;
+  return noErr;
+}
 
 // ---------------------------------------------------------------------------
 // Data tags
@@ -789,8 +868,10 @@ OSStatus SetControlData(ControlRef control, ControlPartCode, ResType tag, Size s
       ControlEditTextSelectionRec sel;
       OSStatus r = getFixed(&sel, size, data);
       if (r) return r;
-      SInt16 n = (SInt16)std::min<size_t>(c->text.size(), 32767);
-      auto fit = [n](SInt16 v) { return (SInt16)(v < 0 || v > n ? n : v); };
+      // Beyond the text, or at the record's largest value (0 to 32767 is
+      // the whole text), the selection ends at the text's end.
+      size_t n = c->text.size();
+      auto fit = [n](SInt16 v) { return v < 0 || v == 32767 || (size_t)v > n ? n : (size_t)v; };
       c->selStart = fit(sel.selStart);
       c->selEnd = fit(sel.selEnd);
       if (c->selEnd < c->selStart) std::swap(c->selStart, c->selEnd);
@@ -877,7 +958,8 @@ OSStatus GetControlData(ControlRef control, ControlPartCode, ResType tag, Size b
     }
     case kControlEditTextSelectionTag: {
       if (!isEdit(c)) return errDataNotSupported;
-      ControlEditTextSelectionRec sel{c->selStart, c->selEnd};
+      ControlEditTextSelectionRec sel{(SInt16)std::min<size_t>(c->selStart, 32767),
+                                      (SInt16)std::min<size_t>(c->selEnd, 32767)};
       return putFixed(sel, bufferSize, buffer, actualSize);
     }
     case ZKI_FOURCC('f', 'l', 't', 'r'): return putFixed(c->keyFilter, bufferSize, buffer, actualSize);
@@ -955,7 +1037,7 @@ OSStatus SetKeyboardFocus(WindowRef window, ControlRef control, ControlFocusPart
   window->focus = control;
   if (isEdit(control)) {
     control->selStart = 0;
-    control->selEnd = (SInt16)std::min<size_t>(control->text.size(), 32767);
+    control->selEnd = control->text.size();
   }
   ControlPartCode p = part < 0 ? (isEdit(control) ? kControlEditTextPart : 1) : part;
   sendControlEvent(control, kEventControlSetFocusPart, p, 0);
@@ -1216,20 +1298,20 @@ OSStatus standardText(ControlRef c, EventRef event) {
         break;
       case kDeleteCharCode:
         if (c->locked) break;
-        if (c->selStart == c->selEnd && (size_t)c->selEnd < len) c->selEnd++;
+        if (c->selStart == c->selEnd && c->selEnd < len) c->selEnd++;
         insertText(c, u"");
         break;
       case kLeftArrowCharCode:
-        c->selStart = c->selEnd = (SInt16)(c->selStart == c->selEnd && c->selStart > 0 ? c->selStart - 1 : c->selStart);
+        c->selStart = c->selEnd = c->selStart == c->selEnd && c->selStart > 0 ? c->selStart - 1 : c->selStart;
         break;
       case kRightArrowCharCode:
-        c->selStart = c->selEnd = (SInt16)(c->selStart == c->selEnd && (size_t)c->selEnd < len ? c->selEnd + 1 : c->selEnd);
+        c->selStart = c->selEnd = c->selStart == c->selEnd && c->selEnd < len ? c->selEnd + 1 : c->selEnd;
         break;
       case kUpArrowCharCode:
         c->selStart = c->selEnd = 0;
         break;
       case kDownArrowCharCode:
-        c->selStart = c->selEnd = (SInt16)std::min<size_t>(len, 32767);
+        c->selStart = c->selEnd = len;
         break;
       default:
         if (ch < 32 && ch != kLineFeedCharCode) break;

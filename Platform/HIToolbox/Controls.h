@@ -245,7 +245,9 @@ ZKI_EXPORT OSStatus CreateRadioButtonControl(WindowRef window, const Rect* bound
 ZKI_EXPORT OSStatus CreateRadioGroupControl(WindowRef window, const Rect* bounds,
                                             ControlRef* outControl);
 // menuID: a menu inserted with InsertMenu, or -12345 for a new empty menu.
-// Every popup has a menu of its own (retained by the control).
+// Every popup has a menu of its own (retained by the control). titleWidth
+// above 0 gives the title an area of that width; 0 or less, the title's own
+// width (see "Text of controls" below).
 ZKI_EXPORT OSStatus CreatePopupButtonControl(WindowRef window, const Rect* bounds,
                                              CFStringRef title, SInt16 menuID,
                                              Boolean variableWidth, SInt16 titleWidth,
@@ -310,7 +312,8 @@ ZKI_EXPORT Rect* GetControlBounds(ControlRef control, Rect* bounds);
 ZKI_EXPORT void SetControlBounds(ControlRef control, const Rect* bounds);
 ZKI_EXPORT void MoveControl(ControlRef control, SInt16 h, SInt16 v);
 ZKI_EXPORT void SizeControl(ControlRef control, SInt16 w, SInt16 h);
-// The control's bounds sized to its title (fixed metrics, system font):
+// The control's bounds sized to its title (fixed metrics, in the control's
+// font: "Text of controls" below):
 // push buttons title + 28 wide, check boxes and radio buttons title + 20,
 // static text its text's width; 20 high (static text 16). outBaseline may be
 // null.
@@ -365,6 +368,42 @@ ZKI_EXPORT OSStatus GetControlData(ControlRef control, ControlPartCode part, Res
                                    Size bufferSize, void* buffer, Size* actualSize);
 ZKI_EXPORT OSStatus GetControlDataSize(ControlRef control, ControlPartCode part, ResType tagName,
                                        Size* maxSize);
+
+// Text of controls. A control draws its text in its font: the system font
+// (13) unless its font style record says otherwise. A meta font sets size
+// and face (big system 13, small system 11, small bold system 11 bold, view
+// system 12); a size (kControlUseSizeMask) or a face (kControlUseFaceMask)
+// replaces the font's, but not a meta font's unless kControlAddToMetaFontMask
+// is set; with kControlAddFontSizeMask the size is added to the font's. The
+// text is measured with the fixed metrics of Graphics/QuickDraw.h, and drawn
+// in a room of the control (window coordinates):
+// - push and bevel buttons: the title on one line, within
+//   kZKIButtonTextInset pixels of each side;
+// - check boxes and radio buttons: the title after the box, in the width
+//   less kZKICheckBoxTextLeft;
+// - group boxes: the title within kZKIButtonTextInset pixels of each side;
+// - static text: the text broken at blanks into lines of the control's
+//   width (Appearance's wrapping), as many lines as its height holds;
+// - popup buttons: the title in its area (the title width given when the
+//   popup was made, else the title's own width), kZKIPopupTitleGap pixels,
+//   then the chosen item in the rest, less kZKIPopupValueInset (its left
+//   margin and the arrows); an item wider than its room is shortened at its
+//   end with an ellipsis, as the menu would;
+// - edit text scrolls its text; data browsers draw their cells' texts
+//   themselves (not measured here); other kinds draw no text.
+// A text wider than its room, or (static text) taller, is cut off where the
+// room ends, in the middle of a character. A popup's title is cut when it
+// is wider than a title area of fixed width, or when it leaves the chosen
+// item less room than its first character and an ellipsis (or, shorter,
+// the item whole). ZKIListControls marks such a control `cut`.
+enum {
+  kZKIButtonTextInset = 8,
+  kZKICheckBoxTextLeft = 20,
+  kZKIPopupTitleGap = 6,
+  kZKIPopupValueInset = 28
+};
+// The size and face the control draws its text in (see above).
+ZKI_EXPORT OSStatus ZKIGetControlTextFont(ControlRef control, SInt16* outSize, Style* outFace);
 
 // Action procedures (called while a click is tracked).
 ZKI_EXPORT void SetControlAction(ControlRef control, ControlActionUPP action);

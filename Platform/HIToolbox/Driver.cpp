@@ -53,22 +53,40 @@ bool within(const Rect& inner, const Rect& outer) {
 
 // What a person reads in a placard, which has no text of its own: the last
 // text box drawn within its bounds, unless it was erased since (an erase over
-// it, or the placard drawn again).
-std::string placardText(ControlRef c) {
-  if (!liveWindow(c->window)) return std::string();
-  std::string shown;
-  Rect shownRect = {0, 0, 0, 0};
+// it, or the placard drawn again); with the box and the text's size and face.
+struct ShownText {
+  std::string text;
+  Rect rect = {0, 0, 0, 0};
+  SInt16 size = 0;
+  Style face = 0;
+};
+ShownText placardShown(ControlRef c) {
+  ShownText shown;
+  if (!liveWindow(c->window)) return shown;
   for (const ZKIDrawOp& op : ZKIGetDrawOps(GetWindowPort(c->window))) {
     if ((op.kind == ZKI_FOURCC('t', 'e', 'b', 'x') || op.kind == ZKI_FOURCC('t', 'h', 't', 'x')) &&
         within(op.rect, c->bounds)) {
-      shown = op.text;
-      shownRect = op.rect;
-    } else if ((op.kind == ZKI_FOURCC('e', 'r', 'a', 's') && within(shownRect, op.rect)) ||
+      shown = ShownText{op.text, op.rect, op.size, op.face};
+    } else if ((op.kind == ZKI_FOURCC('e', 'r', 'a', 's') && within(shown.rect, op.rect)) ||
                (op.kind == ZKI_FOURCC('c', 't', 'r', 'l') && op.control == c)) {
-      shown.clear();
+      shown.text.clear();
     }
   }
   return shown;
+}
+std::string placardText(ControlRef c) { return placardShown(c).text; }
+
+// Whether the placard's text, broken at blanks into lines of its box, is
+// wider or taller than the box (the box's text is cut off there).
+bool placardTextCut(ControlRef c) {
+  ShownText shown = placardShown(c);
+  if (shown.text.empty()) return false;
+  SInt16 size = zkigfx::effectiveSize(shown.size);
+  SInt32 width = shown.rect.right - shown.rect.left;
+  std::vector<std::u16string> lines = zkigfx::wrapLines(u16FromUTF8(shown.text), width, size, shown.face);
+  for (const std::u16string& line : lines)
+    if (zkigfx::textWidth(line, size, shown.face) > width) return true;
+  return (SInt32)lines.size() * zkigfx::lineHeight(size, shown.face) > shown.rect.bottom - shown.rect.top;
 }
 
 // The controls embedded in c, each with the room it is shown in: the
@@ -80,9 +98,15 @@ void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKICont
     i.id = k->id;
     i.kind = k->kind;
     i.title = utf8(k->title);
-    if (k->kind == kControlKindPopupButton)
+    if (k->kind == kControlKindPopupButton) {
       i.text = utf8(menuItemText(k->menu, (MenuItemIndex)k->value));
-    else if (!k->password)
+      // What a script may choose, by number or by text.
+      UInt32 count = k->menu ? CountMenuItems(k->menu) : 0;
+      for (UInt32 n = 1; n <= count; ++n) {
+        MenuItemIndex item = (MenuItemIndex)n;
+        i.items.push_back({utf8(menuItemText(k->menu, item)), (bool)IsMenuItemEnabled(k->menu, item)});
+      }
+    } else if (!k->password)
       i.text = utf8(k->text);
     if (k->kind == kControlKindPlacard && i.text.empty()) i.text = placardText(k);
     i.value = k->value;
@@ -90,7 +114,9 @@ void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKICont
     i.enabled = enabledInTree(k);
     i.depth = depth;
     i.bounds = k->bounds;
-    i.outside = !within(k->bounds, room);
+    // Only what a person could see is seen cut off by the pane or window.
+    i.outside = i.visible && !within(k->bounds, room);
+    i.cut = k->kind == kControlKindPlacard && k->text.empty() ? placardTextCut(k) : controlTextCut(k);
     out->push_back(i);
     Rect inner = room;
     if (depth == 0) SectRect(&room, &k->bounds, &inner);
@@ -183,17 +209,28 @@ std::string ZKIControlText(ControlRef control) {
 std::string ZKIControlTitle(ControlRef control) {
   return liveControl(control) ? utf8(control->title) : std::string();
 }
-bool ZKIIsControlClickable(ControlRef c) {
-  if (!liveControl(c) || !visibleInTree(c) || !enabledInTree(c) || !activeInTree(c)) return false;
-  if (c->hilite == kControlDisabledPart || c->hilite == kControlInactivePart) return false;
+bool ZKIIsControlClickable(ControlRef c) { return ZKIWhyNotClickable(c).empty(); }
+std::string ZKIWhyNotClickable(ControlRef c) {
+  if (!liveControl(c)) return "it is gone";
+  // The control itself, or one it is embedded in.
+  auto state = [c](bool OpaqueControlRef::*flag, const char* word) {
+    std::string why = std::string("it is ") + word;
+    if (c->*flag) why += " (inside a " + std::string(word) + " control)";
+    return why;
+  };
+  if (!visibleInTree(c)) return state(&OpaqueControlRef::visible, "hidden");
+  if (!enabledInTree(c)) return state(&OpaqueControlRef::enabled, "disabled");
+  if (!activeInTree(c)) return state(&OpaqueControlRef::active, "inactive");
+  if (c->hilite == kControlDisabledPart) return "it is disabled";
+  if (c->hilite == kControlInactivePart) return "it is inactive";
   WindowRef w = c->window;
-  if (!liveWindow(w) || !w->visible) return false;
+  if (!liveWindow(w) || !w->visible) return "its window is hidden";
   // Behind a modal window or a sheet nothing can be clicked.
   WindowRef modal = topModalWindow();
-  if (modal && liveWindow(modal) && modal != w) return false;
+  if (modal && liveWindow(modal) && modal != w) return "it is behind the modal window " + ZKIWindowName(modal);
   for (WindowRef other : windowsFrontToBack())
-    if (other->visible && other->sheetParent == w) return false;
-  return true;
+    if (other->visible && other->sheetParent == w) return "it is behind the sheet " + ZKIWindowName(other);
+  return std::string();
 }
 
 OSStatus ZKIClick(ControlRef control, const ZKIClickOptions& options) {
@@ -297,12 +334,15 @@ OSStatus ZKIKey(ControlRef control, UniChar character, EventModifiers modifiers)
   // refused key; command keys are shortcuts, not typing.
   bool edit = control->kind == kControlKindEditText || control->kind == kControlKindEditUnicodeText;
   bool printable = character >= 0x20 && character != 0x7F && !(modifiers & cmdKey);
-  std::u16string before = control->text;
+  // Told by counters rather than by a copy of the text, so that typing a
+  // long text costs no copy of it per key.
+  UInt64 changes = control->textChanges;
   UInt64 insertions = textInsertions();
   dispatch(e, &control->target);
   ReleaseEvent(e);
   ReleaseEvent(raw);
-  if (edit && printable && liveControl(control) && control->text == before && textInsertions() == insertions) {
+  if (edit && printable && liveControl(control) && control->textChanges == changes &&
+      textInsertions() == insertions) {
     ZKIUserEvent refused;
     refused.kind = "refused key";
     refused.window = ZKIWindowName(control->window);

@@ -110,7 +110,11 @@ struct OpaqueControlRef {
   UInt16 hilite = 0;
   std::u16string title;
   std::u16string text;  // edit and static text
-  SInt16 selStart = 0, selEnd = 0;
+  // The selection of an edit text, in UTF-16 units. It is kept whole past
+  // the 32767 that the selection record (ControlEditTextSelectionRec) can
+  // tell, so that a long text typed key by key stays in order.
+  size_t selStart = 0, selEnd = 0;
+  UInt64 textChanges = 0;  // edit text: how often its text changed
   bool password = false, autoToggle = true, inlineInput = false, locked = false;
   bool animating = true;
   SRefCon refCon = nullptr;
@@ -122,6 +126,7 @@ struct OpaqueControlRef {
   void* otherProcs[6] = {};
   UInt32 features = 0;
   MenuRef menu = nullptr;
+  SInt16 popupTitleWidth = 0;  // popups: the title area's width (0: the title's own)
   SInt32 increment = 1;
   SInt16 menuID = 0;
   ControlButtonContentInfo content = {};
@@ -196,6 +201,10 @@ bool enabledInTree(ControlRef c);
 bool activeInTree(ControlRef c);
 void moveTree(ControlRef c, SInt16 dh, SInt16 dv);
 ControlRef radioGroupOf(ControlRef c);
+// The size and face the control draws its text in, and whether a text of
+// it does not fit the room it is drawn in (Controls.h, "Text of controls").
+void controlTextFont(ControlRef c, SInt16* size, Style* face);
+bool controlTextCut(ControlRef c);
 
 // Busy guards: objects in a dispatch or a callback are disposed of later.
 struct BusyGuard {

@@ -98,6 +98,17 @@ bool tokenize(const std::string& line, Tokens* out, std::string* err) {
   return true;
 }
 
+// A text as a script writes it, in double quotes with its escapes, so that
+// a message shows blanks and line ends: "0.12" and " 0.12" differ.
+std::string quoted(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') out += '\\';
+    out += c == '\n' ? std::string("\\n") : c == '\t' ? std::string("\\t") : std::string(1, c);
+  }
+  return out + "\"";
+}
+
 bool isNumber(const std::string& s) {
   if (s.empty()) return false;
   size_t i = (s[0] == '-') ? 1 : 0;
@@ -136,6 +147,8 @@ bool number32(const Token& t, SInt32* out) {
 
 // A signature or command: four characters (bare, or quoted when shorter or
 // holding blanks, padded with blanks), or a number.
+const char kCodeForm[] =
+    "four characters, such as ZKFe (in single quotes when it holds blanks: 'ok  '), or a number";
 bool code(const Token& t, OSType* out) {
   if (t.quote == '\'' || (t.quote == 0 && t.text.size() == 4 && !isNumber(t.text))) {
     if (t.text.size() > 4 || t.text.empty()) return false;
@@ -288,11 +301,16 @@ class Runner {
     if (!*out) return fail(kZKIDriverNoControlErr, "no control " + t.spelled() + " in " + ZKIWindowName(w));
     return noErr;
   }
-  // What a driver action answered, as the step's result.
-  OSStatus check(const Target& t, OSStatus r) {
+  // What a driver action on the control c answered, as the step's result.
+  OSStatus check(const Target& t, OSStatus r, ControlRef c) {
     if (r == noErr) return r;
-    if (r == kZKIDriverNotClickableErr)
-      return fail(r, "the control " + t.spelled() + " cannot be used (hidden, disabled or behind a modal window)");
+    if (r == kZKIDriverNotClickableErr) {
+      // Which of hidden, disabled or behind a modal window; a control a
+      // person could use has a part the step acts on that is disabled.
+      std::string why = ZKIWhyNotClickable(c);
+      return fail(r, "the control " + t.spelled() + " cannot be used: " +
+                         (why.empty() ? std::string("the part of it the step acts on is disabled") : why));
+    }
     if (r == kZKIDriverWrongKindErr) return fail(r, "the step does not fit the control " + t.spelled());
     return fail(r, "the step failed on " + t.spelled() + " (" + std::to_string(r) + ")");
   }
@@ -316,7 +334,7 @@ class Runner {
   OSStatus on(const Target& t, F action) {
     ControlRef c = nullptr;
     if (OSStatus r = find(t, &c)) return r;
-    return check(t, action(c));
+    return check(t, action(c), c);
   }
 
   OSStatus run(const std::vector<ZKIUIStep>& steps, const std::function<bool(const std::string&)>& paneFilter) {
@@ -386,6 +404,8 @@ struct WindowStep : Action {
   }
 };
 
+const char kClickOptions[] = " (the options are part N, hold MS, outside and double)";
+
 struct ClickStep : Action {
   Target target;
   ZKIClickOptions options;
@@ -395,6 +415,15 @@ struct ClickStep : Action {
     Tokens pos;
     size_t i = 0;
     for (; i < in.tok.size() && !(in.tok[i].quote == 0 && kOpts.count(in.tok[i].text)); ++i) pos.push_back(in.tok[i]);
+    // A word after [WINDOW] SIG ID is an option the step does not know,
+    // rather than words that do not read as WINDOW SIG ID.
+    for (size_t at = 0; at < 2 && at + 2 < pos.size(); ++at) {
+      OSType sig;
+      SInt32 id;
+      if (pos.size() == 3 && at == 0 && code(pos[1], &sig) && number32(pos[2], &id)) break;
+      if (code(pos[at], &sig) && number32(pos[at + 1], &id))
+        return in.fail("unknown click option " + pos[at + 2].text + kClickOptions);
+    }
     if (!in.target(pos, 0, &s->target, "click [WINDOW] SIG ID [options]")) return nullptr;
     for (; i < in.tok.size(); ++i) {
       const std::string& o = in.tok[i].text;
@@ -414,7 +443,7 @@ struct ClickStep : Action {
       } else if (o == "double") {
         s->options.doubleClick = true;
       } else {
-        return in.fail("unknown click option " + o);
+        return in.fail("unknown click option " + o + kClickOptions);
       }
     }
     return s;
@@ -451,10 +480,10 @@ struct ClearStep : Action {
   OSStatus run(Runner& r) const override {
     ControlRef c = nullptr;
     if (OSStatus e = r.find(target, &c)) return e;
-    if (OSStatus e = r.check(target, selectAllAndDelete(c))) return e;
+    if (OSStatus e = r.check(target, selectAllAndDelete(c), c)) return e;
     std::string left = ZKIControlText(c);
     if (!left.empty())
-      return r.fail(kZKIDriverExpectationErr, "the field " + target.spelled() + " still holds \"" + left + "\"");
+      return r.fail(kZKIDriverExpectationErr, "the field " + target.spelled() + " still holds " + quoted(left));
     return noErr;
   }
   static OSStatus selectAllAndDelete(ControlRef c) {
@@ -491,13 +520,15 @@ struct ChooseStep : Action {
       ControlRef c = nullptr;
       if (OSStatus e = r.find(target, &c)) return e;
       if (OSStatus e = r.popupItem(target, c, item)) return e;
-      return r.check(target, ZKIChoosePopupItem(c, (MenuItemIndex)item));
+      return r.check(target, ZKIChoosePopupItem(c, (MenuItemIndex)item), c);
     }
     ControlRef c = nullptr;
     if (OSStatus e = r.find(target, &c)) return e;
     OSStatus e = ZKIChoosePopupItemText(c, text);
-    if (e == kZKIDriverNoControlErr) return r.fail(e, "no item \"" + text + "\" in the popup " + target.spelled());
-    return r.check(target, e);
+    if (e == kZKIDriverNoControlErr) return r.fail(e, "no item " + quoted(text) + " in the popup " + target.spelled());
+    if (e == kZKIDriverNotClickableErr && ZKIIsControlClickable(c))
+      return r.fail(e, "the item " + quoted(text) + " of the popup " + target.spelled() + " is disabled");
+    return r.check(target, e, c);
   }
 };
 
@@ -514,7 +545,7 @@ struct SetStep : Action {
     ControlRef c = nullptr;
     if (OSStatus e = r.find(target, &c)) return e;
     if (OSStatus e = r.popupItem(target, c, value)) return e;
-    return r.check(target, ZKISetValueAsUser(c, value));
+    return r.check(target, ZKISetValueAsUser(c, value), c);
   }
 };
 
@@ -611,12 +642,12 @@ struct RowStep : Action {
     if (OSStatus e = r.find(target, &c)) return e;
     WindowRef window = GetControlOwner(c);
     OSStatus e = ZKIClickDataBrowserRow(c, row, column, doubleClick);
-    if (e != kZKIDriverRefusedErr) return r.check(target, e);
+    if (e != kZKIDriverRefusedErr) return r.check(target, e, c);
     // What the window's message areas (placards) say is the pane's reason.
     std::string said;
     for (const ZKIControlInfo& i : ZKIListControls(window))
       if (i.kind == kControlKindPlacard && i.visible && !i.text.empty())
-        said += (said.empty() ? ": \"" : "; \"") + i.text + "\"";
+        said += (said.empty() ? ": " : "; ") + quoted(i.text);
     return r.fail(e, "row " + std::to_string(row) + " of " + target.spelled() + " was refused" +
                          (said.empty() ? std::string(" (the row was not taken)") : said));
   }
@@ -628,7 +659,7 @@ struct CommandStep : Action {
   static ActionPtr read(Reader& in) {
     auto s = std::make_unique<CommandStep>();
     if (!in.takeWindow(in.tok, 2, &s->window, "command [WINDOW] CMD")) return nullptr;
-    if (!code(in.tok[0], &s->command)) return in.fail("expected a command code");
+    if (!code(in.tok[0], &s->command)) return in.fail(std::string("a command is ") + kCodeForm);
     return s;
   }
   OSStatus run(Runner& r) const override {
@@ -691,7 +722,8 @@ struct WaitCommandStep : Action {
   UInt32 ms = 0;
   static ActionPtr read(Reader& in) {
     auto s = std::make_unique<WaitCommandStep>();
-    if (in.tok.size() != 2 || !code(in.tok[0], &s->command)) return in.fail("waitcmd CMD MS");
+    if (in.tok.size() != 2) return in.fail("waitcmd CMD MS");
+    if (!code(in.tok[0], &s->command)) return in.fail(std::string("waitcmd CMD MS: a command is ") + kCodeForm);
     if (!milliseconds(in.tok[1], &s->ms)) return in.fail(std::string("waitcmd CMD MS: ") + kTimeRange);
     return s;
   }
@@ -824,7 +856,7 @@ struct ExpectStep : Action {
     if (what == kAlert) {
       for (const ZKIModalRecord& m : ZKIModalLog())
         if (m.text.find(text) != std::string::npos) return noErr;
-      return r.fail(kZKIDriverExpectationErr, "no alert showed \"" + text + "\"");
+      return r.fail(kZKIDriverExpectationErr, "no alert showed " + quoted(text));
     }
     if (what == kWindow) {
       WindowRef w = ZKIFindWindow(target.window);
@@ -845,20 +877,23 @@ struct ExpectStep : Action {
       case kTitle:
         got = what == kText ? ZKIControlText(c) : ZKIControlTitle(c);
         ok = got == text;
-        wanted = (what == kText ? "text " : "title ") + text;
+        wanted = (what == kText ? "text " : "title ") + quoted(text);
+        got = quoted(got);
         break;
       case kVisible:
       case kHidden:
         ok = (bool)IsControlVisible(c) == (what == kVisible);
         wanted = what == kVisible ? "visible" : "hidden";
+        got = IsControlVisible(c) ? "visible" : "hidden";
         break;
       default:
         ok = (bool)IsControlEnabled(c) == (what == kEnabled);
         wanted = what == kEnabled ? "enabled" : "disabled";
+        got = IsControlEnabled(c) ? "enabled" : "disabled";
         break;
     }
     if (ok) return noErr;
-    return r.fail(kZKIDriverExpectationErr, "expected " + wanted + (got.empty() ? std::string() : ", got " + got));
+    return r.fail(kZKIDriverExpectationErr, "expected " + wanted + ", got " + got);
   }
 };
 

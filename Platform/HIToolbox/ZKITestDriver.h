@@ -153,6 +153,9 @@ ZKI_EXPORT std::string ZKIControlTitle(ControlRef control);  // UTF-8
 // Whether a person could act on the control: visible, enabled, active, and
 // in a visible window.
 ZKI_EXPORT bool ZKIIsControlClickable(ControlRef control);
+// Why a person could not act on it, in words ("it is hidden", "it is behind
+// the modal window alert", ...); empty when one could.
+ZKI_EXPORT std::string ZKIWhyNotClickable(ControlRef control);
 
 // Actions. Each runs the events it causes before it returns, and answers the
 // driver errors above or noErr.
@@ -296,6 +299,11 @@ struct ZKIUIStep {
   std::string pane;      // the `pane NAME` section it is in; empty: every pane
   std::shared_ptr<const ZKIUIAction> action;
 };
+// An item of a popup's menu as a `list` step saw it.
+struct ZKIMenuItemInfo {
+  std::string text;         // UTF-8
+  bool enabled = false;     // it can be chosen
+};
 // What a `list` step saw: the controls of a window, in embedding order
 // (a control, then the controls embedded in it, one level deeper).
 struct ZKIControlInfo {
@@ -305,6 +313,7 @@ struct ZKIControlInfo {
   std::string text;         // edit and static text; popups: the chosen item;
                             // password fields: empty; placards: as
                             // ZKIControlText
+  std::vector<ZKIMenuItemInfo> items;  // popups: their menu's items, in order
   SInt32 value = 0;
   bool visible = false;     // itself and every control it is embedded in
   bool enabled = false;
@@ -315,6 +324,12 @@ struct ZKIControlInfo {
                             // control that holds it (in the print dialog,
                             // the pane): a person sees it cut off, or not
                             // at all
+  bool cut = false;         // a text of it (title, text, a popup's title
+                            // or chosen item) does not fit where the
+                            // control draws it (Controls.h, "Text of
+                            // controls"; a placard's text, the lines of
+                            // the box it was drawn in): a person sees it
+                            // cut off
 };
 ZKI_EXPORT std::vector<ZKIControlInfo> ZKIListControls(WindowRef window);
 struct ZKIUIListing {

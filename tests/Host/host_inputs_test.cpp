@@ -199,6 +199,11 @@ TEST(HostProcess, EveryCommandAnswersHelp) {
   Process run = Pdehost({"run", "--help"});
   EXPECT_NE(run.out.find("docs/ui-scripts.md"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find(".h)"), std::string::npos) << run.out;
+  // What a run needs for the panes that ask a print server, which only
+  // scripts/demo sets: the simulated servers and the user's home.
+  for (const char* needed : {"ZKI_TESSEL_SERVERS names the list of simulated print", "samples/tovak-servers.plist",
+                             "--home       the user's home folder", "samples/home"})
+    EXPECT_NE(run.out.find(needed), std::string::npos) << needed << "\n" << run.out;
 }
 
 }  // namespace

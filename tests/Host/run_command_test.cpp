@@ -197,7 +197,9 @@ TEST_F(HostRun, UnusableInputsAreRefusedBeforeAnyBundlePlays) {
     bool settingsFolder;
     std::string message;
   } cases[] = {
-      {"empty", "", false, "empty.ppd: not a usable PPD"},
+      // Nothing to parse is said as such, as any other bad PPD gets a reason.
+      {"empty", "", false, "empty.ppd: not a usable PPD (the file is empty)\n"},
+      {"blank", " \n\r\n\t\n", false, "blank.ppd: not a usable PPD (the file holds only blanks)\n"},
       // An error of the whole file names no keyword.
       {"binary", binary, false, "binary.ppd: not a usable PPD (error " + std::to_string(kPPDXErrorNotAdobe43) + ": "},
       {"plain text", "hello\nworld\n", false,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Carbon/Carbon.h"
+#include "host_process.h"
 #include "host_run_fixture.h"
 
 using nlohmann::json;
@@ -44,6 +45,19 @@ void CopySampleHome(const std::string& home) {
   ASSERT_EQ(system(("mkdir -p '" + home + "' && cp -R '" + sample + "' '" + home + "/'").c_str()), 0);
 }
 
+// The sample printer's PPD, written to `path`, without the lines that start
+// with `drop`, and with `add` before the line that starts with `before`.
+void WriteSampleVariant(const std::string& path, const std::string& drop, const std::string& add = "",
+                        const std::string& before = "") {
+  std::ifstream in(kSamplePPD);
+  std::ofstream out(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!before.empty() && line.rfind(before, 0) == 0) out << add;
+    if (drop.empty() || line.rfind(drop, 0) != 0) out << line << "\n";
+  }
+}
+
 // A script that cannot be read, or has a line that cannot be, stops the run
 // with one line naming the file (and the line) before any bundle plays.
 TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
@@ -68,6 +82,13 @@ TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
       {"pane TestPane\ntype Edit 1010 \"2\\q5\"\n",
        "script.ui:2: unknown escape \\q in a text (the escapes are \\\" \\\\ \\n \\t)"},
       {"window \"\"\n", "script.ui:1: a window is named by its name or title, not an empty text"},
+      // An option the step does not know, and a command cut short, are
+      // said as such.
+      {"pane TestPane\nclick Cntl 103 sideways\n",
+       "script.ui:2: unknown click option sideways (the options are part N, hold MS, outside and double)"},
+      {"waitcmd ZKF 100\n",
+       "script.ui:1: waitcmd CMD MS: a command is four characters, such as ZKFe (in single quotes when it holds "
+       "blanks: 'ok  '), or a number"},
   };
   for (const Case& c : cases) {
     std::string script = dir + "/script.ui";
@@ -321,7 +342,8 @@ TEST_F(HostRun, ListStepShowsTheControls) {
       "    0 0 upan title \"\" value 0 visible enabled bounds 20 20 120 520\n"
       "      'Fldn' 0 upan title \"\" value 0 visible enabled bounds 20 20 120 520\n";
   EXPECT_NE(text.out.find(listing), std::string::npos) << text.out;
-  EXPECT_NE(text.out.find("        'Cntl' 1020 popb title \"Units:\" text \"mm\" value 1 visible enabled bounds 70 340 90 480\n"),
+  EXPECT_NE(text.out.find("        'Cntl' 1020 popb title \"Units:\" text \"mm\" items [\"mm\", \"Inches\"] value 1 visible "
+                          "enabled bounds 70 340 90 480\n"),
             std::string::npos)
       << text.out;
 
@@ -335,16 +357,19 @@ TEST_F(HostRun, ListStepShowsTheControls) {
   for (const json& c : l["controls"])
     if (c["signature"] == "Cntl" && c["id"] == 1020) units = c;
   EXPECT_EQ(units, json::parse(R"({"signature": "Cntl", "id": 1020, "kind": "popb", "title": "Units:", "text": "mm",
+                                   "items": [{"text": "mm", "enabled": true}, {"text": "Inches", "enabled": true}],
                                    "value": 1, "visible": true, "enabled": true, "depth": 2,
                                    "bounds": {"top": 70, "left": 340, "bottom": 90, "right": 480},
-                                   "outside": false})"));
+                                   "outside": false, "cut": false})"));
 }
 
 // A listing gives each control's bounds in the window and marks what lies
 // outside the pane: the test pane puts 'TstP' 1 in its user pane and 'TstP' 2
 // just below it; the second test pane grows its user pane, as a panel that
 // holds what it places does, and the dialog makes room for it: its 'TstP' 3,
-// beyond the pane's first size, is seen.
+// beyond the pane's first size, is seen. It also marks a text that does not
+// fit its control: the second pane's 'TstP' 4 needs three lines of its
+// 100 pixels and has one.
 TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
   std::string script = dir + "/list.ui";
   std::ofstream(script) << "list\n";
@@ -358,7 +383,9 @@ TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
       "  list \"Print\" (line 1):\n    0 0 upan title \"\" value 0 visible enabled bounds 20 20 220 520\n"
       "      'TstP' 1 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 30 30 46 130\n"
       "      'TstP' 2 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 124 30 140 130\n"
-      "      'TstP' 3 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 180 30 196 130\n",
+      "      'TstP' 3 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 180 30 196 130\n"
+      "      'TstP' 4 stxt title \"\" text \"A caption too long for its place\" value 0 visible enabled bounds 50 30 66 "
+      "130 cut\n",
   };
   for (const char* line : lines) EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n---\n" << text.out;
 
@@ -371,7 +398,13 @@ TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
   EXPECT_EQ(controls[1]["outside"], false);
   EXPECT_EQ(controls[2]["bounds"], json::parse(R"({"top": 224, "left": 30, "bottom": 240, "right": 130})"));
   EXPECT_EQ(controls[2]["outside"], true);
-  for (const json& c : doc[1]["listings"][0]["controls"]) EXPECT_EQ(c["outside"], false) << c;
+  for (const json& c : controls) EXPECT_EQ(c["cut"], false) << c;
+  std::vector<std::string> cut;
+  for (const json& c : doc[1]["listings"][0]["controls"]) {
+    EXPECT_EQ(c["outside"], false) << c;
+    if (c["cut"]) cut.push_back(std::string(c["signature"]) + " " + std::to_string(int(c["id"])));
+  }
+  EXPECT_EQ(cut, std::vector<std::string>{"TstP 4"});
 }
 
 // Every example of docs/ui-scripts.md plays on the sample printer as
@@ -428,6 +461,203 @@ TEST_F(HostRun, DocumentedExamplesPlay) {
                            "row", "command", "tick", "pump", "wait", "waitcmd", "answer", "expect", "sync", "list",
                            "pane"})
     EXPECT_TRUE(verbs.count(verb)) << "no example of " << verb;
+}
+
+// A pane that refuses the printer, for a reason the host cannot tell (the
+// PPD lacks something only the pane looks for), is said to refuse it, with
+// what the host knows; the steps for it fail at once, saying so, instead of
+// waiting for what never comes. Steps for other panes play on.
+TEST_F(HostRun, ARefusingPaneIsSaidAndItsStepsFailAtOnce) {
+  const std::string unknown =
+      "the pane answered 1 without a reason the host can tell: the bundle accepts the printer and the PPD has the "
+      "maker's keywords, so the pane misses something else (an option or a choice of the PPD it needs, or a part of "
+      "its bundle)";
+  struct Case {
+    const char* pane;
+    const char* drop;  // the PPD's lines left out
+    const char* script;
+    int line;  // of the step that fails, 0: none
+  } cases[] = {
+      // A print mode without its grayscale choice.
+      {"Prismar", "*ZKColorMode GRAY/", "pane Glidex\ntick 1\npane Prismar\nwaitcmd ZKFe 5000\nclick sRd1 302\n", 4},
+      // Steps for every pane are the refusing pane's too.
+      {"Glidex", "*%ZKIGroupName TPGlidex/", "# every pane\nlist\npane Glidex\ntype Gldx 4203 \"2.5\"\n", 2},
+      {"Quilbo", "*%ZKIGroupName TPPaperSource/", "pane Quilbo\nclick Cntl 110\n", 2},
+      {"Prismar", "*ZKColorMode GRAY/", "pane Glidex\ntype Gldx 4203 \"2.5\"\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pane) + " " + c.script);
+    std::string ppd = dir + "/variant.ppd", script = dir + "/refused.ui";
+    WriteSampleVariant(ppd, c.drop);
+    std::ofstream(script) << c.script;
+    std::vector<std::string> args = {"--ppd", ppd, Pane(c.pane), "--home", dir, "--ui", script};
+    json doc = CallJson(args, c.line ? 1 : 0);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0]["initialize"], 1);
+    EXPECT_EQ(doc[0]["refusal"], unknown);
+    std::string failure = script + ":" + std::to_string(c.line) +
+                          ": the pane refused the printer (Initialize answered 1), so its steps cannot play";
+    EXPECT_EQ(doc[0].value("uiError", std::string()), c.line ? failure : "");
+    EXPECT_TRUE(doc[0]["listings"].empty());
+
+    RunResult text = Call(args);
+    EXPECT_NE(text.out.find("  Initialize: 1 (flags 0)\n    refused: " + unknown + "\n"), std::string::npos)
+        << text.out;
+    EXPECT_EQ(text.err, c.line ? "pdehost run: " + Pane(c.pane) + ": ui script: " + failure + "\n" : "");
+  }
+}
+
+// A failing step's message says what is wrong: texts quoted as a script
+// writes them (the field's leading blank shows), which of hidden, disabled
+// or behind a modal window keeps a control from being used.
+TEST_F(HostRun, FailingStepsSayWhatIsWrong) {
+  struct Case {
+    const char* pane;
+    const char* script;
+    const char* error;
+  } cases[] = {
+      {"Glidex", "set Gldx 4202 2\ntype Gldx 4203 \"0.125\"\nfocus Gldx 4204\nexpect Gldx 4203 text \"0.12\"\n",
+       ":4: expected text \"0.12\", got \" 0.12\""},
+      {"Glidex", "expect Gldx 4201 title \"Align\"\n",
+       ":1: expected title \"Align\", got \"Align front and back images\""},
+      {"Glidex", "expect Gldx 4201 hidden\n", ":1: expected hidden, got visible"},
+      // An option slot the printer does not fill.
+      {"Prismar", "waitcmd ZKFe 5000\nclick Cntl 105\n", ":2: the control 'Cntl' 105 cannot be used: it is disabled"},
+      {"Prismar", "waitcmd ZKFe 5000\nclick sRd1 302\nclick Cntl 108\nwindow PrismarUI\nclick PZSE 202\n",
+       ":5: the control 'PZSE' 202 cannot be used: it is hidden"},
+      // The editor's alert sheet is up.
+      {"Quilbo",
+       "click Cntl 110\nwindow Quilbo\nclick QBui 303\nwindow \"Page Range\"\nanswer alert ok {\n"
+       "  click \"Page Range\" QBui 341\n}\nclick QBui 340\n",
+       ":6: the control 'QBui' 341 cannot be used: it is behind the modal window One Line Sheet"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    std::string script = dir + "/failing.ui";
+    std::ofstream(script) << c.script;
+    json doc = CallJson({"--ppd", kSamplePPD, Pane(c.pane), "--home", dir, "--ui", script}, 1);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0]["uiError"], script + c.error);
+  }
+}
+
+// Listings give a popup's items, and whether each can be chosen, so that a
+// script can choose by text without reading the PPD: with combined
+// separations the color pane's expert dialog offers spot colors only at
+// their default and on (a PPD with that option).
+TEST_F(HostRun, ListingsGiveAPopupsItems) {
+  std::string ppd = dir + "/spot.ppd";
+  WriteSampleVariant(ppd, "",
+                     "*%ZKIFlags *ZKSpotColors: \"Command\"\n*%ZKIGroup *ZKSpotColors: TPPrismar\n"
+                     "*OpenUI *ZKSpotColors/Spot Colors: PickOne\n*OrderDependency: 53 AnySetup *ZKSpotColors\n"
+                     "*DefaultZKSpotColors: Default\n"
+                     "*ZKSpotColors Default/Printer's Default: \"<</ZKSpotColors 0>> setpagedevice\"\n"
+                     "*ZKSpotColors True/On: \"<</ZKSpotColors 1>> setpagedevice\"\n"
+                     "*ZKSpotColors False/Off: \"<</ZKSpotColors 2>> setpagedevice\"\n*CloseUI: *ZKSpotColors\n\n",
+                     "*%ZKIFlags *ZKCompOverprint:");
+  std::string script = dir + "/items.ui";
+  std::ofstream(script) << "waitcmd ZKFe 5000\nclick sRd1 302\ntoggle Cntl 305\nclick Cntl 108\nwindow PrismarUI\n"
+                           "list\nchoose PZSE 207 \"Off\"\n";
+  std::vector<std::string> args = {"--ppd", ppd, Pane("Prismar"), "--home", dir, "--ui", script};
+  RunResult text = Call(args);
+  EXPECT_EQ(text.status, 1);
+  EXPECT_NE(text.out.find("    'PZSE' 207 popb title \"\" text \"Printer's Default\" items [\"Printer's Default\", \"On\", "
+                          "\"Off\" (disabled)] value 1 visible enabled bounds "),
+            std::string::npos)
+      << text.out;
+  // A choice the popup has but does not offer.
+  EXPECT_NE(text.out.find("  ui script: " + script + ":7: the item \"Off\" of the popup 'PZSE' 207 is disabled\n"),
+            std::string::npos)
+      << text.out;
+
+  json doc = CallJson(args, 1);
+  ASSERT_EQ(doc.size(), 1u);
+  ASSERT_EQ(doc[0]["listings"].size(), 1u);
+  json items;
+  for (const json& c : doc[0]["listings"][0]["controls"]) {
+    EXPECT_EQ(c["items"].empty(), c["kind"] != "popb") << c;
+    if (c["signature"] == "PZSE" && c["id"] == 207) items = c["items"];
+  }
+  EXPECT_EQ(items, json::parse(R"([{"text": "Printer's Default", "enabled": true}, {"text": "On", "enabled": true},
+                                   {"text": "Off", "enabled": false}])"));
+}
+
+// A script that fails waiting for a print server, in a run without the
+// simulated servers or without the server's address in the user's printer
+// list, says what the run lacks (scripts/demo gives both; a run played by
+// hand may have neither).
+TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
+  const std::string noServers =
+      "the pane asks for a print server, and none can answer: ZKI_TESSEL_SERVERS is not set (ZKI_TESSEL_SERVERS "
+      "names the list of simulated servers, such as samples/tovak-servers.plist)";
+  const std::string noAddress =
+      "the pane asked for its server's address, which the user's printer list does not hold, and the script did "
+      "not answer (--home names a home whose list holds it, such as a copy of samples/home)";
+  const std::string sampleHome = dir + "/sample-home", emptyHome = dir + "/empty-home";
+  CopySampleHome(sampleHome);
+  ASSERT_EQ(system(("mkdir -p '" + emptyHome + "'").c_str()), 0);
+  // A server that does not answer gives up at once.
+  ScopedEnv timeout("ZKI_TESSEL_TIMEOUT_MS", std::string("50"));
+  const std::string servers = std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist";
+  struct Case {
+    const char* pane;
+    std::optional<std::string> servers;
+    std::string home;
+    const char* script;
+    std::string error;  // after the script's name
+  } cases[] = {
+      // The printer-information pane asks for the address as it opens.
+      {"Statra", std::nullopt, emptyHome, "waitcmd ZKFe 100\n",
+       ":1: the command 'ZKFe' did not come in time; " + noServers + "; " + noAddress},
+      {"Statra", servers, emptyHome, "waitcmd ZKFe 100\n", ":1: the command 'ZKFe' did not come in time; " + noAddress},
+      {"Statra", std::nullopt, sampleHome, "waitcmd ZKFe 15000\nexpect Stat 1002 text \"Ready\"\n",
+       ":2: expected text \"Ready\", got \"The server does not answer\"; " + noServers},
+      {"Statra", std::nullopt, emptyHome,
+       "answer \"Two-Way Communication\" ok {\n  type paed 0 \"tovak-status\"\n}\nwaitcmd ZKFe 15000\n"
+       "expect Stat 1002 text \"Ready\"\n",
+       ":5: expected text \"Ready\", got \"The server does not answer\"; " + noServers},
+      // Two-way off: the color pane asks no server.
+      {"Prismar", std::nullopt, emptyHome, "waitcmd ZKFe 5000\nclick Cntl 105\n",
+       ":2: the control 'Cntl' 105 cannot be used: it is disabled"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pane) + " " + c.home + " " + c.script);
+    ScopedEnv list("ZKI_TESSEL_SERVERS", c.servers);
+    std::string script = dir + "/server.ui";
+    std::ofstream(script) << c.script;
+    json doc = CallJson({"--ppd", kSamplePPD, Pane(c.pane), "--home", c.home, "--ui", script}, 1);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0]["uiError"], script + c.error);
+  }
+}
+
+// `type` takes a long text in a time linear in its length: two million
+// characters typed into the page-range field, key by key, all taken and in
+// order (past the 32767 a field's selection record can tell). No key copies
+// the field's text: with a copy a key, as once, this text takes minutes, and
+// the test its time limit. That limit guards the normal build: the
+// address sanitizer's, some ten times slower a key, checks the memory of
+// the same path with a tenth of the text.
+TEST_F(HostRun, TypeTakesTwoMillionCharactersInOrder) {
+#if defined(__SANITIZE_ADDRESS__)
+  const size_t length = 200000;
+#else
+  const size_t length = 2000000;
+#endif
+  std::string text;
+  for (int i = 1; text.size() < length; ++i) text += std::to_string(i) + ",";
+  std::string script = dir + "/long.ui";
+  std::ofstream(script) << "click Cntl 110\nwindow Quilbo\nclick QBui 303\nwindow \"Page Range\"\ntype QBui 343 \""
+                        << text << "\"\nlist\n";
+  json doc = CallJson({"--ppd", kSamplePPD, Pane("Quilbo"), "--ui", script});
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+  ASSERT_EQ(doc[0]["listings"].size(), 1u);
+  std::string field = "(none)";
+  for (const json& c : doc[0]["listings"][0]["controls"])
+    if (c["signature"] == "QBui" && c["id"] == 343) field = c["text"];
+  EXPECT_EQ(field.size(), text.size());
+  EXPECT_TRUE(field == text);
 }
 
 }  // namespace

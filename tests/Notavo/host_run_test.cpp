@@ -196,8 +196,13 @@ void CheckFieldsFollowTheirRows(nlohmann::json const& listing, SInt32 editedRow)
   for (auto const& c : listing["controls"]) {
     auto const& b = c["bounds"];
     if (c["signature"] == "NtTb") table = b;
-    if (c["signature"] == "NtEd")
+    if (c["signature"] == "NtEd") {
       fields.push_back({c["id"], c["visible"], b["top"], b["left"], b["bottom"], b["right"]});
+      // A field scrolled out of view is hidden, not shown outside the pane.
+      if (!c["visible"].get<bool>()) {
+        EXPECT_FALSE(c["outside"].get<bool>()) << c;
+      }
+    }
   }
   ASSERT_TRUE(table.is_object());
   ASSERT_GE(fields.size(), 2u);

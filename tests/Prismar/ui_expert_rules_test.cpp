@@ -1,7 +1,7 @@
 // The expert color dialog's dependency rules through the test driver: the
 // option keywords found in the PPD, RGB separation through the simulation,
 // the simulation method against paper simulation, pure blacks against the
-// black overprint control, and the black overprint style.
+// black overprint control, and the black overprint style; long choice names.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -654,4 +654,21 @@ TEST_F(ExpertTwoWayProfileTest, ServerOptionsHaveOneNameInTheDialogAndTheSummary
     ASSERT_EQ(noErr, ZKIPressCommand(ZKIFindWindow("PrismarUI"), kExpertOKCommand));
     EXPECT_EQ(1u, SummaryRows().count(c.name));
   }
+}
+
+// Long names of the choices shown as radio buttons (RGB separation,
+// overprint style) end with an ellipsis in their 100-pixel buttons: no
+// text of the dialog is cut off in the middle of a character.
+TEST_F(ExpertRulesTest, LongChoiceNamesEndWithAnEllipsis) {
+  const std::string longer = " as the maker translates it, at length";
+  std::string ppd = RulesPPD({"SEPOUT/Output" + longer, "SEPSIM/Simulation" + longer});
+  ppd = Replaced(ppd, "KNOCKOUT/Knockout", "KNOCKOUT/Knockout" + longer);
+  ASSERT_NO_FATAL_FAILURE(OpenExpert(ppd));
+  std::vector<std::string> buttons;
+  for (const ZKIControlInfo& info : ZKIListControls(Expert())) {
+    EXPECT_FALSE(info.visible && info.cut) << info.title << info.text;
+    if (info.visible && info.kind == kControlKindRadioButton) buttons.push_back(info.title);
+  }
+  EXPECT_EQ(buttons, (std::vector<std::string>{"Output as\u2026", "Simulatio\u2026", "Knockout\u2026", "Merge"}));
+  ASSERT_EQ(noErr, ZKIPressCommand(Expert(), kExpertCancelCommand));
 }

@@ -444,8 +444,12 @@ TEST_F(PrismarTwoWayTest, SyncTowardsThePaneKeepsTheStoredTwoWayFlag) {
   EXPECT_TRUE(pane->Panel()->AddressStrip()->isBidiMode());
 }
 
-TEST_F(PrismarTwoWayTest, DeviceLinkLabelsStandForTheControlsTheyHide) {
-  const char servers[] =
+namespace {
+
+// A server whose color setup has device links: sRGB and SWOP Coated, each
+// to the plain paper's profile.
+std::string DeviceLinkServers() {
+  return
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>Servers</key><array>"
       "<dict><key>Names</key><array><string>127.0.0.9</string></array>"
       "<key>Features</key><array><dict><key>Name</key><string>Prismar</string><key>Value</key><string>1</string>"
@@ -468,6 +472,12 @@ TEST_F(PrismarTwoWayTest, DeviceLinkLabelsStandForTheControlsTheyHide) {
       "<dict><key>Source</key><string>p-swop</string><key>Destination</key><string>p-plain</string>"
       "<key>Name</key><string>SWOP Plain</string></dict>"
       "</array></dict></array></dict></array></dict></plist>";
+}
+
+}  // namespace
+
+TEST_F(PrismarTwoWayTest, DeviceLinkLabelsStandForTheControlsTheyHide) {
+  const std::string servers = DeviceLinkServers();
   WriteFile(mDir / "links.plist", servers);
   setenv("ZKI_TESSEL_SERVERS", (mDir / "links.plist").c_str(), 1);
   WindowRef expert = nullptr;
@@ -509,6 +519,25 @@ TEST_F(PrismarTwoWayTest, DeviceLinkLabelsStandForTheControlsTheyHide) {
     ASSERT_EQ(noErr, ZKIChoosePopupItemText(dialog->valueControl(s.index), s.option));
     expectLinks(s.rgb, s.cmyk);
   }
+}
+
+// A device link's name longer than its label ends with an ellipsis: the
+// label is never cut off in the middle of a character.
+TEST_F(PrismarTwoWayTest, ALongDeviceLinkNameEndsWithAnEllipsis) {
+  std::string servers = DeviceLinkServers();
+  const std::string name = "SWOP Plain";
+  servers.replace(servers.find(name), name.size(), "SWOP Coated on the plain paper of the printer's own stock");
+  WriteFile(mDir / "links.plist", servers);
+  setenv("ZKI_TESSEL_SERVERS", (mDir / "links.plist").c_str(), 1);
+  WindowRef expert = nullptr;
+  ASSERT_NO_FATAL_FAILURE(OpenExpertDialog("127.0.0.9", &expert, "*%ZKISpecialOption *DeviceLink: True\n"));
+  ControlRef cmykLabel = ZKIFindControl(expert, kExpertDeviceLinkCMYKSignature, 0);
+  ASSERT_TRUE(cmykLabel && IsControlVisible(cmykLabel));
+  std::string text = ZKIControlText(cmykLabel);
+  EXPECT_EQ(0u, text.find("Device link in use: SWOP Coated")) << text;
+  EXPECT_EQ(text.size() - 3, text.rfind("\u2026")) << text;
+  for (const ZKIControlInfo& info : ZKIListControls(expert))
+    EXPECT_FALSE(info.visible && info.cut) << info.title << info.text;
 }
 
 TEST_F(PrismarTwoWayTest, ServerOptionsUseTheDialogsTwoWayControls) {

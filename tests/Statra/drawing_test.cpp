@@ -345,7 +345,9 @@ TEST_F(StatraDrawingTest, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne)
 TEST_F(StatraDrawingTest, ServerTextsKeepTheirCharacters) {
   ShowServer("tovak-intl");
   EXPECT_EQ("Papierstau \u2013 Fach 2 \u00f6ffnen", ZKIControlText(Control(kStatraStatusSignature, kStatraMessageID)));
-  EXPECT_EQ("Fach 1 (B\u00fcttenpapier)", LabelText(130));
+  // The tray's name, 147 pixels in the small system font, is shortened to
+  // its 110-pixel label.
+  EXPECT_EQ("Fach 1 (B\u00fctten\u2026", LabelText(130));
 }
 
 TEST_F(StatraDrawingTest, RefreshButtonStartsANewQuery) {

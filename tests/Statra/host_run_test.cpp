@@ -254,3 +254,60 @@ TEST(StatraHostRun, TenTraysAndEightColorantsAreAllShown) {
   EXPECT_EQ("Toner Levels:R 50%, G 50%, B 50%, C 50%, M 50%, Y 50%, K 50%, N/F 50%", lines[0]);
   EXPECT_EQ("Tray 10 (Media 10): 90%", lines[10]);
 }
+
+// Every text of the pane fits its control, as a user meets it: a tray name
+// longer than its label ("Tray 3 (Transparency)", 147 pixels in the
+// 110-pixel label) ends with an ellipsis, and the status line holds "The
+// server does not answer" whole; with toner levels hidden and bin paper
+// levels, the note that replaces the bars and the narrower tray labels fit
+// too. No listing marks a visible control cut.
+TEST(StatraHostRun, EveryTextOfThePaneFitsItsControl) {
+  StatraEnvironment env;
+  TempDir dir;
+  std::string script = dir / "fit.ui";
+  WriteFile(script,
+            "waitcmd ZKFe 15000\n"
+            "list\n"
+            "answer \"Two-Way Communication\" ok {\n"
+            "  clear paed 0\n"
+            "  type paed 0 \"tovak-down\"\n"
+            "}\n"
+            "answer \"Two Line Sheet\" cancel\n"
+            "click conf 10\n"
+            "waitcmd ZKFe 15000\n"
+            "expect Stat 1002 text \"The server does not answer\"\n"
+            "list\n");
+  struct Case {
+    const char* name;
+    std::string extraLines;
+    const char* tray3;
+    bool noteShown;
+  } cases[] = {
+      {"as the sample", "", "Tray 3 (Transp\u2026", false},
+      {"toner hidden, bin paper levels", std::string(kHideToner) + kBinPaperLevel, "Tray 3\u2026", true},
+  };
+  for (const Case& c : cases) {
+    // The script stores the second address; each case starts from the first.
+    StorePrinterAddress("Tovak Test", "tovak-status");
+    std::string ppd = dir / "Tovak-Test.ppd";
+    WriteFile(ppd, SamplePPD() + "\n" + c.extraLines);
+    HostRun run = RunHostDialog({"--ppd", ppd, STATRA_BUNDLE_DIR, "--printer", "Tovak Test", "--json", "--ui", script});
+    ASSERT_EQ(0, run.status) << c.name << run.errors << run.output;
+    ASSERT_EQ(2u, run.pane["listings"].size()) << c.name;
+    for (const auto& listing : run.pane["listings"])
+      for (const auto& control : listing["controls"])
+        EXPECT_FALSE(control["visible"] && control["cut"]) << c.name << ": " << control;
+    std::string tray3, note;
+    bool noteVisible = false;
+    for (const auto& control : run.pane["listings"][0]["controls"]) {
+      if (control["signature"] == "0" && control["id"] == 132) tray3 = control["text"];
+      if (control["signature"] == "Stat" && control["id"] == 1004) {
+        note = control["text"];
+        noteVisible = control["visible"];
+      }
+    }
+    EXPECT_EQ(c.tray3, tray3) << c.name;
+    EXPECT_EQ(c.noteShown, noteVisible) << c.name;
+    EXPECT_EQ("Toner levels are not shown for this printer.", note) << c.name;
+  }
+}

@@ -69,6 +69,159 @@ class ControlsTest : public UISupportTest {
   WindowRef window_ = nullptr;
 };
 
+// ------------------------------------------------------------ fitting texts
+
+namespace {
+
+// Whether the toolbox's listing marks the control's text cut.
+bool ListedCut(WindowRef window, ControlRef control) {
+  ControlID id = {0, 0};
+  GetControlID(control, &id);
+  for (const ZKIControlInfo& info : ZKIListControls(window))
+    if (info.id.signature == id.signature && info.id.id == id.id) return info.cut;
+  ADD_FAILURE() << "not listed";
+  return false;
+}
+
+std::string TitleOf(ControlRef control) {
+  ControlKind kind = {0, 0};
+  GetControlKind(control, &kind);
+  return kind.kind == kControlKindStaticText ? ZKIControlText(control) : ZKIControlTitle(control);
+}
+
+}  // namespace
+
+// A text too long for where its control shows it is shortened at its end
+// with an ellipsis, in the control's own font: what the helper gives fits
+// by the toolbox's own measure, and one character more would not.
+TEST_F(ControlsTest, TextsAreShortenedToFitWhereTheControlShowsThem) {
+  const char* kName = "Tray 3 (Transparency)";  // 21 characters
+  struct Case {
+    const char* what;
+    OSType kind;
+    Rect bounds;
+    SInt16 metaFont;  // 0: the system font, 8 pixels a character
+    const char* want;
+  } cases[] = {
+      {"static text, one line", kControlKindStaticText, {0, 0, 14, 110}, 0, "Tray 3 (Tran\u2026"},
+      {"static text, small system font", kControlKindStaticText, {0, 0, 14, 110}, kControlFontSmallSystemFont,
+       "Tray 3 (Transp\u2026"},
+      {"static text, wide enough", kControlKindStaticText, {0, 0, 14, 168}, 0, "Tray 3 (Transparency)"},
+      // Two lines hold "Tray 3" and "(Transparency)".
+      {"static text, two lines", kControlKindStaticText, {0, 0, 26, 112}, 0, "Tray 3 (Transparency)"},
+      {"static text, two short lines", kControlKindStaticText, {0, 0, 26, 80}, 0, "Tray 3 (Transpar\u2026"},
+      // 16 pixels for the button's ends, 20 for the check box.
+      {"push button", kControlKindPushButton, {0, 0, 20, 120}, 0, "Tray 3 (Tran\u2026"},
+      {"check box", kControlKindCheckBox, {0, 0, 20, 120}, 0, "Tray 3 (Tra\u2026"},
+      {"radio button", kControlKindRadioButton, {0, 0, 20, 188}, 0, "Tray 3 (Transparency)"},
+  };
+  SInt32 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFStringRef empty = CF("");
+    ControlRef control = nullptr;
+    switch (c.kind) {
+      case kControlKindStaticText: CreateStaticTextControl(window_, &c.bounds, empty, nullptr, &control); break;
+      case kControlKindPushButton: CreatePushButtonControl(window_, &c.bounds, empty, &control); break;
+      case kControlKindCheckBox: CreateCheckBoxControl(window_, &c.bounds, empty, 0, true, &control); break;
+      default: CreateRadioButtonControl(window_, &c.bounds, empty, 0, true, &control);
+    }
+    CFRelease(empty);
+    ASSERT_NE(control, nullptr);
+    ControlID id = {ZKI_FOURCC('f', 'i', 't', 'T'), ++n};
+    SetControlID(control, &id);
+    if (c.metaFont != 0) {
+      ControlFontStyleRec style = {};
+      style.flags = kControlUseFontMask;
+      style.font = c.metaFont;
+      SetControlFontStyle(control, &style);
+    }
+    CFStringRef name = CF(kName);
+    ASSERT_EQ(SetControlTextFitting(control, name), noErr);
+    EXPECT_EQ(TitleOf(control), c.want);
+    EXPECT_FALSE(ListedCut(window_, control));
+    // One character more than what was kept does not fit.
+    std::string kept = c.want;
+    if (kept != kName) {
+      size_t at = kept.size() - 3;  // before the ellipsis
+      std::string longer = std::string(kName).substr(0, at + 1) + "\u2026";
+      CFStringRef more = CF(longer.c_str());
+      ControlUtils::SetControlTitle(control, more);
+      CFRelease(more);
+      EXPECT_TRUE(ListedCut(window_, control)) << longer;
+    }
+    CFRelease(name);
+  }
+  EXPECT_EQ(SetControlTextFitting(nullptr, CFSTR("x")), paramErr);
+  CFStringRef shortened = CreateTextFittingWidth(PushButton("", {0, 0, 20, 50}), CFSTR("Transparency"), 40);
+  EXPECT_EQ(Text(shortened), "Tran\u2026");
+  CFRelease(shortened);
+}
+
+// A popup's title gives way first: it is shortened so that the widest item
+// shows whole; when even no title would let it, the title keeps a third of
+// the popup and the item is shortened where it is drawn. A title area of
+// fixed width takes the title shortened to it.
+TEST_F(ControlsTest, APopupsTitleIsShortenedSoThatItsItemShows) {
+  auto popup = [&](SInt16 width, SInt16 titleArea, std::vector<const char*> items) {
+    Rect r = {0, 0, 20, width};
+    ControlRef c = nullptr;
+    CreatePopupButtonControl(window_, &r, CFSTR(""), -12345, false, titleArea, 0, 0, &c);
+    for (const char* item : items) {
+      CFStringRef t = CF(item);
+      AppendMenuItemTextWithCFString(GetControlPopupMenuHandle(c), t, 0, 0, nullptr);
+      CFRelease(t);
+    }
+    SetControl32BitMaximum(c, (SInt32)items.size());
+    SetControl32BitValue(c, 1);
+    static SInt32 n = 0;
+    ControlID id = {ZKI_FOURCC('f', 'i', 't', 'P'), ++n};
+    SetControlID(c, &id);
+    return c;
+  };
+  struct Case {
+    const char* what;
+    SInt16 width, titleArea;
+    std::vector<const char*> items;
+    const char* title;
+    const char* want;
+  } cases[] = {
+      // "Brightness: " 96 + 6, "Lighter" 56 + 28: 186 pixels.
+      {"room for both", 186, 0, {"Normal", "Lighter"}, "Brightness: ", "Brightness: "},
+      // 60 pixels left for the title: six characters and the ellipsis.
+      {"the widest item shows whole", 150, 0, {"Normal", "Lighter"}, "Brightness: ", "Bright\u2026"},
+      // 300 pixels: a third, 100, holds eleven characters and the ellipsis
+      // (the blank before it dropped); a shorter title stays whole.
+      {"an item too wide for any title", 300, 0, {"Normal as the maker translates it at length"},
+       "Brightness of the printed image: ", "Brightness\u2026"},
+      {"a short title beside an item too wide", 300, 0, {"Normal as the maker translates it at length"},
+       "Brightness: ", "Brightness: "},
+      {"a title area of 56 pixels", 300, 56, {"Normal"}, "Brightness: ", "Bright\u2026"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlRef control = popup(c.width, c.titleArea, c.items);
+    CFStringRef title = CF(c.title);
+    ASSERT_EQ(SetPopupTitleFitting(control, title, c.titleArea), noErr);
+    CFRelease(title);
+    EXPECT_EQ(ZKIControlTitle(control), c.want);
+    EXPECT_FALSE(ListedCut(window_, control));
+  }
+  EXPECT_EQ(SetPopupTitleFitting(nullptr, CFSTR("x")), paramErr);
+}
+
+// A progress caption longer than its place ends with an ellipsis.
+TEST_F(ControlsTest, ChasingArrowsShortenACaptionLongerThanItsPlace) {
+  UI_ChasingArrows arrows(window_, Rect{10, 10, 26, 110}, true, nullptr, true, CFSTR("Connecting to the server..."));
+  ControlRef caption = arrows.getCaptionControl();
+  ASSERT_NE(caption, nullptr);
+  // 84 pixels in size 10 (6 a character): thirteen characters and the
+  // ellipsis.
+  EXPECT_EQ(ZKIControlText(caption), "Connecting to\u2026");
+  arrows.setCaption(CFSTR("Cleaning up..."), true);
+  EXPECT_EQ(ZKIControlText(caption), "Cleaning up...");
+}
+
 // ------------------------------------------------------------ sizing
 
 // System font: 8 pixels a character; small system font (size 11): 7. The

@@ -1,6 +1,7 @@
 // UI scripts: the format's errors, and a pane driven as a person would:
 // clicks, keys, a modal dialog and a worker's progress events.
 
+#include <algorithm>
 #include <map>
 #include <thread>
 
@@ -48,6 +49,21 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
       {"command \"\" 'ok  '", "line 1: a window is named by its name or title, not an empty text"},
       {"expect window \"\" absent", "line 1: a window is named by its name or title, not an empty text"},
       {"answer \"\" ok", "line 1: a window is named by its name or title, not an empty text"},
+      // A word after SIG ID is an option the step does not know, not a
+      // signature gone wrong.
+      {"click Cntl 103 sideways",
+       "line 1: unknown click option sideways (the options are part N, hold MS, outside and double)"},
+      {"click Print Cntl 103 sideways",
+       "line 1: unknown click option sideways (the options are part N, hold MS, outside and double)"},
+      {"click Cntl 103 part 2 sideways",
+       "line 1: unknown click option sideways (the options are part N, hold MS, outside and double)"},
+      // A command of three characters.
+      {"waitcmd ZKF 100",
+       "line 1: waitcmd CMD MS: a command is four characters, such as ZKFe (in single quotes when it holds "
+       "blanks: 'ok  '), or a number"},
+      {"command 'ok   '",
+       "line 1: a command is four characters, such as ZKFe (in single quotes when it holds blanks: 'ok  '), or a "
+       "number"},
   };
   for (const Case& c : cases) {
     ZKIUIScript s;
@@ -211,11 +227,11 @@ TEST_F(UITest, ScriptDrivesAPaneThroughClicksKeysADialogAndAWorker) {
   ZKIUIScript bad;
   ASSERT_TRUE(bad.parse("expect chk1 1 value 1\nexpect stxt 1 text \"nope\"\n", &err));
   EXPECT_EQ(bad.run(p.window, &err), kZKIDriverExpectationErr);
-  EXPECT_EQ(err, "line 2: expected text nope, got 10.1.2.3");
+  EXPECT_EQ(err, "line 2: expected text \"nope\", got \"10.1.2.3\"");
   ZKIUIScript blocked;
   ASSERT_TRUE(blocked.parse("answer Settings {\n  click Pane chk1 1\n}\nclick push 1\n", &err));
   EXPECT_EQ(blocked.run(p.window, &err), kZKIDriverNotClickableErr);
-  EXPECT_EQ(err.substr(0, 7), "line 2:");
+  EXPECT_EQ(err, "line 2: the control 'chk1' 1 cannot be used: it is behind the modal window Settings");
   if (p.worker.joinable()) p.worker.join();
 }
 
@@ -321,7 +337,7 @@ TEST_F(UITest, ScriptPaneSectionsAndMessages) {
   HideControl(find(w, "push", 1));
   ASSERT_TRUE(hidden.parse("click push 1\n", &err));
   EXPECT_EQ(hidden.run(w, &err), kZKIDriverNotClickableErr);
-  EXPECT_EQ(err, "line 1: the control 'push' 1 cannot be used (hidden, disabled or behind a modal window)");
+  EXPECT_EQ(err, "line 1: the control 'push' 1 cannot be used: it is hidden");
 
   // A popup that can be used, asked for an item it lacks: the message says
   // so, with its items; a popup that cannot be used says that first.
@@ -336,6 +352,7 @@ TEST_F(UITest, ScriptPaneSectionsAndMessages) {
       {"choose pop1 1 70001", kZKIDriverNoControlErr,
        "line 1: the popup 'pop1' 1 has no item 70001 (its items are 1 to 3)"},
       {"choose pop1 1 3", kZKIDriverNotClickableErr, "line 1: item 3 of the popup 'pop1' 1 is disabled"},
+      {"choose pop1 1 \"MM\"", kZKIDriverNotClickableErr, "line 1: the item \"MM\" of the popup 'pop1' 1 is disabled"},
   };
   for (const Item& c : items) {
     ZKIUIScript step;
@@ -351,7 +368,19 @@ TEST_F(UITest, ScriptPaneSectionsAndMessages) {
   ZKIUIScript disabled;
   ASSERT_TRUE(disabled.parse("choose pop1 1 4\n", &err));
   EXPECT_EQ(disabled.run(w, &err), kZKIDriverNotClickableErr);
-  EXPECT_EQ(err, "line 1: the control 'pop1' 1 cannot be used (hidden, disabled or behind a modal window)");
+  EXPECT_EQ(err, "line 1: the control 'pop1' 1 cannot be used: it is disabled");
+
+  // A control in a hidden or disabled one cannot be used either.
+  ControlRef pane = find(w, "UseR", 1000);
+  ZKIUIScript inside;
+  ASSERT_TRUE(inside.parse("toggle chk1 1\n", &err));
+  DisableControl(pane);
+  EXPECT_EQ(inside.run(w, &err), kZKIDriverNotClickableErr);
+  EXPECT_EQ(err, "line 1: the control 'chk1' 1 cannot be used: it is disabled (inside a disabled control)");
+  EnableControl(pane);
+  HideControl(pane);
+  EXPECT_EQ(inside.run(w, &err), kZKIDriverNotClickableErr);
+  EXPECT_EQ(err, "line 1: the control 'chk1' 1 cannot be used: it is hidden (inside a hidden control)");
 }
 
 // `list` hands the current window's controls to the list handler, in
@@ -391,6 +420,14 @@ TEST_F(UITest, ListStepListsTheCurrentWindowsControls) {
   };
   ASSERT_GE(lines.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[i], expected[i]);
+  // A popup's items, each with whether it can be chosen; other controls
+  // have none.
+  for (const ZKIControlInfo& c : listings[0].controls) {
+    std::string items;
+    for (const ZKIMenuItemInfo& item : c.items) items += item.text + (item.enabled ? " " : " (disabled) ");
+    EXPECT_EQ(items, c.id.signature == FCC("pop1") ? "Points Inches MM (disabled) " : "")
+        << ZKISpellCode(c.id.signature);
+  }
 
   // A password field's text is not listed.
   Rect r = {230, 20, 250, 120};
@@ -584,4 +621,39 @@ TEST_F(UITest, ClearStepEmptiesAField) {
   ASSERT_TRUE(refused.parse("clear edit 1\n", &err)) << err;
   EXPECT_EQ(refused.run(w, &err), kZKIDriverExpectationErr);
   EXPECT_EQ(err, "line 1: the field 'edit' 1 still holds \"7\"");
+}
+
+// A long text typed key by key lands in order, past the 32767 units the
+// selection record can tell: the caret moves on, arrows move it, and
+// `clear` (which selects 0 to 32767, the whole text) empties it whole.
+TEST_F(UITest, ALongTextIsTypedInOrderAndClearedWhole) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  ControlRef edit = find(w, "edit", 1);
+  std::string text;
+  for (int i = 0; text.size() < 40000; ++i) text += std::to_string(i) + ",";
+  ZKIUIScript script;
+  std::string err;
+  ASSERT_TRUE(script.parse("type edit 1 \"" + text + "\"\ntype edit 1 \"!\"\nkey edit 1 left\ntype edit 1 \"?\"\n",
+                           &err))
+      << err;
+  EXPECT_EQ(script.run(w, &err), noErr) << err;
+  std::string typed = ZKIControlText(edit);
+  EXPECT_EQ(typed.size(), text.size() + 2);
+  std::string wanted = text + "?!";
+  EXPECT_TRUE(typed == wanted) << "from unit "
+                               << std::mismatch(typed.begin(), typed.end(), wanted.begin(), wanted.end()).first -
+                                      typed.begin();
+  // The selection record tells no more than 32767.
+  ControlEditTextSelectionRec selection = {0, 0};
+  ASSERT_EQ(GetControlData(edit, kControlEditTextPart, kControlEditTextSelectionTag, sizeof selection, &selection,
+                           nullptr),
+            noErr);
+  EXPECT_EQ(selection.selStart, 32767);
+  EXPECT_EQ(selection.selEnd, 32767);
+
+  ZKIUIScript clear;
+  ASSERT_TRUE(clear.parse("clear edit 1\n", &err)) << err;
+  EXPECT_EQ(clear.run(w, &err), noErr) << err.substr(0, 80);
+  EXPECT_EQ(ZKIControlText(edit).size(), 0u);
 }

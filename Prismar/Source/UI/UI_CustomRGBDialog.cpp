@@ -65,7 +65,7 @@ void UI_CustomRGBDialog::Initialize() {
   for (auto const& row : rows) {
     if (!row.item) continue;
     if (ControlRef title = getControlByID(kCustomRGBSignature, row.title)) {
-      ControlUtils::SetControlTitle(title, row.item->getFeatureDisplayName());
+      if (row.item->getFeatureDisplayName()) SetControlTextFitting(title, row.item->getFeatureDisplayName());
       SetControlVisibility(title, true, false);
     }
     if (ControlRef value = getControlByID(kCustomRGBSignature, row.value)) {

@@ -1,5 +1,6 @@
 #include "UI_ExpertColor.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <cstdint>
 #include <cstdio>
@@ -418,7 +419,8 @@ void UI_ExpertColor::bindItemControls(PrismarItem* item) {
   ControlKind kind = {0, 0};
   if (value) GetControlKind(value, &kind);
   // A check box is titled with the name when it is set (setCheckbox).
-  if (title && title != value) setOptionTitle(title, item->getFeatureDisplayName(), kind.kind == kControlKindPopupButton);
+  if (title && title != value)
+    setOptionTitle(title, item->getFeatureDisplayName(), kind.kind == kControlKindPopupButton, value);
   if (!value) return;
   SetControlReference(value, reinterpret_cast<SRefCon>(item));
   if (kind.kind == kControlKindPopupButton) fillPopup(item, value);
@@ -428,7 +430,7 @@ void UI_ExpertColor::bindItemControls(PrismarItem* item) {
   SetControlVisibility(value, true, true);
 }
 
-void UI_ExpertColor::setOptionTitle(ControlRef title, char const* name, bool ofPopup) {
+void UI_ExpertColor::setOptionTitle(ControlRef title, char const* name, bool ofPopup, ControlRef value) {
   char text[260];
   text[0] = 0;
   if (name) snprintf(text, sizeof text, "%s", name);
@@ -439,6 +441,20 @@ void UI_ExpertColor::setOptionTitle(ControlRef title, char const* name, bool ofP
   ControlUtils::SetControlTitle(title, text);
   SetControlVisibility(title, true, true);
   ControlUtils::SizeControl(title, mWindow, true);
+  // The title stays within its column (as wide as the option's control
+  // below it) and the window: a longer name ends with an ellipsis.
+  Rect bounds;
+  GetControlBounds(title, &bounds);
+  SInt16 right = bounds.right;
+  Rect column;
+  if (value && GetControlBounds(value, &column) && column.right > bounds.left) right = std::min(right, column.right);
+  Rect content;
+  if (mWindow && GetWindowPortBounds(mWindow, &content)) right = std::min(right, content.right);
+  if (right < bounds.right) {
+    bounds.right = right;
+    SetControlBounds(title, &bounds);
+  }
+  SetControlTextFitting(title, text);
 }
 
 void UI_ExpertColor::updateAllControls() {
@@ -718,7 +734,7 @@ void UI_ExpertColor::showDeviceLink(ControlRef label, char const* name, std::ini
   if (label && name) {
     char text[512];
     DeviceLinkText(name, text, sizeof text);
-    ControlUtils::SetControlTitle(label, text);
+    SetControlTextFitting(label, text);
     SetControlVisibility(label, true, true);
   } else if (label) {
     SetControlVisibility(label, false, true);

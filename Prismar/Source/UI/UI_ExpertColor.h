@@ -101,7 +101,7 @@ class UI_ExpertColor : public UI_PrismarDialogBase {
   unsigned long InitializeUIFromPPD();
   // Binds the item's value control and titles it (the title control too).
   void bindItemControls(PrismarItem* item);
-  void setOptionTitle(ControlRef title, char const* name, bool ofPopup);
+  void setOptionTitle(ControlRef title, char const* name, bool ofPopup, ControlRef value);
   void resetControls();
   void setWindowTexts();
   void rememberClickedControl(ControlRef control);

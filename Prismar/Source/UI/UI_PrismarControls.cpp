@@ -96,17 +96,19 @@ bool UI_PrismarControls::showOnPopup(PrismarItem* item, ControlRef popup) {
   if (!option || !popup) return false;
   char title[256];
   PrepForPopup(popupItem->getFeatureDisplayName(), title);
-  ControlUtils::SetControlTitle(popup, title);
   if (MenuRef menu = GetControlPopupMenuHandle(popup)) SetupMenuFromPPDControl(*option, menu);
   SetControl32BitMaximum(popup, static_cast<SInt32>(option->ItemCount()));
   SetControl32BitValue(popup, static_cast<SInt32>(popupItem->getValue()));
+  // The title gives way to the chosen item: a long name ends with an
+  // ellipsis, so that the popup shows its value.
+  SetPopupTitleFitting(popup, title);
   return true;
 }
 
 bool UI_PrismarControls::showOnCheckBox(PrismarItem* item, ControlRef check) {
   PrismarBooleanItem* booleanItem = dynamic_cast<PrismarBooleanItem*>(item);
   if (!booleanItem || !booleanItem->getBooleanControl() || !check) return false;
-  ControlUtils::SetControlTitle(check, booleanItem->getFeatureDisplayName());
+  if (booleanItem->getFeatureDisplayName()) SetControlTextFitting(check, booleanItem->getFeatureDisplayName());
   SetControl32BitValue(check, static_cast<SInt32>(booleanItem->getValue()));
   return true;
 }

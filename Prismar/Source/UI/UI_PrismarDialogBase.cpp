@@ -81,7 +81,8 @@ void UI_PrismarDialogBase::fillPopup(PrismarItem* item, ControlRef control) {
 
 void UI_PrismarDialogBase::setCheckbox(PrismarItem* item, ControlRef control, int value) {
   if (!control) return;
-  if (item) ControlUtils::SetControlTitle(control, item->getFeatureDisplayName());
+  // A name longer than the check box ends with an ellipsis.
+  if (item && item->getFeatureDisplayName()) SetControlTextFitting(control, item->getFeatureDisplayName());
   SetControl32BitValue(control, value ? 1 : 0);
 }
 
@@ -94,7 +95,7 @@ void UI_PrismarDialogBase::fillRadioGroup(PrismarItem* item, ControlRef control)
     if (GetIndexedSubControl(control, i, &button) != noErr || !button) continue;
     char const* name = item->getNthItemName(i);
     if (name) {
-      ControlUtils::SetControlTitle(button, name);
+      SetControlTextFitting(button, name);
       SetControlReference(button, reinterpret_cast<SRefCon>(static_cast<intptr_t>(i)));
       SetControlVisibility(button, true, true);
     } else {

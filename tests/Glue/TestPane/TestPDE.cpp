@@ -263,24 +263,27 @@ OSStatus TestPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
 // Captions in the dialog's user pane: 'TstP' 1 inside it and 'TstP' 2 just
 // below it, where the dialog shows nothing of the pane; a pane built with
 // TEST_PANE_GROWS grows its user pane by 100 pixels, as a panel does that
-// holds what it places, and puts 'TstP' 3 in the room it took.
+// holds what it places, and puts 'TstP' 3 in the room it took, and 'TstP' 4,
+// a caption too long for its one line, below 'TstP' 1.
 void TestPDE::PlaceCaptions() {
   WindowRef window = mParent ? GetControlOwner(mParent) : nullptr;
   if (window == nullptr) return;
   Rect pane;
   GetControlBounds(mParent, &pane);
-  SInt16 tops[3] = {(SInt16)(pane.top + 10), (SInt16)(pane.bottom + 4), (SInt16)(pane.bottom + 60)};
+  SInt16 tops[4] = {(SInt16)(pane.top + 10), (SInt16)(pane.bottom + 4), (SInt16)(pane.bottom + 60),
+                    (SInt16)(pane.top + 30)};
 #ifdef TEST_PANE_GROWS
   pane.bottom = (SInt16)(pane.bottom + 100);
   SetControlBounds(mParent, &pane);
-  SInt32 count = 3;
+  SInt32 count = 4;
 #else
   SInt32 count = 2;
 #endif
   for (SInt32 i = 0; i < count; ++i) {
     Rect place = {tops[i], (SInt16)(pane.left + 10), (SInt16)(tops[i] + 16), (SInt16)(pane.left + 110)};
     ControlRef caption = nullptr;
-    if (CreateStaticTextControl(window, &place, CFSTR("Caption"), nullptr, &caption) != noErr) continue;
+    CFStringRef text = i < 3 ? CFSTR("Caption") : CFSTR("A caption too long for its place");
+    if (CreateStaticTextControl(window, &place, text, nullptr, &caption) != noErr) continue;
     ControlID id = {ZKI_FOURCC('T', 's', 't', 'P'), i + 1};
     SetControlID(caption, &id);
     EmbedControl(caption, mParent);

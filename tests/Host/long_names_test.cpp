@@ -1,0 +1,237 @@
+// The panes on a printer whose PPD names everything at length, as the
+// maker's translated PPDs do: every translation string of the sample PPD
+// made 60 characters or more, keywords unchanged. Played through the host
+// as a user meets them, each pane and each of its windows and dialogs is
+// listed: no text is cut, no control lies outside, and the expert color
+// dialog's titles stay within their column.
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "host_run_fixture.h"
+
+using json = nlohmann::json;
+
+namespace {
+
+std::string Pane(const char* name) { return std::string(ZKI_PANE_BUNDLES_DIR) + "/" + name + ".plugin"; }
+
+// A translation string made long: the original, then words up to 60
+// characters or more.
+std::string Lengthened(const std::string& translation) {
+  std::string text = translation + " as the translation of the maker names it at length";
+  while (text.size() < 60) text += " too";
+  return text;
+}
+
+// The sample PPD with every translation string lengthened: the text after
+// the '/' of a main keyword's option (up to the ':'), of *OpenGroup's value,
+// and of the maker's page, group, range and note lines; *%ZKIParent names
+// groups by keyword and stays, as do comments and every keyword.
+std::string LongNamesPPD() {
+  std::ifstream in(kSamplePPD, std::ios::binary);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    bool comment = line.rfind("*% ", 0) == 0 || line.rfind("*%=", 0) == 0 || line.rfind("*%ZKIParent", 0) == 0;
+    size_t colon = line.find(':');
+    size_t slash = line.find('/');
+    if (line.rfind("*OpenGroup: ", 0) == 0 && slash != std::string::npos) {
+      line = line.substr(0, slash + 1) + Lengthened(line.substr(slash + 1));
+    } else if (!comment && line.rfind("*", 0) == 0 && colon != std::string::npos && slash < colon) {
+      line = line.substr(0, slash + 1) + Lengthened(line.substr(slash + 1, colon - slash - 1)) + line.substr(colon);
+    }
+    out += line + "\n";
+  }
+  return out;
+}
+
+// The simulated servers of the sample printer, as scripts/demo sets them.
+class SampleServers {
+ public:
+  SampleServers() {
+    const char* before = getenv("ZKI_TESSEL_SERVERS");
+    if (before) mBefore = before;
+    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
+  }
+  ~SampleServers() {
+    if (mBefore) setenv("ZKI_TESSEL_SERVERS", mBefore->c_str(), 1);
+    else unsetenv("ZKI_TESSEL_SERVERS");
+  }
+
+ private:
+  std::optional<std::string> mBefore;
+};
+
+std::string Name(const json& c) { return std::string(c["signature"]) + " " + std::to_string(int(c["id"])); }
+
+// The listing's control of that name, or null.
+json Find(const json& listing, const std::string& name) {
+  for (const json& c : listing["controls"])
+    if (Name(c) == name) return c;
+  return json();
+}
+
+bool EndsWithEllipsis(const std::string& text) {
+  return text.size() >= 3 && text.compare(text.size() - 3, 3, "\xE2\x80\xA6") == 0;
+}
+
+// The pairs of visible controls of a listing whose bounds overlap, neither
+// embedded in the other.
+std::vector<std::string> OverlappingPairs(const json& listing) {
+  const json& cs = listing["controls"];
+  std::vector<std::set<size_t>> holders(cs.size());
+  std::vector<size_t> open;
+  for (size_t i = 0; i < cs.size(); ++i) {
+    while (!open.empty() && int(cs[open.back()]["depth"]) >= int(cs[i]["depth"])) open.pop_back();
+    holders[i] = std::set<size_t>(open.begin(), open.end());
+    open.push_back(i);
+  }
+  std::vector<std::string> pairs;
+  for (size_t i = 0; i < cs.size(); ++i)
+    for (size_t j = i + 1; j < cs.size(); ++j) {
+      const json &a = cs[i], &b = cs[j];
+      if (!a["visible"] || !b["visible"] || holders[j].count(i) || holders[i].count(j)) continue;
+      const json &ra = a["bounds"], &rb = b["bounds"];
+      if (ra["left"] < rb["right"] && rb["left"] < ra["right"] && ra["top"] < rb["bottom"] && rb["top"] < ra["bottom"])
+        pairs.push_back(Name(a) + " / " + Name(b));
+    }
+  return pairs;
+}
+
+// Every window and dialog of the panes, listed: each pane, the expert color
+// dialog with the PPD's options and, two-way, with the server's, the custom
+// RGB and address dialogs, the mixed-media windows with an entry.
+const char kScript[] =
+    "pane Foldana\n"
+    "list\n"
+    "pane Glidex\n"
+    "list\n"
+    "pane Notavo\n"
+    "list\n"
+    "pane Statra\n"
+    "waitcmd ZKFe 15000\n"
+    "list\n"
+    "pane Prismar\n"
+    "waitcmd ZKFe 5000\n"
+    "click sRd1 302\n"
+    "choose Cntl 103 1\n"
+    "list\n"
+    "click Cntl 108\n"
+    "window PrismarUI\n"
+    "list\n"
+    "choose PZSE 201 4\n"
+    "answer RGBCustomSetup cancel {\n"
+    "  list\n"
+    "}\n"
+    "click cust 0\n"
+    "click 'ok  ' 0\n"
+    "window Print\n"
+    "answer \"Two-Way Communication\" cancel {\n"
+    "  list\n"
+    "}\n"
+    "click conf 10\n"
+    "toggle bidi 10\n"
+    "waitcmd ZKFe 5000\n"
+    "click Cntl 108\n"
+    "window PrismarUI\n"
+    "list\n"
+    "click 'ok  ' 0\n"
+    "pane Quilbo\n"
+    "list\n"
+    "click Cntl 110\n"
+    "window Quilbo\n"
+    "click QBui 303\n"
+    "window \"Page Range\"\n"
+    "type QBui 343 \"2-4\"\n"
+    "choose QBui 400 1\n"
+    "list\n"
+    "click QBui 340\n"
+    "click QBui 341\n"
+    "window Quilbo\n"
+    "click QBui 304\n"
+    "window \"Insert Blank\"\n"
+    "list\n"
+    "click QBui 356\n"
+    "window Quilbo\n"
+    "click QBui 302\n"
+    "window \"Cover Media\"\n"
+    "toggle QBui 321\n"
+    "list\n"
+    "click QBui 325\n"
+    "window Quilbo\n"
+    "list\n"
+    "click QBui 309\n";
+
+}  // namespace
+
+TEST_F(HostRun, LongOptionNamesAreShortenedToTheirControlsInEveryPaneAndDialog) {
+  SampleServers servers;
+  std::string ppd = dir + "/Tovak-Sample.ppd";  // the printer of the sample home's list
+  std::ofstream(ppd) << LongNamesPPD();
+  std::string home = dir + "/home";
+  ASSERT_EQ(system(("mkdir -p '" + home + "' && cp -R '" + std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/.' '" +
+                    home + "/'")
+                       .c_str()),
+            0);
+  std::string script = dir + "/long.ui";
+  std::ofstream(script) << kScript;
+  std::vector<std::string> args = {"--ppd", ppd, "--home", home, "--ui", script};
+  for (const char* pane : {"Foldana", "Glidex", "Notavo", "Statra", "Prismar", "Quilbo"})
+    args.insert(args.begin() + 2, Pane(pane));
+  json doc = CallJson(args);
+  ASSERT_EQ(doc.size(), 6u);
+
+  std::map<std::string, std::vector<json>> listings;  // by window, in order
+  for (const json& run : doc) {
+    EXPECT_FALSE(run.contains("uiError")) << run["bundle"] << ": " << run["uiError"];
+    std::string bundle = run["bundle"];
+    bundle = bundle.substr(bundle.rfind('/') + 1);
+    for (const json& l : run["listings"]) {
+      listings[bundle.substr(0, bundle.find('.')) + " " + std::string(l["window"])].push_back(l);
+      for (const json& c : l["controls"]) {
+        if (!c["visible"]) continue;
+        EXPECT_FALSE(c["cut"]) << bundle << " " << l["window"] << ": " << c;
+        EXPECT_FALSE(c["outside"]) << bundle << " " << l["window"] << ": " << c;
+      }
+    }
+  }
+  std::vector<std::string> windows;
+  for (const auto& w : listings) windows.push_back(w.first);
+  EXPECT_EQ(windows, (std::vector<std::string>{"Foldana Print", "Glidex Print", "Notavo Print", "Prismar Print",
+                                               "Prismar PrismarUI", "Prismar RGBCustomSetup",
+                                               "Prismar Two Way Communcations", "Quilbo Cover Media",
+                                               "Quilbo Insert Blank", "Quilbo Page Range", "Quilbo Print",
+                                               "Quilbo Quilbo", "Statra Print"}));
+
+  // The expert color dialog, with the PPD's options and the server's: the
+  // titles end with an ellipsis within their column, as wide as the option
+  // below them, and nothing overlaps.
+  ASSERT_EQ(listings["Prismar PrismarUI"].size(), 2u);
+  for (const json& l : listings["Prismar PrismarUI"]) {
+    EXPECT_EQ(OverlappingPairs(l), std::vector<std::string>());
+    for (const char* title : {"PZSE 106", "PZSE 114"}) {
+      json t = Find(l, title), v = Find(l, std::string("PZSE 2") + (title + 6));
+      ASSERT_FALSE(t.is_null() || v.is_null()) << title;
+      EXPECT_TRUE(EndsWithEllipsis(t["text"])) << t;
+      EXPECT_LE(t["bounds"]["right"], v["bounds"]["right"]) << t;
+    }
+  }
+  // Its two-way simulation method: the server's names fit their buttons.
+  EXPECT_EQ(Find(listings["Prismar PrismarUI"][1], "BIrb 61")["title"], "Full Source");
+
+  // The color pane's popups show their value: the title gave way.
+  json brightness = Find(listings["Prismar Print"][0], "Cntl 103");
+  EXPECT_TRUE(EndsWithEllipsis(brightness["title"])) << brightness;
+  EXPECT_EQ(brightness["value"], 1);
+  // The booklet's title on its one line, the mixed-media labels and the
+  // editors' popup titles.
+  EXPECT_TRUE(EndsWithEllipsis(Find(listings["Foldana Print"][0], "Ttle 1010")["text"]));
+  EXPECT_TRUE(EndsWithEllipsis(Find(listings["Quilbo Print"][0], "Ttle 101")["text"]));
+  EXPECT_TRUE(EndsWithEllipsis(Find(listings["Quilbo Page Range"][0], "QBui 400")["title"]));
+  EXPECT_TRUE(EndsWithEllipsis(Find(listings["Quilbo Cover Media"][0], "QBui 403")["title"]));
+}
