@@ -275,7 +275,9 @@ class Runner {
   std::function<void(const ZKIUIListing&)> list;
   std::string source;
   // waitcmd takes commands from the command log: each command from the
-  // entry after the one the last waitcmd for it took, else from this one.
+  // entry after the one the last waitcmd for it took, else from this one
+  // (where the pane opened, or where the last step that acts in the
+  // dialog began).
   size_t commandMark = 0;
   std::map<UInt32, size_t> commandTaken;
   std::string* error = nullptr;
@@ -342,6 +344,12 @@ class Runner {
       // posted) run after the answers the script starts with are queued,
       // so that those answer a dialog the pane brings up as it opens.
       if (eventsWaiting && !s.action->queuesAnswer()) runWaitingEvents();
+      // A waitcmd after a step that acts in the dialog waits for what that
+      // step started: the commands handled before it no longer count.
+      if (actsInDialog(s.verb)) {
+        commandMark = ZKICommandLog().size();
+        commandTaken.clear();
+      }
       step = &s;
       OSStatus r = s.action->run(*this);
       step = nullptr;
@@ -353,6 +361,11 @@ class Runner {
     }
     if (eventsWaiting) runWaitingEvents();
     return noErr;
+  }
+  static bool actsInDialog(const std::string& verb) {
+    static const std::set<std::string> kActs = {"click", "toggle", "focus", "clear", "choose", "set",
+                                                "type",  "paste",  "key",   "row",   "command", "sync"};
+    return kActs.count(verb) != 0;
   }
   void runWaitingEvents() {
     eventsWaiting = false;

@@ -62,7 +62,11 @@
 //                                   time; fails on time-out. A command
 //                                   counts once: from where the runner
 //                                   says (countCommandsFrom; else the
-//                                   script's start), or from after the one
+//                                   script's start) or, after a step that
+//                                   acts in the dialog (click, toggle,
+//                                   focus, clear, choose, set, type, paste,
+//                                   key, row, command, sync), from that
+//                                   step's start; or from after the one
 //                                   the last waitcmd for CMD took
 //   answer WINDOW BUTTON            the next modal loop (or alert) on WINDOW
 //                                   is answered by pressing BUTTON: ok,

@@ -25,19 +25,19 @@ void refreshPointers(std::vector<std::string>& texts, std::vector<char*>& pointe
 // ------------------------------------------------------------- attributes
 
 TesselStatus ATTR_openSession(TesselHandle handle, TesselSession* session, TesselTicket* ticket) {
-  EntryHook("ATTR_openSession");
+  HoldOnConnection("ATTR_openSession", handle, ticket == nullptr);
   return OpenSession("ATTR_openSession", handle, kSessionAttributes, 0, std::string(), session,
                      ticket, kRequestAttributes);
 }
 
 TesselStatus ATTR_closeSession(TesselSession* session, UInt32) {
-  EntryHook("ATTR_closeSession");
+  HoldOnSession("ATTR_closeSession", session);
   return CloseSession("ATTR_closeSession", session, kSessionAttributes);
 }
 
 TesselStatus ATTR_getAttributeValues(TesselSession* session, SInt32 device, const char* name,
                                      char*** values, char*** syntaxes, SInt32* count, UInt32) {
-  EntryHook("ATTR_getAttributeValues");
+  HoldOnSession("ATTR_getAttributeValues", session);
   if (values) *values = nullptr;
   if (syntaxes) *syntaxes = nullptr;
   if (count) *count = 0;
@@ -56,7 +56,7 @@ TesselStatus ATTR_getAttributeValues(TesselSession* session, SInt32 device, cons
 
 TesselStatus ATTR_getScopes(TesselSession* session, SInt32 device, char*** scopes, SInt32* count,
                             UInt32) {
-  EntryHook("ATTR_getScopes");
+  HoldOnSession("ATTR_getScopes", session);
   if (scopes) *scopes = nullptr;
   if (count) *count = 0;
   CallResult call = EnterSession("ATTR_getScopes", session, kSessionAttributes);
@@ -70,7 +70,7 @@ TesselStatus ATTR_getScopes(TesselSession* session, SInt32 device, char*** scope
 
 TesselStatus ATTR_getAttributeKeys(TesselSession* session, SInt32 device, const char* scope,
                                    char*** keys, char*** values, SInt32* count, UInt32) {
-  EntryHook("ATTR_getAttributeKeys");
+  HoldOnSession("ATTR_getAttributeKeys", session);
   if (keys) *keys = nullptr;
   if (values) *values = nullptr;
   if (count) *count = 0;
@@ -97,7 +97,7 @@ TesselStatus ATTR_getAttributeKeys(TesselSession* session, SInt32 device, const 
 // ------------------------------------------------------------- devices
 
 TesselStatus DEV_getNumDevices(TesselHandle handle, SInt32* count, UInt32) {
-  EntryHook("DEV_getNumDevices");
+  HoldOnConnection("DEV_getNumDevices", handle);
   CallResult call = EnterConnection("DEV_getNumDevices", handle);
   if (call.status) return call.status;
   if (!count) return kTesselErrParam;
@@ -107,7 +107,7 @@ TesselStatus DEV_getNumDevices(TesselHandle handle, SInt32* count, UInt32) {
 
 TesselStatus DEV_getPrettyDeviceNameList(TesselHandle handle, char*** names, SInt32* count,
                                          TesselTicket* ticket) {
-  EntryHook("DEV_getPrettyDeviceNameList");
+  HoldOnConnection("DEV_getPrettyDeviceNameList", handle, ticket == nullptr);
   if (names) *names = nullptr;
   if (count) *count = 0;
   if (!names || !count) {
@@ -127,7 +127,7 @@ TesselStatus DEV_getPrettyDeviceNameList(TesselHandle handle, char*** names, SIn
 
 TesselStatus DEV_getTrayInfo(TesselHandle handle, SInt32 device, TesselTrayRecord*** records,
                              SInt32* count, UInt32) {
-  EntryHook("DEV_getTrayInfo");
+  HoldOnConnection("DEV_getTrayInfo", handle);
   if (records) *records = nullptr;
   if (count) *count = 0;
   CallResult call = EnterConnection("DEV_getTrayInfo", handle);
@@ -179,7 +179,7 @@ TesselStatus DEV_getTrayInfo(TesselHandle handle, SInt32 device, TesselTrayRecor
 
 TesselStatus DEV_getMessages(TesselHandle handle, SInt32 device, char** message1, char** message2,
                              UInt32) {
-  EntryHook("DEV_getMessages");
+  HoldOnConnection("DEV_getMessages", handle);
   if (message1) *message1 = nullptr;
   if (message2) *message2 = nullptr;
   CallResult call = EnterConnection("DEV_getMessages", handle);
@@ -196,7 +196,7 @@ TesselStatus DEV_getMessages(TesselHandle handle, SInt32 device, char** message1
 
 TesselStatus FEAT_getFeatureList(TesselHandle handle, char*** names, char*** values,
                                  SInt32* count, UInt32) {
-  EntryHook("FEAT_getFeatureList");
+  HoldOnConnection("FEAT_getFeatureList", handle);
   if (names) *names = nullptr;
   if (values) *values = nullptr;
   if (count) *count = 0;
@@ -217,18 +217,18 @@ TesselStatus FEAT_getFeatureList(TesselHandle handle, char*** names, char*** val
 // ------------------------------------------------------------- jobs
 
 TesselStatus JOBM_openSession(TesselHandle handle, TesselSession* session, TesselTicket* ticket) {
-  EntryHook("JOBM_openSession");
+  HoldOnConnection("JOBM_openSession", handle, ticket == nullptr);
   return OpenSession("JOBM_openSession", handle, kSessionJobs, 0, std::string(), session, ticket,
                      kRequestJobs);
 }
 
 TesselStatus JOBM_closeSession(TesselSession* session, UInt32) {
-  EntryHook("JOBM_closeSession");
+  HoldOnSession("JOBM_closeSession", session);
   return CloseSession("JOBM_closeSession", session, kSessionJobs);
 }
 
 TesselStatus JOBM_getNumJobs(TesselSession* session, SInt32* count, UInt32) {
-  EntryHook("JOBM_getNumJobs");
+  HoldOnSession("JOBM_getNumJobs", session);
   CallResult call = EnterSession("JOBM_getNumJobs", session, kSessionJobs);
   if (call.status) return call.status;
   if (!count) return kTesselErrParam;
@@ -240,7 +240,7 @@ TesselStatus JOBM_getNumJobs(TesselSession* session, SInt32* count, UInt32) {
 
 TesselStatus LOCL_openSession(TesselHandle handle, SInt32, const char* locale, const char*,
                               TesselSession* session, TesselTicket* ticket) {
-  EntryHook("LOCL_openSession");
+  HoldOnConnection("LOCL_openSession", handle, ticket == nullptr);
   // The session keeps the locale asked for; its lookups fall back to the
   // server's default locale where the server has no strings for it.
   return OpenSession("LOCL_openSession", handle, kSessionLocalization, 0,
@@ -249,19 +249,19 @@ TesselStatus LOCL_openSession(TesselHandle handle, SInt32, const char* locale, c
 }
 
 TesselStatus LOCL_closeSession(TesselSession* session, UInt32) {
-  EntryHook("LOCL_closeSession");
+  HoldOnSession("LOCL_closeSession", session);
   return CloseSession("LOCL_closeSession", session, kSessionLocalization);
 }
 
 TesselStatus LOCL_cacheStrings(TesselSession* session, UInt32) {
-  EntryHook("LOCL_cacheStrings");
+  HoldOnSession("LOCL_cacheStrings", session);
   CallResult call = EnterSession("LOCL_cacheStrings", session, kSessionLocalization);
   return call.status;
 }
 
 TesselStatus LOCL_getStringWithContext(TesselSession* session, const char* context,
                                        const char* key, char** text, UInt32) {
-  EntryHook("LOCL_getStringWithContext");
+  HoldOnSession("LOCL_getStringWithContext", session);
   if (text) *text = nullptr;
   CallResult call = EnterSession("LOCL_getStringWithContext", session, kSessionLocalization);
   if (call.status) return call.status;
@@ -292,7 +292,7 @@ TesselStatus LOCL_getStringWithContext(TesselSession* session, const char* conte
 }
 
 TesselStatus LOCL_getDefaultLocale(TesselHandle handle, char** text, UInt32) {
-  EntryHook("LOCL_getDefaultLocale");
+  HoldOnConnection("LOCL_getDefaultLocale", handle);
   if (text) *text = nullptr;
   CallResult call = EnterConnection("LOCL_getDefaultLocale", handle);
   if (call.status) return call.status;
@@ -305,7 +305,7 @@ TesselStatus LOCL_getDefaultLocale(TesselHandle handle, char** text, UInt32) {
 }
 
 TesselStatus LOCL_getDefaultEncoding(TesselHandle handle, char** text, UInt32) {
-  EntryHook("LOCL_getDefaultEncoding");
+  HoldOnConnection("LOCL_getDefaultEncoding", handle);
   if (text) *text = nullptr;
   CallResult call = EnterConnection("LOCL_getDefaultEncoding", handle);
   if (call.status) return call.status;
@@ -318,7 +318,7 @@ TesselStatus LOCL_getDefaultEncoding(TesselHandle handle, char** text, UInt32) {
 }
 
 TesselStatus LOCL_getLocales(TesselHandle handle, char*** texts, SInt32* count, UInt32) {
-  EntryHook("LOCL_getLocales");
+  HoldOnConnection("LOCL_getLocales", handle);
   if (texts) *texts = nullptr;
   if (count) *count = 0;
   CallResult call = EnterConnection("LOCL_getLocales", handle);
@@ -335,7 +335,7 @@ TesselStatus LOCL_getLocales(TesselHandle handle, char*** texts, SInt32* count, 
 }
 
 TesselStatus LOCL_getEncodings(TesselHandle handle, char*** texts, SInt32* count, UInt32) {
-  EntryHook("LOCL_getEncodings");
+  HoldOnConnection("LOCL_getEncodings", handle);
   if (texts) *texts = nullptr;
   if (count) *count = 0;
   CallResult call = EnterConnection("LOCL_getEncodings", handle);

@@ -21,7 +21,7 @@ const Device* deviceFor(const CallResult& call) {
 TesselColorStatus CLDF_openSession(TesselHandle handle, const char* device, const char*,
                                    const char*, const char*, const char*, SInt32,
                                    TesselSession* session, TesselTicket* ticket) {
-  EntryHook("CLDF_openSession");
+  HoldOnConnection("CLDF_openSession", handle, ticket == nullptr);
   if (session) *session = 0;
   SInt32 index = -1;
   TesselStatus found = LookUpDevice(handle, device, &index);
@@ -34,12 +34,12 @@ TesselColorStatus CLDF_openSession(TesselHandle handle, const char* device, cons
 }
 
 TesselColorStatus CLDF_closeSession(TesselSession* session, UInt32) {
-  EntryHook("CLDF_closeSession");
+  HoldOnSession("CLDF_closeSession", session);
   return narrow(CloseSession("CLDF_closeSession", session, kSessionColorSetup));
 }
 
 TesselColorStatus CLDF_setNextKey(TesselSession* session, UInt32) {
-  EntryHook("CLDF_setNextKey");
+  HoldOnSession("CLDF_setNextKey", session);
   CallResult call = EnterSession("CLDF_setNextKey", session, kSessionColorSetup);
   if (call.status) return narrow(call.status);
   const Device* d = deviceFor(call);
@@ -53,7 +53,7 @@ TesselColorStatus CLDF_setNextKey(TesselSession* session, UInt32) {
 }
 
 TesselColorStatus CLDF_getCurrentKey(TesselSession* session, char** key, UInt32) {
-  EntryHook("CLDF_getCurrentKey");
+  HoldOnSession("CLDF_getCurrentKey", session);
   if (key) *key = nullptr;
   CallResult call = EnterSession("CLDF_getCurrentKey", session, kSessionColorSetup);
   if (call.status) return narrow(call.status);
@@ -69,7 +69,7 @@ TesselColorStatus CLDF_getCurrentKey(TesselSession* session, char** key, UInt32)
 }
 
 TesselColorStatus CLDF_getDefaultValue(TesselSession* session, char** value, UInt32) {
-  EntryHook("CLDF_getDefaultValue");
+  HoldOnSession("CLDF_getDefaultValue", session);
   if (value) *value = nullptr;
   CallResult call = EnterSession("CLDF_getDefaultValue", session, kSessionColorSetup);
   if (call.status) return narrow(call.status);
@@ -88,7 +88,7 @@ TesselColorStatus CLDF_getDefaultValue(TesselSession* session, char** value, UIn
 }
 
 TesselColorStatus CLDF_getNextValue(TesselSession* session, char** value, UInt32) {
-  EntryHook("CLDF_getNextValue");
+  HoldOnSession("CLDF_getNextValue", session);
   if (value) *value = nullptr;
   CallResult call = EnterSession("CLDF_getNextValue", session, kSessionColorSetup);
   if (call.status) return narrow(call.status);
@@ -112,7 +112,7 @@ TesselColorStatus CLDF_getNextValue(TesselSession* session, char** value, UInt32
 TesselColorStatus COLR_openSession(TesselHandle handle, const char* device, const char*,
                                    const char*, const char* locale, const char*, const char*,
                                    TesselSession* session, TesselTicket* ticket) {
-  EntryHook("COLR_openSession");
+  HoldOnConnection("COLR_openSession", handle, ticket == nullptr);
   if (session) *session = 0;
   SInt32 index = -1;
   TesselStatus found = LookUpDevice(handle, device, &index);
@@ -126,13 +126,13 @@ TesselColorStatus COLR_openSession(TesselHandle handle, const char* device, cons
 }
 
 TesselColorStatus COLR_closeSession(TesselSession* session, UInt32) {
-  EntryHook("COLR_closeSession");
+  HoldOnSession("COLR_closeSession", session);
   return narrow(CloseSession("COLR_closeSession", session, kSessionColor));
 }
 
 TesselColorStatus ICCM_mapDescriptionToProfile(TesselSession* session, const char* description,
                                                char** profile, UInt32) {
-  EntryHook("ICCM_mapDescriptionToProfile");
+  HoldOnSession("ICCM_mapDescriptionToProfile", session);
   if (profile) *profile = nullptr;
   CallResult call = EnterSession("ICCM_mapDescriptionToProfile", session, kSessionColor);
   if (call.status) return narrow(call.status);
@@ -148,7 +148,7 @@ TesselColorStatus ICCM_mapDescriptionToProfile(TesselSession* session, const cha
 TesselColorStatus ICCM_doesDeviceLinkProfileExist(TesselSession* session, const char* source,
                                                   const char* destination, UInt32 maxLength,
                                                   char** name, UInt32) {
-  EntryHook("ICCM_doesDeviceLinkProfileExist");
+  HoldOnSession("ICCM_doesDeviceLinkProfileExist", session);
   if (name) *name = nullptr;
   CallResult call = EnterSession("ICCM_doesDeviceLinkProfileExist", session, kSessionColor);
   if (call.status) return narrow(call.status);

@@ -4,7 +4,10 @@
 // passed is done; whoever looks at it first (NB_checkTicket, NB_block)
 // finishes it. Waiting happens outside the lock. A test may hold the calls
 // of a function (TesselSimHold): they wait, and their requests stay
-// pending, until it releases them.
+// pending, until it lets them on or releases them. A call waits for a hold
+// at its very start, before the SDK takes its lock or looks at anything
+// shared, and the hold is kept in atomics only: holding a worker orders
+// nothing of what it did before with what other threads do meanwhile.
 
 #include <algorithm>
 #include <atomic>
@@ -13,7 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <climits>
+#include <linux/futex.h>
 #include <strings.h>
+#include <sys/syscall.h>
+#include <time.h>
+#include <unistd.h>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -72,16 +80,136 @@ struct Request {
   UInt16 status = 0;
   bool done = false;
   std::function<void()> completion;  // runs under the lock when it succeeds
+  // The hold it was found held by, and that hold's state then: a hold that
+  // lets its calls on lets this request on too.
+  const struct Hold* heldBy = nullptr;
+  UInt32 heldState = 0;
 };
+
+void wakeAll(std::atomic<UInt32>* word);
 
 // A test's hold on the calls of a function (on a server, or on every one).
 // It runs out at 'until', so that a test whose product code waits for a held
-// call fails instead of hanging.
+// call fails instead of hanging. Read without a lock: what is set when the
+// hold is made is published with the list of holds, the rest are atomics.
 struct Hold {
   std::string function, server;  // server empty: every server
   Clock::time_point until;
-  bool ranOut = false;
+  // The calls held at the entry now, and the hold's round: a round ends
+  // when the hold lets its calls on or ends, and the calls held in it are
+  // held no more at once (the high half is the round, the low half the
+  // calls).
+  std::atomic<UInt64> rounds{0};
+  // The round, for the calls held to wait on (a futex word).
+  std::atomic<UInt32> state{0};
+  std::atomic<bool> ended{false};
+
+  UInt32 held() const { return static_cast<UInt32>(rounds.load(std::memory_order_relaxed) & 0xFFFFFFFFu); }
+  // Ends the round: the calls held in it go on; how many they were.
+  UInt32 nextRound() {
+    UInt64 r = rounds.load(std::memory_order_relaxed);
+    while (!rounds.compare_exchange_weak(r, ((r >> 32) + 1) << 32, std::memory_order_relaxed)) {
+    }
+    state.store(static_cast<UInt32>((r >> 32) + 1), std::memory_order_relaxed);
+    wakeAll(&state);
+    return static_cast<UInt32>(r & 0xFFFFFFFFu);
+  }
 };
+
+// The holds in force, as a list published whole (release) and read by the
+// calls (acquire). Every hold and every list made stays for the process: a
+// call may still wait on a hold that ended, or read a list replaced.
+struct Holds {
+  std::mutex mutex;  // for the test's side, which changes them
+  std::vector<std::unique_ptr<Hold>> made;
+  std::vector<std::unique_ptr<const std::vector<Hold*>>> lists;
+  std::atomic<const std::vector<Hold*>*> current{nullptr};
+  // Bumped whenever a call or request is held, for the test that waits for
+  // one (a futex word).
+  std::atomic<UInt32> changes{0};
+};
+
+Holds& holds() {
+  static Holds* h = new Holds;  // lives as long as the process
+  return *h;
+}
+
+long futex(std::atomic<UInt32>* word, int op, UInt32 value, const timespec* timeout) {
+  return syscall(SYS_futex, reinterpret_cast<UInt32*>(word), op, value, timeout, nullptr, 0);
+}
+
+// Waits while the word holds value, until woken or the time comes (a
+// raw futex: no synchronisation a race detector sees).
+void waitOnWord(std::atomic<UInt32>* word, UInt32 value, Clock::time_point until) {
+  Clock::time_point now = Clock::now();
+  if (now >= until) return;
+  auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - now).count();
+  timespec timeout;
+  timeout.tv_sec = static_cast<time_t>(left / 1000000000);
+  timeout.tv_nsec = static_cast<long>(left % 1000000000);
+  futex(word, FUTEX_WAIT_PRIVATE, value, &timeout);
+}
+
+void wakeAll(std::atomic<UInt32>* word) { futex(word, FUTEX_WAKE_PRIVATE, INT_MAX, nullptr); }
+
+void noteHeld() {
+  Holds& h = holds();
+  h.changes.fetch_add(1, std::memory_order_relaxed);
+  wakeAll(&h.changes);
+}
+
+bool holdMatches(const Hold& h, const std::string& function, const std::string& name, const Server* server) {
+  if (h.function != function) return false;
+  return h.server.empty() || strcasecmp(h.server.c_str(), name.c_str()) == 0 ||
+         (server && server->answersTo(h.server.c_str()));
+}
+
+// The hold in force on the call of the function to the server (named as
+// the connect named it, the server that answers to the name, if any); null
+// when there is none.
+Hold* holdOn(const std::string& function, const std::string& name, const Server* server) {
+  const std::vector<Hold*>* list = holds().current.load(std::memory_order_acquire);
+  if (!list) return nullptr;
+  Clock::time_point now = Clock::now();
+  for (Hold* h : *list)
+    if (!h->ended.load(std::memory_order_relaxed) && now < h->until && holdMatches(*h, function, name, server))
+      return h;
+  return nullptr;
+}
+
+// A synchronous call waits here, at its start, while a hold is on it.
+void waitAtEntry(const char* function, const std::string& name, const Server* server) {
+  Hold* h = holdOn(function, name, server);
+  if (!h) return;
+  // Held in the hold's round now.
+  UInt64 r = h->rounds.load(std::memory_order_relaxed);
+  while (!h->rounds.compare_exchange_weak(r, r + 1, std::memory_order_relaxed)) {
+  }
+  UInt32 round = static_cast<UInt32>(r >> 32);
+  noteHeld();
+  while (h->state.load(std::memory_order_relaxed) == round && Clock::now() < h->until)
+    waitOnWord(&h->state, round, h->until);
+  // Let on, the round is over; a hold that ran out leaves it as it goes.
+  r = h->rounds.load(std::memory_order_relaxed);
+  while (static_cast<UInt32>(r >> 32) == round &&
+         !h->rounds.compare_exchange_weak(r, r - 1, std::memory_order_relaxed)) {
+  }
+}
+
+// The server each connection and session of this thread asks, for the
+// holds: kept by the thread that made them, so that a call finds out
+// without the SDK's lock.
+struct Asked {
+  std::string name;
+  std::shared_ptr<const Server> server;
+};
+thread_local std::map<TesselConnection*, Asked> tConnections;
+thread_local std::map<UInt64, Asked> tSessions;
+
+void waitAtEntry(const char* function, const Asked* asked) {
+  if (asked) waitAtEntry(function, asked->name, asked->server.get());
+  else waitAtEntry(function, std::string(), nullptr);
+}
 
 struct Registry {
   std::mutex mutex;
@@ -93,8 +221,6 @@ struct Registry {
   std::map<UInt64, Request> requests;
   std::map<std::string, UInt32> calls;
   std::string listMessage;
-  std::vector<Hold> holds;
-  std::map<std::string, UInt32> waiting;  // synchronous calls in a hold, by function
 };
 
 Registry& registry() {
@@ -103,37 +229,6 @@ Registry& registry() {
 }
 
 std::atomic<SInt32> gAllocations{0};
-
-// The test's hook (TesselSimSetCallHook) and its context, set together.
-struct CallHook {
-  TesselSimCallHook hook = nullptr;
-  void* context = nullptr;
-};
-std::mutex gHookMutex;
-CallHook gHook;
-
-// The test's entry hook (TesselSimSetEntryHook): read without a lock, so
-// that calling it is no synchronisation between the threads that call the
-// SDK. Each setting stays for the life of the process: a call may still be
-// in a hook that was replaced.
-struct EntryHookSetting {
-  TesselSimEntryHook hook = nullptr;
-  void* context = nullptr;
-};
-std::atomic<const EntryHookSetting*> gEntryHook{nullptr};
-
-void callHook(const char* function, const char* server) {
-  CallHook h;
-  {
-    std::lock_guard<std::mutex> lock(gHookMutex);
-    h = gHook;
-  }
-  if (h.hook) h.hook(function, server ? server : "", h.context);
-}
-
-void callHook(const char* function, const std::shared_ptr<const Server>& server) {
-  callHook(function, server && !server->names.empty() ? server->names.front().c_str() : "");
-}
 
 double timeoutWait(SInt32 seconds) {
   const char* ms = getenv("ZKI_TESSEL_TIMEOUT_MS");
@@ -168,29 +263,7 @@ Connection* liveConnection(Registry& r, TesselHandle handle) {
   return &c->second;
 }
 
-// The hook for a call on the connection, with the connection's server.
-void callHookOnConnection(const char* function, TesselHandle handle) {
-  std::shared_ptr<const Server> server;
-  {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    if (Connection* c = liveConnection(r, handle)) server = c->server;
-  }
-  if (server) callHook(function, server);
-}
-
 Session* findSession(Registry& r, TesselSession* session, SessionKind kind);
-
-// The hook for a call on the session, with its connection's server.
-void callHookOnSession(const char* function, TesselSession* session) {
-  std::shared_ptr<const Server> server;
-  {
-    Registry& r = registry();
-    std::lock_guard<std::mutex> lock(r.mutex);
-    if (Session* s = findSession(r, session, kSessionAny)) server = r.connections[s->connection].server;
-  }
-  if (server) callHook(function, server);
-}
 
 Session* findSession(Registry& r, TesselSession* session, SessionKind kind) {
   if (!session || !*session) return nullptr;
@@ -206,36 +279,17 @@ Session* findSession(Registry& r, TesselSession* session, SessionKind kind) {
 
 void count(Registry& r, const char* function) { ++r.calls[function]; }
 
-// The hold in force on the call of the function to the server (named as
-// the connect named it, the server that answers to the name, if any); null
-// when there is none. Holds whose time has run out are marked so.
-const Hold* holdOn(Registry& r, const std::string& function, const std::string& name, const Server* server) {
-  Clock::time_point now = Clock::now();
-  for (Hold& h : r.holds) {
-    if (h.ranOut || h.function != function) continue;
-    if (!h.server.empty() && strcasecmp(h.server.c_str(), name.c_str()) != 0 &&
-        !(server && server->answersTo(h.server.c_str())))
-      continue;
-    if (now >= h.until) {
-      h.ranOut = true;
-      continue;
-    }
-    return &h;
+// Whether the request waits for a hold: one in force on its call, which has
+// not let its calls on since the request was first found held.
+bool isHeld(Request& q) {
+  Hold* h = holdOn(q.function, q.server, q.answering.get());
+  if (!h) return false;
+  UInt32 state = h->state.load(std::memory_order_relaxed);
+  if (q.heldBy != h) {
+    q.heldBy = h;
+    q.heldState = state;
   }
-  return nullptr;
-}
-
-bool isHeld(Registry& r, const Request& q) { return holdOn(r, q.function, q.server, q.answering.get()) != nullptr; }
-
-// A synchronous call waits here, outside the lock, while a hold is on it.
-void waitWhileHeld(const char* function, const std::string& name, const Server* server) {
-  Registry& r = registry();
-  std::unique_lock<std::mutex> lock(r.mutex);
-  const Hold* hold = holdOn(r, function, name, server);
-  if (!hold) return;
-  ++r.waiting[function];
-  while ((hold = holdOn(r, function, name, server)) != nullptr) r.changed.wait_until(lock, hold->until);
-  --r.waiting[function];
+  return q.heldState == state;
 }
 
 ConnectionStore storeOf(Connection& c) {
@@ -260,7 +314,8 @@ void startRequest(Registry& r, TesselTicket* ticket, UInt64 connection, UInt32 k
   q.status = spec.status;
   q.completion = std::move(completion);
   ticket->request = q.id;
-  r.requests[q.id] = std::move(q);
+  Request& started = r.requests[q.id] = std::move(q);
+  if (isHeld(started)) noteHeld();
 }
 
 void finish(Request& q) {
@@ -327,8 +382,6 @@ CallResult EnterConnection(const char* function, TesselHandle handle) {
     name = c->name;
     spec = outcome(*c, function);
   }
-  callHook(function, result.server);
-  waitWhileHeld(function, name, result.server.get());
   sleepFor(spec.delay);
   result.status = spec.status;
   return result;
@@ -354,16 +407,24 @@ CallResult EnterSession(const char* function, TesselSession* session, SessionKin
     name = c.name;
     spec = outcome(c, function);
   }
-  callHook(function, result.server);
-  waitWhileHeld(function, name, result.server.get());
   sleepFor(spec.delay);
   result.status = spec.status;
   return result;
 }
 
-void EntryHook(const char* function) {
-  const EntryHookSetting* setting = gEntryHook.load(std::memory_order_acquire);
-  if (setting) setting->hook(function, setting->context);
+void HoldAtConnect(const char* server, const Server* found, bool sync) {
+  if (sync && server) waitAtEntry("INIT_connect", server, found);
+}
+
+void HoldOnConnection(const char* function, TesselHandle handle, bool sync) {
+  if (!sync) return;
+  auto a = tConnections.find(handle);
+  waitAtEntry(function, a == tConnections.end() ? nullptr : &a->second);
+}
+
+void HoldOnSession(const char* function, TesselSession* session) {
+  auto a = session ? tSessions.find(*session) : tSessions.end();
+  waitAtEntry(function, a == tSessions.end() ? nullptr : &a->second);
 }
 
 void CountCall(const char* function) {
@@ -389,7 +450,6 @@ TesselStatus OpenSession(const char* function, TesselHandle handle, SessionKind 
     CountCall(function);
     return kTesselErrParam;
   }
-  callHookOnConnection(function, handle);
   CallSpec spec;
   std::string name;
   std::shared_ptr<const Server> server;
@@ -410,6 +470,7 @@ TesselStatus OpenSession(const char* function, TesselHandle handle, SessionKind 
       s.device = device;
       s.locale = locale;
       r.sessions[id] = s;
+      tSessions[id] = Asked{name, server};
     }
     *session = id;
     if (ticket) {
@@ -417,18 +478,17 @@ TesselStatus OpenSession(const char* function, TesselHandle handle, SessionKind 
       return kTesselNoErr;
     }
   }
-  waitWhileHeld(function, name, server.get());
   sleepFor(spec.delay);
   return spec.status;
 }
 
 TesselStatus CloseSession(const char* function, TesselSession* session, SessionKind kind) {
   Registry& r = registry();
-  callHookOnSession(function, session);
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, function);
   Session* s = findSession(r, session, kind);
   if (!s) return kTesselErrBadSession;
+  tSessions.erase(s->id);
   r.sessions.erase(s->id);
   return kTesselNoErr;
 }
@@ -447,7 +507,6 @@ TesselStatus StartOrRun(TesselHandle handle, TesselTicket* ticket, const char* f
                         UInt32 requestKind,
                         const std::function<TesselStatus(const Server&, ConnectionStore&)>& work) {
   Registry& r = registry();
-  callHookOnConnection(function, handle);
   CallSpec spec;
   std::shared_ptr<const Server> server;
   std::string name;
@@ -466,7 +525,6 @@ TesselStatus StartOrRun(TesselHandle handle, TesselTicket* ticket, const char* f
       return kTesselNoErr;
     }
   }
-  waitWhileHeld(function, name, server.get());
   sleepFor(spec.delay);
   if (spec.status) return spec.status;
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -518,7 +576,6 @@ void tessel_unload(void) {
 TesselStatus INIT_connect(const char* server, const char*, const char*, const char*, UInt32,
                           const char*, SInt32, SInt32, SInt32 timeout, SInt32, UInt8 async,
                           TesselHandle* handle, TesselTicket* ticket) {
-  EntryHook("INIT_connect");
   Registry& r = registry();
   if (handle) *handle = nullptr;
   if (!server || !*server || !handle || (async && !ticket)) {
@@ -526,7 +583,6 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
     return kTesselErrParam;
   }
   if (timeout <= 0) timeout = 5;
-  callHook("INIT_connect", server);
 
   std::shared_ptr<const Server> found;
   const char* path = getenv("ZKI_TESSEL_SERVERS");
@@ -542,6 +598,8 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
         break;
       }
   }
+  // Before the SDK's lock (the list is read from its file, not shared).
+  HoldAtConnect(server, found.get(), !async);
 
   CallSpec spec;
   if (!found || found->unreachable) {
@@ -565,6 +623,7 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
     c.live = live;
     r.handles[c.handle] = c.id;
     TesselConnection* h = c.handle;
+    tConnections[h] = Asked{server, found};
     r.connections[c.id] = std::move(c);
     return h;
   };
@@ -587,7 +646,6 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
     std::lock_guard<std::mutex> lock(r.mutex);
     count(r, "INIT_connect");
   }
-  waitWhileHeld("INIT_connect", server, found.get());
   sleepFor(spec.delay);
   if (spec.status) return spec.status;
   std::lock_guard<std::mutex> lock(r.mutex);
@@ -596,7 +654,7 @@ TesselStatus INIT_connect(const char* server, const char*, const char*, const ch
 }
 
 TesselStatus INIT_handleIsValid(TesselHandle handle, UInt32) {
-  EntryHook("INIT_handleIsValid");
+  HoldOnConnection("INIT_handleIsValid", handle);
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "INIT_handleIsValid");
@@ -604,7 +662,7 @@ TesselStatus INIT_handleIsValid(TesselHandle handle, UInt32) {
 }
 
 TesselStatus INIT_setTimeout(TesselHandle handle, SInt32 seconds, UInt32) {
-  EntryHook("INIT_setTimeout");
+  HoldOnConnection("INIT_setTimeout", handle);
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "INIT_setTimeout");
@@ -616,7 +674,8 @@ TesselStatus INIT_setTimeout(TesselHandle handle, SInt32 seconds, UInt32) {
 }
 
 TesselStatus INIT_disconnectFromServer(TesselHandle handle, UInt32) {
-  EntryHook("INIT_disconnectFromServer");
+  HoldOnConnection("INIT_disconnectFromServer", handle);
+  tConnections.erase(handle);
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "INIT_disconnectFromServer");
@@ -629,7 +688,6 @@ TesselStatus INIT_disconnectFromServer(TesselHandle handle, UInt32) {
 // ------------------------------------------------------------- tickets
 
 TesselStatus NB_checkTicket(TesselTicket* ticket, float* percent, UInt32* word, UInt16* status) {
-  EntryHook("NB_checkTicket");
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "NB_checkTicket");
@@ -643,7 +701,7 @@ TesselStatus NB_checkTicket(TesselTicket* ticket, float* percent, UInt32* word, 
   }
   Request& req = q->second;
   Clock::time_point now = Clock::now();
-  if (!req.done && now >= req.deadline && !isHeld(r, req)) finish(req);
+  if (!req.done && now >= req.deadline && !isHeld(req)) finish(req);
   if (word) *word = req.kind;
   if (req.done) {
     if (percent) *percent = 100.0f;
@@ -658,7 +716,6 @@ TesselStatus NB_checkTicket(TesselTicket* ticket, float* percent, UInt32* word, 
 }
 
 TesselStatus NB_block(TesselTicket* ticket) {
-  EntryHook("NB_block");
   Registry& r = registry();
   std::unique_lock<std::mutex> lock(r.mutex);
   count(r, "NB_block");
@@ -669,8 +726,8 @@ TesselStatus NB_block(TesselTicket* ticket) {
     if (!id || q == r.requests.end()) return kTesselErrBadTicket;
     Request& req = q->second;
     if (req.done) return kTesselNoErr;
-    if (const Hold* hold = holdOn(r, req.function, req.server, req.answering.get())) {
-      r.changed.wait_until(lock, hold->until);
+    if (isHeld(req)) {
+      r.changed.wait_until(lock, req.heldBy->until);
       continue;
     }
     if (Clock::now() >= req.deadline) {
@@ -682,7 +739,6 @@ TesselStatus NB_block(TesselTicket* ticket) {
 }
 
 TesselStatus NB_cancel(TesselTicket* ticket) {
-  EntryHook("NB_cancel");
   Registry& r = registry();
   std::lock_guard<std::mutex> lock(r.mutex);
   count(r, "NB_cancel");
@@ -690,7 +746,7 @@ TesselStatus NB_cancel(TesselTicket* ticket) {
   auto q = r.requests.find(ticket->request);
   if (!ticket->request || q == r.requests.end()) return kTesselErrBadTicket;
   Request& req = q->second;
-  if (!req.done && (Clock::now() < req.deadline || isHeld(r, req))) {
+  if (!req.done && (Clock::now() < req.deadline || isHeld(req))) {
     req.done = true;
     req.status = kTesselErrCancelled;
     req.completion = nullptr;
@@ -700,7 +756,6 @@ TesselStatus NB_cancel(TesselTicket* ticket) {
 }
 
 TesselStatus NB_destroy(TesselTicket* ticket) {
-  EntryHook("NB_destroy");
   Registry& r = registry();
   {
     std::lock_guard<std::mutex> lock(r.mutex);
@@ -730,66 +785,107 @@ void TesselSimResetCallCounts(void) {
 
 SInt32 TesselSimOutstandingAllocations(void) { return gAllocations.load(); }
 
-void TesselSimSetCallHook(TesselSimCallHook hook, void* context) {
-  std::lock_guard<std::mutex> lock(gHookMutex);
-  gHook.hook = hook;
-  gHook.context = context;
+namespace {
+
+// Publishes the list of holds (the test's side, under the holds' mutex).
+void publishHolds(Holds& h, std::vector<Hold*> list) {
+  h.lists.push_back(std::unique_ptr<const std::vector<Hold*>>(new std::vector<Hold*>(std::move(list))));
+  h.current.store(h.lists.back().get(), std::memory_order_release);
 }
+
+// The holds made with these arguments (a null function: every hold).
+bool madeWith(const Hold& hold, const char* function, const char* server) {
+  return !function || (hold.function == function && hold.server == (server ? server : ""));
+}
+
+// Wakes the requests' waiters (NB_block) after a hold changed.
+void holdsChanged() {
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  r.changed.notify_all();
+}
+
+}  // namespace
 
 void TesselSimHold(const char* function, const char* server, UInt32 limitMilliseconds) {
   if (!function) return;
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
-  Hold h;
-  h.function = function;
-  h.server = server ? server : "";
-  h.until = Clock::now() + std::chrono::milliseconds(limitMilliseconds);
-  r.holds.push_back(h);
+  Holds& h = holds();
+  {
+    std::lock_guard<std::mutex> lock(h.mutex);
+    std::unique_ptr<Hold> hold(new Hold);
+    hold->function = function;
+    hold->server = server ? server : "";
+    hold->until = Clock::now() + std::chrono::milliseconds(limitMilliseconds);
+    const std::vector<Hold*>* current = h.current.load(std::memory_order_relaxed);
+    std::vector<Hold*> list = current ? *current : std::vector<Hold*>();
+    list.push_back(hold.get());
+    h.made.push_back(std::move(hold));
+    publishHolds(h, std::move(list));
+  }
+  // A request already pending may be held from now on.
+  noteHeld();
 }
 
 Boolean TesselSimRelease(const char* function, const char* server) {
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+  Holds& h = holds();
   bool found = false, ranOut = false;
-  Clock::time_point now = Clock::now();
-  for (auto h = r.holds.begin(); h != r.holds.end();) {
-    if (function && (h->function != function || h->server != (server ? server : ""))) {
-      ++h;
-      continue;
+  {
+    std::lock_guard<std::mutex> lock(h.mutex);
+    const std::vector<Hold*>* current = h.current.load(std::memory_order_relaxed);
+    std::vector<Hold*> kept;
+    Clock::time_point now = Clock::now();
+    for (Hold* hold : current ? *current : std::vector<Hold*>()) {
+      if (!madeWith(*hold, function, server)) {
+        kept.push_back(hold);
+        continue;
+      }
+      found = true;
+      ranOut |= now >= hold->until;
+      hold->ended.store(true, std::memory_order_relaxed);
+      hold->nextRound();
     }
-    found = true;
-    ranOut |= h->ranOut || now >= h->until;
-    h = r.holds.erase(h);
+    if (found) publishHolds(h, std::move(kept));
   }
-  r.changed.notify_all();
+  holdsChanged();
   return found && !ranOut;
 }
 
-UInt32 TesselSimHeldCalls(const char* function) {
-  Registry& r = registry();
-  std::lock_guard<std::mutex> lock(r.mutex);
+UInt32 TesselSimLetOn(const char* function, const char* server) {
+  Holds& h = holds();
   UInt32 n = 0;
-  for (const auto& w : r.waiting)
-    if (!function || w.first == function) n += w.second;
-  for (const auto& q : r.requests)
-    if (!q.second.done && (!function || q.second.function == function) && isHeld(r, q.second)) ++n;
+  {
+    std::lock_guard<std::mutex> lock(h.mutex);
+    const std::vector<Hold*>* current = h.current.load(std::memory_order_relaxed);
+    for (Hold* hold : current ? *current : std::vector<Hold*>()) {
+      if (!madeWith(*hold, function, server)) continue;
+      n += hold->nextRound();
+    }
+  }
+  holdsChanged();
   return n;
 }
 
-void TesselSimSetEntryHook(TesselSimEntryHook hook, void* context) {
-  static std::mutex settingsMutex;
-  static std::vector<std::unique_ptr<EntryHookSetting>> settings;
-  const EntryHookSetting* setting = nullptr;
-  if (hook) {
-    std::lock_guard<std::mutex> lock(settingsMutex);
-    for (const auto& s : settings)
-      if (s->hook == hook && s->context == context) setting = s.get();
-    if (!setting) {
-      settings.push_back(std::unique_ptr<EntryHookSetting>(new EntryHookSetting{hook, context}));
-      setting = settings.back().get();
-    }
+UInt32 TesselSimHeldCalls(const char* function) {
+  UInt32 n = 0;
+  if (const std::vector<Hold*>* list = holds().current.load(std::memory_order_acquire))
+    for (const Hold* hold : *list)
+      if (!function || hold->function == function) n += hold->held();
+  Registry& r = registry();
+  std::lock_guard<std::mutex> lock(r.mutex);
+  for (auto& q : r.requests)
+    if (!q.second.done && (!function || q.second.function == function) && isHeld(q.second)) ++n;
+  return n;
+}
+
+Boolean TesselSimWaitForHeldCalls(const char* function, UInt32 calls, UInt32 limitMilliseconds) {
+  Holds& h = holds();
+  Clock::time_point until = Clock::now() + std::chrono::milliseconds(limitMilliseconds);
+  for (;;) {
+    UInt32 seen = h.changes.load(std::memory_order_relaxed);
+    if (TesselSimHeldCalls(function) >= calls) return true;
+    if (Clock::now() >= until) return false;
+    waitOnWord(&h.changes, seen, until);
   }
-  gEntryHook.store(setting, std::memory_order_release);
 }
 
 SInt32 TesselSimOpenConnections(void) {

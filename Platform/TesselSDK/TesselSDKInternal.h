@@ -48,9 +48,16 @@ char* CopyText(const std::string& text);
 // followed by the texts.
 char** PackTexts(const std::vector<std::string>& texts);
 
-// The test's entry hook (TesselSimSetEntryHook): the first thing each call
-// of the SDK does.
-void EntryHook(const char* function);
+// The test's holds (TesselSimHold): the first thing each call that reaches
+// a server does (the connect, and each call on a connection or session),
+// before it takes the SDK's lock. A synchronous call (sync true) waits
+// there while a hold is on it; a call that starts a request through a
+// ticket goes on, and its request stays pending instead. The server of a
+// connection or session is the one this thread connected to or opened it
+// on (another thread's: only a hold on every server matches).
+void HoldAtConnect(const char* server, const Server* found, bool sync);
+void HoldOnConnection(const char* function, TesselHandle handle, bool sync = true);
+void HoldOnSession(const char* function, TesselSession* session);
 void CountCall(const char* function);
 // The index of the device of that pretty name or name (null: the first one)
 // on the live connection's server; kTesselErrNoDevice when there is none.

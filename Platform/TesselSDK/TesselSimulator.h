@@ -25,22 +25,25 @@ ZKI_EXPORT SInt32 TesselSimConnectionTimeout(TesselHandle handle);
 // was read); the message stays valid until the next call.
 ZKI_EXPORT Boolean TesselSimCheckServerList(const char** message);
 
-// A test's stand-in for a server that takes its time: with a hook set, every
-// call that reaches a simulated server (the connect, and each call on a
-// connection or session) calls it first, on the calling thread and outside
-// the simulator's lock, with the call's name and the name the server was
-// asked by (the connect's argument, else the server's first name). The hook
-// may block the caller until the test lets it on. Null removes the hook.
-typedef void (*TesselSimCallHook)(const char* function, const char* server, void* context);
-ZKI_EXPORT void TesselSimSetCallHook(TesselSimCallHook hook, void* context);
-
-// Holds the calls of the SDK function on the server of that name (null:
-// on every server): such a call waits, and a request it starts through a
-// ticket stays pending (NB_cancel still ends it), until the hold is
-// released. A worker can so be kept in a call for as long as a test needs.
-// The hold runs out by itself after limitMilliseconds, so that product
-// code that waits for a held call makes its test fail instead of hang.
+// A test's stand-in for a server that takes its time: a hold keeps the
+// calls of the SDK function to the server of that name (null: to every
+// server) waiting, and the requests they start through a ticket pending
+// (NB_cancel still ends them), until the test lets them on or releases the
+// hold. A worker can so be kept in a call for as long as a test needs. The
+// calls held are those that reach a server: the connect, and each call on a
+// connection or session (that thread's own, for a hold on one server).
+// A call waits at its very start, before the SDK takes its lock or looks at
+// anything shared, and the hold's state is kept in atomics: holding a
+// worker orders nothing of what it did since its last call with what the
+// other threads do meanwhile, so that a race detector still sees an access
+// the product leaves unguarded. The hold runs out by itself after
+// limitMilliseconds, so that product code that waits for a held call makes
+// its test fail instead of hang.
 ZKI_EXPORT void TesselSimHold(const char* function, const char* server, UInt32 limitMilliseconds);
+// Lets the calls and requests held now by the holds made with these
+// arguments go on; the holds stay for the later ones. Answers how many
+// calls were let on.
+ZKI_EXPORT UInt32 TesselSimLetOn(const char* function, const char* server);
 // Ends the holds made with these arguments (a null function: every hold);
 // the calls held go on. Answers true when at least one hold was ended and
 // none of them had run out.
@@ -48,15 +51,8 @@ ZKI_EXPORT Boolean TesselSimRelease(const char* function, const char* server);
 // Calls and pending requests of the function (null: of any function) held
 // right now.
 ZKI_EXPORT UInt32 TesselSimHeldCalls(const char* function);
-
-// A hold a race detector does not see: with an entry hook set, each call of
-// the SDK (k10, kzki_color, the connect, tickets) calls it first, on the
-// calling thread, before the simulator takes any lock or looks at anything,
-// with the call's name only. A test can hold a worker there, with a hold of
-// its own that is no synchronisation either, without ordering the worker's
-// earlier work before what other threads do meanwhile. Null removes the
-// hook.
-typedef void (*TesselSimEntryHook)(const char* function, void* context);
-ZKI_EXPORT void TesselSimSetEntryHook(TesselSimEntryHook hook, void* context);
+// Waits, without running anything, until that many calls or requests of
+// the function are held (true), at most limitMilliseconds (false).
+ZKI_EXPORT Boolean TesselSimWaitForHeldCalls(const char* function, UInt32 calls, UInt32 limitMilliseconds);
 
 ZKI_EXTERN_C_END

@@ -150,7 +150,9 @@ TEST_F(SDKTest, ACancelledConnectEndsAtOnceAndNeverGoesLive) {
 
 // A test's hold keeps the calls of a function to the server named (or to
 // any) waiting, and their requests pending, until it is released; one that
-// runs out lets them go by itself and says so at the release.
+// runs out lets them go by itself and says so at the release. A held call
+// counts once it goes on. The calls on a connection are held for the
+// server the calling thread connected to (a worker's own connection).
 TEST_F(SDKTest, AHoldKeepsTheCallsWaitingUntilItIsReleased) {
   TesselHandle a = Connect("tovak-a");
   ASSERT_NE(a, nullptr);
@@ -163,15 +165,20 @@ TEST_F(SDKTest, AHoldKeepsTheCallsWaitingUntilItIsReleased) {
     EXPECT_EQ(DEV_getMessages(a, 0, &messages[0], &messages[1], 0), kTesselNoErr);  // not held
     tessel_free(messages[0]);
     tessel_free(messages[1]);
+    TesselSimResetCallCounts();
     std::thread caller([&] {
-      EXPECT_EQ(DEV_getNumDevices(a, &count, 0), kTesselNoErr);
+      TesselHandle own = Connect("tovak-a");
+      EXPECT_EQ(DEV_getNumDevices(own, &count, 0), kTesselNoErr);
       returned = true;
+      INIT_disconnectFromServer(own, 0);
     });
     ASSERT_TRUE(devices.WaitForHeld());
     EXPECT_FALSE(returned);
+    EXPECT_EQ(TesselSimCallCount("DEV_getNumDevices"), 0u);
     EXPECT_TRUE(devices.Release());
     caller.join();
     EXPECT_EQ(devices.Held(), 0u);
+    EXPECT_EQ(TesselSimCallCount("DEV_getNumDevices"), 1u);
     EXPECT_TRUE(elsewhere.Release());
   }
   EXPECT_EQ(count, 2);
@@ -198,6 +205,47 @@ TEST_F(SDKTest, AHoldKeepsTheCallsWaitingUntilItIsReleased) {
   EXPECT_EQ(DEV_getNumDevices(a, &count, 0), kTesselNoErr);
   EXPECT_FALSE(TesselSimRelease("DEV_getNumDevices", nullptr));
   EXPECT_FALSE(TesselSimRelease("DEV_getNumDevices", nullptr));  // gone
+  INIT_disconnectFromServer(a, 0);
+  tessel_unload();
+}
+
+// A hold lets the calls it holds now go on a step at a time and keeps
+// holding the later ones: a worker moves from one held call to the next as
+// the test says, and a request through a ticket is let on the same way.
+TEST_F(SDKTest, AHoldLetsTheCallsHeldNowOnAndHoldsTheLaterOnes) {
+  ServerHold devices("DEV_getNumDevices", "tovak-a");
+  std::atomic<int> done{0};
+  std::thread worker([&] {
+    TesselHandle own = Connect("tovak-a");
+    SInt32 count = 0;
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(DEV_getNumDevices(own, &count, 0), kTesselNoErr);
+      ++done;
+    }
+    INIT_disconnectFromServer(own, 0);
+  });
+  ASSERT_TRUE(devices.WaitForHeld());
+  EXPECT_EQ(devices.LetOn(), 1u);
+  // The same worker's next call is held again.
+  ASSERT_TRUE(devices.WaitForHeld());
+  EXPECT_EQ(done.load(), 1);
+  EXPECT_EQ(devices.LetOn(), 1u);
+  worker.join();
+  EXPECT_EQ(done.load(), 2);
+
+  TesselHandle a = Connect("tovak-a");
+  ASSERT_NE(a, nullptr);
+  ServerHold open("ATTR_openSession", "tovak-a");
+  TesselTicket ticket = {0};
+  TesselSession session = 0;
+  ASSERT_EQ(ATTR_openSession(a, &session, &ticket), kTesselNoErr);
+  ASSERT_TRUE(open.WaitForHeld());
+  open.LetOn();
+  EXPECT_EQ(open.Held(), 0u);
+  EXPECT_EQ(NB_block(&ticket), kTesselNoErr);
+  EXPECT_EQ(ATTR_closeSession(&session, 0), kTesselNoErr);
+  EXPECT_TRUE(devices.Release());
+  EXPECT_TRUE(open.Release());
   INIT_disconnectFromServer(a, 0);
   tessel_unload();
 }

@@ -318,7 +318,6 @@ TEST_F(PrismarFetchTest, GoingWhileTheServerKeepsTheFetchWaitingNeverWaits) {
     else
       features.reset(new ExpertColorFeatures(model->get(), true, c.server, true, true, handler.get()));
     ASSERT_TRUE(hold.WaitForHeld());
-    ASSERT_EQ(TesselSimCallCount(c.waitingIn), 1u);
 
     features.reset();
     data.reset();

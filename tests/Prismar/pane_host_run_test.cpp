@@ -141,10 +141,18 @@ TEST(PrismarHostRun, AnAddressThatCannotBeStoredIsSaid) {
   EXPECT_EQ((std::vector<std::string>{"The server address and the two-way setting could not be saved."}), alerts);
 }
 
+// Plays of a script in a row: the plays of one test, a few, so that none
+// runs long on a busy machine; the tests of a group play the rest.
+namespace {
+class PrismarHostPlays : public ::testing::TestWithParam<int> {};
+const int kPlaysPerTest = 5;
+}  // namespace
+
 // Two-way stored on for the printer: a script's first `waitcmd ZKFe` waits
 // for the server's options, every time; the end of the PPD's own list,
-// which the server's fetch replaces, does not count.
-TEST(PrismarHostRun, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions) {
+// which the server's fetch replaces, does not count. Twenty plays, four
+// tests.
+TEST_P(PrismarHostPlays, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions) {
   TwoWayHome home;
   TempDir dir;
   std::string script = dir / "two-way.ui";
@@ -163,8 +171,8 @@ TEST(PrismarHostRun, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions)
       "*ZKSeparations False",    "*ZKCompOverprint False", "*ZKRGBOtherGamma G22",
       "*ZKRGBOtherWtPt D65",     "*ZKBlkOverprint OFF",    "*ZKOutProfile GLOSS (dynamic)",
       "*ZKRGBOverride SRGB (dynamic)", "*ZKSimSpeed FAST",  "*ZKSimulation EURO (dynamic)"};
-  for (int play = 0; play < 20; ++play) {
-    SCOPED_TRACE("play " + std::to_string(play + 1));
+  for (int play = 0; play < kPlaysPerTest; ++play) {
+    SCOPED_TRACE("play " + std::to_string(GetParam() * kPlaysPerTest + play + 1));
     HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
     ASSERT_EQ(0, run.status) << run.errors;
     std::string path = run.pane["jobTicket"]["path"];
@@ -172,6 +180,105 @@ TEST(PrismarHostRun, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOptions)
     ASSERT_EQ(expected, JobFeatures(run.pane));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Plays, PrismarHostPlays, ::testing::Range(0, 4));
+
+namespace {
+
+// A home whose printer list names the server for the sample printer, with
+// two-way stored on or off, and the sample's simulated servers, whose
+// unreachable ones answer after a short time-out, for the life of the
+// object.
+class ScriptHome {
+ public:
+  ScriptHome(const char* server, bool twoWay) {
+    for (const char* name : {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS"}) {
+      const char* old = getenv(name);
+      mOld.push_back(old ? std::make_pair(true, std::string(old)) : std::make_pair(false, std::string()));
+    }
+    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
+    setenv("ZKI_TESSEL_TIMEOUT_MS", "100", 1);
+    std::string prefs = mDir.path() + "/Library";
+    mkdir(prefs.c_str(), 0755);
+    prefs += "/Preferences";
+    mkdir(prefs.c_str(), 0755);
+    WriteFile(prefs + "/ZKI.TesselPrinter.plist",
+              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+                          "<string>Tovak-Sample</string>\n<string>") +
+                  server + "</string>\n" + (twoWay ? "<true/>" : "<false/>") + "\n</array>\n</plist>\n");
+  }
+  ~ScriptHome() {
+    const char* names[] = {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS"};
+    for (size_t i = 0; i < mOld.size(); ++i) {
+      if (mOld[i].first) setenv(names[i], mOld[i].second.c_str(), 1);
+      else unsetenv(names[i]);
+    }
+  }
+  std::string path() const { return mDir.path(); }
+
+ private:
+  TempDir mDir;
+  std::vector<std::pair<bool, std::string>> mOld;
+};
+
+// What a play shows a user: the summary, the job, the listings, the events
+// and how the script ended.
+std::string WhatThePlayShows(const nlohmann::json& pane) {
+  nlohmann::json shown = {{"summary", pane["summary"]},  {"job", FragmentFirstLines(pane)},
+                          {"listings", pane.value("listings", nlohmann::json())},
+                          {"events", pane.value("events", nlohmann::json())},
+                          {"uiError", pane.value("uiError", std::string())}};
+  return shown.dump(1);
+}
+
+}  // namespace
+
+// Scripts that wait for a fetch as a user writes them play the same every
+// time: after a failed fetch from the server (one that does not answer),
+// the end waited for is the last one, after which the pane shows the PPD's
+// options it keeps; after a step that starts a fetch, a waitcmd waits for
+// that fetch, not for the end of the PPD's at open. A test for each.
+namespace {
+struct FetchScript {
+  const char* server;
+  bool twoWay;
+  const char* script;
+};
+class PrismarHostScripts : public ::testing::TestWithParam<FetchScript> {};
+}  // namespace
+
+TEST_P(PrismarHostScripts, PlayTheSameEveryTime) {
+  const FetchScript& c = GetParam();
+  {
+    SCOPED_TRACE(std::string(c.server) + (c.twoWay ? " on: " : " off: ") + c.script);
+    TempDir dir;
+    std::string script = dir / "fetch.ui";
+    WriteFile(script, c.script);
+    std::string first;
+    for (int play = 0; play < kPlaysPerTest; ++play) {
+      SCOPED_TRACE("play " + std::to_string(play + 1));
+      // A home of its own: a play stores the user's switch of two-way.
+      ScriptHome home(c.server, c.twoWay);
+      HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
+      ASSERT_EQ(0, run.status) << run.errors << run.output;
+      std::string path = run.pane["jobTicket"]["path"];
+      unlink(path.c_str());
+      std::string shown = WhatThePlayShows(run.pane);
+      if (play == 0) first = shown;
+      ASSERT_EQ(first, shown);
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WaitingForAFetch, PrismarHostScripts,
+    ::testing::Values(
+        FetchScript{"tovak-down", true,
+                    "pane Prismar\nanswer alert ok\nwaitcmd ZKFe 8000\ntoggle bidi 10\nwaitcmd ZKFe 8000\nlist\n"},
+        FetchScript{"tovak-down", false,
+                    "pane Prismar\ntoggle bidi 10\nwaitcmd ZKFe 8000\nclick sRd1 302\nclick Cntl 108\n"},
+        FetchScript{"tovak-status", false,
+                    "pane Prismar\ntoggle bidi 10\nwaitcmd ZKFe 5000\nclick sRd1 302\nclick Cntl 108\n"}));
 
 // The expert dialog as the listing shows it in two-way mode on the sample
 // server: every server option visible with a visible label, named as the

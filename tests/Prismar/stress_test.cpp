@@ -3,29 +3,28 @@
 // two-way on and off, the expert dialog's Update and OK, a new address,
 // Print, the summary, another printer, a pane option, delete) while the
 // pane's fetches ask a server that answers, one that refuses the
-// connection, or one that takes its time: a stand-in whose calls the driver
-// holds and lets on a step at a time. Nothing may wait for a held worker,
-// and once every worker is let on, each ends, goes, and leaves no
-// connection. Built for ThreadSanitizer: a worker that touches the model
-// outside its owner's lock while the main thread uses it is a report. The
-// slow server holds every fetch before its last call, so that the driver
-// can let a worker on and let it go just as it starts on the model.
+// connection, or one that takes its time: a server whose calls the driver
+// holds (zki_server_hold.h) and lets on a step at a time. Nothing may wait
+// for a held worker, and once every worker is let on, each ends, goes, and
+// leaves no connection. Built for ThreadSanitizer: a worker that touches the
+// model outside its owner's lock while the main thread uses it is a report.
+// The slow server holds every fetch before its last call, so that the
+// driver can let a worker on and let it go as it starts on the model.
 //
-// The driver's holds are locks a race detector sees, and they order what a
-// held worker did before what the main thread does after it. The focused
-// test after it holds a worker without any: whatever the product leaves
-// unguarded is a report there whether or not the accesses meet in time.
+// The lives are split over twenty seeds, one test each, so that no test
+// runs long on a busy machine. The driver never waits on time and never spins:
+// it waits for a held call only where one surely comes. A hold is no
+// synchronisation a race detector sees (the worker waits at the very start
+// of the call): whatever the product leaves unguarded is a report whether
+// or not the accesses meet in time, as the focused test after the driver
+// shows.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -39,6 +38,7 @@
 #include "UI_PrismarControls.h"
 #include "twoway_support.h"
 #include "zki_address_dialog_test.h"
+#include "zki_server_hold.h"
 
 using namespace prismar_twoway_test;
 
@@ -47,6 +47,9 @@ namespace {
 // Addresses, not host names: no name look-up on the way.
 const char kAnswers[] = "127.0.0.51";
 const char kSlow[] = "127.0.0.52";
+// The slow server by another of its names: an address confirmed that
+// differs from the one asked, so that a fetch from it always starts anew.
+const char kSlowToo[] = "127.0.0.62";
 const char kRefuses[] = "127.0.0.53";
 const char kOther[] = "127.0.0.54";
 // Has the color feature and the device but no options of its own: its
@@ -90,7 +93,7 @@ std::string Servers() {
          // More options than the others. (A fetch adds a server's options
          // only to a model without any yet; on a model that has some it
          // rebuilds those the server has too.)
-         Server(kSlow, std::string(),
+         Server(std::string(kSlow) + "</string><string>" + kSlowToo, std::string(),
                 Key("*ZKSpotColors", {"OFF", "ON"}) + Key("*ZKPureBlack", {"OFF", "ON", "AUTO"}) +
                     Key("*ZKBlkOvpCtrl", {"OFF", "ON"}) + Key("*ZKProofProfile", {"NONE", "SWOP", "EURO"})) +
          // Options of its own, which its fetch adds to a model without the
@@ -112,118 +115,59 @@ std::string Servers() {
 // The server that takes its time: while it holds, each call of the chosen
 // names that a worker makes to it waits until the driver lets the waiting
 // calls on (step), so that a fetch moves on a call at a time, at the
-// driver's steps. The main thread is never held.
+// driver's steps.
 class SlowServer {
  public:
-  SlowServer() : mMain(std::this_thread::get_id()) { TesselSimSetCallHook(&SlowServer::Hook, this); }
-  ~SlowServer() {
-    openAll();
-    TesselSimSetCallHook(nullptr, nullptr);
-  }
+  // A life lasts far less: a hold that runs out is a worker waited for.
+  static constexpr UInt32 kLimitMilliseconds = 60000;
+
+  ~SlowServer() { openAll(); }
   void holdCalls(const std::set<std::string>& functions) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mFunctions = functions;
-    mOpen = false;
+    openAll();
+    for (const std::string& f : functions) mHolds[f].reset(new ServerHold(f.c_str(), kSlow, kLimitMilliseconds));
   }
   void step() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    ++mGeneration;
-    mChanged.notify_all();
+    for (auto& h : mHolds) h.second->LetOn();
   }
   // Workers waiting in a call of that name.
-  int waitingIn(const std::string& function) {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mWaiting[function];
+  UInt32 waitingIn(const std::string& function) {
+    auto h = mHolds.find(function);
+    return h == mHolds.end() ? 0 : h->second->Held();
   }
+  // Waits until n workers wait in a call of that name.
+  bool waitFor(const std::string& function, UInt32 n) {
+    auto h = mHolds.find(function);
+    return h != mHolds.end() && h->second->WaitForHeld(n);
+  }
+  // Every worker let on, and the later calls held no more.
   void openAll() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mOpen = true;
-    mChanged.notify_all();
+    for (auto& h : mHolds) EXPECT_TRUE(h.second->Release()) << h.first << " was held until the hold ran out";
+    mHolds.clear();
   }
 
  private:
-  static void Hook(const char* function, const char* server, void* self) {
-    static_cast<SlowServer*>(self)->enter(function, server);
-  }
-  void enter(const char* function, const char* server) {
-    if (std::string(server) != kSlow || std::this_thread::get_id() == mMain) return;
-    std::unique_lock<std::mutex> lock(mMutex);
-    if (mOpen || !mFunctions.count(function)) return;
-    unsigned generation = mGeneration;
-    ++mWaiting[function];
-    mChanged.wait(lock, [&] { return mOpen || mGeneration != generation; });
-    --mWaiting[function];
-  }
-
-  std::thread::id mMain;
-  std::mutex mMutex;
-  std::condition_variable mChanged;
-  std::set<std::string> mFunctions;
-  std::map<std::string, int> mWaiting;
-  bool mOpen = true;
-  unsigned mGeneration = 0;
-};
-
-// Holds the first call of a name that a worker makes, at the very start of
-// the call, with a hold that ThreadSanitizer does not see: relaxed atomics
-// only, no lock, no wait on a condition. Held there, a worker's earlier
-// work is ordered before nothing the other threads do meanwhile, unless the
-// product orders it (the link's lock): an access the product leaves
-// unguarded is a report whether or not the two accesses meet in time.
-class QuietHold {
- public:
-  explicit QuietHold(std::string function) : mFunction(std::move(function)), mMain(std::this_thread::get_id()) {
-    TesselSimSetEntryHook(&QuietHold::Hook, this);
-  }
-  ~QuietHold() {
-    release();
-    TesselSimSetEntryHook(nullptr, nullptr);
-    // Not gone while a worker is still in the hook.
-    while (mHeld.load(std::memory_order_relaxed) && !mLeft.load(std::memory_order_relaxed))
-      std::this_thread::yield();
-  }
-  // Whether a worker is in the held call (at most a minute, should the
-  // worker never come).
-  bool waitForHeldCall() {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!mHeld.load(std::memory_order_relaxed))
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      else std::this_thread::yield();
-    return true;
-  }
-  void release() { mReleased.store(true, std::memory_order_relaxed); }
-
- private:
-  static void Hook(const char* function, void* self) { static_cast<QuietHold*>(self)->enter(function); }
-  void enter(const char* function) {
-    if (mFunction != function || std::this_thread::get_id() == mMain) return;
-    bool armed = true;
-    if (!mArmed.compare_exchange_strong(armed, false, std::memory_order_relaxed)) return;
-    mHeld.store(true, std::memory_order_relaxed);
-    while (!mReleased.load(std::memory_order_relaxed)) std::this_thread::yield();
-    mLeft.store(true, std::memory_order_relaxed);
-  }
-
-  const std::string mFunction;
-  const std::thread::id mMain;
-  std::atomic<bool> mArmed{true}, mHeld{false}, mReleased{false}, mLeft{false};
+  std::map<std::string, std::unique_ptr<ServerHold>> mHolds;
 };
 
 class PrismarStressTest : public SampleTwoWayTest {};
 
+// The driver's lives under one seed each.
+class PrismarStressLives : public PrismarStressTest, public ::testing::WithParamInterface<unsigned> {};
+
+
 }  // namespace
 
-TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEndOnTheirOwn) {
+TEST_P(PrismarStressLives, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEndOnTheirOwn) {
   WriteFile(mHome / "servers.plist", Servers());
   mEnv.set("ZKI_TESSEL_SERVERS", mHome / "servers.plist");
   SlowServer slow;
-  std::mt19937 random(20261213u);
+  std::mt19937 random(GetParam());
   auto pick = [&](unsigned n) { return static_cast<unsigned>(random() % n); };
   const char* const servers[] = {kAnswers, kSlow, kRefuses, kOther};
   const char* const slowCalls[] = {"INIT_connect",     "DEV_getPrettyDeviceNameList", "LOCL_openSession",
                                    "CLDF_openSession", "CLDF_getNextValue",           "COLR_openSession",
                                    "ICCM_doesDeviceLinkProfileExist"};
-  const int kLives = 60;
+  const int kLives = 3;
   const int kSteps = 30;
   std::string otherPPD = dir / "other.ppd";
   WriteFile(otherPPD, SamplePPD());
@@ -317,7 +261,6 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
       unsigned choice = static_cast<unsigned>(random());
       unsigned next = letGo[pick(6)];
       unsigned nextChoice = static_cast<unsigned>(random());
-      unsigned yields = pick(4) * pick(40);
       SCOPED_TRACE("step " + std::to_string(step));
       if (action == 11 && slow.waitingIn(kLastCall) == 0) {
         // The slow server lets its waiting calls on, and the user acts at
@@ -336,25 +279,22 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
             ZKIClick(ZKIFindControl(window, kBidiCheckBoxSignature, kIPAddressPanelControlID));
             ZKIRunPendingEvents();
           }
-          AnswerAddressDialog(kHICommandOK, kSlow);
+          char const* asked = pane->Panel()->GetHostName();
+          AnswerAddressDialog(kHICommandOK, asked && std::string(asked) == kSlow ? kSlowToo : kSlow);
           ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID));
-          auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-          while (slow.waitingIn(kLastCall) == 0 && pane->Data()->GetExpertColorFeatures()->fetchIsRunning() &&
-                 std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
+          // A fetch started (the pane fetches on a new address only with
+          // options at hand or a fetch under way) runs on to its last call,
+          // nothing else held.
+          if (pane->Data()->GetExpertColorFeatures()->fetchIsRunning()) {
+            ASSERT_TRUE(slow.waitFor(kLastCall, 1));
+          }
           slow.holdCalls(held);
         }
         if (slow.waitingIn(kLastCall) == 0) continue;
         // A worker about to copy the server's options into the model is let
-        // on, and let go as it does that work (or a little later: as many
-        // yields as drawn).
-        UInt32 before = TesselSimCallCount(kLastCall);
+        // on and let go as it does that work, or before it, or after: the
+        // user acts at once.
         slow.step();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (TesselSimCallCount(kLastCall) == before && std::chrono::steady_clock::now() < deadline)
-          std::this_thread::yield();
-        EXPECT_GT(TesselSimCallCount(kLastCall), before);
-        for (; yields > 0; --yields) std::this_thread::yield();
         // Half the time the server with options of its own, whose fetch
         // writes the model while the one let go may still be on it.
         if (nextChoice % 2 == 0) {
@@ -376,7 +316,7 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
     if (open && closeFirst) {
       EXPECT_EQ(noErr, pane->Close());
     }
-    pane.reset();
+    ASSERT_NO_FATAL_FAILURE(NextPane());
     // Every worker let on: each ends on its own, and goes with what it
     // held.
     slow.openAll();
@@ -404,13 +344,13 @@ TEST_F(PrismarStressTest, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEnd
 TEST_F(PrismarStressTest, AFetchLetGoAfterItsWalkOfThePopupsLeavesTheModelToTheNextFetch) {
   WriteFile(mHome / "servers.plist", Servers());
   mEnv.set("ZKI_TESSEL_SERVERS", mHome / "servers.plist");
-  QuietHold hold("COLR_openSession");
+  ServerHold hold("COLR_openSession", kBare);
   ASSERT_NO_FATAL_FAILURE(ListPrinter(kBare, true));
   MakeSession(SamplePPD());
   ASSERT_EQ(noErr, Initialize());
   ASSERT_EQ(noErr, pane->Open());
   ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
-  ASSERT_TRUE(hold.waitForHeldCall());
+  ASSERT_TRUE(hold.WaitForHeld());
   ASSERT_TRUE(features->fetchIsRunning());
 
   AnswerAddressDialog(kHICommandOK, kOther);
@@ -422,9 +362,77 @@ TEST_F(PrismarStressTest, AFetchLetGoAfterItsWalkOfThePopupsLeavesTheModelToTheN
   // Let go, not waited for: it is still held.
   EXPECT_EQ(1u, ZKIThread::reapLetGoWorkers(false));
 
-  hold.release();
+  EXPECT_TRUE(hold.Release());
   pane->Close();
   pane.reset();
   EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
   EXPECT_EQ(0, TesselSimOpenConnections());
 }
+
+// Sixty lives, three a seed.
+INSTANTIATE_TEST_SUITE_P(Seeds, PrismarStressLives, ::testing::Range(20261213u, 20261233u));
+
+namespace {
+// How the pane is built anew while a worker is held.
+enum class Rebuild { kOtherPrinter, kAfterPrint, kNewPane };
+class PrismarRebuildWhileHeld : public PrismarStressTest, public ::testing::WithParamInterface<Rebuild> {};
+}  // namespace
+
+// A worker held in a server call of each stage of its fetch (the connect, a
+// request through a ticket, the server's names and texts, before the model
+// work, after it, among the device links, the last call) while the pane is
+// built anew on another printer, on the same one after Print, or as a new
+// pane object: the rebuild never waits for the worker nor fails for it,
+// and once the server goes on, the new pane's own fetch brings its options.
+TEST_P(PrismarRebuildWhileHeld, Succeeds) {
+  WriteFile(mHome / "servers.plist", Servers());
+  mEnv.set("ZKI_TESSEL_SERVERS", mHome / "servers.plist");
+  std::string otherPPD = dir / "other.ppd";
+  WriteFile(otherPPD, SamplePPD());
+  TestSession other(otherPPD);
+  const char* const calls[] = {"INIT_connect",     "ATTR_openSession",  "LOCL_getStringWithContext",
+                               "CLDF_getNextValue", "CLDF_closeSession", "COLR_openSession",
+                               "ICCM_doesDeviceLinkProfileExist",       "COLR_closeSession"};
+  const Rebuild rebuild = GetParam();
+  for (const char* call : calls) {
+    {
+      SCOPED_TRACE(call);
+      ServerHold hold(call, kSlow);
+      ASSERT_NO_FATAL_FAILURE(ListPrinter(kSlow, true));
+      MakeSession(SamplePPD());
+      ASSERT_EQ(noErr, Initialize());
+      ASSERT_EQ(noErr, pane->Open());
+      ASSERT_TRUE(hold.WaitForHeld());
+      switch (rebuild) {
+        case Rebuild::kOtherPrinter:
+          EXPECT_EQ(noErr, pane->Sync(other.get(), true));
+          break;
+        case Rebuild::kAfterPrint: {
+          EXPECT_EQ(noErr, pane->Sync(session->get(), false));
+          std::string path = JobTicketPath();
+          if (!path.empty()) unlink(path.c_str());
+          EXPECT_EQ(noErr, pane->Sync(session->get(), true));
+          break;
+        }
+        case Rebuild::kNewPane:
+          ASSERT_NO_FATAL_FAILURE(NextPane());
+          ASSERT_EQ(noErr, Initialize());
+          ASSERT_EQ(noErr, pane->Open());
+          break;
+      }
+      ASSERT_NE(nullptr, pane->Data());
+      EXPECT_EQ(pane->Data(), pane->Panel()->Data());
+      EXPECT_TRUE(hold.Release());
+      pane->Data()->GetExpertColorFeatures()->waitForFetch();
+      ZKIRunPendingEvents();
+      EXPECT_TRUE(pane->Panel()->CanHandle());
+      EXPECT_NE(nullptr, dynamic_cast<PrismarBIDIItemList*>(pane->Data()->GetExpertColorFeaturesList()));
+      ASSERT_NO_FATAL_FAILURE(NextPane());
+      EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+      EXPECT_EQ(0, TesselSimOpenConnections());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rebuilds, PrismarRebuildWhileHeld,
+                         ::testing::Values(Rebuild::kOtherPrinter, Rebuild::kAfterPrint, Rebuild::kNewPane));

@@ -1,12 +1,11 @@
 // The color pane in a print dialog on the sample printer, with simulated
-// servers: the user's printer list naming the printer's server, and a
-// server stand-in the test holds in a call until it lets it on.
+// servers: the user's printer list naming the printer's server, and holds
+// (zki_server_hold.h) that keep a worker in a server call until the test
+// lets it on.
 #pragma once
 
-#include <condition_variable>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,64 +18,11 @@
 #include "TesselSDK/TesselSimulator.h"
 #include "ZKIThread.h"
 #include "zki_pane_dialog_test.h"
+#include "zki_server_hold.h"
 
 namespace prismar_twoway_test {
 
 using namespace zki_test;
-
-// Holds the calls of one name to one server (every server for an empty
-// name) until the test lets them on; the other calls go through. While it
-// exists it is the simulator's call hook.
-class HeldServer {
- public:
-  HeldServer(std::string function, std::string server = std::string())
-      : mFunction(std::move(function)), mServer(std::move(server)) {
-    TesselSimSetCallHook(&HeldServer::Hook, this);
-  }
-  ~HeldServer() {
-    release();
-    TesselSimSetCallHook(nullptr, nullptr);
-  }
-  // Lets every held call on, and the later ones through.
-  void release() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mOpen = true;
-    mChanged.notify_all();
-  }
-  // Holds the later calls again.
-  void hold() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    mOpen = false;
-  }
-  // Waits until a call is held (true), at most the milliseconds given.
-  bool waitForHeldCall(int milliseconds = 10000) {
-    std::unique_lock<std::mutex> lock(mMutex);
-    return mChanged.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return mHeld > 0; });
-  }
-  int held() {
-    std::lock_guard<std::mutex> lock(mMutex);
-    return mHeld;
-  }
-
- private:
-  static void Hook(const char* function, const char* server, void* self) {
-    static_cast<HeldServer*>(self)->enter(function, server);
-  }
-  void enter(const char* function, const char* server) {
-    if (mFunction != function || (!mServer.empty() && mServer != server)) return;
-    std::unique_lock<std::mutex> lock(mMutex);
-    ++mHeld;
-    mChanged.notify_all();
-    mChanged.wait(lock, [&] { return mOpen; });
-    --mHeld;
-  }
-
-  std::string mFunction, mServer;
-  std::mutex mMutex;
-  std::condition_variable mChanged;
-  bool mOpen = false;
-  int mHeld = 0;
-};
 
 inline std::string SamplePPD() { return ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd"); }
 inline std::string SampleServers() { return std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist"; }
@@ -121,6 +67,17 @@ class SampleTwoWayTest : public PaneDialogTest<PrismarPDE> {
     PaneDialogTest::TearDown();
     EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
     EXPECT_EQ(0, TesselSimOpenConnections());
+  }
+  // The pane object goes, and the dialog gives the next one a user pane of
+  // its own: the controls the last one embedded go with the old one, so
+  // that no lookup of the next pane finds them.
+  void NextPane() {
+    pane.reset();
+    Rect bounds;
+    GetControlBounds(userPane, &bounds);
+    DisposeControl(userPane);
+    userPane = nullptr;
+    ASSERT_EQ(noErr, CreateUserPaneControl(window, &bounds, kControlSupportsEmbedding, &userPane));
   }
   // The printer listed with the server's address, two-way on or off.
   void ListPrinter(const char* address, bool twoWay) {

@@ -561,6 +561,37 @@ TEST_F(UITest, WaitcmdCountsEachCommandOnce) {
   EXPECT_EQ(other.run(w, &err), noErr) << err;
 }
 
+// A waitcmd after a step that acts in the dialog waits for what that step
+// started: a command handled before the step no longer counts, one handled
+// during or after it does, once. Before the first such step, what came
+// since the pane opened counts; looking (list, expect) changes nothing.
+TEST_F(UITest, WaitcmdAfterAStepThatActsCountsWhatCameSinceTheStep) {
+  WindowRef w = nibWindow("PDEMain");
+  ShowWindow(w);
+  struct Case {
+    const char* script;
+    OSStatus result;
+  } cases[] = {
+      {"list\nexpect edit 1 visible\nwaitcmd ZKFe 0\n", noErr},
+      {"focus edit 1\nwaitcmd ZKFe 0\n", kZKIDriverTimeoutErr},
+      {"waitcmd ZKFe 0\ntype edit 1 \"4\"\nwaitcmd ZKFe 0\n", kZKIDriverTimeoutErr},
+      {"focus edit 1\ncommand 'ZKFe'\nwaitcmd ZKFe 0\n", noErr},
+      {"command 'ZKFe'\nexpect edit 1 visible\nwaitcmd ZKFe 0\nwaitcmd ZKFe 0\n", kZKIDriverTimeoutErr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    // The pane opened, and a command handled before the script started.
+    size_t opened = ZKICommandLog().size();
+    PostFromWorker(w, kEventClassCommand, kEventCommandProcess, FCC("ZKFe"));
+    ZKIRunPendingEvents();
+    ZKIUIScript script;
+    std::string err;
+    ASSERT_TRUE(script.parse(c.script, &err)) << err;
+    script.countCommandsFrom(opened);
+    EXPECT_EQ(script.run(w, &err), c.result) << err;
+  }
+}
+
 // clear empties a field as a person does, with the delete key the pane
 // sees; a field whose pane refuses the key keeps its text and the step
 // fails.

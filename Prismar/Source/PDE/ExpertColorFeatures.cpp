@@ -24,7 +24,7 @@
 
 PrismarProgressHandler::PrismarProgressHandler(WindowRef window, void* data)
     : ProgressHandler(window, data), mHandler(nullptr), mHandlerProc(nullptr), mArrows(nullptr), mError(0),
-      mDone(nullptr) {
+      mDone(nullptr), mHoldingDone(false), mDoneOwed(false) {
   if (!window) return;
   mHandlerProc = NewEventHandlerUPP(&PrismarProgressHandler::EventProc);
   EventTypeSpec spec = {kPrismarEventClass, kPrismarEventKind};
@@ -131,8 +131,12 @@ void PrismarProgressHandler::reset() {
 }
 
 void PrismarProgressHandler::done() {
-  EventRef posted = PostPrismarFetchDone(getWindow());
   std::lock_guard<std::mutex> lock(mDoneMutex);
+  if (mHoldingDone) {
+    mDoneOwed = true;
+    return;
+  }
+  EventRef posted = PostPrismarFetchDone(getWindow());
   if (mDone) ReleaseEvent(mDone);
   mDone = posted;
 }
@@ -140,6 +144,23 @@ void PrismarProgressHandler::done() {
 void PrismarProgressHandler::retractDone() {
   std::lock_guard<std::mutex> lock(mDoneMutex);
   RetractPrismarFetchDone(mDone);
+  mDoneOwed = false;
+}
+
+void PrismarProgressHandler::holdBackDone() {
+  std::lock_guard<std::mutex> lock(mDoneMutex);
+  mHoldingDone = true;
+  if (mDone && RemoveEventFromQueue(GetMainEventQueue(), mDone) == noErr) mDoneOwed = true;
+  if (mDone) ReleaseEvent(mDone);
+  mDone = nullptr;
+}
+
+void PrismarProgressHandler::letDoneCome() {
+  std::lock_guard<std::mutex> lock(mDoneMutex);
+  mHoldingDone = false;
+  if (!mDoneOwed) return;
+  mDoneOwed = false;
+  mDone = PostPrismarFetchDone(getWindow());
 }
 
 EventRef PostPrismarFetchDone(WindowRef window) {
@@ -398,6 +419,13 @@ PrismarItemList* ExpertColorFeatures::refreshFeatures(PrismarProgressHandler* ha
 }
 
 bool ExpertColorFeatures::fetchIsRunning() const { return mWorker && mWorker->stillRunning(); }
+
+bool ExpertColorFeatures::servesSettings(char const* name, bool heard) {
+  if (!SameServer(mServerName, name)) return false;
+  if (fetchIsRunning()) return heard && mWorker->reports();
+  takeFinishedFetch();
+  return mExpertList != nullptr;
+}
 
 void ExpertColorFeatures::waitForFetch() {
   if (mWorker && mWorker->isStarted()) mWorker->join(nullptr);

@@ -74,8 +74,15 @@ class PrismarProgressHandler : public ProgressHandler {
   // Takes the 'ZKFe' of an earlier fetch back while it waits in the queue:
   // its fetch was replaced by a newer one (or the pane stopped showing it),
   // so whoever waits for the pane's options waits for the newer end. For
-  // the owner, when no worker can post any more.
+  // the owner, when no worker can post any more. An end held back is
+  // dropped too.
   void retractDone();
+  // Holds the end back: one waiting in the queue is taken out, and one the
+  // worker reports meanwhile is not posted, until letDoneCome() posts it.
+  // For the owner, around a dialog that may replace the fetch (which then
+  // takes the end back for good).
+  void holdBackDone();
+  void letDoneCome();
   void setError(UInt32 code) { mError.store(code); }
   UInt32 getError() const { return mError.load(); }
   // Hides the arrows.
@@ -104,6 +111,8 @@ class PrismarProgressHandler : public ProgressHandler {
   std::atomic<UInt32> mError;
   std::mutex mDoneMutex;
   EventRef mDone;  // the last 'ZKFe' posted, retained; under mDoneMutex
+  bool mHoldingDone;  // under mDoneMutex
+  bool mDoneOwed;     // an end held back; under mDoneMutex
 };
 
 // The worker of an asynchronous fetch. It works only on what it holds
@@ -193,6 +202,12 @@ class ExpertColorFeatures {
   void waitForFetch();
   // A worker is still fetching.
   bool fetchIsRunning() const;
+  // The worker has done its last act (its end is posted): for the tests.
+  bool fetchHasEnded() const { return mWorker && mWorker->hasEnded(); }
+  // The fetch for the server name (null: the PPD's list) is at hand: under
+  // way, and heard of when it ends (its worker reports and heard is set),
+  // or over with its list made.
+  bool servesSettings(char const* name, bool heard);
   // Takes the list of a worker that has finished and deletes the worker;
   // false when there is none (the end of that fetch was taken care of
   // already).

@@ -67,6 +67,7 @@ UI_Panel::UI_Panel(IBNibRef nib, ControlRef parent, PrismarData* data)
       mPrintModeTitle(nullptr),
       mReopenExpert(false),
       mShownDone(nullptr),
+      mShownDoneHeld(false),
       mControlHandlers() {
   CFStringRef printer = data ? data->GetCurrentPrinterName() : nullptr;
   if (!nib || !parent || !data || !printer || !mWindow) return;
@@ -422,8 +423,21 @@ void UI_Panel::InitializeExpertColorList() {
   // strip's address while it is on.
   ExpertColorFeatures* features = mData ? mData->GetExpertColorFeatures() : nullptr;
   char const* wanted = BIDIEnabled() ? GetHostName() : nullptr;
+  // The PPD's own list asks no server: with the link off the pane shows
+  // with it ready (a fetch of it under way finished, else made now), and
+  // the one end that comes is the one posted below, before anything the
+  // user does next.
+  if (features && !wanted) {
+    if (features->fetchIsRunning()) SettleFetch();
+    if (!features->servesSettings(nullptr, false)) MakePPDOptions();
+  }
   if (features && mData->GetExpertColorFeaturesList() && SameServer(features->getServerName(), wanted)) {
-    UpdateExpertColorUI();
+    // A fetch the pane showed that is over (its end may wait in the queue)
+    // is finished here: its end gives way to the one posted below.
+    if (mProgress)
+      FinishFetch();
+    else
+      UpdateExpertColorUI();
     // The fetch the data model made ended before the pane showed, and
     // nobody heard its end: the pane says that its options are ready as
     // the end of a fetch does, so that whoever waits for that end is not
@@ -447,11 +461,22 @@ void UI_Panel::SettingsChanged() {
   mData->UpdateSettings(nullptr, BIDIEnabled(), GetHostName(), true);
 }
 
+bool UI_Panel::FetchServesLink() {
+  ExpertColorFeatures* features = mData ? mData->GetExpertColorFeatures() : nullptr;
+  return features && features->servesSettings(BIDIEnabled() ? GetHostName() : nullptr, mProgress != nullptr);
+}
+
 bool UI_Panel::UpdateExpertColorUI() {
   if (!mData) return false;
   unsigned long error = mData->GetPrismarErr();
   if (error != 0) {
+    bool linkWasOn = BIDIEnabled();
     if (mExpert && mExpert->handlePrismarError(error) == 1 && mAddress) mAddress->setCheckBoxState(false);
+    // A fetch from the server failed and the link is off now: the PPD's own
+    // options, which ask no server, are made and shown at once. The end of
+    // the failed fetch is then the last one, and the pane shows the options
+    // it keeps; the strip's command for the switch finds them ready.
+    if (linkWasOn && !BIDIEnabled()) ShowPPDOptions();
     return false;
   }
   PrismarItemList* list = mData->GetExpertColorFeaturesList();
@@ -471,6 +496,42 @@ bool UI_Panel::UpdateExpertColorUI() {
     }
   }
   return true;
+}
+
+bool UI_Panel::IsStripControlEvent(EventRef event) {
+  if (GetEventClass(event) != kEventClassControl) return false;
+  ControlRef control = nullptr;
+  ControlID id = {0, 0};
+  if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof control, nullptr, &control) !=
+          noErr ||
+      !control || GetControlID(control, &id) != noErr)
+    return false;
+  return id.id == kIPAddressPanelControlID &&
+         (id.signature == kBidiCheckBoxSignature || id.signature == kConfigureButtonSignature);
+}
+
+void UI_Panel::HoldBackFetchEnds() {
+  if (mProgress) mProgress->holdBackDone();
+  mShownDoneHeld = mShownDone && RemoveEventFromQueue(GetMainEventQueue(), mShownDone) == noErr;
+}
+
+void UI_Panel::LetFetchEndsCome() {
+  if (mProgress) mProgress->letDoneCome();
+  // Taken back meanwhile when a newer fetch started (SettingsChanged).
+  if (mShownDoneHeld && mShownDone) PostEventToQueue(GetMainEventQueue(), mShownDone, kEventPriorityHigh);
+  mShownDoneHeld = false;
+}
+
+void UI_Panel::MakePPDOptions() {
+  if (!mData) return;
+  mData->AddProgressHandler(nullptr, false);
+  mData->UpdateSettings(nullptr, false, nullptr, true);
+  mData->AddProgressHandler(mProgress, true);
+}
+
+void UI_Panel::ShowPPDOptions() {
+  MakePPDOptions();
+  if (mData && mData->GetPrismarErr() == 0) UpdateExpertColorUI();
 }
 
 void UI_Panel::StopFetch() {
@@ -588,8 +649,10 @@ void UI_Panel::OnBidiSwitched(bool store) {
     UI_IPAddressPanel::TellPrinterListNotSaved(mWindow);
   // The list of the link's new state: a fetch for the old one is let go
   // (ExpertColorFeatures::requestFetch), so that switching the link off
-  // takes effect at once.
-  SettingsChanged();
+  // takes effect at once. The fetch the switch asked for may be under way
+  // or over already (a user's switch starts it as it is made, a failed
+  // fetch's switch shows the PPD's options): then nothing more.
+  if (!FetchServesLink()) SettingsChanged();
 }
 
 void UI_Panel::OnAddressConfirmed(bool settingsChanged) {
@@ -623,7 +686,9 @@ OSStatus UI_Panel::HandleCommand(UInt32 command, bool fromControlHit) {
       OnBidiSwitched(fromControlHit);
       return noErr;
     case kIPAddressCommand:
-      OnAddressConfirmed(!fromControlHit);
+      // The fetch from the address confirmed started as the user confirmed
+      // it (HandleEvent); the command finds it under way.
+      OnAddressConfirmed(!fromControlHit && !FetchServesLink());
       return noErr;
     case kPrismarFetchDoneCommand:
       OnFetchDone();
@@ -648,13 +713,30 @@ OSStatus UI_Panel::EventHandler(EventHandlerCallRef call, EventRef event, void* 
 OSStatus UI_Panel::HandleEvent(EventHandlerCallRef call, EventRef event) {
   if (mAddress) {
     bool linkWasOn = BIDIEnabled();
+    mAddress->ResetState();
+    // A click on the strip may bring up its dialog, whose modal loop runs
+    // the events waiting: the end of the fetch at hand is held back until
+    // the click is handled. An address confirmed or a switch replaces that
+    // fetch, and its end never comes; else it comes after the click.
+    bool stripControl = IsStripControlEvent(event);
+    if (stripControl) HoldBackFetchEnds();
     OSStatus result = mAddress->HandleIPAddressPanelEvent(call, event);
+    bool switched = mAddress && BIDIEnabled() != linkWasOn;
+    bool confirmed = mAddress && (mAddress->ChangedState() & kIPAddressChanged) != 0;
     // The user switched the link: the printer's choice from now on, which a
     // sync towards the pane and the next dialog keep, whatever the fetch it
     // starts brings. (A link the pane switches off after a fetch error is
     // no choice of the user's: it is not stored.)
-    if (mAddress && BIDIEnabled() != linkWasOn && mData && !mData->SetIPAddressEnabled(BIDIEnabled()))
+    if (switched && mData && !mData->SetIPAddressEnabled(BIDIEnabled()))
       UI_IPAddressPanel::TellPrinterListNotSaved(mWindow);
+    // The fetch the user asked for starts now, not when the strip's command
+    // comes: the end of a fetch under way is taken back before any other
+    // event runs, so that the next end is the new fetch's.
+    if (confirmed)
+      OnAddressConfirmed(true);
+    else if (switched)
+      SettingsChanged();
+    if (stripControl) LetFetchEndsCome();
     if (result != eventNotHandledErr) return result;
   }
   UInt32 eventClass = GetEventClass(event);

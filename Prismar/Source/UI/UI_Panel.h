@@ -127,6 +127,19 @@ class UI_Panel {
   void OnBidiSwitched(bool store);
   void OnAddressConfirmed(bool settingsChanged);
   void OnFetchDone();
+  // The fetch under way (whose end the pane hears of), or the list at hand,
+  // is the one of the link's state.
+  bool FetchServesLink();
+  // The PPD's own options made at once (they ask no server), and shown
+  // (after a failed fetch from the server, with the link now off).
+  void MakePPDOptions();
+  void ShowPPDOptions();
+  // A click or hit on the strip's check box or Configure button.
+  static bool IsStripControlEvent(EventRef event);
+  // The end of the fetch at hand (the worker's, or the one the pane posted
+  // as it showed) kept out of the queue, and let come again.
+  void HoldBackFetchEnds();
+  void LetFetchEndsCome();
   // The fetch is over or let go: expert settings enabled, progress gone,
   // the features to the expert dialog.
   void FinishFetch();
@@ -177,6 +190,7 @@ class UI_Panel {
   // The 'ZKFe' the pane posted for a list ready when it showed, retained
   // until a newer fetch takes it back (or the pane goes).
   EventRef mShownDone;
+  bool mShownDoneHeld;  // taken out of the queue by HoldBackFetchEnds
   enum { kControlHandlerCount = 14 };
   EventHandlerRef mControlHandlers[kControlHandlerCount];
 };
