@@ -1,10 +1,8 @@
 // The host program as a process on inputs that used to end it: PPDs whose
 // keywords and values are not UTF-8, and a limit on the size of the files
 // it writes; and every command's --help.
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -60,17 +58,6 @@ TEST(HostProcess, BytesThatAreNotUTF8KeepTheOutputValid) {
   }
 }
 
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (struct dirent* entry = readdir(d))
-    if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-      names.push_back(entry->d_name);
-  closedir(d);
-  return names;
-}
-
 // Under a file-size limit the writes fail instead of ending the host: the
 // sync answers 1 and leaves no cut job-ticket file in /tmp, and the settings
 // file keeps what the run before saved, without a temporary file beside it.
@@ -107,7 +94,7 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
   EXPECT_EQ(limited.status, 1) << limited.err;
   EXPECT_NE(limited.err.find("cannot write the settings file '" + settings + "'"), std::string::npos) << limited.err;
   EXPECT_EQ(ReadFile(settings), saved);
-  EXPECT_EQ(FilesIn(dir), std::vector<std::string>{"settings.plist"});
+  EXPECT_EQ(zki_test::FileNames(dir), std::vector<std::string>{"settings.plist"});
   nlohmann::json doc = nlohmann::json::parse(limited.out, nullptr, false);
   EXPECT_TRUE(doc.is_array() && doc.size() == 1) << limited.out;
   if (doc.is_array() && doc.size() == 1) {
@@ -150,7 +137,7 @@ TEST(HostProcess, APrinterListThatCannotBeSavedIsSaid) {
             std::string::npos)
       << p.err;
   EXPECT_EQ(ReadFile(list), listed);
-  EXPECT_EQ(FilesIn(prefs), std::vector<std::string>{"ZKI.TesselPrinter.plist"});
+  EXPECT_EQ(zki_test::FileNames(prefs), std::vector<std::string>{"ZKI.TesselPrinter.plist"});
   nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
   ASSERT_TRUE(doc.is_array() && doc.size() == 1) << p.out;
   EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];

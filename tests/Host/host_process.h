@@ -43,6 +43,12 @@ class ScopedEnv {
   std::optional<std::string> mOld;
 };
 
+// The simulated servers of the sample printer, as scripts/demo sets them,
+// for the scope.
+struct SampleServers : ScopedEnv {
+  SampleServers() : ScopedEnv("ZKI_TESSEL_SERVERS", std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist") {}
+};
+
 struct Process {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string out, err;

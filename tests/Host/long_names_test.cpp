@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host_process.h"
 #include "host_run_fixture.h"
 
 using json = nlohmann::json;
@@ -49,23 +49,6 @@ std::string LongNamesPPD() {
   }
   return out;
 }
-
-// The simulated servers of the sample printer, as scripts/demo sets them.
-class SampleServers {
- public:
-  SampleServers() {
-    const char* before = getenv("ZKI_TESSEL_SERVERS");
-    if (before) mBefore = before;
-    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
-  }
-  ~SampleServers() {
-    if (mBefore) setenv("ZKI_TESSEL_SERVERS", mBefore->c_str(), 1);
-    else unsetenv("ZKI_TESSEL_SERVERS");
-  }
-
- private:
-  std::optional<std::string> mBefore;
-};
 
 std::string Name(const json& c) { return std::string(c["signature"]) + " " + std::to_string(int(c["id"])); }
 

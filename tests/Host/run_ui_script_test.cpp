@@ -20,26 +20,6 @@ namespace {
 
 std::string Pane(const char* name) { return std::string(ZKI_PANE_BUNDLES_DIR) + "/" + name + ".plugin"; }
 
-// The simulated servers of the sample printer, as scripts/demo sets them,
-// for the life of the object.
-class SampleServers {
- public:
-  SampleServers() {
-    const char* before = getenv("ZKI_TESSEL_SERVERS");
-    if (before) mBefore = before;
-    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
-  }
-  ~SampleServers() {
-    if (mBefore)
-      setenv("ZKI_TESSEL_SERVERS", mBefore->c_str(), 1);
-    else
-      unsetenv("ZKI_TESSEL_SERVERS");
-  }
-
- private:
-  std::optional<std::string> mBefore;
-};
-
 // A copy of the sample home (its printer list names the simulated server).
 void CopySampleHome(const std::string& home) {
   std::string sample = std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/.";

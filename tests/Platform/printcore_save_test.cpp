@@ -4,7 +4,6 @@
 // save is lost.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -42,16 +41,6 @@ SInt32 CopiesIn(const std::string& file) {
   return copies;
 }
 
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.') names.push_back(e->d_name);
-  closedir(d);
-  return names;
-}
-
 TEST(PrintCoreSessionFile, ASaveThatStartsJustBeforeAnotherRenamesLosesNeither) {
   zki_test::TempDir dir;
   const std::string file = dir / "settings.plist";
@@ -68,7 +57,7 @@ TEST(PrintCoreSessionFile, ASaveThatStartsJustBeforeAnotherRenamesLosesNeither) 
   EXPECT_EQ(secondResult, noErr);
   // The first save, renamed last, is the file; no copy is left beside it.
   EXPECT_EQ(CopiesIn(file), 1);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"settings.plist"});
+  EXPECT_EQ(zki_test::FileNames(dir.path()), std::vector<std::string>{"settings.plist"});
 }
 
 }  // namespace

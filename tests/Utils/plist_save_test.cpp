@@ -3,7 +3,6 @@
 // save never takes it for the copy of a killed save, and neither is lost.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 
 #include <string>
 #include <vector>
@@ -15,16 +14,6 @@
 using namespace support_test;
 
 namespace {
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return names;
-  while (dirent* e = readdir(d))
-    if (e->d_name[0] != '.') names.push_back(e->d_name);
-  closedir(d);
-  return names;
-}
 
 TEST(SupportPropertyListSave, ASaveThatStartsJustBeforeAnotherRenamesLosesNeither) {
   TempDir dir;
@@ -43,7 +32,7 @@ TEST(SupportPropertyListSave, ASaveThatStartsJustBeforeAnotherRenamesLosesNeithe
   EXPECT_TRUE(secondSaved);
   // The first save, renamed last, is the file; no copy is left beside it.
   EXPECT_NE(ReadFile(path).find("first"), std::string::npos);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"list.plist"});
+  EXPECT_EQ(FileNames(dir.path()), std::vector<std::string>{"list.plist"});
 }
 
 }  // namespace

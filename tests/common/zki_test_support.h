@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <csignal>
+#include <dirent.h>
 #include <ftw.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -122,6 +123,17 @@ class TempDir {
  private:
   std::string mPath;
 };
+
+// The names in a folder, but "." and "..", in the order the folder gives.
+inline std::vector<std::string> FileNames(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  while (dirent* e = readdir(d))
+    if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.push_back(e->d_name);
+  closedir(d);
+  return names;
+}
 
 inline CFURLRef FolderURL(const std::string& path) {
   return CFURLCreateFromFileSystemRepresentation(kCFAllocatorDefault, (const UInt8*)path.c_str(),
