@@ -49,7 +49,6 @@ TEST(HostProcess, BytesThatAreNotUTF8KeepTheOutputValid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Process p = Pdehost(c.args);
-    RemoveJobTickets(p.out);
     EXPECT_EQ(p.status, 0) << p.err;
     if (c.json) {
       EXPECT_FALSE(nlohmann::json::parse(p.out, nullptr, false).is_discarded()) << p.out;
@@ -68,7 +67,6 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
   std::string settings = dir + "/settings.plist";
   std::vector<std::string> args = {"run", "--ppd", kSamplePPD, kGlidex, "--settings", settings, "--json"};
   Process first = Pdehost(args);
-  RemoveJobTickets(first.out);
   ASSERT_EQ(first.status, 0) << first.err;
   std::string saved = ReadFile(settings);
   ASSERT_GT(saved.size(), kLimit);
@@ -80,7 +78,6 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
   setenv(kJobTicketLog, log.c_str(), 1);
   Process limited = Pdehost(args, kLimit);
   setenv(kJobTicketLog, programLog.c_str(), 1);
-  RemoveJobTickets(limited.out);
   // The file the sync began is gone: no cut job ticket is left.
   std::vector<std::string> made;
   std::istringstream lines(ReadFile(log));
@@ -130,7 +127,6 @@ TEST(HostProcess, APrinterListThatCannotBeSavedIsSaid) {
                        "--ui", dir + "/toggle.ui", "--json"},
                       kLimit);
   unsetenv("ZKI_TESSEL_SERVERS");
-  RemoveJobTickets(p.out);
   EXPECT_EQ(p.status, 1) << p.err;
   EXPECT_NE(p.err.find("the pane could not save '" + list +
                        "': it cannot be written whole (disk full or file-size limit) (-36)\n"),

@@ -131,11 +131,3 @@ inline Process Pdehost(const std::vector<std::string>& args, rlim_t fileSizeLimi
     p.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
   return p;
 }
-
-// Nothing in the system deletes job-ticket files: removes every one the
-// output names ("/tmp/Tovak.temp" and a UUID).
-inline void RemoveJobTickets(const std::string& output) {
-  const std::string prefix = "/tmp/Tovak.temp";
-  for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
-    unlink(output.substr(at, prefix.size() + 36).c_str());
-}

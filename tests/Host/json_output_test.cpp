@@ -38,7 +38,6 @@ TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
     ASSERT_FALSE(doc.is_discarded()) << p.out;
     // The converter's line, asked for, is on standard error.
     EXPECT_NE(p.err.find(kConverterLine), std::string::npos) << p.err;
-    RemoveJobTickets(p.out);
     if (doc.is_array()) {
       ASSERT_EQ(doc.size(), 1u);
       EXPECT_EQ(doc[0]["initialize"], 0);
@@ -63,7 +62,6 @@ TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
     EXPECT_EQ(p.out.find(kConverterLine), std::string::npos) << p.out;
     EXPECT_NE(p.err.find(kConverterLine), std::string::npos) << p.err;
     EXPECT_NE(p.out.find(c.report), std::string::npos) << p.out;
-    RemoveJobTickets(p.out);
   }
 }
 
@@ -92,7 +90,6 @@ TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
       ScopedDebugLines lines(debug);
       p = Pdehost(args);
     }
-    RemoveJobTickets(p.out);
     ASSERT_EQ(p.status, 0) << p.err;
     nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
     ASSERT_TRUE(doc.is_array() && doc.size() == 6u) << p.out;

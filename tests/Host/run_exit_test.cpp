@@ -38,7 +38,6 @@ TEST(HostExit, RunEndsWithoutWaitingForAWorkerOnTheServer) {
                        std::string(ZKI_PANE_BUNDLES_DIR) + "/Prismar.plugin", "--home", dir + "/home", "--ui",
                        dir + "/wait.ui", "--json"},
                       RLIM_INFINITY, 60);
-  RemoveJobTickets(p.out);
   EXPECT_EQ(p.status, 0) << (p.status == 137 ? "killed: the run waited for the worker\n" : "") << p.err;
   nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
   ASSERT_TRUE(doc.is_array()) << p.out;

@@ -127,7 +127,6 @@ TEST(PrismarHostRun, AnAddressThatCannotBeStoredIsSaid) {
             "toggle bidi 10\n"
             "expect alert \"could not be saved\"\n");
   HostRun run = PlayDialog({"--home", home.path(), "--ui", script});
-  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
   EXPECT_EQ(1, run.status) << run.output;
   EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
   EXPECT_EQ("pdehost run: " PRISMAR_BUNDLE_DIR ": the pane could not save '" + prefs +
@@ -175,8 +174,7 @@ TEST_P(PrismarHostPlays, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOpti
     SCOPED_TRACE("play " + std::to_string(GetParam() * kPlaysPerTest + play + 1));
     HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
     ASSERT_EQ(0, run.status) << run.errors;
-    std::string path = run.pane["jobTicket"]["path"];
-    unlink(path.c_str());
+    ASSERT_TRUE(run.pane["jobTicket"]["path"].is_string());
     ASSERT_EQ(expected, JobFeatures(run.pane));
   }
 }
@@ -261,8 +259,7 @@ TEST_P(PrismarHostScripts, PlayTheSameEveryTime) {
       ScriptHome home(c.server, c.twoWay);
       HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
       ASSERT_EQ(0, run.status) << run.errors << run.output;
-      std::string path = run.pane["jobTicket"]["path"];
-      unlink(path.c_str());
+      ASSERT_TRUE(run.pane["jobTicket"]["path"].is_string());
       std::string shown = WhatThePlayShows(run.pane);
       if (play == 0) first = shown;
       ASSERT_EQ(first, shown);
@@ -298,8 +295,7 @@ TEST(PrismarHostRun, EveryServerOptionInTheExpertDialogHasTheSummarysName) {
             "list\n");
   HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
   ASSERT_EQ(0, run.status) << run.errors;
-  std::string path = run.pane["jobTicket"]["path"];
-  unlink(path.c_str());
+  ASSERT_TRUE(run.pane["jobTicket"]["path"].is_string());
   ASSERT_EQ(1u, run.pane["listings"].size());
   const nlohmann::json& controls = run.pane["listings"][0]["controls"];
   auto control = [&](const std::string& signature, int id) {
@@ -360,8 +356,7 @@ TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
   EXPECT_TRUE(Has(lines, "81 %%BeginFeature: *ZKColorMode CMYK"));
   EXPECT_TRUE(Has(lines, "81 %%BeginFeature: *ZKBrightness Lighter"));
   EXPECT_TRUE(Has(lines, "81 %%BeginFeature: *ZKSimulation EURO"));
-  std::string path = first.pane["jobTicket"]["path"];
-  unlink(path.c_str());
+  ASSERT_TRUE(first.pane["jobTicket"]["path"].is_string());
   ASSERT_GE(first.pane["summary"].size(), 2u);
   EXPECT_EQ("Expert Color", first.pane["summary"][0]["value"]);
   EXPECT_NE(std::string::npos, ReadFile(settings).find(".PZse.ColorMode"));
@@ -376,8 +371,7 @@ TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
   std::vector<std::string> again = FragmentFirstLines(second.pane);
   EXPECT_TRUE(Has(again, "81 %%BeginFeature: *ZKSimulation EURO"));
   EXPECT_TRUE(Has(again, "81 %%BeginFeature: *ZKBrightness Lighter"));
-  std::string secondPath = second.pane["jobTicket"]["path"];
-  unlink(secondPath.c_str());
+  ASSERT_TRUE(second.pane["jobTicket"]["path"].is_string());
 }
 
 // Whenever the job gets the pane's options, the summary names each of them,
@@ -403,8 +397,7 @@ TEST(PrismarHostRun, TheSummaryNamesWhatTheJobGets) {
     }
     HostRun run = PlayDialog(args);
     ASSERT_EQ(0, run.status) << run.errors;
-    std::string path = run.pane["jobTicket"]["path"];
-    unlink(path.c_str());
+    ASSERT_TRUE(run.pane["jobTicket"]["path"].is_string());
     EXPECT_TRUE(Has(FragmentFirstLines(run.pane), "81 %%BeginFeature: " + c.feature));
     std::vector<std::string> rows = RowsOfTheJob(run.pane);
     ASSERT_GE(rows.size(), 2u);
@@ -427,7 +420,6 @@ TEST(PrismarHostRun, EveryControlOfThePaneLiesInsideIt) {
             "list\n");
   HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
   ASSERT_EQ(0, run.status) << run.errors;
-  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
   ASSERT_EQ(2u, run.pane["listings"].size());
   for (const auto& listing : run.pane["listings"]) {
     std::vector<std::string> seen, outside;
