@@ -74,10 +74,12 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
   // The limited run logs the job-ticket files it makes in a log of its own
   // (the program's log may have grown past the limit).
   zki_test::TempDir logDir;
-  const std::string log = logDir / "made", programLog = getenv(kJobTicketLog) ? getenv(kJobTicketLog) : "";
-  setenv(kJobTicketLog, log.c_str(), 1);
-  Process limited = Pdehost(args, kLimit);
-  setenv(kJobTicketLog, programLog.c_str(), 1);
+  const std::string log = logDir / "made";
+  Process limited;
+  {
+    ScopedEnv own(kJobTicketLog, log);
+    limited = Pdehost(args, kLimit);
+  }
   // The file the sync began is gone: no cut job ticket is left.
   std::vector<std::string> made;
   std::istringstream lines(ReadFile(log));

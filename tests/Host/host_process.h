@@ -14,34 +14,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-// Sets an environment variable for the scope (or, without a value, unsets
-// it), then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : mName(name) {
-    if (const char* old = getenv(name)) mOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (mOld)
-      setenv(mName, mOld->c_str(), 1);
-    else
-      unsetenv(mName);
-  }
+#include "zki_test_support.h"
 
- private:
-  const char* mName;
-  std::optional<std::string> mOld;
-};
+using zki_test::ReadFile;
+using zki_test::ScopedEnv;
 
 // The simulated servers of the sample printer, as scripts/demo sets them,
 // for the scope.
@@ -53,11 +32,6 @@ struct Process {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string out, err;
 };
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 inline Process Pdehost(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY,
                        int killAfterSeconds = 0) {
