@@ -28,6 +28,16 @@ struct SampleServers : ScopedEnv {
   SampleServers() : ScopedEnv("ZKI_TESSEL_SERVERS", std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist") {}
 };
 
+// The pane bundle of that name (Prismar, Notavo, ...) as built.
+inline std::string Pane(const char* name) { return std::string(ZKI_PANE_BUNDLES_DIR) + "/" + name + ".plugin"; }
+
+// Makes `home` a copy of the sample home (its printer list names the
+// simulated server); false when it could not.
+inline bool CopySampleHome(const std::string& home) {
+  std::string sample = std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/.";
+  return system(("mkdir -p '" + home + "' && cp -R '" + sample + "' '" + home + "/'").c_str()) == 0;
+}
+
 struct Process {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string out, err;

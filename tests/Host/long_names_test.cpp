@@ -19,8 +19,6 @@ using json = nlohmann::json;
 
 namespace {
 
-std::string Pane(const char* name) { return std::string(ZKI_PANE_BUNDLES_DIR) + "/" + name + ".plugin"; }
-
 // A translation string made long: the original, then words up to 60
 // characters or more.
 std::string Lengthened(const std::string& translation) {
@@ -157,10 +155,7 @@ TEST_F(HostRun, LongOptionNamesAreShortenedToTheirControlsInEveryPaneAndDialog) 
   std::string ppd = dir + "/Tovak-Sample.ppd";  // the printer of the sample home's list
   std::ofstream(ppd) << LongNamesPPD();
   std::string home = dir + "/home";
-  ASSERT_EQ(system(("mkdir -p '" + home + "' && cp -R '" + std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/.' '" +
-                    home + "/'")
-                       .c_str()),
-            0);
+  ASSERT_TRUE(CopySampleHome(home));
   std::string script = dir + "/long.ui";
   std::ofstream(script) << kScript;
   std::vector<std::string> args = {"--ppd", ppd, "--home", home, "--ui", script};
