@@ -109,26 +109,27 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
 // list keeps what it held, with no copy left beside it.
 TEST(HostProcess, APrinterListThatCannotBeSavedIsSaid) {
   const rlim_t kLimit = 100;  // less than the printer list
-  char pattern[] = "/tmp/zki-fsize-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  zki_test::TempDir home;
+  const std::string& dir = home.path();
   std::string prefs = dir + "/Library/Preferences";
-  ASSERT_EQ(system(("mkdir -p '" + prefs + "'").c_str()), 0);
+  for (const std::string& folder : {dir + "/Library", prefs}) ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
   std::string list = prefs + "/ZKI.TesselPrinter.plist";
   std::string listed =
       ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/Library/Preferences/ZKI.TesselPrinter.plist");
   ASSERT_GT(listed.size(), kLimit);
-  std::ofstream(list, std::ios::binary) << listed;
-  std::ofstream(dir + "/toggle.ui") << "pane Prismar\n"
-                                       "waitcmd ZKFe 5000\n"
-                                       "answer alert ok\n"
-                                       "toggle bidi 10\n"
-                                       "expect alert \"could not be saved\"\n";
-  setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
-  Process p = Pdehost({"run", "--ppd", kSamplePPD, std::string(ZKI_PANE_BUNDLES_DIR) + "/Prismar.plugin", "--home", dir,
-                       "--ui", dir + "/toggle.ui", "--json"},
-                      kLimit);
-  unsetenv("ZKI_TESSEL_SERVERS");
+  zki_test::WriteFile(list, listed);
+  zki_test::WriteFile(dir + "/toggle.ui",
+                      "pane Prismar\n"
+                      "waitcmd ZKFe 5000\n"
+                      "answer alert ok\n"
+                      "toggle bidi 10\n"
+                      "expect alert \"could not be saved\"\n");
+  Process p;
+  {
+    SampleServers servers;
+    p = Pdehost({"run", "--ppd", kSamplePPD, Pane("Prismar"), "--home", dir, "--ui", dir + "/toggle.ui", "--json"},
+                kLimit);
+  }
   EXPECT_EQ(p.status, 1) << p.err;
   EXPECT_NE(p.err.find("the pane could not save '" + list +
                        "': it cannot be written whole (disk full or file-size limit) (-36)\n"),
@@ -139,7 +140,6 @@ TEST(HostProcess, APrinterListThatCannotBeSavedIsSaid) {
   nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
   ASSERT_TRUE(doc.is_array() && doc.size() == 1) << p.out;
   EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
-  ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 TEST(HostProcess, EveryCommandAnswersHelp) {

@@ -72,17 +72,13 @@ TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
 // ZKI_DEBUG asks for them, on standard error.
 TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
   const std::string root = std::string(ZKI_TEST_DATA_DIR) + "/..";
-  char pattern[] = "/tmp/zki-quiet-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string home = pattern;
-  ASSERT_EQ(system(("cp -R '" + root + "/samples/home/.' '" + home + "/'").c_str()), 0);
+  zki_test::TempDir scratch;
+  const std::string home = scratch / "home";
+  ASSERT_TRUE(CopySampleHome(home));
   std::vector<std::string> args = {"run", "--ppd", root + "/samples/Tovak-Sample.ppd"};
-  for (const char* pane : {"Foldana", "Glidex", "Notavo", "Prismar", "Quilbo", "Statra"})
-    args.push_back(std::string(ZKI_PANE_BUNDLES_DIR) + "/" + pane + ".plugin");
+  for (const char* pane : {"Foldana", "Glidex", "Notavo", "Prismar", "Quilbo", "Statra"}) args.push_back(Pane(pane));
   args.insert(args.end(), {"--ui", root + "/samples/demo.ui", "--home", home, "--json"});
-  const char* servers = getenv("ZKI_TESSEL_SERVERS");
-  std::string oldServers = servers ? servers : "";
-  setenv("ZKI_TESSEL_SERVERS", (root + "/samples/tovak-servers.plist").c_str(), 1);
+  SampleServers servers;
   for (bool debug : {false, true}) {
     SCOPED_TRACE(debug);
     Process p;
@@ -103,11 +99,6 @@ TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
         EXPECT_NE(p.err.find(line), std::string::npos) << line << " in\n" << p.err;
     }
   }
-  if (servers)
-    setenv("ZKI_TESSEL_SERVERS", oldServers.c_str(), 1);
-  else
-    unsetenv("ZKI_TESSEL_SERVERS");
-  ASSERT_EQ(system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
 }  // namespace
