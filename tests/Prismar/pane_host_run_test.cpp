@@ -59,36 +59,26 @@ std::vector<std::string> SummaryRows(const nlohmann::json& pane) {
   return rows;
 }
 
-// A home whose printer list names the sample printer's server, two-way
-// stored on, and the sample's simulated servers, for the life of the
-// object.
+// A home whose printer list names a server for the sample printer (by
+// default the sample home's, two-way stored on), and the sample's simulated
+// servers, for the life of the object.
 class TwoWayHome {
  public:
-  TwoWayHome() {
-    const char* old = getenv("ZKI_TESSEL_SERVERS");
-    mHadServers = old != nullptr;
-    if (old) mOldServers = old;
-    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
-    std::string list = ReadFile(std::string(ZKI_TEST_DATA_DIR) +
-                                "/../samples/home/Library/Preferences/ZKI.TesselPrinter.plist");
-    size_t off = list.find("<false/>");
-    if (off != std::string::npos) list.replace(off, 8, "<true/>");
+  explicit TwoWayHome(const char* server = "tovak-status", bool twoWay = true) {
     std::string prefs = mDir.path() + "/Library";
     mkdir(prefs.c_str(), 0755);
     prefs += "/Preferences";
     mkdir(prefs.c_str(), 0755);
-    WriteFile(prefs + "/ZKI.TesselPrinter.plist", list);
-  }
-  ~TwoWayHome() {
-    if (mHadServers) setenv("ZKI_TESSEL_SERVERS", mOldServers.c_str(), 1);
-    else unsetenv("ZKI_TESSEL_SERVERS");
+    WriteFile(prefs + "/ZKI.TesselPrinter.plist",
+              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+                          "<string>Tovak-Sample</string>\n<string>") +
+                  server + "</string>\n" + (twoWay ? "<true/>" : "<false/>") + "\n</array>\n</plist>\n");
   }
   std::string path() const { return mDir.path(); }
 
  private:
+  ScopedEnv mServers{"ZKI_TESSEL_SERVERS", std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist"};
   TempDir mDir;
-  bool mHadServers = false;
-  std::string mOldServers;
 };
 
 // The feature keywords of the job's blocks, in the job's order, and whether
@@ -183,42 +173,6 @@ INSTANTIATE_TEST_SUITE_P(Plays, PrismarHostPlays, ::testing::Range(0, 4));
 
 namespace {
 
-// A home whose printer list names the server for the sample printer, with
-// two-way stored on or off, and the sample's simulated servers, whose
-// unreachable ones answer after a short time-out, for the life of the
-// object.
-class ScriptHome {
- public:
-  ScriptHome(const char* server, bool twoWay) {
-    for (const char* name : {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS"}) {
-      const char* old = getenv(name);
-      mOld.push_back(old ? std::make_pair(true, std::string(old)) : std::make_pair(false, std::string()));
-    }
-    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
-    setenv("ZKI_TESSEL_TIMEOUT_MS", "100", 1);
-    std::string prefs = mDir.path() + "/Library";
-    mkdir(prefs.c_str(), 0755);
-    prefs += "/Preferences";
-    mkdir(prefs.c_str(), 0755);
-    WriteFile(prefs + "/ZKI.TesselPrinter.plist",
-              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
-                          "<string>Tovak-Sample</string>\n<string>") +
-                  server + "</string>\n" + (twoWay ? "<true/>" : "<false/>") + "\n</array>\n</plist>\n");
-  }
-  ~ScriptHome() {
-    const char* names[] = {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS"};
-    for (size_t i = 0; i < mOld.size(); ++i) {
-      if (mOld[i].first) setenv(names[i], mOld[i].second.c_str(), 1);
-      else unsetenv(names[i]);
-    }
-  }
-  std::string path() const { return mDir.path(); }
-
- private:
-  TempDir mDir;
-  std::vector<std::pair<bool, std::string>> mOld;
-};
-
 // What a play shows a user: the summary, the job, the listings, the events
 // and how the script ended.
 std::string WhatThePlayShows(const nlohmann::json& pane) {
@@ -252,11 +206,13 @@ TEST_P(PrismarHostScripts, PlayTheSameEveryTime) {
     TempDir dir;
     std::string script = dir / "fetch.ui";
     WriteFile(script, c.script);
+    // A server that does not answer gives up after a short time-out.
+    ScopedEnv timeout("ZKI_TESSEL_TIMEOUT_MS", std::string("100"));
     std::string first;
     for (int play = 0; play < kPlaysPerTest; ++play) {
       SCOPED_TRACE("play " + std::to_string(play + 1));
       // A home of its own: a play stores the user's switch of two-way.
-      ScriptHome home(c.server, c.twoWay);
+      TwoWayHome home(c.server, c.twoWay);
       HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
       ASSERT_EQ(0, run.status) << run.errors << run.output;
       ASSERT_TRUE(run.pane["jobTicket"]["path"].is_string());
