@@ -3,8 +3,6 @@
 // it writes; and every command's --help.
 #include <sys/stat.h>
 
-#include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,7 +98,6 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
     EXPECT_EQ(doc[0]["sync"], 1);
     EXPECT_TRUE(doc[0]["jobTicket"]["path"].is_null());
   }
-
 }
 
 // A printer list that cannot be saved (here a file-size limit, as a full

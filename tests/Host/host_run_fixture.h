@@ -2,7 +2,6 @@
 // scratch folder.
 #pragma once
 
-
 #include <cstdlib>
 #include <sstream>
 #include <string>

@@ -4,7 +4,6 @@
 // ZKI_DEBUG asks for them); those go to standard error. Without ZKI_DEBUG
 // the panes and the libraries print nothing: the demo's standard error
 // stays empty.
-#include <cstdlib>
 #include <string>
 #include <vector>
 

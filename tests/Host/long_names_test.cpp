@@ -4,11 +4,9 @@
 // as a user meets them, each pane and each of its windows and dialogs is
 // listed: no text is cut, no control lies outside, and the expert color
 // dialog's titles stay within their column.
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 

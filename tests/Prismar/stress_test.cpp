@@ -153,7 +153,6 @@ class PrismarStressTest : public SampleTwoWayTest {};
 // The driver's lives under one seed each.
 class PrismarStressLives : public PrismarStressTest, public ::testing::WithParamInterface<unsigned> {};
 
-
 }  // namespace
 
 TEST_P(PrismarStressLives, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEndOnTheirOwn) {
