@@ -33,15 +33,16 @@ endfunction()
 
 # zki_test(<name> LABEL <label> DIRS <dir>... LIBS <lib>...)
 # One test executable built from every *.cpp in the given folders, with the
-# shared test helpers of tests/common on its include path; each test case
-# becomes a CTest test carrying the label.
+# shared test helpers of tests/common on its include path and the job-ticket
+# log every test program keeps; each test case becomes a CTest test carrying
+# the label.
 function(zki_test name)
   cmake_parse_arguments(A "" "LABEL" "DIRS;LIBS" ${ARGN})
   _zki_sources(srcs ${A_DIRS})
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/tests/common/zki_job_ticket_log.cpp)
   # The helpers every test shares.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)

@@ -154,7 +154,8 @@ endfunction()
 # The tests of the pane bundle <Name>: the executable <name>_tests (the name
 # in lower case) from every *.cpp of tests/<Name>, compiled together with the
 # pane's own SOURCES (every deliverable has its own class named UI_Panel)
-# and linked with the system's libraries, the platform and LIBS.
+# and the job-ticket log every test program keeps, and linked with the
+# system's libraries, the platform and LIBS.
 # It is built after the bundle and uses the laid-out bundle for its
 # resources: <NAME>_BUNDLE_DIR names its folder, ZKI_TEST_DATA_DIR the tests
 # folder. Each test case becomes a CTest test carrying the label (the name
@@ -171,7 +172,8 @@ function(zki_pane_tests name)
     set(A_LABEL "${lower}")
   endif()
   set(target "${lower}_tests")
-  add_executable(${target} ${A_SOURCES} ${test_sources})
+  add_executable(${target} ${A_SOURCES} ${test_sources}
+    ${CMAKE_SOURCE_DIR}/tests/common/zki_job_ticket_log.cpp)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests/common)
   target_link_libraries(${target} PRIVATE zkiutils zkiplatform ${A_LIBS}
     GTest::gtest GTest::gtest_main Threads::Threads)

@@ -333,14 +333,14 @@ TEST_F(BinderTest, AnArrowRefusesAPendingEntryBeyondALimit) {
       Bind(c.unit);
       ZKIResetSysBeepCount();
       TypeInField(c.typed);
+      // The action the binder just bound gave the arrows.
+      ControlActionUPP action = GetControlAction(arrows);
+      ASSERT_NE(action, nullptr);
       auto step = [&] {
-        if (clicked) {
+        if (clicked)
           ZKIClick(arrows, c.arrow);
-        } else {
-          ControlActionUPP action = GetControlAction(arrows);
-          ASSERT_NE(action, nullptr);
+        else
           action(arrows, c.arrow.part);
-        }
       };
       step();
       EXPECT_EQ(c.shown, FieldText());

@@ -50,11 +50,15 @@ class PanelFixture : public PanelDialogTest<GlidexData, UI_Panel> {
     CFStringRef t = s;
     SetControlData(Control(id), 0, kControlEditTextCFStringTag, sizeof(t), &t);
   }
-  // Types into the field and moves the focus away.
-  void Enter(SInt32 id, const std::string& text) {
+  // Focuses the field, empties it and types the text.
+  void TypeAfresh(SInt32 id, const std::string& text) {
     ASSERT_EQ(noErr, ZKIFocus(Control(id)));
     SetField(id, "");
     ASSERT_EQ(noErr, ZKIType(Control(id), text));
+  }
+  // Types into the field and moves the focus away.
+  void Enter(SInt32 id, const std::string& text) {
+    ASSERT_NO_FATAL_FAILURE(TypeAfresh(id, text));
     // Its neighbour on the same side, which alignment leaves enabled.
     ASSERT_EQ(noErr, ZKIFocus(Control(kGlidexFrontXFieldID + ((id - kGlidexFrontXFieldID) ^ 1))));
   }
@@ -169,10 +173,8 @@ TEST_F(PanelFixture, EntriesAreCheckedWhenTheFieldLosesTheFocus) {
       {"-3.456", "-3.46", false, -3.46},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(noErr, ZKIFocus(Control(kGlidexBackXFieldID)));
-    SetField(kGlidexBackXFieldID, "");
     ZKIClearModalLog();
-    ASSERT_EQ(noErr, ZKIType(Control(kGlidexBackXFieldID), c.typed));
+    ASSERT_NO_FATAL_FAILURE(TypeAfresh(kGlidexBackXFieldID, c.typed));
     ASSERT_EQ(noErr, ZKIFocus(Control(kGlidexFrontXFieldID)));
     EXPECT_EQ(c.shown, TextOf(kGlidexBackXFieldID)) << c.typed;
     EXPECT_EQ(c.alert ? 1u : 0u, Alerts()) << c.typed;
@@ -247,9 +249,7 @@ TEST_F(PanelFixture, TabAndReturnTakeTheEntry) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ControlRef after = c.next ? Control(c.next) : field;
-    ASSERT_EQ(noErr, ZKIFocus(field));
-    SetField(kGlidexFrontXFieldID, "");
-    ASSERT_EQ(noErr, ZKIType(field, "12.345"));
+    ASSERT_NO_FATAL_FAILURE(TypeAfresh(kGlidexFrontXFieldID, "12.345"));
     ZKIClearCommandLog();
     ASSERT_EQ(noErr, ZKIKey(field, c.key, c.modifiers));
     EXPECT_EQ("12.35", TextOf(kGlidexFrontXFieldID));
@@ -258,9 +258,7 @@ TEST_F(PanelFixture, TabAndReturnTakeTheEntry) {
     EXPECT_EQ(c.next == 0, printed());
     EXPECT_EQ(0u, Alerts());
 
-    ASSERT_EQ(noErr, ZKIFocus(field));
-    SetField(kGlidexFrontXFieldID, "");
-    ASSERT_EQ(noErr, ZKIType(field, "99"));
+    ASSERT_NO_FATAL_FAILURE(TypeAfresh(kGlidexFrontXFieldID, "99"));
     ZKIClearCommandLog();
     ASSERT_EQ(noErr, ZKIKey(field, c.key, c.modifiers));
     EXPECT_EQ("36.00", TextOf(kGlidexFrontXFieldID));

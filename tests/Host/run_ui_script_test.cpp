@@ -12,7 +12,6 @@
 #include "Carbon/Carbon.h"
 #include "host_process.h"
 #include "host_run_fixture.h"
-#include "large_blocks.h"
 
 using nlohmann::json;
 
@@ -637,40 +636,6 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
     ASSERT_EQ(doc.size(), 1u);
     EXPECT_EQ(doc[0]["uiError"], script + c.error);
   }
-}
-
-// `type` takes a long text in a time linear in its length: two hundred
-// thousand characters typed into the page-range field, key by key, all
-// taken and in order (past the 32767 a field's selection record can tell).
-// No key copies the field's text: the blocks of the field's size (64 KiB and
-// more, once the text is half typed) allocated while the script plays are a
-// few, as the text grows and the report is written, where a copy a key (as
-// once, when this took most of an hour for two million characters) makes a
-// hundred thousand of them. Counted, not timed: a busy machine changes
-// nothing.
-TEST_F(HostRun, TypeTakesALongTextInOrderWithoutACopyAKey) {
-  const size_t length = 200000;
-  std::string text;
-  for (int i = 1; text.size() < length; ++i) text += std::to_string(i) + ",";
-  std::string script = dir + "/long.ui";
-  std::ofstream(script) << "click Cntl 110\nwindow Quilbo\nclick QBui 303\nwindow \"Page Range\"\ntype QBui 343 \""
-                        << text << "\"\nlist\n";
-  json doc;
-  size_t large = 0;
-  {
-    zki_test::LargeBlocksCounted counted;
-    doc = CallJson({"--ppd", kSamplePPD, Pane("Quilbo"), "--ui", script});
-    large = counted.Count();
-  }
-  EXPECT_LT(large, 1000u);
-  ASSERT_EQ(doc.size(), 1u);
-  EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
-  ASSERT_EQ(doc[0]["listings"].size(), 1u);
-  std::string field = "(none)";
-  for (const json& c : doc[0]["listings"][0]["controls"])
-    if (c["signature"] == "QBui" && c["id"] == 343) field = c["text"];
-  EXPECT_EQ(field.size(), text.size());
-  EXPECT_TRUE(field == text);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // save is lost.
 #include <gtest/gtest.h>
 
-
 #include <string>
 #include <vector>
 
@@ -14,45 +13,35 @@
 
 namespace {
 
-using zki_test::Owned;
-
-// A session whose print settings hold "copies".
-struct CopiesSession {
-  explicit CopiesSession(SInt32 copies) {
-    PMCreateSession(&session);
-    ZKIPMSessionCreateTickets(session);
-    PMTicketRef settings = nullptr;
-    ZKIPMSessionGetTicket(session, kZKIPMPrintSettingsTicketKey, &settings);
-    PMTicketSetSInt32(settings, CFSTR("com.zki.test.client"), CFSTR("copies"), copies, false);
-  }
-  ~CopiesSession() { PMRelease(session); }
-  PMPrintSession session = nullptr;
-};
+// Sets "copies" in the session's print settings.
+void SetCopies(const zki_test::Session& session, SInt32 copies) {
+  PMTicketSetSInt32(session.Settings(), CFSTR("com.zki.test.client"), CFSTR("copies"), copies, false);
+}
 
 SInt32 CopiesIn(const std::string& file) {
-  PMPrintSession session = nullptr;
-  PMCreateSession(&session);
+  zki_test::Session session(nullptr, nullptr, nullptr, /*tickets=*/false);
   SInt32 copies = -1;
   PMTicketRef settings = nullptr;
   if (ZKIPMSessionReadTicketsFromFile(session, file.c_str()) == noErr &&
       ZKIPMSessionGetTicket(session, kZKIPMPrintSettingsTicketKey, &settings) == noErr)
     PMTicketGetSInt32(settings, kPMTopLevel, kPMTopLevel, CFSTR("copies"), &copies);
-  PMRelease(session);
   return copies;
 }
 
 TEST(PrintCoreSessionFile, ASaveThatStartsJustBeforeAnotherRenamesLosesNeither) {
   zki_test::TempDir dir;
   const std::string file = dir / "settings.plist";
-  CopiesSession first(1), second(2);
+  zki_test::Session first(nullptr), second(nullptr);
+  SetCopies(first, 1);
+  SetCopies(second, 2);
   OSStatus secondResult = 1;
   // The second save runs whole between the first one's last write and its
   // rename (it removes the copies no writer holds as it starts).
   zki_test::RunBeforeRenamingOver(file, [&] {
-    secondResult = ZKIPMSessionWriteTicketsToFile(second.session, file.c_str());
+    secondResult = ZKIPMSessionWriteTicketsToFile(second, file.c_str());
     EXPECT_EQ(CopiesIn(file), 2);
   });
-  EXPECT_EQ(ZKIPMSessionWriteTicketsToFile(first.session, file.c_str()), noErr);
+  EXPECT_EQ(ZKIPMSessionWriteTicketsToFile(first, file.c_str()), noErr);
   ASSERT_TRUE(zki_test::RenameStepRan());
   EXPECT_EQ(secondResult, noErr);
   // The first save, renamed last, is the file; no copy is left beside it.

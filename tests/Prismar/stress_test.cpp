@@ -37,7 +37,6 @@
 #include "UI_PrismarControls.h"
 #include "twoway_support.h"
 #include "zki_address_dialog_test.h"
-#include "zki_server_hold.h"
 
 using namespace prismar_twoway_test;
 

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,18 @@ std::vector<std::string> OutsideControls(const nlohmann::json& listing) {
   for (const auto& c : listing["controls"])
     if (c["outside"]) outside.push_back(std::string(c["signature"]) + " " + std::to_string(int(c["id"])));
   return outside;
+}
+
+// The pane's events of the kinds, in order, each as "KIND BUTTON answered"
+// or "KIND BUTTON unanswered".
+std::vector<std::string> Events(const nlohmann::json& pane, std::initializer_list<const char*> kinds) {
+  std::vector<std::string> events;
+  for (const auto& event : pane["events"])
+    for (const char* kind : kinds)
+      if (event["kind"] == kind)
+        events.push_back(std::string(kind) + " " + std::string(event["button"]) +
+                         (event["answered"] ? " answered" : " unanswered"));
+  return events;
 }
 
 }  // namespace
@@ -84,11 +97,7 @@ TEST(StatraHostRun, PrinterWithoutAddressAsksForOne) {
   HostRun run = PlayDialog(script);
   ASSERT_EQ(0, run.status) << run.errors << run.output;
   EXPECT_EQ(0, run.pane["initialize"]);
-  std::vector<std::string> dialogs;
-  for (const auto& event : run.pane["events"])
-    if (event["kind"] == "dialog")
-      dialogs.push_back(std::string(event["button"]) + (event["answered"] ? " answered" : " unanswered"));
-  EXPECT_EQ((std::vector<std::string>{"OK answered", "OK answered"}), dialogs);
+  EXPECT_EQ((std::vector<std::string>{"dialog OK answered", "dialog OK answered"}), Events(run.pane, {"dialog"}));
   EXPECT_FALSE(SummaryLines(run.pane).empty());
   ZKITesselPrinterPList list;
   EXPECT_EQ("tovak-warn", Text(list.Find(CFSTR("Tovak Test"))));
@@ -138,11 +147,7 @@ TEST(StatraHostRun, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne) {
             "list\n");
   HostRun run = PlayDialog(script);
   ASSERT_EQ(0, run.status) << run.errors << run.output;
-  std::vector<std::string> alerts;
-  for (const auto& event : run.pane["events"])
-    if (event["kind"] == "alert")
-      alerts.push_back(std::string(event["button"]) + (event["answered"] ? " answered" : ""));
-  EXPECT_EQ((std::vector<std::string>{"OK answered"}), alerts);
+  EXPECT_EQ((std::vector<std::string>{"alert OK answered"}), Events(run.pane, {"alert"}));
   EXPECT_TRUE(SummaryLines(run.pane).empty());
   ASSERT_EQ(1u, run.pane["listings"].size());
   EXPECT_EQ(std::vector<std::string>(), OutsideControls(run.pane["listings"][0]));
@@ -178,12 +183,7 @@ TEST(StatraHostRun, TheAlertsOKBringsUpTheAddressDialog) {
                           "waitcmd ZKFe 15000\n");
     HostRun run = PlayDialog(script);
     ASSERT_EQ(0, run.status) << run.errors << run.output;
-    std::vector<std::string> shown;
-    for (const auto& event : run.pane["events"])
-      if (event["kind"] == "alert" || event["kind"] == "dialog")
-        shown.push_back(std::string(event["kind"]) + " " + std::string(event["button"]) +
-                        (event["answered"] ? " answered" : " unanswered"));
-    EXPECT_EQ(c.shown, shown);
+    EXPECT_EQ(c.shown, Events(run.pane, {"alert", "dialog"}));
     ZKITesselPrinterPList list;
     EXPECT_EQ(c.stored, Text(list.Find(CFSTR("Tovak Test"))));
   }
@@ -287,16 +287,17 @@ TEST(StatraHostRun, EveryTextOfThePaneFitsItsControl) {
       {"toner hidden, bin paper levels", std::string(kHideToner) + kBinPaperLevel, "Tray 3\u2026", true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     // The script stores the second address; each case starts from the first.
     StorePrinterAddress("Tovak Test", "tovak-status");
     std::string ppd = dir / "Tovak-Test.ppd";
     WriteFile(ppd, SamplePPD() + "\n" + c.extraLines);
     HostRun run = RunHostDialog({"--ppd", ppd, STATRA_BUNDLE_DIR, "--printer", "Tovak Test", "--json", "--ui", script});
-    ASSERT_EQ(0, run.status) << c.name << run.errors << run.output;
-    ASSERT_EQ(2u, run.pane["listings"].size()) << c.name;
+    ASSERT_EQ(0, run.status) << run.errors << run.output;
+    ASSERT_EQ(2u, run.pane["listings"].size());
     for (const auto& listing : run.pane["listings"])
       for (const auto& control : listing["controls"])
-        EXPECT_FALSE(control["visible"] && control["cut"]) << c.name << ": " << control;
+        EXPECT_FALSE(control["visible"] && control["cut"]) << control;
     std::string tray3, note;
     bool noteVisible = false;
     for (const auto& control : run.pane["listings"][0]["controls"]) {
@@ -306,8 +307,8 @@ TEST(StatraHostRun, EveryTextOfThePaneFitsItsControl) {
         noteVisible = control["visible"];
       }
     }
-    EXPECT_EQ(c.tray3, tray3) << c.name;
-    EXPECT_EQ(c.noteShown, noteVisible) << c.name;
-    EXPECT_EQ("Toner levels are not shown for this printer.", note) << c.name;
+    EXPECT_EQ(c.tray3, tray3);
+    EXPECT_EQ(c.noteShown, noteVisible);
+    EXPECT_EQ("Toner levels are not shown for this printer.", note);
   }
 }

@@ -24,6 +24,7 @@
 #include "UI_DialogWait.h"
 #include "ZKIPPD.h"
 #include "support_fixture.h"
+#include "ui_fixture.h"
 
 using support_test::Text;
 using support_test::UISupportTest;
@@ -73,16 +74,6 @@ class ControlsTest : public UISupportTest {
 
 namespace {
 
-// Whether the toolbox's listing marks the control's text cut.
-bool ListedCut(WindowRef window, ControlRef control) {
-  ControlID id = {0, 0};
-  GetControlID(control, &id);
-  for (const ZKIControlInfo& info : ZKIListControls(window))
-    if (info.id.signature == id.signature && info.id.id == id.id) return info.cut;
-  ADD_FAILURE() << "not listed";
-  return false;
-}
-
 std::string TitleOf(ControlRef control) {
   ControlKind kind = {0, 0};
   GetControlKind(control, &kind);
@@ -118,15 +109,7 @@ TEST_F(ControlsTest, TextsAreShortenedToFitWhereTheControlShowsThem) {
   SInt32 n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    CFStringRef empty = CF("");
-    ControlRef control = nullptr;
-    switch (c.kind) {
-      case kControlKindStaticText: CreateStaticTextControl(window_, &c.bounds, empty, nullptr, &control); break;
-      case kControlKindPushButton: CreatePushButtonControl(window_, &c.bounds, empty, &control); break;
-      case kControlKindCheckBox: CreateCheckBoxControl(window_, &c.bounds, empty, 0, true, &control); break;
-      default: CreateRadioButtonControl(window_, &c.bounds, empty, 0, true, &control);
-    }
-    CFRelease(empty);
+    ControlRef control = MakeControl(window_, c.kind, "", c.bounds);
     ASSERT_NE(control, nullptr);
     ControlID id = {ZKI_FOURCC('f', 'i', 't', 'T'), ++n};
     SetControlID(control, &id);

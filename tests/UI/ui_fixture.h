@@ -22,6 +22,34 @@ inline CFBundleRef UITestBundle() {
   return b;
 }
 
+// A control of the kind made in the window with the text (a static text's
+// text, any other kind's title) and the bounds; null for other kinds.
+inline ControlRef MakeControl(WindowRef w, OSType kind, const char* text, Rect r) {
+  CFStringRef t = UIStr(text);
+  ControlRef c = nullptr;
+  switch (kind) {
+    case kControlKindPushButton: CreatePushButtonControl(w, &r, t, &c); break;
+    case kControlKindCheckBox: CreateCheckBoxControl(w, &r, t, 0, true, &c); break;
+    case kControlKindRadioButton: CreateRadioButtonControl(w, &r, t, 0, true, &c); break;
+    case kControlKindStaticText: CreateStaticTextControl(w, &r, t, nullptr, &c); break;
+    case kControlKindEditText: CreateEditTextControl(w, &r, t, false, false, nullptr, &c); break;
+    case kControlKindGroupBox: CreateGroupBoxControl(w, &r, t, true, &c); break;
+    default: break;
+  }
+  CFRelease(t);
+  return c;
+}
+
+// Whether the toolbox's listing marks the control's text cut.
+inline bool ListedCut(WindowRef w, ControlRef c) {
+  ControlID id = {0, 0};
+  GetControlID(c, &id);
+  for (const ZKIControlInfo& i : ZKIListControls(w))
+    if (i.id.signature == id.signature && i.id.id == id.id) return i.cut;
+  ADD_FAILURE() << "not listed";
+  return false;
+}
+
 class UITest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -9,33 +9,6 @@
 
 namespace {
 
-// A control of the kind made in the window with the text (a static text's
-// text, any other kind's title) and the bounds.
-ControlRef Make(WindowRef w, OSType kind, const char* text, Rect r) {
-  CFStringRef t = UIStr(text);
-  ControlRef c = nullptr;
-  switch (kind) {
-    case kControlKindPushButton: CreatePushButtonControl(w, &r, t, &c); break;
-    case kControlKindCheckBox: CreateCheckBoxControl(w, &r, t, 0, true, &c); break;
-    case kControlKindRadioButton: CreateRadioButtonControl(w, &r, t, 0, true, &c); break;
-    case kControlKindStaticText: CreateStaticTextControl(w, &r, t, nullptr, &c); break;
-    case kControlKindEditText: CreateEditTextControl(w, &r, t, false, false, nullptr, &c); break;
-    case kControlKindGroupBox: CreateGroupBoxControl(w, &r, t, true, &c); break;
-    default: break;
-  }
-  CFRelease(t);
-  return c;
-}
-
-bool ListedCut(WindowRef w, ControlRef c) {
-  ControlID id;
-  GetControlID(c, &id);
-  for (const ZKIControlInfo& i : ZKIListControls(w))
-    if (i.id.signature == id.signature && i.id.id == id.id) return i.cut;
-  ADD_FAILURE() << "not listed";
-  return false;
-}
-
 void SetID(ControlRef c, SInt32 n) {
   ControlID id = {FCC("fitT"), n};
   SetControlID(c, &id);
@@ -86,7 +59,7 @@ TEST_F(UITest, ListingsMarkTheTextsThatDoNotFitTheirControls) {
   };
   SInt32 n = 0;
   for (const Case& c : cases) {
-    ControlRef control = Make(w, c.kind, c.text, c.bounds);
+    ControlRef control = MakeControl(w, c.kind, c.text, c.bounds);
     ASSERT_NE(control, nullptr);
     SetID(control, ++n);
     EXPECT_EQ(ListedCut(w, control), c.cut) << n << " " << c.text << " " << c.bounds.right;
@@ -98,7 +71,7 @@ TEST_F(UITest, ListingsMarkTheTextsThatDoNotFitTheirControls) {
 // size, a face its face.
 TEST_F(UITest, AControlMeasuresItsTextInItsOwnFont) {
   WindowRef w = nibWindow("PDEMain");
-  ControlRef text = Make(w, kControlKindStaticText, "Tray 3 (Transparency)", Rect{0, 0, 14, 150});
+  ControlRef text = MakeControl(w, kControlKindStaticText, "Tray 3 (Transparency)", Rect{0, 0, 14, 150});
   SetID(text, 1);
   struct Case {
     SInt16 flags, font, size, face;

@@ -3,7 +3,6 @@
 // save never takes it for the copy of a killed save, and neither is lost.
 #include <gtest/gtest.h>
 
-
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
-// The blocks of 64 KiB and more the host tests' program allocates (the
-// toolbox's and the panes' among them) while an object of this class lives:
-// a test that a step costs no copy of a large text counts them.
+// The blocks of 64 KiB and more the program allocates (the toolbox's and
+// the panes' among them) while an object of this class lives: a test that a
+// step costs no copy of a large text counts them.
 #pragma once
 
 #include <cstddef>

@@ -1,5 +1,8 @@
-// The host tests' program allocates through the C library, counting the
-// large blocks while a LargeBlocksCounted lives (large_blocks.h).
+// The program allocates through the C library, counting the large blocks
+// while a LargeBlocksCounted lives (large_blocks.h). It replaces operator
+// new and delete for the whole program: that is why this test has a program
+// of its own, and the other host tests keep the sanitizers' checks that
+// every block is freed as it was allocated.
 #include "large_blocks.h"
 
 #include <atomic>
