@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -76,7 +75,6 @@ TEST(FoldanaHostRun, FieldSummaryAndJobAgree) {
     WriteFile(script, c.script);
     HostRun run = PlayPaneDialog(FOLDANA_BUNDLE_DIR, {"--ui", script}, c.ppd);
     ASSERT_EQ(0, run.status) << run.errors << run.output;
-    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
     EXPECT_EQ(c.job, JobMargin(run.pane));
     std::string field = ListedField(run.pane);
     EXPECT_EQ(c.field, field);

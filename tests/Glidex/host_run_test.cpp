@@ -40,7 +40,6 @@ TEST(GlidexHostRun, ScriptedChangesReachTheJobTicketAndComeBack) {
   };
   EXPECT_EQ(want, FragmentFirstLines(first.pane));
   std::string firstPath = first.pane["jobTicket"]["path"];
-  unlink(firstPath.c_str());
   std::string stored = ReadFile(settings);
   EXPECT_NE(std::string::npos, stored.find("com.zki.print.glidex.Units"));
 
@@ -60,7 +59,6 @@ TEST(GlidexHostRun, ScriptedChangesReachTheJobTicketAndComeBack) {
   EXPECT_EQ(want, FragmentFirstLines(second.pane));
   std::string secondPath = second.pane["jobTicket"]["path"];
   EXPECT_NE(firstPath, secondPath);
-  unlink(secondPath.c_str());
   ASSERT_EQ(6u, second.pane["summary"].size());
   EXPECT_EQ(" 0.10  Inches", second.pane["summary"][1]["value"]);
 }
@@ -102,7 +100,6 @@ TEST(GlidexHostRun, AFieldLeftShowsWhatTheSummaryAndTheJobHave) {
     HostRun run = PlayDialog({"--ui", script});
     ASSERT_EQ(0, run.status) << run.errors << run.output;
     EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
-    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
     ASSERT_EQ(6u, run.pane["summary"].size());
     EXPECT_EQ(c.summary, run.pane["summary"][1]["value"]);
     std::vector<std::string> lines = FragmentFirstLines(run.pane);

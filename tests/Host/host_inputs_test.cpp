@@ -3,8 +3,6 @@
 // it writes; and every command's --help.
 #include <sys/stat.h>
 
-#include <fstream>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -49,7 +47,6 @@ TEST(HostProcess, BytesThatAreNotUTF8KeepTheOutputValid) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Process p = Pdehost(c.args);
-    RemoveJobTickets(p.out);
     EXPECT_EQ(p.status, 0) << p.err;
     if (c.json) {
       EXPECT_FALSE(nlohmann::json::parse(p.out, nullptr, false).is_discarded()) << p.out;
@@ -68,7 +65,6 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
   std::string settings = dir + "/settings.plist";
   std::vector<std::string> args = {"run", "--ppd", kSamplePPD, kGlidex, "--settings", settings, "--json"};
   Process first = Pdehost(args);
-  RemoveJobTickets(first.out);
   ASSERT_EQ(first.status, 0) << first.err;
   std::string saved = ReadFile(settings);
   ASSERT_GT(saved.size(), kLimit);
@@ -76,11 +72,12 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
   // The limited run logs the job-ticket files it makes in a log of its own
   // (the program's log may have grown past the limit).
   zki_test::TempDir logDir;
-  const std::string log = logDir / "made", programLog = getenv(kJobTicketLog) ? getenv(kJobTicketLog) : "";
-  setenv(kJobTicketLog, log.c_str(), 1);
-  Process limited = Pdehost(args, kLimit);
-  setenv(kJobTicketLog, programLog.c_str(), 1);
-  RemoveJobTickets(limited.out);
+  const std::string log = logDir / "made";
+  Process limited;
+  {
+    ScopedEnv own(kJobTicketLog, log);
+    limited = Pdehost(args, kLimit);
+  }
   // The file the sync began is gone: no cut job ticket is left.
   std::vector<std::string> made;
   std::istringstream lines(ReadFile(log));
@@ -101,7 +98,6 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
     EXPECT_EQ(doc[0]["sync"], 1);
     EXPECT_TRUE(doc[0]["jobTicket"]["path"].is_null());
   }
-
 }
 
 // A printer list that cannot be saved (here a file-size limit, as a full
@@ -110,27 +106,27 @@ TEST(HostProcess, AFileSizeLimitFailsTheWritesCleanly) {
 // list keeps what it held, with no copy left beside it.
 TEST(HostProcess, APrinterListThatCannotBeSavedIsSaid) {
   const rlim_t kLimit = 100;  // less than the printer list
-  char pattern[] = "/tmp/zki-fsize-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string dir = pattern;
+  zki_test::TempDir home;
+  const std::string& dir = home.path();
   std::string prefs = dir + "/Library/Preferences";
-  ASSERT_EQ(system(("mkdir -p '" + prefs + "'").c_str()), 0);
+  for (const std::string& folder : {dir + "/Library", prefs}) ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
   std::string list = prefs + "/ZKI.TesselPrinter.plist";
   std::string listed =
       ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/Library/Preferences/ZKI.TesselPrinter.plist");
   ASSERT_GT(listed.size(), kLimit);
-  std::ofstream(list, std::ios::binary) << listed;
-  std::ofstream(dir + "/toggle.ui") << "pane Prismar\n"
-                                       "waitcmd ZKFe 5000\n"
-                                       "answer alert ok\n"
-                                       "toggle bidi 10\n"
-                                       "expect alert \"could not be saved\"\n";
-  setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
-  Process p = Pdehost({"run", "--ppd", kSamplePPD, std::string(ZKI_PANE_BUNDLES_DIR) + "/Prismar.plugin", "--home", dir,
-                       "--ui", dir + "/toggle.ui", "--json"},
-                      kLimit);
-  unsetenv("ZKI_TESSEL_SERVERS");
-  RemoveJobTickets(p.out);
+  zki_test::WriteFile(list, listed);
+  zki_test::WriteFile(dir + "/toggle.ui",
+                      "pane Prismar\n"
+                      "waitcmd ZKFe 5000\n"
+                      "answer alert ok\n"
+                      "toggle bidi 10\n"
+                      "expect alert \"could not be saved\"\n");
+  Process p;
+  {
+    SampleServers servers;
+    p = Pdehost({"run", "--ppd", kSamplePPD, Pane("Prismar"), "--home", dir, "--ui", dir + "/toggle.ui", "--json"},
+                kLimit);
+  }
   EXPECT_EQ(p.status, 1) << p.err;
   EXPECT_NE(p.err.find("the pane could not save '" + list +
                        "': it cannot be written whole (disk full or file-size limit) (-36)\n"),
@@ -141,7 +137,6 @@ TEST(HostProcess, APrinterListThatCannotBeSavedIsSaid) {
   nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
   ASSERT_TRUE(doc.is_array() && doc.size() == 1) << p.out;
   EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
-  ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
 }
 
 TEST(HostProcess, EveryCommandAnswersHelp) {

@@ -14,34 +14,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-// Sets an environment variable for the scope (or, without a value, unsets
-// it), then puts the old value back.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const std::optional<std::string>& value) : mName(name) {
-    if (const char* old = getenv(name)) mOld = old;
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (mOld)
-      setenv(mName, mOld->c_str(), 1);
-    else
-      unsetenv(mName);
-  }
+#include "zki_test_support.h"
 
- private:
-  const char* mName;
-  std::optional<std::string> mOld;
-};
+using zki_test::ReadFile;
+using zki_test::ScopedEnv;
 
 // The simulated servers of the sample printer, as scripts/demo sets them,
 // for the scope.
@@ -49,15 +28,20 @@ struct SampleServers : ScopedEnv {
   SampleServers() : ScopedEnv("ZKI_TESSEL_SERVERS", std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist") {}
 };
 
+// The pane bundle of that name (Prismar, Notavo, ...) as built.
+inline std::string Pane(const char* name) { return std::string(ZKI_PANE_BUNDLES_DIR) + "/" + name + ".plugin"; }
+
+// Makes `home` a copy of the sample home (its printer list names the
+// simulated server); false when it could not.
+inline bool CopySampleHome(const std::string& home) {
+  std::string sample = std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/.";
+  return system(("mkdir -p '" + home + "' && cp -R '" + sample + "' '" + home + "/'").c_str()) == 0;
+}
+
 struct Process {
   int status = -1;  // the exit status, or 128 + the signal that ended it
   std::string out, err;
 };
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 inline Process Pdehost(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY,
                        int killAfterSeconds = 0) {
@@ -130,12 +114,4 @@ inline Process Pdehost(const std::vector<std::string>& args, rlim_t fileSizeLimi
   if (child > 0 && waitpid(child, &waited, 0) == child)
     p.status = WIFEXITED(waited) ? WEXITSTATUS(waited) : 128 + WTERMSIG(waited);
   return p;
-}
-
-// Nothing in the system deletes job-ticket files: removes every one the
-// output names ("/tmp/Tovak.temp" and a UUID).
-inline void RemoveJobTickets(const std::string& output) {
-  const std::string prefix = "/tmp/Tovak.temp";
-  for (size_t at = output.find(prefix); at != std::string::npos; at = output.find(prefix, at + 1))
-    unlink(output.substr(at, prefix.size() + 36).c_str());
 }

@@ -1,12 +1,8 @@
 // The host tests' set-up: `pdehost run` called in the process, with a
-// scratch folder, and the job-ticket files each run reports removed after
-// the test.
+// scratch folder.
 #pragma once
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -34,8 +30,6 @@ class HostRun : public ::testing::Test {
     dir = pattern;
   }
   void TearDown() override {
-    // Nothing in the system deletes job-ticket files; the tests remove theirs.
-    for (const std::string& path : written) unlink(path.c_str());
     ASSERT_EQ(system(("rm -rf '" + dir + "'").c_str()), 0);
   }
 
@@ -45,13 +39,6 @@ class HostRun : public ::testing::Test {
     r.status = RunDialogCommand(args, out, err);
     r.out = out.str();
     r.err = err.str();
-    // Remember every job-ticket file the run reports.
-    std::istringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-      size_t at = line.find("/tmp/Tovak.temp");
-      if (at != std::string::npos) written.insert(line.substr(at, line.find_first_of(" \"", at) - at));
-    }
     return r;
   }
 
@@ -61,9 +48,6 @@ class HostRun : public ::testing::Test {
     EXPECT_EQ(r.status, expectedStatus) << r.err;
     nlohmann::json doc = nlohmann::json::parse(r.out, nullptr, false);
     EXPECT_FALSE(doc.is_discarded()) << r.out;
-    if (doc.is_array())
-      for (const nlohmann::json& run : doc)
-        if (run.contains("jobTicket") && run["jobTicket"]["path"].is_string()) written.insert(run["jobTicket"]["path"]);
     return doc;
   }
 
@@ -74,5 +58,4 @@ class HostRun : public ::testing::Test {
   }
 
   std::string dir;
-  std::set<std::string> written;
 };

@@ -4,7 +4,6 @@
 // ZKI_DEBUG asks for them); those go to standard error. Without ZKI_DEBUG
 // the panes and the libraries print nothing: the demo's standard error
 // stays empty.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,7 +37,6 @@ TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
     ASSERT_FALSE(doc.is_discarded()) << p.out;
     // The converter's line, asked for, is on standard error.
     EXPECT_NE(p.err.find(kConverterLine), std::string::npos) << p.err;
-    RemoveJobTickets(p.out);
     if (doc.is_array()) {
       ASSERT_EQ(doc.size(), 1u);
       EXPECT_EQ(doc[0]["initialize"], 0);
@@ -63,7 +61,6 @@ TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
     EXPECT_EQ(p.out.find(kConverterLine), std::string::npos) << p.out;
     EXPECT_NE(p.err.find(kConverterLine), std::string::npos) << p.err;
     EXPECT_NE(p.out.find(c.report), std::string::npos) << p.out;
-    RemoveJobTickets(p.out);
   }
 }
 
@@ -74,17 +71,13 @@ TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
 // ZKI_DEBUG asks for them, on standard error.
 TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
   const std::string root = std::string(ZKI_TEST_DATA_DIR) + "/..";
-  char pattern[] = "/tmp/zki-quiet-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  std::string home = pattern;
-  ASSERT_EQ(system(("cp -R '" + root + "/samples/home/.' '" + home + "/'").c_str()), 0);
+  zki_test::TempDir scratch;
+  const std::string home = scratch / "home";
+  ASSERT_TRUE(CopySampleHome(home));
   std::vector<std::string> args = {"run", "--ppd", root + "/samples/Tovak-Sample.ppd"};
-  for (const char* pane : {"Foldana", "Glidex", "Notavo", "Prismar", "Quilbo", "Statra"})
-    args.push_back(std::string(ZKI_PANE_BUNDLES_DIR) + "/" + pane + ".plugin");
+  for (const char* pane : {"Foldana", "Glidex", "Notavo", "Prismar", "Quilbo", "Statra"}) args.push_back(Pane(pane));
   args.insert(args.end(), {"--ui", root + "/samples/demo.ui", "--home", home, "--json"});
-  const char* servers = getenv("ZKI_TESSEL_SERVERS");
-  std::string oldServers = servers ? servers : "";
-  setenv("ZKI_TESSEL_SERVERS", (root + "/samples/tovak-servers.plist").c_str(), 1);
+  SampleServers servers;
   for (bool debug : {false, true}) {
     SCOPED_TRACE(debug);
     Process p;
@@ -92,7 +85,6 @@ TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
       ScopedDebugLines lines(debug);
       p = Pdehost(args);
     }
-    RemoveJobTickets(p.out);
     ASSERT_EQ(p.status, 0) << p.err;
     nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
     ASSERT_TRUE(doc.is_array() && doc.size() == 6u) << p.out;
@@ -106,11 +98,6 @@ TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
         EXPECT_NE(p.err.find(line), std::string::npos) << line << " in\n" << p.err;
     }
   }
-  if (servers)
-    setenv("ZKI_TESSEL_SERVERS", oldServers.c_str(), 1);
-  else
-    unsetenv("ZKI_TESSEL_SERVERS");
-  ASSERT_EQ(system(("rm -rf '" + home + "'").c_str()), 0);
 }
 
 }  // namespace

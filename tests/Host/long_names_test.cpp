@@ -4,11 +4,9 @@
 // as a user meets them, each pane and each of its windows and dialogs is
 // listed: no text is cut, no control lies outside, and the expert color
 // dialog's titles stay within their column.
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,8 +16,6 @@
 using json = nlohmann::json;
 
 namespace {
-
-std::string Pane(const char* name) { return std::string(ZKI_PANE_BUNDLES_DIR) + "/" + name + ".plugin"; }
 
 // A translation string made long: the original, then words up to 60
 // characters or more.
@@ -157,10 +153,7 @@ TEST_F(HostRun, LongOptionNamesAreShortenedToTheirControlsInEveryPaneAndDialog) 
   std::string ppd = dir + "/Tovak-Sample.ppd";  // the printer of the sample home's list
   std::ofstream(ppd) << LongNamesPPD();
   std::string home = dir + "/home";
-  ASSERT_EQ(system(("mkdir -p '" + home + "' && cp -R '" + std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/.' '" +
-                    home + "/'")
-                       .c_str()),
-            0);
+  ASSERT_TRUE(CopySampleHome(home));
   std::string script = dir + "/long.ui";
   std::ofstream(script) << kScript;
   std::vector<std::string> args = {"--ppd", ppd, "--home", home, "--ui", script};

@@ -11,8 +11,6 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -70,7 +68,6 @@ TEST_F(HostRun, JsonDocumentPerBundle) {
     const json& ticket = run["jobTicket"];
     ASSERT_TRUE(ticket["path"].is_string());
     std::string path = ticket["path"];
-    written.insert(path);
     EXPECT_EQ(path.rfind("/tmp/Tovak.temp", 0), 0u);
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
@@ -104,7 +101,6 @@ TEST_F(HostRun, SettingsAreWrittenAndReadBack) {
   EXPECT_EQ(SummaryValue(first[0], "Model"), "parsed");
   EXPECT_EQ(SummaryValue(first[0], "Saved syncs"), "1");
   ASSERT_TRUE(first[0]["jobTicket"]["path"].is_string());
-  written.insert(first[0]["jobTicket"]["path"].get<std::string>());
 
   std::ifstream in(settings);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -116,7 +112,6 @@ TEST_F(HostRun, SettingsAreWrittenAndReadBack) {
   EXPECT_EQ(SummaryValue(second[0], "Model"), "restored");
   EXPECT_EQ(SummaryValue(second[0], "Saved syncs"), "2");
   ASSERT_TRUE(second[0]["jobTicket"]["path"].is_string());
-  written.insert(second[0]["jobTicket"]["path"].get<std::string>());
   EXPECT_NE(second[0]["jobTicket"]["path"], first[0]["jobTicket"]["path"]);
 
   // A refused printer loses the stored job-ticket path.
@@ -182,7 +177,6 @@ TEST_F(HostRun, ErrorsGiveAMessageAndAFailingStatus) {
   ASSERT_EQ(doc.size(), 2u);
   EXPECT_EQ(doc[0]["error"], "no such bundle");
   EXPECT_EQ(doc[1]["sync"], 0);
-  if (doc[1]["jobTicket"]["path"].is_string()) written.insert(doc[1]["jobTicket"]["path"].get<std::string>());
 }
 
 // What the host cannot use gets one line naming the file and status 1,
@@ -264,7 +258,6 @@ TEST_F(HostRun, EveryPaneInitializesWithoutAScript) {
     EXPECT_EQ(run["initialize"], 0);
     EXPECT_EQ(run["sync"], 0);
     for (const json& e : run["entries"]) EXPECT_EQ(e["status"], 0) << e;
-    if (run["jobTicket"]["path"].is_string()) written.insert(run["jobTicket"]["path"].get<std::string>());
   }
 }
 
@@ -275,7 +268,6 @@ TEST_F(HostRun, ScriptSyncsThePaneFromThePrintSettings) {
   std::string settings = dir + "/settings.plist";
   json first = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settings});
   ASSERT_EQ(first.size(), 1u);
-  if (first[0]["jobTicket"]["path"].is_string()) written.insert(first[0]["jobTicket"]["path"].get<std::string>());
 
   std::string script = dir + "/sync.ui";
   std::ofstream(script) << "sync pane\n";
@@ -298,7 +290,6 @@ TEST_F(HostRun, ScriptSyncsThePaneFromThePrintSettings) {
   // The pane took its model from what the earlier syncs saved.
   EXPECT_EQ(SummaryValue(doc[0], "Model"), "restored");
   EXPECT_EQ(SummaryValue(doc[0], "Saved syncs"), "3");
-  if (doc[0]["jobTicket"]["path"].is_string()) written.insert(doc[0]["jobTicket"]["path"].get<std::string>());
 
   std::ofstream(script) << "\nsync jobs\n";
   RunResult bad = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
@@ -410,7 +401,6 @@ TEST_F(HostRun, ARefusedPrinterIsExplained) {
                     "/Contents/PrinterList.plist'").c_str()),
             0);
   Process p = Pdehost({"run", "--ppd", kSamplePPD, copy, "--json"});
-  RemoveJobTickets(p.out);
   json doc = json::parse(p.out, nullptr, false);
   ASSERT_TRUE(doc.is_array() && doc.size() == 1) << p.out << p.err;
   EXPECT_EQ(doc[0]["refusal"],

@@ -17,14 +17,6 @@ using nlohmann::json;
 
 namespace {
 
-std::string Pane(const char* name) { return std::string(ZKI_PANE_BUNDLES_DIR) + "/" + name + ".plugin"; }
-
-// A copy of the sample home (its printer list names the simulated server).
-void CopySampleHome(const std::string& home) {
-  std::string sample = std::string(ZKI_TEST_DATA_DIR) + "/../samples/home/.";
-  ASSERT_EQ(system(("mkdir -p '" + home + "' && cp -R '" + sample + "' '" + home + "/'").c_str()), 0);
-}
-
 // The sample printer's PPD, written to `path`, without the lines that start
 // with `drop`, and with `add` before the line that starts with `before`.
 void WriteSampleVariant(const std::string& path, const std::string& drop, const std::string& add = "",
@@ -151,7 +143,7 @@ TEST_F(HostRun, WaitcmdCountsACommandThatCameBeforeTheScript) {
 // printer-information pane's answer is in it once the script waited for it.
 TEST_F(HostRun, TheSummaryHoldsWhatTheScriptWaitedFor) {
   SampleServers servers;
-  CopySampleHome(dir + "/home");
+  ASSERT_TRUE(CopySampleHome(dir + "/home"));
   std::string script = dir + "/statra.ui";
   std::ofstream(script) << "waitcmd ZKFe 15000\nexpect Stat 1002 text \"Ready\"\n";
   json doc = CallJson({"--ppd", kSamplePPD, Pane("Statra"), "--home", dir + "/home", "--ui", script});
@@ -179,7 +171,7 @@ TEST_P(HostRunSampleColorScript, PlaysEveryTime) {
   for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(name + " run " + std::to_string(i));
     std::string home = dir + "/home" + std::to_string(i);
-    CopySampleHome(home);
+    ASSERT_TRUE(CopySampleHome(home));
     json doc = CallJson({"--ppd", kSamplePPD, Pane("Prismar"), "--home", home, "--ui", script});
     ASSERT_EQ(doc.size(), 1u);
     EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
@@ -456,7 +448,7 @@ TEST_P(HostRunDocumentedExample, Plays) {
   SCOPED_TRACE(example.text);
   SampleServers servers;
   std::string home = dir + "/home";
-  CopySampleHome(home);
+  ASSERT_TRUE(CopySampleHome(home));
   std::string script = dir + "/example.ui";
   std::ofstream(script) << example.text;
   std::vector<std::string> bundles;
@@ -609,7 +601,7 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
       "the pane asked for its server's address, which the user's printer list does not hold, and the script did "
       "not answer (--home names a home whose list holds it, such as a copy of samples/home)";
   const std::string sampleHome = dir + "/sample-home", emptyHome = dir + "/empty-home";
-  CopySampleHome(sampleHome);
+  ASSERT_TRUE(CopySampleHome(sampleHome));
   ASSERT_EQ(system(("mkdir -p '" + emptyHome + "'").c_str()), 0);
   // A server that does not answer gives up at once.
   ScopedEnv timeout("ZKI_TESSEL_TIMEOUT_MS", std::string("50"));

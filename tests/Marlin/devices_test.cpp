@@ -57,9 +57,12 @@ TEST_F(DevicesTest, TraysTakeTheirNamesFromTheFirstAnswerThatHasOne) {
   ServerInfo* info = mMarlin->GetServerInfoObject();
   ASSERT_NE(info, nullptr);
   // A level above its tray's capacity is a diagnostic line, when asked for.
-  testing::internal::CaptureStderr();
-  ASSERT_NE(info->FetchDeviceInfo(0), nullptr);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  {
+    ScopedDebugLines quiet(false);
+    testing::internal::CaptureStderr();
+    ASSERT_NE(info->FetchDeviceInfo(0), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
   ScopedDebugLines lines(true);
   testing::internal::CaptureStderr();
   ServerDevice* device = info->FetchDeviceInfo(0);

@@ -4,8 +4,6 @@
 // settings file shows what the first one saved.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -24,7 +22,7 @@ namespace {
 HostRun PlayDialog(const std::vector<std::string>& args) { return PlayPaneDialog(NOTAVO_BUNDLE_DIR, args); }
 
 // The user name a dialog sent in its authentication token, and the one its
-// summary shows; the job-ticket file is removed.
+// summary shows.
 struct SentUser {
   std::string token, summary;
 };
@@ -40,7 +38,6 @@ SentUser SentUserOf(HostRun const& run) {
   }
   for (auto const& line : run.pane["summary"])
     if (line["title"] == "User Name") sent.summary = line["value"];
-  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
   return sent;
 }
 
@@ -73,8 +70,7 @@ TEST(NotavoHostRun, TypedNotesReachTheJobTicketAndComeBack) {
   EXPECT_EQ(0u, lines[7].rfind("30 %%ZKIUATag: ", 0)) << lines[7];
   EXPECT_EQ("20 %%BeginFeature: *ZKDensity 50", lines[8]);
   EXPECT_EQ("20 %%BeginFeature: *ZKSetCopies 2", lines[9]);
-  std::string path = first.pane["jobTicket"]["path"];
-  unlink(path.c_str());
+  ASSERT_TRUE(first.pane["jobTicket"]["path"].is_string());
 
   // The second dialog shows what the first one saved.
   std::string script = dir / "check.ui";
@@ -88,7 +84,6 @@ TEST(NotavoHostRun, TypedNotesReachTheJobTicketAndComeBack) {
   std::vector<std::string> again = FragmentFirstLines(second.pane);
   ASSERT_GE(again.size(), 3u);
   EXPECT_EQ("30 %%ZKICustom1: Rush job", again[1]);
-  if (second.pane["jobTicket"]["path"].is_string()) unlink(second.pane["jobTicket"]["path"].get<std::string>().c_str());
   bool listed = false;
   for (auto const& line : second.pane["summary"])
     if (line["title"] == "Notes" && line["value"] == "Rush job") listed = true;
@@ -166,7 +161,6 @@ TEST(NotavoHostRun, ARangeRowShowsTheNumberTheJobGets) {
       if (e["kind"] == "refused key") refused.push_back(e["text"]);
     EXPECT_EQ(c.refused, refused);
     std::vector<std::string> lines = FragmentFirstLines(run.pane);
-    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
     std::vector<std::string> ranges;
     for (std::string const& line : lines)
       if (line.rfind("20 ", 0) == 0) ranges.push_back(line);
@@ -257,7 +251,6 @@ TEST(NotavoHostRun, FieldsFollowTheirRowsWhenTheTableScrolls) {
     for (auto const& s : c.steps) text += s.first + "\nlist\n";
     WriteFile(script, text);
     HostRun run = PlayDialog({"--ui", script});
-    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
     ASSERT_EQ(0, run.status) << run.errors << run.output;
     EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
     ASSERT_EQ(c.steps.size(), run.pane["listings"].size());
@@ -288,7 +281,6 @@ TEST(NotavoHostRun, ARefusedRowSaysWhy) {
     WriteFile(script, before + "row NtTb 1 8\ntype NtEd 8 \"2\"\n");
     std::string const line = std::to_string(std::count(before.begin(), before.end(), '\n') + 1);
     HostRun run = PlayDialog({"--ui", script});
-    if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
     if (!c.refused) {
       EXPECT_EQ(0, run.status) << run.errors;
       EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
@@ -307,7 +299,6 @@ TEST(NotavoHostRun, ARefusedRowSaysWhy) {
             "expect NtMs 1 text \"\"\n"
             "list\n");
   HostRun run = PlayDialog({"--ui", script});
-  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
   ASSERT_EQ(0, run.status) << run.errors;
   EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
   std::vector<std::string> shown;
@@ -319,9 +310,4 @@ TEST(NotavoHostRun, ARefusedRowSaysWhy) {
   EXPECT_EQ(0, text.status) << text.errors;
   EXPECT_NE(std::string::npos, text.output.find("'NtMs' 1 plac title \"\" text \"" + why + "\" value 0 visible"))
       << text.output;
-  size_t at = text.output.find("job ticket: /tmp/");
-  if (at != std::string::npos) {
-    std::string path = text.output.substr(at + 12);
-    unlink(path.substr(0, path.find(' ')).c_str());
-  }
 }

@@ -59,36 +59,26 @@ std::vector<std::string> SummaryRows(const nlohmann::json& pane) {
   return rows;
 }
 
-// A home whose printer list names the sample printer's server, two-way
-// stored on, and the sample's simulated servers, for the life of the
-// object.
+// A home whose printer list names a server for the sample printer (by
+// default the sample home's, two-way stored on), and the sample's simulated
+// servers, for the life of the object.
 class TwoWayHome {
  public:
-  TwoWayHome() {
-    const char* old = getenv("ZKI_TESSEL_SERVERS");
-    mHadServers = old != nullptr;
-    if (old) mOldServers = old;
-    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
-    std::string list = ReadFile(std::string(ZKI_TEST_DATA_DIR) +
-                                "/../samples/home/Library/Preferences/ZKI.TesselPrinter.plist");
-    size_t off = list.find("<false/>");
-    if (off != std::string::npos) list.replace(off, 8, "<true/>");
+  explicit TwoWayHome(const char* server = "tovak-status", bool twoWay = true) {
     std::string prefs = mDir.path() + "/Library";
     mkdir(prefs.c_str(), 0755);
     prefs += "/Preferences";
     mkdir(prefs.c_str(), 0755);
-    WriteFile(prefs + "/ZKI.TesselPrinter.plist", list);
-  }
-  ~TwoWayHome() {
-    if (mHadServers) setenv("ZKI_TESSEL_SERVERS", mOldServers.c_str(), 1);
-    else unsetenv("ZKI_TESSEL_SERVERS");
+    WriteFile(prefs + "/ZKI.TesselPrinter.plist",
+              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+                          "<string>Tovak-Sample</string>\n<string>") +
+                  server + "</string>\n" + (twoWay ? "<true/>" : "<false/>") + "\n</array>\n</plist>\n");
   }
   std::string path() const { return mDir.path(); }
 
  private:
+  ScopedEnv mServers{"ZKI_TESSEL_SERVERS", std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist"};
   TempDir mDir;
-  bool mHadServers = false;
-  std::string mOldServers;
 };
 
 // The feature keywords of the job's blocks, in the job's order, and whether
@@ -127,7 +117,6 @@ TEST(PrismarHostRun, AnAddressThatCannotBeStoredIsSaid) {
             "toggle bidi 10\n"
             "expect alert \"could not be saved\"\n");
   HostRun run = PlayDialog({"--home", home.path(), "--ui", script});
-  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
   EXPECT_EQ(1, run.status) << run.output;
   EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
   EXPECT_EQ("pdehost run: " PRISMAR_BUNDLE_DIR ": the pane could not save '" + prefs +
@@ -175,8 +164,7 @@ TEST_P(PrismarHostPlays, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOpti
     SCOPED_TRACE("play " + std::to_string(GetParam() * kPlaysPerTest + play + 1));
     HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
     ASSERT_EQ(0, run.status) << run.errors;
-    std::string path = run.pane["jobTicket"]["path"];
-    unlink(path.c_str());
+    ASSERT_TRUE(run.pane["jobTicket"]["path"].is_string());
     ASSERT_EQ(expected, JobFeatures(run.pane));
   }
 }
@@ -184,42 +172,6 @@ TEST_P(PrismarHostPlays, WithTwoWayStoredOnTheFirstWaitcmdWaitsForTheServersOpti
 INSTANTIATE_TEST_SUITE_P(Plays, PrismarHostPlays, ::testing::Range(0, 4));
 
 namespace {
-
-// A home whose printer list names the server for the sample printer, with
-// two-way stored on or off, and the sample's simulated servers, whose
-// unreachable ones answer after a short time-out, for the life of the
-// object.
-class ScriptHome {
- public:
-  ScriptHome(const char* server, bool twoWay) {
-    for (const char* name : {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS"}) {
-      const char* old = getenv(name);
-      mOld.push_back(old ? std::make_pair(true, std::string(old)) : std::make_pair(false, std::string()));
-    }
-    setenv("ZKI_TESSEL_SERVERS", (std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist").c_str(), 1);
-    setenv("ZKI_TESSEL_TIMEOUT_MS", "100", 1);
-    std::string prefs = mDir.path() + "/Library";
-    mkdir(prefs.c_str(), 0755);
-    prefs += "/Preferences";
-    mkdir(prefs.c_str(), 0755);
-    WriteFile(prefs + "/ZKI.TesselPrinter.plist",
-              std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
-                          "<string>Tovak-Sample</string>\n<string>") +
-                  server + "</string>\n" + (twoWay ? "<true/>" : "<false/>") + "\n</array>\n</plist>\n");
-  }
-  ~ScriptHome() {
-    const char* names[] = {"ZKI_TESSEL_SERVERS", "ZKI_TESSEL_TIMEOUT_MS"};
-    for (size_t i = 0; i < mOld.size(); ++i) {
-      if (mOld[i].first) setenv(names[i], mOld[i].second.c_str(), 1);
-      else unsetenv(names[i]);
-    }
-  }
-  std::string path() const { return mDir.path(); }
-
- private:
-  TempDir mDir;
-  std::vector<std::pair<bool, std::string>> mOld;
-};
 
 // What a play shows a user: the summary, the job, the listings, the events
 // and how the script ended.
@@ -254,15 +206,16 @@ TEST_P(PrismarHostScripts, PlayTheSameEveryTime) {
     TempDir dir;
     std::string script = dir / "fetch.ui";
     WriteFile(script, c.script);
+    // A server that does not answer gives up after a short time-out.
+    ScopedEnv timeout("ZKI_TESSEL_TIMEOUT_MS", std::string("100"));
     std::string first;
     for (int play = 0; play < kPlaysPerTest; ++play) {
       SCOPED_TRACE("play " + std::to_string(play + 1));
       // A home of its own: a play stores the user's switch of two-way.
-      ScriptHome home(c.server, c.twoWay);
+      TwoWayHome home(c.server, c.twoWay);
       HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
       ASSERT_EQ(0, run.status) << run.errors << run.output;
-      std::string path = run.pane["jobTicket"]["path"];
-      unlink(path.c_str());
+      ASSERT_TRUE(run.pane["jobTicket"]["path"].is_string());
       std::string shown = WhatThePlayShows(run.pane);
       if (play == 0) first = shown;
       ASSERT_EQ(first, shown);
@@ -298,8 +251,7 @@ TEST(PrismarHostRun, EveryServerOptionInTheExpertDialogHasTheSummarysName) {
             "list\n");
   HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
   ASSERT_EQ(0, run.status) << run.errors;
-  std::string path = run.pane["jobTicket"]["path"];
-  unlink(path.c_str());
+  ASSERT_TRUE(run.pane["jobTicket"]["path"].is_string());
   ASSERT_EQ(1u, run.pane["listings"].size());
   const nlohmann::json& controls = run.pane["listings"][0]["controls"];
   auto control = [&](const std::string& signature, int id) {
@@ -360,8 +312,7 @@ TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
   EXPECT_TRUE(Has(lines, "81 %%BeginFeature: *ZKColorMode CMYK"));
   EXPECT_TRUE(Has(lines, "81 %%BeginFeature: *ZKBrightness Lighter"));
   EXPECT_TRUE(Has(lines, "81 %%BeginFeature: *ZKSimulation EURO"));
-  std::string path = first.pane["jobTicket"]["path"];
-  unlink(path.c_str());
+  ASSERT_TRUE(first.pane["jobTicket"]["path"].is_string());
   ASSERT_GE(first.pane["summary"].size(), 2u);
   EXPECT_EQ("Expert Color", first.pane["summary"][0]["value"]);
   EXPECT_NE(std::string::npos, ReadFile(settings).find(".PZse.ColorMode"));
@@ -376,8 +327,7 @@ TEST(PrismarHostRun, ScriptedExpertChoicesReachTheJobTicketAndComeBack) {
   std::vector<std::string> again = FragmentFirstLines(second.pane);
   EXPECT_TRUE(Has(again, "81 %%BeginFeature: *ZKSimulation EURO"));
   EXPECT_TRUE(Has(again, "81 %%BeginFeature: *ZKBrightness Lighter"));
-  std::string secondPath = second.pane["jobTicket"]["path"];
-  unlink(secondPath.c_str());
+  ASSERT_TRUE(second.pane["jobTicket"]["path"].is_string());
 }
 
 // Whenever the job gets the pane's options, the summary names each of them,
@@ -403,8 +353,7 @@ TEST(PrismarHostRun, TheSummaryNamesWhatTheJobGets) {
     }
     HostRun run = PlayDialog(args);
     ASSERT_EQ(0, run.status) << run.errors;
-    std::string path = run.pane["jobTicket"]["path"];
-    unlink(path.c_str());
+    ASSERT_TRUE(run.pane["jobTicket"]["path"].is_string());
     EXPECT_TRUE(Has(FragmentFirstLines(run.pane), "81 %%BeginFeature: " + c.feature));
     std::vector<std::string> rows = RowsOfTheJob(run.pane);
     ASSERT_GE(rows.size(), 2u);
@@ -427,7 +376,6 @@ TEST(PrismarHostRun, EveryControlOfThePaneLiesInsideIt) {
             "list\n");
   HostRun run = PlayDialog({"--ui", script, "--home", home.path()});
   ASSERT_EQ(0, run.status) << run.errors;
-  if (run.pane["jobTicket"]["path"].is_string()) unlink(run.pane["jobTicket"]["path"].get<std::string>().c_str());
   ASSERT_EQ(2u, run.pane["listings"].size());
   for (const auto& listing : run.pane["listings"]) {
     std::vector<std::string> seen, outside;

@@ -25,7 +25,6 @@
 #include <random>
 #include <set>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "ExpertColorFeatures.h"
@@ -153,7 +152,6 @@ class PrismarStressTest : public SampleTwoWayTest {};
 // The driver's lives under one seed each.
 class PrismarStressLives : public PrismarStressTest, public ::testing::WithParamInterface<unsigned> {};
 
-
 }  // namespace
 
 TEST_P(PrismarStressLives, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEndOnTheirOwn) {
@@ -217,12 +215,9 @@ TEST_P(PrismarStressLives, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEn
             ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID));
           }
           break;
-        case 6: {
+        case 6:
           if (pane->Sync(session->get(), false) != noErr) return false;
-          std::string path = JobTicketPath();
-          if (!path.empty()) unlink(path.c_str());
           break;
-        }
         case 7: {
           CFArrayRef titles = nullptr, values = nullptr;
           if (pane->GetSummaryText(&titles, &values) != noErr) return false;
@@ -406,13 +401,10 @@ TEST_P(PrismarRebuildWhileHeld, Succeeds) {
         case Rebuild::kOtherPrinter:
           EXPECT_EQ(noErr, pane->Sync(other.get(), true));
           break;
-        case Rebuild::kAfterPrint: {
+        case Rebuild::kAfterPrint:
           EXPECT_EQ(noErr, pane->Sync(session->get(), false));
-          std::string path = JobTicketPath();
-          if (!path.empty()) unlink(path.c_str());
           EXPECT_EQ(noErr, pane->Sync(session->get(), true));
           break;
-        }
         case Rebuild::kNewPane:
           ASSERT_NO_FATAL_FAILURE(NextPane());
           ASSERT_EQ(noErr, Initialize());

@@ -76,7 +76,6 @@ TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
   EXPECT_EQ(want, Fragment81(first.pane));
   ASSERT_TRUE(first.pane["jobTicket"]["path"].is_string()) << first.errors;
   std::string firstPath = first.pane["jobTicket"]["path"];
-  unlink(firstPath.c_str());
   std::string stored = ReadFile(settings);
   EXPECT_NE(std::string::npos, stored.find("SaveNum0.NumDataModels"));
   EXPECT_NE(std::string::npos, stored.find(".QuilboKey"));
@@ -101,7 +100,6 @@ TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
   EXPECT_EQ(want, Fragment81(second.pane));
   std::string secondPath = second.pane["jobTicket"]["path"];
   EXPECT_NE(firstPath, secondPath);
-  unlink(secondPath.c_str());
   bool entryLine = false;
   for (const auto& line : second.pane["summary"])
     if (line["title"] == " Item 1" && line["value"] == "Page Range") entryLine = true;
@@ -111,8 +109,6 @@ TEST(QuilboHostRun, DemoEntriesReachTheJobTicketAndComeBack) {
   // second one.
   HostRun text = RunHostDialog({"--ppd", ppd, QUILBO_BUNDLE_DIR, "--settings", settings});
   ASSERT_EQ(0, text.status) << text.errors;
-  size_t at = text.output.find("/tmp/Tovak.temp");
-  if (at != std::string::npos) unlink(text.output.substr(at, text.output.find(' ', at) - at).c_str());
   EXPECT_NE(std::string::npos, text.output.find("\n    Chapter Starts: 5,9\n")) << text.output;
   EXPECT_NE(std::string::npos, text.output.find("\n    Page Size: A3\n")) << text.output;
   EXPECT_EQ(std::string::npos, text.output.find("::")) << text.output;

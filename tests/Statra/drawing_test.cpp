@@ -145,9 +145,12 @@ TEST_F(StatraDrawingTest, TrayGaugesTabsNumbersAndLabels) {
   ShowServer("tovak-status");
   // Each tray label laid out is a diagnostic line when ZKI_DEBUG asks for
   // them; nothing is printed otherwise.
-  testing::internal::CaptureStderr();
-  panel->Statra()->DrawTrays();
-  EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  {
+    ScopedDebugLines quiet(false);
+    testing::internal::CaptureStderr();
+    panel->Statra()->DrawTrays();
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
+  }
   ZKIClearAllDrawOps();
   ScopedDebugLines lines(true);
   testing::internal::CaptureStderr();

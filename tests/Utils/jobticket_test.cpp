@@ -241,14 +241,13 @@ TEST_F(SupportJobTicketSave, AFileThatCannotBeWrittenRemovesTheEarlierPath) {
 
 // A log of the files made that cannot be written stops no save.
 TEST_F(SupportJobTicketSave, ALogThatCannotBeWrittenStopsNoSave) {
-  const char* logged = getenv(kZKIJobTicketLogVariable);
-  const std::string programLog = logged ? logged : "";
   TempDir dir;
-  setenv(kZKIJobTicketLogVariable, (dir / "missing/made").c_str(), 1);
   ZKIJobTicket ticket(&settings, key);
   ticket.Add(81, fragment.c_str(), fragment.size());
-  EXPECT_TRUE(ticket.Save(client));
-  setenv(kZKIJobTicketLogVariable, programLog.c_str(), 1);
+  {
+    ScopedEnv unwritable(kZKIJobTicketLogVariable, dir / "missing/made");
+    EXPECT_TRUE(ticket.Save(client));
+  }
   std::string path = Text(StoredPath(session.Settings(), key));
   EXPECT_TRUE(Exists(path)) << path;
   EXPECT_TRUE(files.Made().empty());

@@ -3,28 +3,13 @@
 // meanwhile inherits it).
 #pragma once
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
-class ScopedDebugLines {
- public:
-  explicit ScopedDebugLines(bool on) {
-    if (const char* old = getenv("ZKI_DEBUG")) mOld = old;
-    if (on)
-      setenv("ZKI_DEBUG", "1", 1);
-    else
-      unsetenv("ZKI_DEBUG");
-  }
-  ~ScopedDebugLines() {
-    if (mOld)
-      setenv("ZKI_DEBUG", mOld->c_str(), 1);
-    else
-      unsetenv("ZKI_DEBUG");
-  }
-  ScopedDebugLines(const ScopedDebugLines&) = delete;
-  ScopedDebugLines& operator=(const ScopedDebugLines&) = delete;
+#include "zki_test_support.h"
 
- private:
-  std::optional<std::string> mOld;
+class ScopedDebugLines : zki_test::ScopedEnv {
+ public:
+  explicit ScopedDebugLines(bool on)
+      : ScopedEnv("ZKI_DEBUG", on ? std::optional<std::string>("1") : std::nullopt) {}
 };

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,32 @@ class FileSizeLimit {
  private:
   struct rlimit mSaved;
   void (*mSavedHandler)(int);
+};
+
+// Sets an environment variable for the scope (or, without a value, unsets
+// it), then puts the old value back. A process started meanwhile inherits
+// it.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::optional<std::string>& value) : mName(name) {
+    if (const char* old = getenv(name)) mOld = old;
+    if (value)
+      setenv(name, value->c_str(), 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() {
+    if (mOld)
+      setenv(mName, mOld->c_str(), 1);
+    else
+      unsetenv(mName);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* mName;
+  std::optional<std::string> mOld;
 };
 
 // A new CF string of the UTF-8 text.
