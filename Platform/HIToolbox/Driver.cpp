@@ -89,6 +89,14 @@ bool placardTextCut(ControlRef c) {
   return (SInt32)lines.size() * zkigfx::lineHeight(size, shown.face) > shown.rect.bottom - shown.rect.top;
 }
 
+// The text a person reads in the control: a popup's chosen item, a
+// placard's last text drawn in it, else its text data.
+std::string shownText(ControlRef c) {
+  if (c->kind == kControlKindPopupButton) return utf8(menuItemText(c->menu, (MenuItemIndex)c->value));
+  if (c->kind == kControlKindPlacard && c->text.empty()) return placardText(c);
+  return utf8(c->text);
+}
+
 // The controls embedded in c, each with the room it is shown in: the
 // window's content and, below the window's root, the bounds of the control
 // it is embedded in there (in the print dialog, the pane).
@@ -99,16 +107,16 @@ void listControls(ControlRef c, int depth, const Rect& room, std::vector<ZKICont
     i.kind = k->kind;
     i.title = utf8(k->title);
     if (k->kind == kControlKindPopupButton) {
-      i.text = utf8(menuItemText(k->menu, (MenuItemIndex)k->value));
+      i.text = shownText(k);
       // What a script may choose, by number or by text.
       UInt32 count = k->menu ? CountMenuItems(k->menu) : 0;
       for (UInt32 n = 1; n <= count; ++n) {
         MenuItemIndex item = (MenuItemIndex)n;
         i.items.push_back({utf8(menuItemText(k->menu, item)), (bool)IsMenuItemEnabled(k->menu, item)});
       }
-    } else if (!k->password)
-      i.text = utf8(k->text);
-    if (k->kind == kControlKindPlacard && i.text.empty()) i.text = placardText(k);
+    } else if (!k->password) {
+      i.text = shownText(k);
+    }
     i.value = k->value;
     i.visible = visibleInTree(k);
     i.enabled = enabledInTree(k);
@@ -175,12 +183,47 @@ void ZKIClearUserEventLog() {
   ++gUserEventsCleared;
 }
 
+// Whether two rectangles share an area (touching edges share none).
+bool overlap(const Rect& a, const Rect& b) {
+  return std::max(a.top, b.top) < std::min(a.bottom, b.bottom) &&
+         std::max(a.left, b.left) < std::min(a.right, b.right);
+}
+
+// For each visible control of a listing, the visible controls it overlaps,
+// but for those it is embedded in and those embedded in it: a control
+// drawn over another that is not its container, so that one of them hides
+// a part of the other.
+void noteOverlaps(std::vector<ZKIControlInfo>* controls) {
+  std::vector<ZKIControlInfo>& cs = *controls;
+  // The controls each is embedded in, by position (the listing holds a
+  // control, then those embedded in it, one level deeper).
+  std::vector<std::vector<size_t>> holders(cs.size());
+  std::vector<size_t> open;
+  for (size_t i = 0; i < cs.size(); ++i) {
+    while (!open.empty() && cs[open.back()].depth >= cs[i].depth) open.pop_back();
+    holders[i] = open;
+    open.push_back(i);
+  }
+  auto holds = [&](size_t outer, size_t inner) {
+    return std::find(holders[inner].begin(), holders[inner].end(), outer) != holders[inner].end();
+  };
+  for (size_t i = 0; i < cs.size(); ++i)
+    for (size_t j = i + 1; j < cs.size(); ++j) {
+      if (!cs[i].visible || !cs[j].visible || holds(i, j) || holds(j, i)) continue;
+      if (!overlap(cs[i].bounds, cs[j].bounds)) continue;
+      cs[i].overlaps.push_back(j);
+      cs[j].overlaps.push_back(i);
+    }
+  for (ZKIControlInfo& c : cs) std::sort(c.overlaps.begin(), c.overlaps.end());
+}
+
 std::vector<ZKIControlInfo> ZKIListControls(WindowRef window) {
   std::vector<ZKIControlInfo> out;
   if (!liveWindow(window) || !window->root) return out;
   Rect content;
   GetWindowPortBounds(window, &content);
   listControls(window->root, 0, content, &out);
+  noteOverlaps(&out);
   return out;
 }
 
@@ -201,11 +244,7 @@ ControlRef ZKIFindControl(WindowRef window, OSType signature, SInt32 id) {
 std::vector<Rect> ZKIWindowBoundsHistory(WindowRef window) {
   return liveWindow(window) ? window->boundsLog : std::vector<Rect>();
 }
-std::string ZKIControlText(ControlRef control) {
-  if (!liveControl(control)) return std::string();
-  if (control->kind == kControlKindPlacard && control->text.empty()) return placardText(control);
-  return utf8(control->text);
-}
+std::string ZKIControlText(ControlRef control) { return liveControl(control) ? shownText(control) : std::string(); }
 std::string ZKIControlTitle(ControlRef control) {
   return liveControl(control) ? utf8(control->title) : std::string();
 }

@@ -44,14 +44,21 @@ struct Token {
 };
 using Tokens = std::vector<Token>;
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A line's words. A word that starts with '#' starts a comment, as in a
+// shell: the rest of the line is skipped (a '#' inside a word, a text or a
+// quoted code is no comment).
 bool tokenize(const std::string& line, Tokens* out, std::string* err) {
   size_t i = 0;
   while (i < line.size()) {
     char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
+    if (isBlank(c)) {
       ++i;
       continue;
     }
+    // The rest of the line is a comment.
+    if (c == '#') break;
     Token t;
     if (c == '"') {
       t.quote = '"';
@@ -243,7 +250,7 @@ class Parser {
       tok->clear();
       std::string err;
       if (!tokenize(lines[next++], tok, &err)) return fail(*line, err);
-      if (tok->empty() || (tok->front().quote == 0 && tok->front().text[0] == '#')) continue;
+      if (tok->empty()) continue;
       return true;
     }
     return false;
@@ -860,8 +867,9 @@ struct ExpectStep : Action {
     }
     if (what == kWindow) {
       WindowRef w = ZKIFindWindow(target.window);
-      bool ok = text == "absent" ? !w : text == "visible" ? (w && IsWindowVisible(w)) : (w && !IsWindowVisible(w));
-      return ok ? (OSStatus)noErr : r.fail(kZKIDriverExpectationErr, "window " + target.window + " is not " + text);
+      std::string state = !w ? "absent" : IsWindowVisible(w) ? "visible" : "hidden";
+      if (state == text) return noErr;
+      return r.fail(kZKIDriverExpectationErr, "window " + target.window + " is " + state + ", not " + text);
     }
     ControlRef c = nullptr;
     if (OSStatus e = r.find(target, &c)) return e;
@@ -974,10 +982,18 @@ bool Parser::all(std::vector<ZKIUIStep>* out) {
   std::string pane;
   while (nextLine(&l, &t)) {
     if (t[0].bare("pane")) {
-      // The name is the rest of the line, or one text in double quotes.
+      // The name is the rest of the line up to a comment, or one text in
+      // double quotes.
       const std::string& text = lines[(size_t)l - 1];
       size_t at = text.find("pane") + 4;
-      pane = t.size() == 2 && t[1].quote == '"' ? t[1].text : text.substr(at);
+      bool quoted = t.size() == 2 && t[1].quote == '"';
+      pane = quoted ? t[1].text : text.substr(at);
+      if (!quoted)
+        for (size_t i = 0; i < pane.size(); ++i)
+          if (pane[i] == '#' && (i == 0 || isBlank(pane[i - 1]))) {
+            pane.erase(i);
+            break;
+          }
       pane.erase(0, pane.find_first_not_of(" \t"));
       pane.erase(pane.find_last_not_of(" \t\r") + 1);
       if (pane.empty()) return fail(l, "pane NAME");

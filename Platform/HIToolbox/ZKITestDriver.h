@@ -9,7 +9,8 @@
 //
 // Script format
 // -------------
-// One step a line; blank lines and lines starting with '#' are skipped.
+// One step a line; blank lines are skipped, and a word starting with '#'
+// starts a comment, to the end of the line (a whole line, or after a step).
 // Tokens are separated by blanks. A text is written in double quotes, with
 // \" \\ \n \t escapes. A control signature is four characters: bare (paed)
 // or in single quotes when it holds blanks ('ok  '); a number (0) is taken as
@@ -83,6 +84,8 @@
 //   expect [WINDOW] SIG ID value N | text "T" | title "T" | visible |
 //          hidden | enabled | disabled
 //                                   check the control; fails when different
+//                                   (text: what `list` shows, a popup's
+//                                   chosen item among them)
 //   expect alert "TEXT"             an alert whose message or explanation
 //                                   holds TEXT was shown
 //   expect window WINDOW visible | hidden | absent
@@ -146,8 +149,10 @@ ZKI_EXPORT std::string ZKIWindowName(WindowRef window);  // nib name, else title
 ZKI_EXPORT ControlRef ZKIFindControl(WindowRef window, OSType signature, SInt32 id);
 // Every content rectangle the window was moved or resized to, in order.
 ZKI_EXPORT std::vector<Rect> ZKIWindowBoundsHistory(WindowRef window);
-// Text data (edit, static); a placard's: the text box last drawn within it
-// and not erased since (what a person reads in a message area).
+// The text a person reads in the control, as a listing shows it: text data
+// (edit, static); a popup's: its chosen item; a placard's: the text box
+// last drawn within it and not erased since (what a person reads in a
+// message area).
 ZKI_EXPORT std::string ZKIControlText(ControlRef control);
 ZKI_EXPORT std::string ZKIControlTitle(ControlRef control);  // UTF-8
 // Whether a person could act on the control: visible, enabled, active, and
@@ -330,6 +335,12 @@ struct ZKIControlInfo {
                             // controls"; a placard's text, the lines of
                             // the box it was drawn in): a person sees it
                             // cut off
+  std::vector<size_t> overlaps;  // visible controls only: the positions in
+                            // the listing of the other visible controls
+                            // whose bounds share an area with its own,
+                            // leaving out those it is embedded in and
+                            // those embedded in it (one of the two hides a
+                            // part of the other), in listing order
 };
 ZKI_EXPORT std::vector<ZKIControlInfo> ZKIListControls(WindowRef window);
 struct ZKIUIListing {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -86,6 +87,40 @@ TEST_F(HostRun, ScriptErrorsStopTheRunBeforeAnyBundlePlays) {
   json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script}, 1);
   ASSERT_EQ(doc.size(), 1u);
   EXPECT_EQ(doc[0]["uiError"], script + ":2: no control 'Cntl' 9999 in Print");
+}
+
+// Scripts read as the docs write them: a comment may follow a step (a word
+// that starts with '#', not inside a text); `expect ... text` reads what
+// `list` shows, a popup's chosen item; a window that is gone is said to be
+// absent.
+TEST_F(HostRun, ScriptsReadAsTheDocsWriteThem) {
+  struct Case {
+    const char* pane;
+    const char* text;
+    std::string error;  // after "script.ui:LINE: ", empty when it plays through
+  } cases[] = {
+      {"Foldana",
+       "pane Foldana   # the booklet\n"
+       "choose Cntl 1020 2   # inches\n"
+       "expect Cntl 1020 text \"Inches\"  # as list shows it\n"
+       "expect Cntl 1020 value 2\t# the second item\n",
+       ""},
+      {"Foldana", "choose Cntl 1020 \"Inches\"\nexpect Cntl 1020 text \"mm\"\n",
+       "2: expected text \"mm\", got \"Inches\""},
+      {"Foldana", "expect Edit 1010 text \"10.00 # no comment\" # a comment\n",
+       "1: expected text \"10.00 # no comment\", got \"10.00\""},
+      {"Quilbo", "click Cntl 110\ncommand Quilbo 'not!'\nexpect window Quilbo hidden\n",
+       "3: window Quilbo is absent, not hidden"},
+      {"Quilbo", "click Cntl 110\nexpect window Quilbo absent\n", "2: window Quilbo is visible, not absent"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string script = dir + "/script.ui";
+    std::ofstream(script) << c.text;
+    json doc = CallJson({"--ppd", kSamplePPD, Pane(c.pane), "--ui", script}, c.error.empty() ? 0 : 1);
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_EQ(doc[0].value("uiError", ""), c.error.empty() ? "" : script + ":" + c.error);
+  }
 }
 
 // A pane line names a bundle by its folder name in any case, with or
@@ -185,6 +220,32 @@ TEST_P(HostRunSampleColorScript, PlaysEveryTime) {
     // options.
     EXPECT_EQ(fragments.find("XJXsetDynamicOption") != std::string::npos, name == "two-way");
   }
+}
+
+// The demo's script outwaits a server that does not answer (its connect
+// takes its whole 5-second time-out): with such a server stored for the
+// printer, two-way on, the color pane's fetch ends with an alert and the
+// PPD's own options, and the script plays on them.
+TEST_F(HostRun, TheDemoScriptOutwaitsAServerThatDoesNotAnswer) {
+  SampleServers servers;
+  std::string prefs = dir + "/home/Library/Preferences";
+  ASSERT_EQ(system(("mkdir -p '" + prefs + "'").c_str()), 0);
+  std::ofstream(prefs + "/ZKI.TesselPrinter.plist")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<array>\n"
+         "\t<string>Tovak-Sample</string>\n\t<string>tovak-down</string>\n\t<true/>\n</array>\n</plist>\n";
+  const std::string script = std::string(ZKI_TEST_DATA_DIR) + "/../samples/demo.ui";
+  json doc = CallJson({"--ppd", kSamplePPD, Pane("Prismar"), "--home", dir + "/home", "--ui", script});
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+  bool alert = false;
+  for (const json& e : doc[0]["events"]) alert = alert || e["kind"] == "alert";
+  EXPECT_TRUE(alert) << doc[0]["events"];
+  ASSERT_FALSE(doc[0]["summary"].empty());
+  EXPECT_EQ(doc[0]["summary"][0]["value"], "Expert Color");
+  std::string fragments;
+  for (const json& f : doc[0]["jobTicket"]["fragments"]) fragments += f["data"].get<std::string>();
+  EXPECT_NE(fragments.find("*ZKSimulation"), std::string::npos);
+  EXPECT_EQ(fragments.find("XJXsetDynamicOption"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(, HostRunSampleColorScript,
@@ -343,7 +404,7 @@ TEST_F(HostRun, ListStepShowsTheControls) {
                                    "items": [{"text": "mm", "enabled": true}, {"text": "Inches", "enabled": true}],
                                    "value": 1, "visible": true, "enabled": true, "depth": 2,
                                    "bounds": {"top": 70, "left": 340, "bottom": 90, "right": 480},
-                                   "outside": false, "cut": false})"));
+                                   "outside": false, "cut": false, "overlaps": []})"));
 }
 
 // A listing gives each control's bounds in the window and marks what lies
@@ -352,7 +413,10 @@ TEST_F(HostRun, ListStepShowsTheControls) {
 // holds what it places does, and the dialog makes room for it: its 'TstP' 3,
 // beyond the pane's first size, is seen. It also marks a text that does not
 // fit its control: the second pane's 'TstP' 4 needs three lines of its
-// 100 pixels and has one.
+// 100 pixels and has one. And it names what each visible control overlaps:
+// the second pane's 'TstP' 5 lies over 'TstP' 4 (the hidden 'TstP' 6 over
+// it counts for neither), while every caption lies in the pane's user pane,
+// which holds them.
 TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
   std::string script = dir + "/list.ui";
   std::ofstream(script) << "list\n";
@@ -368,7 +432,9 @@ TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
       "      'TstP' 2 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 124 30 140 130\n"
       "      'TstP' 3 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 180 30 196 130\n"
       "      'TstP' 4 stxt title \"\" text \"A caption too long for its place\" value 0 visible enabled bounds 50 30 66 "
-      "130 cut\n",
+      "130 cut overlaps ['TstP' 5]\n"
+      "      'TstP' 5 stxt title \"\" text \"Caption\" value 0 visible enabled bounds 60 100 76 200 overlaps ['TstP' 4]\n"
+      "      'TstP' 6 stxt title \"\" text \"Caption\" value 0 hidden enabled bounds 60 100 76 200\n",
   };
   for (const char* line : lines) EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n---\n" << text.out;
 
@@ -388,6 +454,20 @@ TEST_F(HostRun, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
     if (c["cut"]) cut.push_back(std::string(c["signature"]) + " " + std::to_string(int(c["id"])));
   }
   EXPECT_EQ(cut, std::vector<std::string>{"TstP 4"});
+  // What each control overlaps, by name and by its place in the listing;
+  // an empty list when nothing.
+  std::map<std::string, json> overlaps;
+  for (const json& c : doc[1]["listings"][0]["controls"])
+    overlaps[std::string(c["signature"]) + " " + std::to_string(int(c["id"]))] = c["overlaps"];
+  EXPECT_EQ(overlaps, (std::map<std::string, json>{
+                          {"0 0", json::array()},
+                          {"TstP 1", json::array()},
+                          {"TstP 2", json::array()},
+                          {"TstP 3", json::array()},
+                          {"TstP 4", json::parse(R"([{"signature": "TstP", "id": 5, "index": 5}])")},
+                          {"TstP 5", json::parse(R"([{"signature": "TstP", "id": 4, "index": 4}])")},
+                          {"TstP 6", json::array()},
+                      }));
 }
 
 // The examples of docs/ui-scripts.md (its "```ui" blocks), with the line

@@ -17,6 +17,8 @@ TEST(UIScriptParse, ErrorsNameTheLine) {
       {"click paed", "line 1: click [WINDOW] SIG ID [options]"},
       {"toggle Pane abcdef 1", "line 1: expected a signature and an id"},
       {"\n# comment\ntype paed 0 text", "line 3: the text must be in double quotes"},
+      // A comment starts with a word; a '#' inside one is part of it.
+      {"tick 10 # ten\ntick 10#5", "line 2: tick MS: the time is a number of milliseconds from 0 to 60000"},
       {"type paed 0 \"open", "line 1: unterminated text"},
       {"answer \"Settings\" ok {\n  click 'ok  ' 0\n", "line 1: the answer's block has no closing }"},
       {"answer \"Settings\" maybe", "line 1: the button is ok, cancel, other, an item number or SIG ID"},
@@ -506,6 +508,53 @@ TEST_F(UITest, ListingsGiveBoundsAndMarkWhatLiesOutsideThePane) {
   }
   ASSERT_TRUE(seen.count(9));
   EXPECT_FALSE(seen[9].outside);
+  DisposeWindow(w);
+}
+
+// A listing names, for each visible control, the other visible controls
+// whose bounds share an area with its own, but for those it is embedded in
+// (at any depth) and those embedded in it: one of the two hides a part of
+// the other.
+TEST_F(UITest, ListingsNameWhatEachVisibleControlOverlaps) {
+  Rect frame = {50, 50, 250, 450};
+  WindowRef w = nullptr;
+  ASSERT_EQ(CreateNewWindow(kDocumentWindowClass, kWindowStandardHandlerAttribute, &frame, &w), noErr);
+  struct Case {
+    SInt32 id;
+    Rect bounds;
+    SInt32 in;    // the control it is embedded in, 0: the window's top level
+    bool hidden;
+    std::vector<SInt32> overlaps;
+  } cases[] = {
+      {1, {20, 20, 120, 320}, 0, false, {6}},     // the pane, under 6 at its corner
+      {2, {30, 30, 80, 150}, 1, false, {4}},      // a box in it, under 4
+      {3, {40, 40, 56, 140}, 2, false, {}},       // in the box: its holders do not count
+      {7, {42, 42, 50, 100}, 3, false, {}},       // in 3, inside the box and the pane too
+      {4, {70, 100, 86, 200}, 1, false, {2}},     // misplaced over the box's bottom
+      {5, {86, 100, 100, 200}, 1, false, {}},     // touching 4's bottom edge: no area shared
+      {8, {70, 100, 86, 200}, 1, true, {}},       // hidden, over 4: counts for neither
+      {6, {10, 10, 25, 40}, 0, false, {1}},       // at the top level, over the pane's corner
+  };
+  std::map<SInt32, ControlRef> made;
+  for (const Case& c : cases) {
+    ControlRef control = nullptr;
+    ASSERT_EQ(CreateUserPaneControl(w, &c.bounds, kControlSupportsEmbedding, &control), noErr);
+    ControlID id = {FCC("ovlp"), c.id};
+    SetControlID(control, &id);
+    if (c.in) {
+      ASSERT_EQ(EmbedControl(control, made[c.in]), noErr);
+    }
+    if (c.hidden) HideControl(control);
+    made[c.id] = control;
+  }
+  std::vector<ZKIControlInfo> listing = ZKIListControls(w);
+  std::map<SInt32, std::vector<SInt32>> seen;
+  for (const ZKIControlInfo& c : listing)
+    for (size_t at : c.overlaps) {
+      ASSERT_LT(at, listing.size());
+      seen[c.id.id].push_back(listing[at].id.id);
+    }
+  for (const Case& c : cases) EXPECT_EQ(seen[c.id], c.overlaps) << c.id;
   DisposeWindow(w);
 }
 

@@ -263,30 +263,34 @@ OSStatus TestPDE::GetSummaryText(CFArrayRef* titles, CFArrayRef* values) {
 // Captions in the dialog's user pane: 'TstP' 1 inside it and 'TstP' 2 just
 // below it, where the dialog shows nothing of the pane; a pane built with
 // TEST_PANE_GROWS grows its user pane by 100 pixels, as a panel does that
-// holds what it places, and puts 'TstP' 3 in the room it took, and 'TstP' 4,
-// a caption too long for its one line, below 'TstP' 1.
+// holds what it places, and puts 'TstP' 3 in the room it took, 'TstP' 4, a
+// caption too long for its one line, below 'TstP' 1, 'TstP' 5 misplaced
+// over the right part of 'TstP' 4, and 'TstP' 6, hidden, over 'TstP' 5.
 void TestPDE::PlaceCaptions() {
   WindowRef window = mParent ? GetControlOwner(mParent) : nullptr;
   if (window == nullptr) return;
   Rect pane;
   GetControlBounds(mParent, &pane);
-  SInt16 tops[4] = {(SInt16)(pane.top + 10), (SInt16)(pane.bottom + 4), (SInt16)(pane.bottom + 60),
-                    (SInt16)(pane.top + 30)};
+  SInt16 tops[6] = {(SInt16)(pane.top + 10),    (SInt16)(pane.bottom + 4), (SInt16)(pane.bottom + 60),
+                    (SInt16)(pane.top + 30),    (SInt16)(pane.top + 40),   (SInt16)(pane.top + 40)};
+  SInt16 lefts[6] = {10, 10, 10, 10, 80, 80};
 #ifdef TEST_PANE_GROWS
   pane.bottom = (SInt16)(pane.bottom + 100);
   SetControlBounds(mParent, &pane);
-  SInt32 count = 4;
+  SInt32 count = 6;
 #else
   SInt32 count = 2;
 #endif
   for (SInt32 i = 0; i < count; ++i) {
-    Rect place = {tops[i], (SInt16)(pane.left + 10), (SInt16)(tops[i] + 16), (SInt16)(pane.left + 110)};
+    SInt16 left = (SInt16)(pane.left + lefts[i]);
+    Rect place = {tops[i], left, (SInt16)(tops[i] + 16), (SInt16)(left + 100)};
     ControlRef caption = nullptr;
-    CFStringRef text = i < 3 ? CFSTR("Caption") : CFSTR("A caption too long for its place");
+    CFStringRef text = i == 3 ? CFSTR("A caption too long for its place") : CFSTR("Caption");
     if (CreateStaticTextControl(window, &place, text, nullptr, &caption) != noErr) continue;
     ControlID id = {ZKI_FOURCC('T', 's', 't', 'P'), i + 1};
     SetControlID(caption, &id);
     EmbedControl(caption, mParent);
+    if (i == 5) HideControl(caption);
   }
 }
 
