@@ -20,6 +20,10 @@ struct PPDCheck {
 };
 // Parses the PPD as a pane does.
 PPDCheck CheckPPDFile(const std::string& path);
+// Why the PPD file cannot be read, in the words both commands use
+// ("cannot read the PPD 'PATH': No such file or directory", "...: it is a
+// folder"), or empty when it can be.
+std::string PPDFileProblem(const std::string& path);
 
 // Text of `pdehost --help`, and of `pdehost model --help` and
 // `pdehost run --help`.

@@ -1,8 +1,9 @@
 // `pdehost model`: parses a PPD as a pane does and prints the model.
 #include <sys/stat.h>
 #include <unistd.h>
-#include <climits>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,8 +122,26 @@ json DescribeControl(PPDXControl* control) {
   return c;
 }
 
+// What a range took of the value asked for, when it is not that value: a
+// value beyond the limits is limited, one between two steps is taken to a
+// step. Empty when the range took it as it was.
+template <class T>
+std::string RangeNote(const std::string& assignment, T asked, T taken, T minimum, T maximum, T step,
+                      std::string (*text)(T)) {
+  // A float taken to a step may differ from the one asked in its last bits.
+  if (taken == asked || text(taken) == text(asked)) return std::string();
+  std::string note = "--set " + assignment + ": ";
+  if (asked < minimum || asked > maximum)
+    note += text(asked) + " is outside the range " + text(minimum) + " to " + text(maximum) + "; limited to ";
+  else
+    note += text(asked) + " is not a step of " + text(step) + "; taken as ";
+  return note + text(taken);
+}
+std::string LongText(long value) { return std::to_string(value); }
+
 // Sets one option; false with a message when the keyword or value is unknown.
-bool SetOption(ZKIPPD& model, const std::string& assignment, std::string& problem) {
+// A range that could not take the value as asked says what it took in note.
+bool SetOption(ZKIPPD& model, const std::string& assignment, std::string& problem, std::string& note) {
   size_t eq = assignment.find('=');
   if (eq == std::string::npos || eq == 0) {
     problem = "--set wants KEYWORD=VALUE, got '" + assignment + "'";
@@ -160,6 +179,7 @@ bool SetOption(ZKIPPD& model, const std::string& assignment, std::string& proble
       return false;
     }
     f->SetValue(number);
+    note = RangeNote<float>(assignment, number, f->GetValue(), f->MinVal(), f->MaxVal(), f->Increment(), FloatText);
   } else if (auto* r = dynamic_cast<PPDXRangeControl*>(control)) {
     char* end = nullptr;
     long number = strtol(value.c_str(), &end, 10);
@@ -168,6 +188,7 @@ bool SetOption(ZKIPPD& model, const std::string& assignment, std::string& proble
       return false;
     }
     r->SetValue(number);
+    note = RangeNote<long>(assignment, number, r->GetValue(), r->MinVal(), r->MaxVal(), r->Increment(), LongText);
   } else if (auto* n = dynamic_cast<PPDXJobNote*>(control)) {
     n->SetNotes(value.c_str());
   } else if (auto* s = dynamic_cast<PPDXSpecialOption*>(control)) {
@@ -449,6 +470,18 @@ bool HasMakerKeywords(const std::string& path) {
 
 }  // namespace
 
+std::string PPDFileProblem(const std::string& path) {
+  std::string problem = "cannot read the PPD '" + path + "': ";
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return problem + strerror(errno);
+  if (S_ISDIR(st.st_mode)) return problem + "it is a folder";
+  if (!S_ISREG(st.st_mode)) return problem + "it is not a regular file";
+  FILE* probe = fopen(path.c_str(), "rb");
+  if (!probe) return problem + strerror(errno);
+  fclose(probe);
+  return std::string();
+}
+
 PPDCheck CheckPPDFile(const std::string& path) {
   PPDCheck check;
   SInt16 saved = CurResFile();
@@ -473,21 +506,11 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
   const std::string& path = o.path;
   const std::vector<std::string>& sets = o.sets;
   const bool postscript = o.postscript, roundtrip = o.roundtrip, asJson = o.asJson;
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) {
-    err << "pdehost model: " << path << ": no such file\n";
+  std::string problem = PPDFileProblem(path);
+  if (!problem.empty()) {
+    err << "pdehost model: " << problem << "\n";
     return 1;
   }
-  if (!S_ISREG(st.st_mode)) {
-    err << "pdehost model: " << path << ": not a regular file\n";
-    return 1;
-  }
-  FILE* probe = fopen(path.c_str(), "rb");
-  if (!probe) {
-    err << "pdehost model: " << path << ": cannot be read\n";
-    return 1;
-  }
-  fclose(probe);
 
   OpenParseErrorTexts();
   ZKIPPD* model = ParsePPD(path);
@@ -500,12 +523,13 @@ int RunModelCommand(const std::vector<std::string>& args, std::ostream& out, std
   }
 
   for (const std::string& assignment : sets) {
-    std::string problem;
-    if (!SetOption(*model, assignment, problem)) {
+    std::string problem, note;
+    if (!SetOption(*model, assignment, problem, note)) {
       err << "pdehost model: " << problem << "\n";
       model->Release();
       return 2;
     }
+    if (!note.empty()) err << "pdehost model: " << note << "\n";
   }
 
   if (roundtrip && status == 0) {
@@ -563,7 +587,7 @@ const char* HostUsage() {
          "      Exit status: 0 done, 1 a missing, unreadable or unusable PPD, 2 bad usage.\n"
          "\n"
          "  run --ppd FILE BUNDLE... [--printer NAME] [--settings FILE] [--home DIR]\n"
-         "      [--no-compiled-ppd] [--json] [--ui SCRIPT]\n"
+         "      [--no-compiled-ppd] [--json] [--ui SCRIPT] [--keep-job-tickets]\n"
          "      Play the print dialog for each pane bundle in turn, in one process, on a\n"
          "      print session whose current printer has the PPD: factory, interface,\n"
          "      Retain, GetAPIVersion, Prologue, Initialize (with a dialog window and a\n"
@@ -584,6 +608,10 @@ const char* HostUsage() {
          "                   docs/ui-scripts.md); steps after a line 'pane NAME' apply\n"
          "                   only to the bundle of that name (its folder name, in any\n"
          "                   case, with or without .plugin, or its identifier)\n"
+         "      --keep-job-tickets  leave the job-ticket files the syncs wrote in /tmp\n"
+         "                   (the PostScript the print filter would insert in the\n"
+         "                   job); without it the run removes those it made once\n"
+         "                   it has shown them\n"
          "      Environment: ZKI_TESSEL_SERVERS names the list of simulated print\n"
          "      servers (docs/server-sdk.md; scripts/demo: samples/tovak-servers.plist);\n"
          "      without it no server answers the panes that ask one.\n"

@@ -11,6 +11,7 @@
 // and may have the dialog sync the pane from the print settings.
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -51,7 +52,8 @@ namespace {
 
 const char kRunUsage[] =
     "usage: pdehost run --ppd FILE BUNDLE... [--printer NAME] [--settings FILE]\n"
-    "                   [--home DIR] [--no-compiled-ppd] [--json] [--ui SCRIPT]\n";
+    "                   [--home DIR] [--no-compiled-ppd] [--json] [--ui SCRIPT]\n"
+    "                   [--keep-job-tickets]\n";
 
 // Printer-info item the panes require before they build a model, and the
 // page-format item of the orientation.
@@ -115,6 +117,10 @@ struct BundleRun {
   bool summaryCalled = false;
   std::string jobTicketPath;  // empty when the sync wrote none
   std::string jobTicketError;
+  // Every job-ticket file the pane's syncs towards the job made in this run
+  // (the script's `sync job` steps and the dialog's sync), in order.
+  std::vector<std::string> madeJobTickets;
+  bool jobTicketsRemoved = false;  // removed as the run ended
   std::vector<Fragment> fragments;
   std::string uiError;  // the UI script's failure, empty when it ran through
   std::vector<ZKIUIListing> listings;  // what its `list` steps saw
@@ -135,6 +141,7 @@ struct Options {
   bool compiledPPD = true;
   bool json = false;
   std::string ui;  // a UI script applied to each pane after Open
+  bool keepJobTickets = false;  // leave the job-ticket files the run made
   bool help = false;
 };
 
@@ -164,6 +171,8 @@ int ParseOptions(const std::vector<std::string>& args, Options& o, std::ostream&
       o.compiledPPD = false;
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--keep-job-tickets") {
+      o.keepJobTickets = true;
     } else if (a == "--ui") {
       if (!value("--ui", o.ui)) return 2;
     } else if (a == "--help" || a == "-h") {
@@ -597,7 +606,10 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
       // it shows the pane again, or towards them, as when the pane is left;
       // what the pane answers is reported, not a failure of the script.
       script.setSyncHandler([&](bool towardsPane) -> OSStatus {
+        std::string before = StoredJobTicketPath(session, run.identifier);
         run.Record("Sync", table->Sync(context, session, towardsPane), towardsPane ? "pane" : "job");
+        std::string after = StoredJobTicketPath(session, run.identifier);
+        if (!after.empty() && after != before) run.madeJobTickets.push_back(after);
         return noErr;
       });
       script.setListHandler([&](const ZKIUIListing& listing) { run.listings.push_back(listing); });
@@ -614,6 +626,7 @@ bool PlayBundle(const std::string& path, PMPrintSession session, const ZKIUIScri
     run.Record("Sync", run.sync, "job");
     std::string after = StoredJobTicketPath(session, run.identifier);
     if (!after.empty() && after != before) {
+      run.madeJobTickets.push_back(after);
       run.jobTicketPath = after;
       if (!ReadJobTicket(after, run.fragments, run.jobTicketError)) run.fragments.clear();
     }
@@ -723,7 +736,14 @@ void PrintListing(const ZKIUIListing& listing, std::ostream& out) {
     }
     out << " value " << c.value << (c.visible ? " visible" : " hidden") << (c.enabled ? " enabled" : " disabled")
         << " bounds " << c.bounds.top << " " << c.bounds.left << " " << c.bounds.bottom << " " << c.bounds.right
-        << (c.outside ? " outside" : "") << (c.cut ? " cut" : "") << "\n";
+        << (c.outside ? " outside" : "") << (c.cut ? " cut" : "");
+    if (!c.overlaps.empty()) {
+      out << " overlaps [";
+      for (size_t i = 0; i < c.overlaps.size(); ++i)
+        out << (i ? ", " : "") << ControlName(listing.controls[c.overlaps[i]].id);
+      out << "]";
+    }
+    out << "\n";
   }
 }
 
@@ -791,7 +811,8 @@ void PrintText(const BundleRun& run, std::ostream& out) {
     out << "  job ticket: none written by the sync\n";
     return;
   }
-  out << "  job ticket: " << run.jobTicketPath << " (" << run.fragments.size() << " fragments)\n";
+  out << "  job ticket: " << run.jobTicketPath << " (" << run.fragments.size() << " fragments"
+      << (run.jobTicketsRemoved ? ", removed as the run ended" : "") << ")\n";
   if (!run.jobTicketError.empty()) out << "    unreadable: " << run.jobTicketError << "\n";
   for (const Fragment& f : run.fragments) {
     out << "    site " << f.site << ":";
@@ -834,6 +855,7 @@ json ToJson(const BundleRun& run) {
   ticket["path"] = run.jobTicketPath.empty() ? json(nullptr) : json(run.jobTicketPath);
   ticket["fragments"] = json::array();
   for (const Fragment& f : run.fragments) ticket["fragments"].push_back({{"site", f.site}, {"data", f.data}});
+  ticket["removed"] = run.jobTicketsRemoved && !run.jobTicketPath.empty();
   j["jobTicket"] = ticket;
   if (!run.uiError.empty()) j["uiError"] = run.uiError;
   j["listings"] = json::array();
@@ -842,6 +864,13 @@ json ToJson(const BundleRun& run) {
     for (const ZKIControlInfo& c : listing.controls) {
       json items = json::array();
       for (const ZKIMenuItemInfo& item : c.items) items.push_back({{"text", item.text}, {"enabled", item.enabled}});
+      // Each by its name and its position in `controls` (names may repeat).
+      json overlaps = json::array();
+      for (size_t at : c.overlaps) {
+        json other = ControlJson(listing.controls[at].id);
+        other["index"] = at;
+        overlaps.push_back(other);
+      }
       controls.push_back({{"signature", Signature(c.id.signature)},
                           {"id", c.id.id},
                           {"kind", FourCC(c.kind)},
@@ -858,7 +887,8 @@ json ToJson(const BundleRun& run) {
                             {"bottom", c.bounds.bottom},
                             {"right", c.bounds.right}}},
                           {"outside", c.outside},
-                          {"cut", c.cut}});
+                          {"cut", c.cut},
+                          {"overlaps", overlaps}});
     }
     j["listings"].push_back({{"line", listing.line}, {"window", listing.window}, {"controls", controls}});
   }
@@ -917,13 +947,9 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
     return 0;
   }
 
-  struct stat st;
-  if (stat(o.ppd.c_str(), &st) != 0) {
-    err << "pdehost run: cannot read the PPD '" << o.ppd << "': " << strerror(errno) << "\n";
-    return 1;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    err << "pdehost run: the PPD '" << o.ppd << "' is not a file\n";
+  std::string problem = PPDFileProblem(o.ppd);
+  if (!problem.empty()) {
+    err << "pdehost run: " << problem << "\n";
     return 1;
   }
   // A file that is no PPD would have every pane answer as for a printer it
@@ -980,6 +1006,20 @@ int RunDialogCommand(const std::vector<std::string>& args, std::ostream& out, st
   }
 
   if (!o.settings.empty() && !SaveSettings(session.get(), o.settings, err)) status = 1;
+
+  // The job-ticket files are for the print filter, which a run does not
+  // have: once shown, those the run made go (and only those: each is a new
+  // file whose path a sync of this run stored).
+  if (!o.keepJobTickets)
+    for (BundleRun& run : runs) {
+      bool removed = !run.madeJobTickets.empty();
+      for (const std::string& path : run.madeJobTickets)
+        if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+          err << "pdehost run: cannot remove the job-ticket file '" << path << "': " << strerror(errno) << "\n";
+          removed = false;
+        }
+      run.jobTicketsRemoved = removed;
+    }
 
   if (o.json) {
     json doc = json::array();

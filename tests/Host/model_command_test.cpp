@@ -95,6 +95,34 @@ TEST(HostModel, SetChangesValuesAndPostScript) {
   EXPECT_NE(ps.find("(a\\(b\\)) zknote"), std::string::npos);
 }
 
+// A range takes a value beyond its limits as the limit, and one between two
+// steps as a step: the command says so on standard error, and the model
+// shows (and its PostScript writes) the value taken.
+TEST(HostModel, ARangeSaysWhatItTookOfTheValueAsked) {
+  const std::string sample = std::string(ZKI_TEST_DATA_DIR) + "/../samples/Tovak-Sample.ppd";
+  struct Case {
+    std::string ppd, assignment, keyword, value, note;
+  } cases[] = {
+      {sample, "ZKBookMargin=99", "*ZKBookMargin", "50",
+       "pdehost model: --set ZKBookMargin=99: 99 is outside the range 0 to 50; limited to 50\n"},
+      {sample, "*ZKBookMargin=-3", "*ZKBookMargin", "0",
+       "pdehost model: --set *ZKBookMargin=-3: -3 is outside the range 0 to 50; limited to 0\n"},
+      {kRich, "ZKDensity=33", "*ZKDensity", "30",
+       "pdehost model: --set ZKDensity=33: 33 is not a step of 5; taken as 30\n"},
+      {sample, "ZKBookMargin=50", "*ZKBookMargin", "50", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.assignment);
+    ModelRun r = Model({c.ppd, "--set", c.assignment, "--json"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, c.note);
+    nlohmann::json doc = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << r.out;
+    ASSERT_NE(Control(doc, c.keyword), nullptr);
+    EXPECT_EQ((*Control(doc, c.keyword))["value"], c.value);
+  }
+}
+
 // The rebuild is for the PPD just parsed, with a *PCFileName or without.
 TEST(HostModel, RoundTripRebuildsTheSameModel) {
   std::ifstream in(kRich, std::ios::binary);
@@ -130,8 +158,8 @@ TEST(HostModel, BadInputGivesAMessageAndAnExitStatus) {
     const char* message;
   } cases[] = {
       {{}, 2, "no PPD file"},
-      {{"/nonexistent/file.ppd"}, 1, "no such file"},
-      {{std::string(ZKI_TEST_DATA_DIR)}, 1, "not a regular file"},
+      {{"/nonexistent/file.ppd"}, 1, "cannot read the PPD '/nonexistent/file.ppd': No such file or directory\n"},
+      {{std::string(ZKI_TEST_DATA_DIR)}, 1, "': it is a folder\n"},
       {{kRich, "--set", "*NoSuchOption=1"}, 2, "no option"},
       {{kRich, "--set", "*PageSize=Tabloid"}, 2, "has no option"},
       {{kRich, "--set", "*ZKCollate=yes"}, 2, "True or False"},

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "PPDXErrors.h"
 #include "host_process.h"
 #include "host_run_fixture.h"
+#include "zki_job_ticket_log.h"
 
 using nlohmann::json;
 
@@ -47,7 +49,8 @@ TEST_F(HostRun, PlaysTheDialogForTheTestBundle) {
 }
 
 TEST_F(HostRun, JsonDocumentPerBundle) {
-  json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), Bundle("TestPaneB")});
+  // The files kept, to be looked at after the run.
+  json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), Bundle("TestPaneB"), "--keep-job-tickets"});
   ASSERT_TRUE(doc.is_array());
   ASSERT_EQ(doc.size(), 2u);
   for (const json& run : doc) {
@@ -92,6 +95,56 @@ TEST_F(HostRun, JsonDocumentPerBundle) {
   // One process: each bundle still sees only its own pane objects.
   EXPECT_EQ(SummaryValue(doc[1], "Support library bundle"), "com.zki.print.pde.test.TestPaneB");
   EXPECT_EQ(SummaryValue(doc[1], "Pane objects"), "1");
+}
+
+// The job-ticket files are the print filter's, which a run does not have:
+// once shown, every one the run made goes as it ends (those of the script's
+// `sync job` steps too), unless --keep-job-tickets keeps them; a file the
+// run did not make stays, even when the print settings name it.
+TEST_F(HostRun, TheRunRemovesTheJobTicketFilesItMade) {
+  std::string settings = dir + "/settings.plist";
+  std::string script = dir + "/sync.ui";
+  std::ofstream(script) << "sync job\n";
+  std::vector<std::string> args = {"--ppd", kSamplePPD, Bundle("TestPane"), Bundle("TestPaneB"),
+                                   "--settings", settings, "--ui", script};
+  struct Case {
+    bool keep;
+    bool json;
+  } cases[] = {{true, true}, {false, true}, {false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keep ? "kept" : "removed") + (c.json ? ", JSON" : ", text"));
+    // What the run before left, which the print settings name.
+    std::vector<std::string> earlier;
+    for (const std::string& path : zki_test::JobTicketFilesMade())
+      if (access(path.c_str(), F_OK) == 0) earlier.push_back(path);
+    zki_test::JobTicketFilesSince files;
+    std::vector<std::string> call = args;
+    if (c.keep) call.push_back("--keep-job-tickets");
+    if (c.json) call.push_back("--json");
+    RunResult r = Call(call);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    // Two syncs towards the job for each of the two panes.
+    std::vector<std::string> made = files.Made();
+    ASSERT_EQ(made.size(), 4u);
+    for (const std::string& path : made) EXPECT_EQ(access(path.c_str(), F_OK) == 0, c.keep) << path;
+    EXPECT_EQ(earlier.size(), c.keep ? 0u : 4u);
+    for (const std::string& path : earlier) EXPECT_EQ(access(path.c_str(), F_OK), 0) << path;
+    // The report shows the last file of each pane, and says it is gone.
+    if (c.json) {
+      json doc = json::parse(r.out);
+      ASSERT_EQ(doc.size(), 2u);
+      for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(doc[i]["jobTicket"]["path"], made[2 * i + 1]);
+        EXPECT_FALSE(doc[i]["jobTicket"]["fragments"].empty());
+        EXPECT_EQ(doc[i]["jobTicket"]["removed"], !c.keep);
+      }
+    } else {
+      EXPECT_NE(r.out.find("  job ticket: " + made[1] + " (60 fragments, removed as the run ended)\n"),
+                std::string::npos)
+          << r.out;
+    }
+  }
 }
 
 TEST_F(HostRun, SettingsAreWrittenAndReadBack) {
@@ -159,7 +212,7 @@ TEST_F(HostRun, ErrorsGiveAMessageAndAFailingStatus) {
       {{"--ppd", kSamplePPD, dir + "/Missing.plugin"}, 1, "no such bundle"},
       {{"--ppd", kSamplePPD, noFactory}, 1, "no factory for the print-dialog-extension plug-in type"},
       {{"--ppd", dir + "/missing.ppd", Bundle("TestPane")}, 1, "cannot read the PPD"},
-      {{"--ppd", dir, Bundle("TestPane")}, 1, "is not a file"},
+      {{"--ppd", dir, Bundle("TestPane")}, 1, "': it is a folder\n"},
       {{Bundle("TestPane")}, 2, "no PPD given"},
       {{"--ppd", kSamplePPD}, 2, "no bundle given"},
       {{"--ppd", kSamplePPD, Bundle("TestPane"), "--frobnicate"}, 2, "unknown option '--frobnicate'"},
@@ -177,6 +230,30 @@ TEST_F(HostRun, ErrorsGiveAMessageAndAFailingStatus) {
   ASSERT_EQ(doc.size(), 2u);
   EXPECT_EQ(doc[0]["error"], "no such bundle");
   EXPECT_EQ(doc[1]["sync"], 0);
+}
+
+// A PPD file that cannot be read is said in the same words by both
+// commands: the file, and why.
+TEST_F(HostRun, RunAndModelSayAlikeWhyAPPDCannotBeRead) {
+  std::string fifo = dir + "/pipe.ppd";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::string path, why;
+  } cases[] = {
+      {dir + "/missing.ppd", "No such file or directory"},
+      {dir, "it is a folder"},
+      {fifo, "it is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string said = "cannot read the PPD '" + c.path + "': " + c.why + "\n";
+    RunResult run = Call({"--ppd", c.path, Bundle("TestPane")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pdehost run: " + said);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunModelCommand({c.path}, out, err), 1);
+    EXPECT_EQ(err.str(), "pdehost model: " + said);
+  }
 }
 
 // What the host cannot use gets one line naming the file and status 1,
