@@ -114,7 +114,7 @@ TextEncoding TextConverter::LanguageStringToEncoding(char const* word) {
                            kUnicodeUTF8Format));
     // Whatever the platform calls it, UTF-8 text goes the Unicode way.
     if (!IsUnicodeInput(encoding)) encoding = kTextEncodingUnicodeDefault;
-    ZKIDebugPrintf("CFStringGetMostCompatibleMacStringEncoding theEncoding = %x (%d)\n",
+    ZKIDebugPrintf("text converter: a UTF-8 PPD's strings are read in text encoding 0x%x (%d)\n",
                    static_cast<unsigned>(encoding), static_cast<int>(encoding));
     return encoding;
   }

@@ -8,6 +8,8 @@
 // made at all.
 #pragma once
 
+#include <string>
+
 #include "CoreFoundation/CFBase.h"
 
 // Whether ZKI_DEBUG asks for the diagnostic lines (read at every call).
@@ -16,3 +18,6 @@ bool ZKIDebugOn();
 void ZKIDebugPrintf(char const* format, ...) __attribute__((format(printf, 1, 2)));
 // An object's description (CFShow) to standard error, when on.
 void ZKIDebugShow(CFTypeRef object);
+// A text for a diagnostic line: in double quotes, in UTF-8; "(none)" for
+// no text. Each line names who prints it and what its values are.
+std::string ZKIDebugText(CFStringRef text);

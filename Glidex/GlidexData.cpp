@@ -240,10 +240,9 @@ void GlidexData::setOffsetString(int index, CFStringRef text) {
   if (!InRange(index)) return;
   CFStringRef clamped = ClampStringValue(text, GetMaxAtIndex(index), GetMinAtIndex(index));
   if (!clamped) return;
-  if (index == kGlidexFrontY) {
-    ZKIDebugShow(text);
-    ZKIDebugShow(clamped);
-  }
+  if (index == kGlidexFrontY && ZKIDebugOn())
+    ZKIDebugPrintf("Glidex: front Y offset given %s, within its limits %s\n", ZKIDebugText(text).c_str(),
+                   ZKIDebugText(clamped).c_str());
   ReplaceString(fOffsetText[index], clamped);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "CarbonCore/MacMemory.h"
 #include "CoreFoundation/CFData.h"
@@ -141,12 +142,12 @@ int goGetMACAddress(unsigned char** mac) {
   if (mac == nullptr) return -1;
   CFMutableDictionaryRef matching = IOServiceMatching(kIOEthernetInterfaceClass);
   if (matching == nullptr) {
-    ZKIDebugPrintf("IOServiceMatching returned a NULL dictionary.\n");
+    ZKIDebugPrintf("Notavo: network interface lookup: IOServiceMatching returned a NULL dictionary.\n");
   } else {
     CFMutableDictionaryRef property =
         CFDictionaryCreateMutable(kCFAllocatorDefault, 0, &kCFTypeDictionaryKeyCallBacks, &kCFTypeDictionaryValueCallBacks);
     if (property == nullptr) {
-      ZKIDebugPrintf("CFDictionaryCreateMutable returned a NULL dictionary.\n");
+      ZKIDebugPrintf("Notavo: network interface lookup: CFDictionaryCreateMutable returned a NULL dictionary.\n");
     } else {
       CFStringRef primaryKey = CFStringCreateWithCString(kCFAllocatorDefault, kIOPrimaryInterface, kCFStringEncodingASCII);
       CFStringRef matchKey = CFStringCreateWithCString(kCFAllocatorDefault, kIOPropertyMatchKey, kCFStringEncodingASCII);
@@ -163,8 +164,8 @@ int goGetMACAddress(unsigned char** mac) {
   io_iterator_t iterator = 0;
   kern_return_t result = IOServiceGetMatchingServices(kIOMasterPortDefault, matching, &iterator);
   if (result != KERN_SUCCESS) {
-    ZKIDebugPrintf("IOServiceGetMatchingServices returned 0x%08x\n", (unsigned)result);
-    ZKIDebugPrintf("FindEthernetInterfaces returned 0x%08x\n", (unsigned)result);
+    ZKIDebugPrintf("Notavo: network interface lookup: IOServiceGetMatchingServices returned 0x%08x\n",
+                   (unsigned)result);
     return result;
   }
 
@@ -176,15 +177,25 @@ int goGetMACAddress(unsigned char** mac) {
     io_registry_entry_t parent = 0;
     result = IORegistryEntryGetParentEntry(service, kIOServicePlane, &parent);
     if (result != KERN_SUCCESS) {
-      ZKIDebugPrintf("IORegistryEntryGetParentEntry returned 0x%08x\n", (unsigned)result);
+      ZKIDebugPrintf("Notavo: network interface lookup: IORegistryEntryGetParentEntry returned 0x%08x\n",
+                     (unsigned)result);
     } else {
       CFTypeRef data = macKey != nullptr ? IORegistryEntryCreateCFProperty(parent, macKey, kCFAllocatorDefault, 0)
                                          : nullptr;
       if (data != nullptr) {
         if (CFGetTypeID(data) == CFDataGetTypeID()) {
-          ZKIDebugShow(data);
           CFDataRef bytes = static_cast<CFDataRef>(data);
           CFIndex n = CFDataGetLength(bytes);
+          if (ZKIDebugOn()) {
+            std::string shown;
+            char hex[4];
+            for (CFIndex b = 0; b < n; ++b) {
+              snprintf(hex, sizeof hex, "%02x", CFDataGetBytePtr(bytes)[b]);
+              shown += (b ? ":" : "") + std::string(hex);
+            }
+            ZKIDebugPrintf("Notavo: network interface's hardware address (for the user-authentication token): %s\n",
+                           shown.empty() ? "(none)" : shown.c_str());
+          }
           if (n > 6) n = 6;
           if (n > 0) std::memcpy(gMACAddress, CFDataGetBytePtr(bytes), (size_t)n);
         }

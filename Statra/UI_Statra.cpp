@@ -51,15 +51,6 @@ ColorRow gColorTable[kStatraMaxToners] = {
 CFStringRef gColorNames[kStatraMaxToners] = {nullptr};
 std::once_flag gColorNamesOnce;
 
-std::string Utf8(CFStringRef text) {
-  if (!text) return std::string();
-  CFIndex length = CFStringGetLength(text);
-  std::vector<char> buffer(static_cast<size_t>(CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8)) + 1);
-  if (!CFStringGetCString(text, buffer.data(), static_cast<CFIndex>(buffer.size()), kCFStringEncodingUTF8))
-    return std::string();
-  return buffer.data();
-}
-
 CFMutableStringRef MutableCopy(CFStringRef text) {
   return text ? CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text) : nullptr;
 }
@@ -442,9 +433,9 @@ void UI_Statra::QueryMarlin(char const* address, StatraRecords* target, Progress
 void StatraRecords::DumpTrayInfo(TrayInfo* tray, int i) {
   if (!tray || i < 0 || i >= kStatraMaxTrays) return;
   if (ZKIDebugOn())
-    ZKIDebugPrintf("----- Tray Info -----\n%s\n%s\nMax Level = %d.  Current Level = %d.\n",
-                   Utf8(tray->GetTrayName()).c_str(), Utf8(tray->GetMediaName()).c_str(), tray->GetMaxLevel(),
-                   tray->GetCurrentLevel());
+    ZKIDebugPrintf("Statra: tray %d read from the server: %s, media %s, capacity %d, level %d\n", i + 1,
+                   ZKIDebugText(tray->GetTrayName()).c_str(), ZKIDebugText(tray->GetMediaName()).c_str(),
+                   tray->GetMaxLevel(), tray->GetCurrentLevel());
   int percent = GetTrayPercent(tray->GetCurrentLevel(), tray->GetMaxLevel());
   PDE_TrayInfo* record = new (std::nothrow) PDE_TrayInfo(tray->GetTrayName(), tray->GetMediaName(), i + 1, percent);
   delete trays[i];  // the previous query's record
@@ -454,8 +445,9 @@ void StatraRecords::DumpTrayInfo(TrayInfo* tray, int i) {
 void StatraRecords::DumpColorInfo(DeviceColorInfo* colorant, int i) {
   if (!colorant || i < 0) return;
   if (ZKIDebugOn())
-    ZKIDebugPrintf("----- Color Info -----\n%s\nMax Level = %d.  Current Level = %d.\n",
-                   Utf8(colorant->GetColorName()).c_str(), colorant->GetMaxCapacity(), colorant->GetCurrentLevel());
+    ZKIDebugPrintf("Statra: colorant %d read from the server: %s, capacity %d, level %d\n", i + 1,
+                   ZKIDebugText(colorant->GetColorName()).c_str(), colorant->GetMaxCapacity(),
+                   colorant->GetCurrentLevel());
   PDE_TonerInfo* record = new (std::nothrow)
       PDE_TonerInfo(GetLocalizedColorName(colorant->GetColorName()),
                     GetTonerLevel(colorant->GetCurrentLevel(), colorant->GetMaxCapacity()),
@@ -751,7 +743,7 @@ void UI_Statra::AddTrayLabels(int i) {
   int count = fRecords->trayCount;
   CFMutableStringRef name = TrayLabel(tray);
   if (!name) return;
-  if (ZKIDebugOn()) ZKIDebugPrintf("%s\n", Utf8(name).c_str());
+  if (ZKIDebugOn()) ZKIDebugPrintf("Statra: label of tray row %d laid out: %s\n", i + 1, ZKIDebugText(name).c_str());
 
   char levelText[256];
   if (fBinPaperLevel) {

@@ -129,7 +129,8 @@ TrayInfo::~TrayInfo() {
 
 void TrayInfo::SetTrayLevel(int level) {
   if (level > mMaxCapacity) {
-    ZKIDebugPrintf("TrayInfo::SetTrayLevel currentLevel %d > mMaxCapacity %d, limiting\n", level,
+    ZKIDebugPrintf("server link: tray %s reports level %d above its capacity %d; taken as %d\n",
+                   ZKIDebugText(mName).c_str(), level, static_cast<int>(mMaxCapacity),
                    static_cast<int>(mMaxCapacity));
     level = mMaxCapacity;
   }

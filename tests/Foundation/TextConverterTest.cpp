@@ -70,7 +70,7 @@ TEST(TextConverter, LanguageEncodingWords) {
     std::string printed = testing::internal::GetCapturedStdout();
     EXPECT_EQ(utf8, 0x100u);
     EXPECT_EQ(printed, "");
-    EXPECT_EQ(errors, debug ? "CFStringGetMostCompatibleMacStringEncoding theEncoding = 100 (256)\n" : "");
+    EXPECT_EQ(errors, debug ? "text converter: a UTF-8 PPD's strings are read in text encoding 0x100 (256)\n" : "");
   }
 }
 
@@ -170,7 +170,7 @@ TEST(TextConverter, Construction) {
     TextConverter first(&utf8);
     TextConverter second(&utf8);
     std::string printed = testing::internal::GetCapturedStderr();
-    std::string line = "CFStringGetMostCompatibleMacStringEncoding theEncoding = 100 (256)\n";
+    std::string line = "text converter: a UTF-8 PPD's strings are read in text encoding 0x100 (256)\n";
     EXPECT_EQ(printed, line + line);
   }
 

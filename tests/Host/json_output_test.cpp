@@ -4,6 +4,7 @@
 // ZKI_DEBUG asks for them); those go to standard error. Without ZKI_DEBUG
 // the panes and the libraries print nothing: the demo's standard error
 // stays empty.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 
 const std::string kUTF8PPD = std::string(ZKI_TEST_DATA_DIR) + "/Host/data/utf8.ppd";
 const std::string kTestPane = std::string(ZKI_TEST_BUNDLES_DIR) + "/TestPane.plugin";
-const char kConverterLine[] = "CFStringGetMostCompatibleMacStringEncoding theEncoding = ";
+const char kConverterLine[] = "text converter: a UTF-8 PPD's strings are read in text encoding ";
 
 TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
   ScopedDebugLines debug(true);
@@ -68,7 +69,8 @@ TEST(HostProcess, StandardOutputCarriesTheReportAloneForAUTF8PPD) {
 // copy of the sample home) prints nothing but its report: the panes' and the
 // libraries' diagnostic lines (the trays and colorants the printer
 // information reads, the image-shift offsets it clamps, ...) come only when
-// ZKI_DEBUG asks for them, on standard error.
+// ZKI_DEBUG asks for them (set, and neither empty nor 0), on standard error,
+// each naming who prints it and what its values are.
 TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
   const std::string root = std::string(ZKI_TEST_DATA_DIR) + "/..";
   zki_test::TempDir scratch;
@@ -78,11 +80,16 @@ TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
   for (const char* pane : {"Foldana", "Glidex", "Notavo", "Prismar", "Quilbo", "Statra"}) args.push_back(Pane(pane));
   args.insert(args.end(), {"--ui", root + "/samples/demo.ui", "--home", home, "--json"});
   SampleServers servers;
-  for (bool debug : {false, true}) {
-    SCOPED_TRACE(debug);
+  struct Case {
+    std::optional<std::string> value;  // of ZKI_DEBUG; none: not set
+    bool debug;
+  } cases[] = {{std::nullopt, false}, {"", false}, {"0", false}, {"1", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value ? "ZKI_DEBUG=\"" + *c.value + "\"" : "no ZKI_DEBUG");
+    bool debug = c.debug;
     Process p;
     {
-      ScopedDebugLines lines(debug);
+      zki_test::ScopedEnv lines("ZKI_DEBUG", c.value);
       p = Pdehost(args);
     }
     ASSERT_EQ(p.status, 0) << p.err;
@@ -92,9 +99,12 @@ TEST(HostProcess, TheDemoDialogIsQuietUnlessAskedFor) {
     if (!debug) {
       EXPECT_EQ(p.err, "");
     } else {
-      for (const char* line : {"----- Tray Info -----\nTray 1\nPlain\nMax Level = 100.  Current Level = 80.\n",
-                               "----- Color Info -----\nATTR_VPMCV9\nMax Level = 200.  Current Level = 50.\n",
-                               "Tray 3 (Transparency)\n", " 0.00\n"})
+      for (const char* line :
+           {"Statra: tray 1 read from the server: \"Tray 1\", media \"Plain\", capacity 100, level 80\n",
+            "Statra: colorant 4 read from the server: \"ATTR_VPMCV9\", capacity 200, level 50\n",
+            "Statra: label of tray row 3 laid out: \"Tray 3 (Transparency)\"\n",
+            "Glidex: front Y offset given \" 0.00\", within its limits \" 0.00\"\n",
+            "Notavo: network interface's hardware address (for the user-authentication token): "})
         EXPECT_NE(p.err.find(line), std::string::npos) << line << " in\n" << p.err;
     }
   }

@@ -75,7 +75,7 @@ TEST_F(DevicesTest, TraysTakeTheirNamesFromTheFirstAnswerThatHasOne) {
                                {"Tray 3", "Letter", "unknown", 500, 0},     // the SDK's record; -2 not stored
                                {"Tray 4", "unknown", "unknown", 20, 10},    // no record left
                            }));
-  EXPECT_NE(errors.find("TrayInfo::SetTrayLevel currentLevel 120 > mMaxCapacity 100, limiting\n"),
+  EXPECT_NE(errors.find("server link: tray \"Tray 1\" reports level 120 above its capacity 100; taken as 100\n"),
             std::string::npos)
       << errors;
   EXPECT_EQ(device->GetTrayCount(), 4);

@@ -185,7 +185,7 @@ TEST_F(StatraDrawingTest, TrayGaugesTabsNumbersAndLabels) {
   EXPECT_EQ(" 9%", LabelText(152));
   EXPECT_EQ("10%", LabelText(153));
   EXPECT_FALSE(IsControlVisible(Control(0, 134)));
-  EXPECT_NE(std::string::npos, diagnostics.find("Tray 3 (Transparency)\n"));
+  EXPECT_NE(std::string::npos, diagnostics.find("Statra: label of tray row 3 laid out: \"Tray 3 (Transparency)\"\n"));
 
   // A second drawing places the rows at the same heights.
   Rect before = Bounds(0, 131);

@@ -79,8 +79,8 @@ TEST_F(StatraQueryTest, QueryFillsRecordsAndReportsProgress) {
   EXPECT_EQ(0, TesselSimOpenConnections());
 
   // The diagnostics of every tray and colorant, asked for.
-  EXPECT_NE(std::string::npos, diagnostics.find("----- Tray Info -----\nTray 1\nPlain\nMax Level = 100.  Current Level = 80.\n"));
-  EXPECT_NE(std::string::npos, diagnostics.find("----- Color Info -----\nATTR_VPMCV9\nMax Level = 200.  Current Level = 50.\n"));
+  EXPECT_NE(std::string::npos, diagnostics.find("Statra: tray 1 read from the server: \"Tray 1\", media \"Plain\", capacity 100, level 80\n"));
+  EXPECT_NE(std::string::npos, diagnostics.find("Statra: colorant 4 read from the server: \"ATTR_VPMCV9\", capacity 200, level 50\n"));
 }
 
 TEST_F(StatraQueryTest, UnreachableServerReportsTheErrorAndShowsTheIdleIcon) {
