@@ -6,7 +6,6 @@
 // dialog's titles stay within their column.
 #include <fstream>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -59,26 +58,14 @@ bool EndsWithEllipsis(const std::string& text) {
   return text.size() >= 3 && text.compare(text.size() - 3, 3, "\xE2\x80\xA6") == 0;
 }
 
-// The pairs of visible controls of a listing whose bounds overlap, neither
-// embedded in the other.
+// The pairs of visible controls of a listing that overlap, as the listing
+// names them (neither embedded in the other).
 std::vector<std::string> OverlappingPairs(const json& listing) {
   const json& cs = listing["controls"];
-  std::vector<std::set<size_t>> holders(cs.size());
-  std::vector<size_t> open;
-  for (size_t i = 0; i < cs.size(); ++i) {
-    while (!open.empty() && int(cs[open.back()]["depth"]) >= int(cs[i]["depth"])) open.pop_back();
-    holders[i] = std::set<size_t>(open.begin(), open.end());
-    open.push_back(i);
-  }
   std::vector<std::string> pairs;
   for (size_t i = 0; i < cs.size(); ++i)
-    for (size_t j = i + 1; j < cs.size(); ++j) {
-      const json &a = cs[i], &b = cs[j];
-      if (!a["visible"] || !b["visible"] || holders[j].count(i) || holders[i].count(j)) continue;
-      const json &ra = a["bounds"], &rb = b["bounds"];
-      if (ra["left"] < rb["right"] && rb["left"] < ra["right"] && ra["top"] < rb["bottom"] && rb["top"] < ra["bottom"])
-        pairs.push_back(Name(a) + " / " + Name(b));
-    }
+    for (const json& other : cs[i]["overlaps"])
+      if (size_t(other["index"]) > i) pairs.push_back(Name(cs[i]) + " / " + Name(cs[size_t(other["index"])]));
   return pairs;
 }
 
