@@ -112,6 +112,11 @@ ZKI_EXPORT CFIndex CFStringGetLength(CFStringRef theString);
 // 0 for an index out of range.
 ZKI_EXPORT UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx);
 ZKI_EXPORT void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer);
+// The range of the character, as a reader sees it, that holds the unit at
+// theIndex: a letter with its combining marks, a surrogate pair, an emoji
+// sequence (an extended grapheme cluster). {kCFNotFound, 0} for a null
+// string or an index out of range.
+ZKI_EXPORT CFRange CFStringGetRangeOfComposedCharactersAtIndex(CFStringRef theString, CFIndex theIndex);
 // Whole text plus NUL into buffer. False when the text and its NUL do not
 // fit or a character has no mapping in the encoding: never lossy, never
 // truncated. On failure the buffer holds the empty text (when bufferSize > 0).
