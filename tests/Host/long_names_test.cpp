@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -146,35 +147,35 @@ const char kScript[] =
     "list\n"
     "click QBui 309\n";
 
-}  // namespace
-
-TEST_F(HostRun, LongOptionNamesAreShortenedToTheirControlsInEveryPaneAndDialog) {
+// Plays kScript on the PPD text with every pane, as the sample printer
+// (the printer of the sample home's list, whose server is simulated): the
+// listings of each pane's windows by "Pane Window", in order. Every run
+// ends without a script error, and the windows are those of kScript.
+std::map<std::string, std::vector<json>> PlayEveryWindow(const std::string& dir, const std::string& ppdText) {
   SampleServers servers;
-  std::string ppd = dir + "/Tovak-Sample.ppd";  // the printer of the sample home's list
-  std::ofstream(ppd) << LongNamesPPD();
+  std::string ppd = dir + "/Tovak-Sample.ppd";
+  std::ofstream(ppd) << ppdText;
   std::string home = dir + "/home";
-  ASSERT_TRUE(CopySampleHome(home));
-  std::string script = dir + "/long.ui";
+  EXPECT_TRUE(CopySampleHome(home));
+  std::string script = dir + "/every.ui";
   std::ofstream(script) << kScript;
-  std::vector<std::string> args = {"--ppd", ppd, "--home", home, "--ui", script};
+  std::vector<std::string> args = {"--ppd", ppd, "--home", home, "--ui", script, "--json"};
   for (const char* pane : {"Foldana", "Glidex", "Notavo", "Statra", "Prismar", "Quilbo"})
     args.insert(args.begin() + 2, Pane(pane));
-  json doc = CallJson(args);
-  ASSERT_EQ(doc.size(), 6u);
-
-  std::map<std::string, std::vector<json>> listings;  // by window, in order
+  std::ostringstream out, err;
+  EXPECT_EQ(RunDialogCommand(args, out, err), 0) << err.str();
+  json doc = json::parse(out.str(), nullptr, false);
+  std::map<std::string, std::vector<json>> listings;
+  if (doc.is_discarded() || doc.size() != 6u) {
+    ADD_FAILURE() << out.str();
+    return listings;
+  }
   for (const json& run : doc) {
     EXPECT_FALSE(run.contains("uiError")) << run["bundle"] << ": " << run["uiError"];
     std::string bundle = run["bundle"];
     bundle = bundle.substr(bundle.rfind('/') + 1);
-    for (const json& l : run["listings"]) {
+    for (const json& l : run["listings"])
       listings[bundle.substr(0, bundle.find('.')) + " " + std::string(l["window"])].push_back(l);
-      for (const json& c : l["controls"]) {
-        if (!c["visible"]) continue;
-        EXPECT_FALSE(c["cut"]) << bundle << " " << l["window"] << ": " << c;
-        EXPECT_FALSE(c["outside"]) << bundle << " " << l["window"] << ": " << c;
-      }
-    }
   }
   std::vector<std::string> windows;
   for (const auto& w : listings) windows.push_back(w.first);
@@ -183,6 +184,27 @@ TEST_F(HostRun, LongOptionNamesAreShortenedToTheirControlsInEveryPaneAndDialog) 
                                                "Prismar Two Way Communcations", "Quilbo Cover Media",
                                                "Quilbo Insert Blank", "Quilbo Page Range", "Quilbo Print",
                                                "Quilbo Quilbo", "Statra Print"}));
+  return listings;
+}
+
+// The visible controls of the listings, as "window: control", for which
+// the test holds.
+template <typename Test>
+std::vector<std::string> VisibleControlsWhere(const std::map<std::string, std::vector<json>>& listings, Test test) {
+  std::vector<std::string> found;
+  for (const auto& window : listings)
+    for (const json& l : window.second)
+      for (const json& c : l["controls"])
+        if (c["visible"] && test(window.first, c)) found.push_back(window.first + ": " + c.dump());
+  return found;
+}
+
+}  // namespace
+
+TEST_F(HostRun, LongOptionNamesAreShortenedToTheirControlsInEveryPaneAndDialog) {
+  std::map<std::string, std::vector<json>> listings = PlayEveryWindow(dir, LongNamesPPD());
+  EXPECT_EQ(VisibleControlsWhere(listings, [](const std::string&, const json& c) { return c["cut"] || c["outside"]; }),
+            std::vector<std::string>());
 
   // The expert color dialog, with the PPD's options and the server's: the
   // titles end with an ellipsis within their column, as wide as the option
@@ -210,4 +232,20 @@ TEST_F(HostRun, LongOptionNamesAreShortenedToTheirControlsInEveryPaneAndDialog) 
   EXPECT_TRUE(EndsWithEllipsis(Find(listings["Quilbo Print"][0], "Ttle 101")["text"]));
   EXPECT_TRUE(EndsWithEllipsis(Find(listings["Quilbo Page Range"][0], "QBui 400")["title"]));
   EXPECT_TRUE(EndsWithEllipsis(Find(listings["Quilbo Cover Media"][0], "QBui 403")["title"]));
+}
+
+// The sample printer's own names fit their controls whole, in every pane
+// and window: none is cut or shortened (the mixed-media editors' popup
+// titles were, "Cover Printi\u2026", in a title area sized for a narrower
+// font). The printer-information pane's tray labels show the server's
+// names, of which a long one is shortened by design, and are left out.
+TEST_F(HostRun, TheSamplePrintersNamesAreShownWholeInEveryPaneAndDialog) {
+  std::map<std::string, std::vector<json>> listings = PlayEveryWindow(dir, ReadFile(kSamplePPD));
+  EXPECT_EQ(VisibleControlsWhere(listings,
+                                 [](const std::string& window, const json& c) {
+                                   if (c["cut"] || c["outside"]) return true;
+                                   return window != "Statra Print" &&
+                                          (EndsWithEllipsis(c["title"]) || EndsWithEllipsis(c["text"]));
+                                 }),
+            std::vector<std::string>());
 }
