@@ -249,3 +249,103 @@ TEST_F(HostRun, TheSamplePrintersNamesAreShownWholeInEveryPaneAndDialog) {
                                  }),
             std::vector<std::string>());
 }
+
+namespace {
+
+// A PPD choice of the color pane's group, in the sample PPD's manner.
+std::string ColorChoice(const std::string& keyword, const std::string& name, const std::vector<std::string>& choices) {
+  std::string t = "*%ZKIFlags *" + keyword + ": \"Command\"\n*%ZKIGroup *" + keyword + ": TPPrismar\n*OpenUI *" +
+                  keyword + "/" + name + ": PickOne\n*Default" + keyword + ": " +
+                  choices.front().substr(0, choices.front().find('/')) + "\n";
+  for (const std::string& c : choices)
+    t += "*" + keyword + " " + c + ": \"<</" + keyword + " (" + c.substr(0, c.find('/')) + ")>> setpagedevice\"\n";
+  return t + "*CloseUI: *" + keyword + "\n";
+}
+
+}  // namespace
+
+// The expert color dialog with the PPD's options: paper simulation with an
+// absolute choice is a popup in the check box's place, under its title
+// (it stood over "Print CMYK Gray as Black"); the two choices of RGB
+// separation and of the overprint style share their group, so that "Text
+// and Graphics" shows whole.
+TEST_F(HostRun, TheExpertDialogShowsEachChoiceUnderItsTitleAndWhole) {
+  std::string ppd = ReadFile(kSamplePPD);
+  const std::string end = "*%==== Prismar: color (end) ====";
+  ppd.insert(ppd.find(end), ColorChoice("ZKRGBSep", "RGB Separation", {"SEPOUT/Output", "SEPSIM/Simulation"}) +
+                                ColorChoice("ZKBlkOvpStyle", "Black Overprint Style",
+                                            {"TEXT/Text Only", "TEXTGRAPHICS/Text and Graphics"}) +
+                                ColorChoice("ZKPaperSim", "Paper Simulation", {"OFF/Off", "ON/On", "ABSOLUTE/Absolute"}) +
+                                ColorChoice("ZKKOnlyGrayCMYK", "Print CMYK Gray as Black", {"OFF/Off", "ON/On"}));
+  std::string path = dir + "/Tovak-Sample.ppd", script = dir + "/expert.ui", home = dir + "/home";
+  std::ofstream(path) << ppd;
+  std::ofstream(script) << "pane Prismar\nwaitcmd ZKFe 5000\nclick sRd1 302\nclick Cntl 108\nwindow PrismarUI\nlist\n"
+                           "click 'ok  ' 0\n";
+  json doc = CallJson({"--ppd", path, Pane("Prismar"), "--home", home, "--ui", script});
+  ASSERT_EQ(doc.size(), 1u);
+  EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+  ASSERT_EQ(doc[0]["listings"].size(), 1u);
+  const json& listing = doc[0]["listings"][0];
+  EXPECT_EQ(OverlappingPairs(listing), std::vector<std::string>());
+  json paper = Find(listing, "PZSE 211"), title = Find(listing, "PZSE 111");
+  ASSERT_FALSE(paper.is_null() || title.is_null());
+  EXPECT_EQ(paper["kind"], "popb");
+  EXPECT_TRUE(paper["visible"] && title["visible"]);
+  EXPECT_EQ(paper["bounds"]["left"], title["bounds"]["left"]);
+  EXPECT_GE(paper["bounds"]["top"], title["bounds"]["bottom"]);
+  EXPECT_LE(int(paper["bounds"]["top"]) - int(title["bounds"]["bottom"]), 4);
+  std::vector<std::string> buttons;
+  for (const json& c : listing["controls"])
+    if (c["visible"] && c["kind"] == "rdbt" && c["signature"] == "PZrb") buttons.push_back(c["title"]);
+  EXPECT_EQ(buttons, (std::vector<std::string>{"Output", "Simulation", "Text Only", "Text and Graphics"}));
+  EXPECT_EQ(VisibleControlsWhere({{"PrismarUI", {listing}}}, [](const std::string&, const json& c) { return c["cut"]; }),
+            std::vector<std::string>());
+}
+
+// The two-way simulation methods are the server's, in its order: each of
+// the three buttons holds the longest name it can show ("Full Source",
+// "Full Output") whole, whichever place the server gives it.
+TEST_F(HostRun, EachTwoWaySimulationMethodShowsWholeWhereverTheServerPutsIt) {
+  const std::string sample = ReadFile(std::string(ZKI_TEST_DATA_DIR) + "/../samples/tovak-servers.plist");
+  const std::string values = "<string>FAST</string>\n\t\t\t\t\t\t\t\t<string>BETR</string>\n";
+  const std::string names = "<key>BETR</key>\n\t\t\t\t\t\t\t\t<string>Full Source</string>\n";
+  ASSERT_NE(sample.find(values), std::string::npos);
+  ASSERT_NE(sample.find(names), std::string::npos);
+  std::string home = dir + "/home";
+  ASSERT_TRUE(CopySampleHome(home));
+  std::string list = home + "/Library/Preferences/ZKI.TesselPrinter.plist";
+  std::string printers = ReadFile(list);
+  printers.replace(printers.find("<false/>"), 8, "<true/>");  // two-way on
+  std::ofstream(list) << printers;
+  std::string script = dir + "/methods.ui";
+  std::ofstream(script) << "pane Prismar\nwaitcmd ZKFe 15000\nclick sRd1 302\nclick Cntl 108\nwindow PrismarUI\nlist\n"
+                           "click 'ok  ' 0\n";
+  struct Case {
+    std::vector<std::string> order;
+    std::vector<std::string> buttons;
+  } const cases[] = {
+      {{"FAST", "BETR", "S4X4"}, {"Quick", "Full Source", "Full Output"}},
+      {{"BETR", "S4X4", "FAST"}, {"Full Source", "Full Output", "Quick"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.buttons.front());
+    std::string servers = sample, order;
+    for (const std::string& method : c.order) order += "<string>" + method + "</string>\n";
+    servers.replace(servers.find(values), values.size(), order);
+    servers.insert(servers.find(names), "<key>S4X4</key>\n<string>Full Output</string>\n");
+    std::string path = dir + "/servers.plist";
+    std::ofstream(path) << servers;
+    ScopedEnv env("ZKI_TESSEL_SERVERS", path);
+    json doc = CallJson({"--ppd", kSamplePPD, Pane("Prismar"), "--home", home, "--ui", script});
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+    ASSERT_EQ(doc[0]["listings"].size(), 1u);
+    std::vector<std::string> buttons;
+    for (const json& b : doc[0]["listings"][0]["controls"])
+      if (b["visible"] && b["signature"] == "BIrb") {
+        buttons.push_back(b["title"]);
+        EXPECT_FALSE(b["cut"]) << b;
+      }
+    EXPECT_EQ(buttons, c.buttons);
+  }
+}
