@@ -1,8 +1,10 @@
-// The panes on a printer whose PPD names everything at length, as the
-// maker's translated PPDs do: every translation string of the sample PPD
-// made 60 characters or more, keywords unchanged. Played through the host
-// as a user meets them, each pane and each of its windows and dialogs is
-// listed: no text is cut, no control lies outside, and the expert color
+// The panes on printers whose PPD names everything otherwise than the
+// sample: at length, as the maker's translated PPDs do (every translation
+// string made 60 characters or more, keywords unchanged), in Japanese, in
+// decomposed form; and on the sample printer itself. Played through the
+// host as a user meets them, each pane and each of its windows and
+// dialogs is listed: no text is cut, no control lies outside, a name too
+// long is shortened between whole characters, and the expert color
 // dialog's titles stay within their column.
 #include <fstream>
 #include <map>
@@ -26,25 +28,52 @@ std::string Lengthened(const std::string& translation) {
   return text;
 }
 
-// The sample PPD with every translation string lengthened: the text after
-// the '/' of a main keyword's option (up to the ':'), of *OpenGroup's value,
-// and of the maker's page, group, range and note lines; *%ZKIParent names
-// groups by keyword and stays, as do comments and every keyword.
-std::string LongNamesPPD() {
+// The sample PPD with every translation string given by `translate`: the
+// text after the '/' of a main keyword's option (up to the ':'), of
+// *OpenGroup's value, and of the maker's page, group, range and note lines;
+// *%ZKIParent names groups by keyword and stays, as do comments and every
+// keyword. Written in UTF-8 when utf8 says so.
+template <typename Translate>
+std::string TranslatedPPD(Translate translate, bool utf8 = false) {
   std::ifstream in(kSamplePPD, std::ios::binary);
   std::string line, out;
   while (std::getline(in, line)) {
     bool comment = line.rfind("*% ", 0) == 0 || line.rfind("*%=", 0) == 0 || line.rfind("*%ZKIParent", 0) == 0;
     size_t colon = line.find(':');
     size_t slash = line.find('/');
-    if (line.rfind("*OpenGroup: ", 0) == 0 && slash != std::string::npos) {
-      line = line.substr(0, slash + 1) + Lengthened(line.substr(slash + 1));
+    if (utf8 && line.rfind("*LanguageEncoding:", 0) == 0) {
+      line = "*LanguageEncoding: UTF-8";
+    } else if (line.rfind("*OpenGroup: ", 0) == 0 && slash != std::string::npos) {
+      line = line.substr(0, slash + 1) + translate(line.substr(slash + 1));
     } else if (!comment && line.rfind("*", 0) == 0 && colon != std::string::npos && slash < colon) {
-      line = line.substr(0, slash + 1) + Lengthened(line.substr(slash + 1, colon - slash - 1)) + line.substr(colon);
+      line = line.substr(0, slash + 1) + translate(line.substr(slash + 1, colon - slash - 1)) + line.substr(colon);
     }
     out += line + "\n";
   }
   return out;
+}
+
+// The sample PPD with every translation string lengthened.
+std::string LongNamesPPD() { return TranslatedPPD(Lengthened); }
+
+// A Japanese name of 20 characters for a translation: a katakana for each
+// of its characters (one for a blank), and prolonged sound marks up to 20.
+std::string Japanese(const std::string& translation) {
+  auto utf8 = [](char16_t c) {  // U+0800 to U+FFFF
+    return std::string{char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))};
+  };
+  std::string head = translation.substr(0, 20), name;
+  for (char c : head) name += utf8(c == ' ' ? u'\u30FB' : char16_t(0x30A2 + (unsigned char)c % 80));
+  for (size_t n = head.size(); n < 20; ++n) name += utf8(u'\u30FC');
+  return name;
+}
+
+// A long name whose every e carries a combining acute (U+0301), as a PPD
+// written in decomposed form has "Cafe\u0301".
+std::string Decomposed(const std::string& translation) {
+  std::string text, lengthened = Lengthened(translation);
+  for (char c : lengthened) text += c == 'e' ? std::string("e\xCC\x81") : std::string(1, c);
+  return text;
 }
 
 std::string Name(const json& c) { return std::string(c["signature"]) + " " + std::to_string(int(c["id"])); }
@@ -348,4 +377,40 @@ TEST_F(HostRun, EachTwoWaySimulationMethodShowsWholeWhereverTheServerPutsIt) {
       }
     EXPECT_EQ(buttons, c.buttons);
   }
+}
+
+// Japanese names, 20 characters each, measured at an em a character (13
+// pixels at 13 points, as a font draws them), not at the 8 pixels of a
+// Latin letter: every one that does not fit its control is shortened to
+// it (the booklet's 180-pixel title holds 13 of them and the ellipsis,
+// where the whole name was taken to fit), and none is cut or lies outside,
+// in every pane and window.
+TEST_F(HostRun, JapaneseNamesAreMeasuredWideAndShortenedToTheirControls) {
+  std::map<std::string, std::vector<json>> listings = PlayEveryWindow(dir, TranslatedPPD(Japanese, true));
+  EXPECT_EQ(VisibleControlsWhere(listings, [](const std::string&, const json& c) { return c["cut"] || c["outside"]; }),
+            std::vector<std::string>());
+  std::string margin = Japanese("Booklet Margin");
+  json title = Find(listings["Foldana Print"][0], "Ttle 1010");
+  EXPECT_EQ(title["text"], margin.substr(0, 13 * 3) + "\u2026") << title;
+  EXPECT_EQ(int(title["bounds"]["right"]) - int(title["bounds"]["left"]), 180);
+}
+
+// A PPD written in decomposed form (every e of its long names followed by
+// a combining acute): a name is shortened between characters as a reader
+// sees them, never between a letter and its mark ("Cafe\u2026" for
+// "Caf\u00E9\u2026"), in every pane and window.
+TEST_F(HostRun, DecomposedNamesKeepTheirMarksWhenShortened) {
+  std::map<std::string, std::vector<json>> listings = PlayEveryWindow(dir, TranslatedPPD(Decomposed, true));
+  EXPECT_EQ(VisibleControlsWhere(listings, [](const std::string&, const json& c) { return c["cut"] || c["outside"]; }),
+            std::vector<std::string>());
+  auto shortened = [](const std::string&, const json& c) {
+    return EndsWithEllipsis(c["title"]) || EndsWithEllipsis(c["text"]);
+  };
+  auto markLost = [](const std::string&, const json& c) {
+    for (const std::string text : {c["title"], c["text"]})
+      if (text.find("e\u2026") != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_GE(VisibleControlsWhere(listings, shortened).size(), 20u);
+  EXPECT_EQ(VisibleControlsWhere(listings, markLost), std::vector<std::string>());
 }
