@@ -209,6 +209,30 @@ TEST_F(UITest, TextIsMeasuredByItsCharactersAsAReaderSeesThem) {
   }
 }
 
+// ATSUI measures and draws the line of the layout it is given: part of the
+// text, or nothing for a line that starts beyond it (which threw).
+TEST_F(UITest, ATSUIMeasuresTheLineItIsGiven) {
+  const std::u16string text = u"Printer \u65E5\u672C";
+  ATSUTextLayout layout = nullptr;
+  UniCharCount run = text.size();
+  ASSERT_EQ(ATSUCreateTextLayoutWithTextPtr(reinterpret_cast<const UniChar*>(text.data()), 0, text.size(),
+                                            text.size(), 1, &run, nullptr, &layout),
+            noErr);
+  struct Case {
+    UniCharArrayOffset start;
+    UniCharCount length;
+    SInt32 width;  // 12 points: 7 pixels a letter, 12 a kanji
+  } cases[] = {{kATSUFromTextBeginning, kATSUToTextEnd, 80}, {0, 7, 49}, {8, kATSUToTextEnd, 24}, {9, 5, 12},
+               {20, 5, 0}, {20, kATSUToTextEnd, 0}};
+  for (const Case& c : cases) {
+    ATSUTextMeasurement before = 0, after = 0, ascent = 0, descent = 0;
+    ASSERT_EQ(ATSUGetUnjustifiedBounds(layout, c.start, c.length, &before, &after, &ascent, &descent), noErr);
+    EXPECT_EQ(ZKIFixedToInt(after), c.width) << c.start << " " << c.length;
+    EXPECT_EQ(ATSUDrawText(layout, c.start, c.length, ZKIIntToFixed(10), ZKIIntToFixed(20)), noErr);
+  }
+  ATSUDisposeTextLayout(layout);
+}
+
 // Shortening keeps whole characters as a reader sees them: a surrogate
 // pair, a letter with its combining mark, an emoji sequence or a flag is
 // kept or dropped whole, and the text with its ellipsis is never wider than
