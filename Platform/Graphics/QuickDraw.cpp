@@ -131,6 +131,8 @@ SInt16 lineHeight(SInt16 size, Style face) {
   fontInfo(size, face, &fi);
   return (SInt16)(fi.ascent + fi.descent + fi.leading);
 }
+namespace {
+// The advance of the character text[begin, end).
 SInt32 characterAdvance(const std::u16string& text, size_t begin, size_t end, SInt16 size, Style face) {
   switch (zkichars::characterWidth(text, begin, end)) {
     case zkichars::kNoWidth: return 0;
@@ -138,6 +140,7 @@ SInt32 characterAdvance(const std::u16string& text, size_t begin, size_t end, SI
     default: return charAdvance(size, face);
   }
 }
+}  // namespace
 SInt32 textWidth(const std::u16string& text, SInt16 size, Style face) {
   std::vector<size_t> starts = zkichars::characterStarts(text);
   SInt32 width = 0;

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <strings.h>
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
