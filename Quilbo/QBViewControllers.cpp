@@ -24,9 +24,13 @@
 
 namespace {
 
-const SInt16 kPopupTitleWidth = 110;
+const SInt16 kPopupTitleWidth = 110;  // the least title area
 const SInt16 kPopupRowHeight = 30;
 const SInt16 kPopupsPerColumn = 5;
+// The popups' left and right edges: one column, or the first and the
+// second of two.
+const SInt16 kPopupLeft = 30, kPopupRight = 620;
+const SInt16 kFirstColumnRight = 310, kSecondColumnLeft = 340;
 const size_t kChaptersFieldLimit = 498;
 const size_t kBlankPageLimit = 63;
 const size_t kPageListLimit = 4096;
@@ -75,7 +79,8 @@ QBViewController::QBViewController(QBMainEntryController* controller, QBMainView
       mModel(nullptr),
       mWindow(nullptr),
       mPopupOffset(0),
-      mNib(nullptr) {}
+      mNib(nullptr),
+      mTitleWidth(kPopupTitleWidth) {}
 
 QBViewController::~QBViewController() {
   DisposePopups(mPopups);
@@ -192,6 +197,17 @@ SInt16 QBViewController::populateControlsPaneWithModel(ControlRef pane, QBDataMo
   paneBounds.bottom = static_cast<SInt16>(paneBounds.bottom + delta);
   SetControlBounds(pane, &paneBounds);
 
+  bool twoColumns = n > kPopupsPerColumn;
+  SInt16 popupWidth = static_cast<SInt16>(twoColumns ? kFirstColumnRight - kPopupLeft : kPopupRight - kPopupLeft);
+  // The titles are drawn in the system font, the pane's.
+  mTitleWidth = kPopupTitleWidth;
+  for (SInt32 i = 0; i < n; ++i) {
+    PPDXControl* option = model->GetPPDControl(i);
+    CFStringRef name = option ? option->CFStringUserName() : nullptr;
+    if (name) mTitleWidth = std::max(mTitleWidth, ControlTextWidth(pane, name));
+  }
+  mTitleWidth = std::min(mTitleWidth, static_cast<SInt16>(popupWidth / 2));
+
   SInt16 firstTop = static_cast<SInt16>(paneBounds.top + mPopupOffset + 30);
   for (SInt32 i = 0; i < n; ++i) {
     SInt32 row = i < kPopupsPerColumn ? i : (i - kPopupsPerColumn);
@@ -199,8 +215,8 @@ SInt16 QBViewController::populateControlsPaneWithModel(ControlRef pane, QBDataMo
     Rect rect;
     rect.top = static_cast<SInt16>(firstTop + kPopupRowHeight * row);
     rect.bottom = static_cast<SInt16>(rect.top + 20);
-    rect.left = second ? 340 : 30;
-    rect.right = second ? 620 : 310;
+    rect.left = second ? kSecondColumnLeft : kPopupLeft;
+    rect.right = static_cast<SInt16>(rect.left + popupWidth);
     ControlRef popup = createMenu(model->GetPPDControl(i), rect, pane);
     if (popup) {
       ControlID id = {kQBControlSignature, kQBFirstPopupID + i};
@@ -234,7 +250,7 @@ void QBViewController::AppendOptionItems(MenuRef menu, PPDXControl* option) {
 ControlRef QBViewController::createMenu(PPDXControl* option, Rect const& rect, ControlRef pane) {
   if (!option || !mWindow) return nullptr;
   ControlRef popup = nullptr;
-  if (CreatePopupButtonControl(mWindow, &rect, option->CFStringUserName(), -12345, false, kPopupTitleWidth,
+  if (CreatePopupButtonControl(mWindow, &rect, option->CFStringUserName(), -12345, false, mTitleWidth,
                                teFlushLeft, normal, &popup) != noErr ||
       !popup)
     return nullptr;
@@ -259,7 +275,7 @@ ControlRef QBViewController::createMenu(PPDXControl* option, Rect const& rect, C
     initial = count;
   SetControl32BitValue(popup, initial);
   // A name longer than the title's area ends with an ellipsis.
-  if (CFStringRef name = option->CFStringUserName()) SetPopupTitleFitting(popup, name, kPopupTitleWidth);
+  if (CFStringRef name = option->CFStringUserName()) SetPopupTitleFitting(popup, name, mTitleWidth);
   if (pane) EmbedControl(popup, pane);
   return popup;
 }

@@ -102,7 +102,10 @@ class QBViewController {
   virtual void setParent(QBMainViewController* parent) { mParent = parent; }
   virtual void populateControlsPane(ControlRef pane);
   // One popup per option of the model in the pane (which grows, with the
-  // controls below it and the window); answers the growth in pixels.
+  // controls below it and the window); answers the growth in pixels. Up to
+  // five popups stand in one column across the window, more in two
+  // columns; their title area is as wide as the longest of their titles,
+  // at least 110 pixels and at most half a popup.
   virtual SInt16 populateControlsPaneWithModel(ControlRef pane, QBDataModel* model, std::vector<ControlRef>& popups);
   // Shows the model's values in the popups.
   virtual void UpdateTheseControls(QBDataModel* model, std::vector<ControlRef>& popups);
@@ -167,6 +170,8 @@ class QBViewController {
   SInt16 mPopupOffset;
   std::vector<ControlRef> mPopups;
   IBNibRef mNib;
+  // The width of the popups' title area (populateControlsPaneWithModel).
+  SInt16 mTitleWidth;
 };
 
 class QBMainViewController : public QBViewController {

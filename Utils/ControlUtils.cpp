@@ -262,15 +262,17 @@ Point TextExtent(CFStringRef text, SInt16 wrapWidth) {
 
 bool IsBlank(UniChar c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-// The first count units of the text, less the blanks at their end, with an
-// ellipsis; a surrogate pair is never split.
+// The start of the character, as a reader sees it, that holds the unit at
+// index: a cut there keeps a letter with its marks and a surrogate pair
+// whole.
+CFIndex CharacterStart(CFStringRef text, CFIndex index) {
+  CFRange character = CFStringGetRangeOfComposedCharactersAtIndex(text, index);
+  return character.location == kCFNotFound ? index : character.location;
+}
+
+// The text's head before count units (a character boundary), less the
+// blanks at its end, with an ellipsis.
 CFStringRef CreateShortened(CFStringRef text, CFIndex count) {
-  CFIndex length = CFStringGetLength(text);
-  if (count > 0 && count < length) {
-    UniChar last = CFStringGetCharacterAtIndex(text, count - 1);
-    UniChar next = CFStringGetCharacterAtIndex(text, count);
-    if (last >= 0xD800 && last <= 0xDBFF && next >= 0xDC00 && next <= 0xDFFF) --count;
-  }
   while (count > 0 && IsBlank(CFStringGetCharacterAtIndex(text, count - 1))) --count;
   CFMutableStringRef out = CFStringCreateMutable(nullptr, 0);
   CFStringRef head = CFStringCreateWithSubstring(nullptr, text, CFRangeMake(0, count));
@@ -281,13 +283,14 @@ CFStringRef CreateShortened(CFStringRef text, CFIndex count) {
   return out;
 }
 
-// The longest head of the text that, with an ellipsis, the test accepts;
-// the ellipsis alone when none does. A copy of the text when it passes
-// whole. The caller releases it.
+// The longest head of the text, cut between characters, that with an
+// ellipsis the test accepts; the ellipsis alone when none does. A copy of
+// the text when it passes whole. The caller releases it.
 template <typename Fits>
 CFStringRef CreateFitting(CFStringRef text, Fits fits) {
   if (fits(text)) return CFStringCreateCopy(nullptr, text);
-  for (CFIndex count = CFStringGetLength(text) - 1; count > 0; --count) {
+  for (CFIndex count = CharacterStart(text, CFStringGetLength(text) - 1); count > 0;
+       count = CharacterStart(text, count - 1)) {
     CFStringRef shortened = CreateShortened(text, count);
     if (fits(shortened)) return shortened;
     CFRelease(shortened);

@@ -71,8 +71,10 @@ void sizeTextControl(ControlRef control, WindowRef window, bool growRight);
 // Fitting texts to controls: measured as the toolbox draws them, in the
 // control's own font, in the room each kind of control gives its text
 // (HIToolbox/Controls.h, "Text of controls"); a text too long is shortened
-// at its end with an ellipsis (…) between whole characters, so that no
-// text is cut off in the middle of a character.
+// at its end with an ellipsis (…) between characters as a reader sees them
+// (never between a letter and its combining mark, nor within a surrogate
+// pair or an emoji sequence), so that no text is cut off in the middle of
+// a character.
 //
 // The width of the text in the control's font (0 for a null text or
 // control).

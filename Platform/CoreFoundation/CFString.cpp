@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "CoreFoundation/CFRuntime.h"
+#include "CoreFoundation/ZKICharacters.h"
 #include "CoreFoundation/ZKIEncodings.h"
 
 struct __CFString : __CFObject {
@@ -89,7 +90,8 @@ bool ValidRange(const std::u16string& text, CFRange r) {
          (size_t)r.length <= text.size() - (size_t)r.location;
 }
 
-std::atomic<UInt32> gSystemEncoding{kCFStringEncodingMacRoman};
+// The system's text is UTF-8, whatever the locale: every character converts.
+std::atomic<UInt32> gSystemEncoding{kCFStringEncodingUTF8};
 
 // --- Character classes and case ---------------------------------------------
 
@@ -330,6 +332,15 @@ UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx) {
   const __CFString* s = AsString(theString);
   if (s == nullptr || idx < 0 || (size_t)idx >= s->text.size()) return 0;
   return s->text[(size_t)idx];
+}
+
+CFRange CFStringGetRangeOfComposedCharactersAtIndex(CFStringRef theString, CFIndex theIndex) {
+  const __CFString* s = AsString(theString);
+  if (s == nullptr || theIndex < 0 || (size_t)theIndex >= s->text.size()) return CFRangeMake(kCFNotFound, 0);
+  std::vector<size_t> starts = zkichars::characterStarts(s->text);
+  for (size_t i = 0; i + 1 < starts.size(); ++i)
+    if (starts[i + 1] > (size_t)theIndex) return CFRangeMake((CFIndex)starts[i], (CFIndex)(starts[i + 1] - starts[i]));
+  return CFRangeMake(kCFNotFound, 0);
 }
 
 void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer) {

@@ -112,6 +112,11 @@ ZKI_EXPORT CFIndex CFStringGetLength(CFStringRef theString);
 // 0 for an index out of range.
 ZKI_EXPORT UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx);
 ZKI_EXPORT void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer);
+// The range of the character, as a reader sees it, that holds the unit at
+// theIndex: a letter with its combining marks, a surrogate pair, an emoji
+// sequence (an extended grapheme cluster). {kCFNotFound, 0} for a null
+// string or an index out of range.
+ZKI_EXPORT CFRange CFStringGetRangeOfComposedCharactersAtIndex(CFStringRef theString, CFIndex theIndex);
 // Whole text plus NUL into buffer. False when the text and its NUL do not
 // fit or a character has no mapping in the encoding: never lossy, never
 // truncated. On failure the buffer holds the empty text (when bufferSize > 0).
@@ -138,7 +143,8 @@ ZKI_EXPORT CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStri
 ZKI_EXPORT CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
 
 // --- Encodings ----------------------------------------------------------------
-// Mac Roman unless set otherwise with ZKISetSystemEncoding (for tests).
+// UTF-8, whatever the locale, unless set otherwise with ZKISetSystemEncoding
+// (for tests).
 ZKI_EXPORT CFStringEncoding CFStringGetSystemEncoding(void);
 ZKI_EXPORT void ZKISetSystemEncoding(CFStringEncoding encoding);
 ZKI_EXPORT CFStringEncoding CFStringGetFastestEncoding(CFStringRef theString);

@@ -130,12 +130,13 @@ OSStatus ATSUDisposeTextLayout(ATSUTextLayout layout) {
   return noErr;
 }
 namespace {
-size_t lineUnits(ATSUTextLayout layout, UniCharArrayOffset start, UniCharCount length) {
+// The part of the layout's text a line names, within the text.
+std::u16string lineText(ATSUTextLayout layout, UniCharArrayOffset start, UniCharCount length) {
   size_t total = layout->text.size();
   size_t s = (start == kATSUFromTextBeginning) ? 0 : start;
-  if (s > total) return 0;
+  if (s > total) return std::u16string();
   size_t n = (length == kATSUToTextEnd) ? total - s : length;
-  return n > total - s ? total - s : n;
+  return layout->text.substr(s, n > total - s ? total - s : n);
 }
 }  // namespace
 OSStatus ATSUGetUnjustifiedBounds(ATSUTextLayout layout, UniCharArrayOffset lineStart,
@@ -143,12 +144,11 @@ OSStatus ATSUGetUnjustifiedBounds(ATSUTextLayout layout, UniCharArrayOffset line
                                   ATSUTextMeasurement* textAfter, ATSUTextMeasurement* ascent,
                                   ATSUTextMeasurement* descent) {
   if (!layout) return kATSUInvalidTextLayoutErr;
-  size_t n = lineUnits(layout, lineStart, lineLength);
+  std::u16string line = lineText(layout, lineStart, lineLength);
   FontInfo fi;
   zkigfx::fontInfo(sizeOf(layout->style), faceOf(layout->style), &fi);
   if (textBefore) *textBefore = 0;
-  if (textAfter)
-    *textAfter = ZKIIntToFixed(zkigfx::textWidthUnits(n, sizeOf(layout->style), faceOf(layout->style)));
+  if (textAfter) *textAfter = ZKIIntToFixed(zkigfx::textWidth(line, sizeOf(layout->style), faceOf(layout->style)));
   if (ascent) *ascent = ZKIIntToFixed(fi.ascent);
   if (descent) *descent = ZKIIntToFixed(fi.descent);
   return noErr;
@@ -156,11 +156,10 @@ OSStatus ATSUGetUnjustifiedBounds(ATSUTextLayout layout, UniCharArrayOffset line
 OSStatus ATSUDrawText(ATSUTextLayout layout, UniCharArrayOffset lineOffset, UniCharCount lineLength,
                       ATSUTextMeasurement x, ATSUTextMeasurement y) {
   if (!layout) return kATSUInvalidTextLayoutErr;
-  size_t n = lineUnits(layout, lineOffset, lineLength);
-  size_t s = (lineOffset == kATSUFromTextBeginning) ? 0 : lineOffset;
+  std::u16string line = lineText(layout, lineOffset, lineLength);
   GrafPtr port = zkigfx::currentPort();
   ZKIDrawOp& op = zkigfx::record(port, ZKI_FOURCC('t', 'e', 'x', 't'));
-  op.text = toUTF8(layout->text.substr(s, n));
+  op.text = toUTF8(line);
   op.size = sizeOf(layout->style);
   op.face = faceOf(layout->style);
   // x and y of kATSUUseGrafPortPenLoc (0x80000000) mean the pen.
@@ -169,7 +168,7 @@ OSStatus ATSUDrawText(ATSUTextLayout layout, UniCharArrayOffset lineOffset, UniC
   FontInfo fi;
   zkigfx::fontInfo(op.size, op.face, &fi);
   op.rect = Rect{(SInt16)(op.pen.v - fi.ascent), op.pen.h, (SInt16)(op.pen.v + fi.descent),
-                 (SInt16)(op.pen.h + zkigfx::textWidthUnits(n, op.size, op.face))};
+                 (SInt16)(op.pen.h + zkigfx::textWidth(line, op.size, op.face))};
   return noErr;
 }
 OSStatus TXNDrawCFStringTextBox(CFStringRef text, const Rect* box, ATSUStyle style,

@@ -42,20 +42,32 @@ void clearAllOps();
 // Records an operation of the given kind with the port's current state.
 ZKIDrawOp& record(GrafPtr port, OSType kind);
 
-// Metrics.
+// Metrics. The one text measure of the toolbox, for what it draws, what
+// it measures for the panes and what listings check: every character as a
+// reader sees it (a grapheme cluster: a letter with its combining marks, a
+// surrogate pair, an emoji sequence) one advance (charAdvance: 8 pixels at
+// 13 points, 7 at 11), except East Asian wide and full-width characters and
+// emoji, an em (emAdvance: the font size), and combining marks, joiners and
+// format characters standing alone, nothing. Bold adds a pixel to each.
 SInt16 effectiveSize(SInt16 size);
 SInt16 charAdvance(SInt16 size, Style face);
-SInt32 textWidthUnits(size_t units, SInt16 size, Style face);
+SInt16 emAdvance(SInt16 size, Style face);
 void fontInfo(SInt16 size, Style face, FontInfo* info);
 // The height of one line of text (ascent + descent + leading).
 SInt16 lineHeight(SInt16 size, Style face);
-// The width of a UTF-16 text (each unit one advance).
+// The width of a UTF-16 text.
 SInt32 textWidth(const std::u16string& text, SInt16 size, Style face);
+// The same of UTF-8 text.
+SInt32 textWidthUTF8(const std::string& utf8, SInt16 size, Style face);
+// The least a text shortened at its end takes: its first character and an
+// ellipsis (the text itself when it is one character).
+SInt32 leastShownWidth(const std::u16string& text, SInt16 size, Style face);
 // The text broken at blanks (and at line ends) into lines no wider than the
 // limit; a word wider than the limit stands on a line of its own.
 std::vector<std::u16string> wrapLines(const std::u16string& text, SInt32 limit, SInt16 size, Style face);
 // The text cut at its end to fit the width, with an ellipsis (U+2026) after
-// what is kept; a surrogate pair is kept or dropped whole. The text itself
+// what is kept; characters are kept or dropped whole (never a letter
+// without its marks or half a surrogate pair). The text itself
 // when it fits. truncated (may be null) says whether it was cut.
 std::u16string truncateEnd(const std::u16string& text, SInt32 limit, SInt16 size, Style face,
                            bool* truncated = nullptr);

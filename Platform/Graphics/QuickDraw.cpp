@@ -10,6 +10,8 @@
 #include "CarbonCore/Resources.h"
 #include "CoreFoundation/CFRuntime.h"
 #include "CoreFoundation/CFString.h"
+#include "CoreFoundation/ZKICharacters.h"
+#include "CoreFoundation/ZKIEncodings.h"
 #include "Graphics/GraphicsInternal.h"
 #include "HIToolbox/MacWindows.h"
 
@@ -113,8 +115,8 @@ SInt16 charAdvance(SInt16 size, Style face) {
   SInt16 s = effectiveSize(size);
   return (SInt16)((s * 6 + 5) / 10 + ((face & bold) ? 1 : 0));
 }
-SInt32 textWidthUnits(size_t units, SInt16 size, Style face) {
-  return (SInt32)units * charAdvance(size, face);
+SInt16 emAdvance(SInt16 size, Style face) {
+  return (SInt16)(effectiveSize(size) + ((face & bold) ? 1 : 0));
 }
 void fontInfo(SInt16 size, Style face, FontInfo* info) {
   SInt16 s = effectiveSize(size);
@@ -129,8 +131,33 @@ SInt16 lineHeight(SInt16 size, Style face) {
   fontInfo(size, face, &fi);
   return (SInt16)(fi.ascent + fi.descent + fi.leading);
 }
+namespace {
+// The advance of the character text[begin, end).
+SInt32 characterAdvance(const std::u16string& text, size_t begin, size_t end, SInt16 size, Style face) {
+  switch (zkichars::characterWidth(text, begin, end)) {
+    case zkichars::kNoWidth: return 0;
+    case zkichars::kWide: return emAdvance(size, face);
+    default: return charAdvance(size, face);
+  }
+}
+}  // namespace
 SInt32 textWidth(const std::u16string& text, SInt16 size, Style face) {
-  return textWidthUnits(text.size(), size, face);
+  std::vector<size_t> starts = zkichars::characterStarts(text);
+  SInt32 width = 0;
+  for (size_t i = 0; i + 1 < starts.size(); ++i) width += characterAdvance(text, starts[i], starts[i + 1], size, face);
+  return width;
+}
+SInt32 textWidthUTF8(const std::string& utf8, SInt16 size, Style face) {
+  std::u16string text;
+  if (!ZKIDecodeBytes(kCFStringEncodingUTF8, (const UInt8*)utf8.data(), utf8.size(), text))
+    text.assign(utf16Length(utf8), u'?');
+  return textWidth(text, size, face);
+}
+SInt32 leastShownWidth(const std::u16string& text, SInt16 size, Style face) {
+  if (text.empty()) return 0;
+  std::vector<size_t> starts = zkichars::characterStarts(text);
+  if (starts.size() == 2) return textWidth(text, size, face);
+  return characterAdvance(text, 0, starts[1], size, face) + textWidth(u"\u2026", size, face);
 }
 
 std::vector<std::u16string> wrapLines(const std::u16string& text, SInt32 limit, SInt16 size, Style face) {
@@ -159,25 +186,19 @@ std::vector<std::u16string> wrapLines(const std::u16string& text, SInt32 limit, 
 }
 
 namespace {
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-// The number of units of the text's head that may be kept: at most n, and
-// never the first half of a surrogate pair without its second.
-size_t wholeHead(const std::u16string& t, size_t n) {
-  if (n > 0 && n < t.size() && isHighSurrogate(t[n - 1]) && isLowSurrogate(t[n])) --n;
-  return n;
-}
-// The same for the text's tail of n units.
-size_t wholeTail(const std::u16string& t, size_t n) {
-  size_t at = t.size() - n;
-  if (n > 0 && at > 0 && isLowSurrogate(t[at]) && isHighSurrogate(t[at - 1])) --n;
-  return n;
-}
-// How many units besides the ellipsis fit the limit (the ellipsis is one
-// unit).
-size_t unitsBesideEllipsis(SInt32 limit, SInt16 size, Style face) {
-  SInt32 units = limit > 0 ? limit / charAdvance(size, face) : 0;
-  return units > 1 ? (size_t)(units - 1) : 0;
+// The text's characters with the width each is drawn at.
+struct Characters {
+  std::vector<size_t> starts;  // each character's first unit, then the text's length
+  std::vector<SInt32> widths;
+  Characters(const std::u16string& text, SInt16 size, Style face) : starts(zkichars::characterStarts(text)) {
+    for (size_t i = 0; i + 1 < starts.size(); ++i)
+      widths.push_back(characterAdvance(text, starts[i], starts[i + 1], size, face));
+  }
+  size_t count() const { return widths.size(); }
+};
+// The room beside the ellipsis (negative when not even it fits).
+SInt32 roomBesideEllipsis(SInt32 limit, SInt16 size, Style face) {
+  return limit - textWidth(u"\u2026", size, face);
 }
 }  // namespace
 
@@ -185,18 +206,35 @@ std::u16string truncateEnd(const std::u16string& text, SInt32 limit, SInt16 size
   if (truncated) *truncated = false;
   if (textWidth(text, size, face) <= limit) return text;
   if (truncated) *truncated = true;
-  size_t keep = wholeHead(text, std::min(unitsBesideEllipsis(limit, size, face), text.size()));
-  return text.substr(0, keep) + u"\u2026";
+  Characters chars(text, size, face);
+  SInt32 room = roomBesideEllipsis(limit, size, face);
+  size_t head = 0;
+  for (SInt32 used = 0; head < chars.count() && used + chars.widths[head] <= room; ++head) used += chars.widths[head];
+  return text.substr(0, chars.starts[head]) + u"\u2026";
 }
 std::u16string truncateMiddle(const std::u16string& text, SInt32 limit, SInt16 size, Style face,
                               bool* truncated) {
   if (truncated) *truncated = false;
   if (textWidth(text, size, face) <= limit) return text;
   if (truncated) *truncated = true;
-  size_t keep = std::min(unitsBesideEllipsis(limit, size, face), text.size());
-  size_t head = wholeHead(text, (keep + 1) / 2);
-  size_t tail = wholeTail(text, keep / 2);
-  return text.substr(0, head) + u"\u2026" + text.substr(text.size() - tail);
+  Characters chars(text, size, face);
+  SInt32 room = roomBesideEllipsis(limit, size, face);
+  // Characters taken from the head and the tail in turn, the head first,
+  // while they fit.
+  size_t head = 0, tail = chars.count();  // the tail kept starts at character tail
+  SInt32 used = 0;
+  for (bool taken = true; taken && head < tail;) {
+    taken = false;
+    if (head < tail && used + chars.widths[head] <= room) {
+      used += chars.widths[head++];
+      taken = true;
+    }
+    if (head < tail && used + chars.widths[tail - 1] <= room) {
+      used += chars.widths[--tail];
+      taken = true;
+    }
+  }
+  return text.substr(0, chars.starts[head]) + u"\u2026" + text.substr(chars.starts[tail]);
 }
 
 std::string systemBytesToUTF8(const void* bytes, size_t length) {
@@ -351,7 +389,7 @@ SInt16 StringWidth(ConstStr255Param s) {
 SInt16 TextWidth(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
   if (!textBuf || byteCount <= 0 || firstByte < 0) return 0;
   std::string u = systemBytesToUTF8((const char*)textBuf + firstByte, (size_t)byteCount);
-  return (SInt16)textWidthUnits(utf16Length(u), cur()->size, cur()->face);
+  return (SInt16)std::min<SInt32>(textWidthUTF8(u, cur()->size, cur()->face), 32767);
 }
 SInt16 CharWidth(SInt16 ch) {
   (void)ch;
@@ -363,7 +401,7 @@ void DrawText(const void* textBuf, SInt16 firstByte, SInt16 byteCount) {
   std::string u = systemBytesToUTF8((const char*)textBuf + firstByte, (size_t)byteCount);
   ZKIDrawOp& op = record(p, ZKI_FOURCC('t', 'e', 'x', 't'));
   op.text = u;
-  SInt32 w = textWidthUnits(utf16Length(u), p->size, p->face);
+  SInt32 w = textWidthUTF8(u, p->size, p->face);
   FontInfo fi;
   fontInfo(p->size, p->face, &fi);
   op.rect = Rect{(SInt16)(p->penLoc.v - fi.ascent), p->penLoc.h, (SInt16)(p->penLoc.v + fi.descent),

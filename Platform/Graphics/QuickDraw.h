@@ -3,9 +3,15 @@
 // not rendered. Tests read the records through HIToolbox/ZKITestDriver.h.
 //
 // Text metrics are fixed so that layouts never depend on installed fonts.
-// For a font size s (0 means 12) and face f:
-//   advance of every character (UTF-16 unit) = (s * 6 + 5) / 10, plus 1 when
-//     f has bold (so 13 pt: 8, 12 pt: 7, 11 pt: 7, 10 pt: 6, 9 pt: 5);
+// For a font size s (0 means 12) and face f, each character as a reader
+// sees it (a grapheme cluster: a letter with its combining marks, a
+// surrogate pair, an emoji sequence) advances by
+//   (s * 6 + 5) / 10, plus 1 when f has bold (so 13 pt: 8, 12 pt: 7,
+//     11 pt: 7, 10 pt: 6, 9 pt: 5);
+//   an em, s plus 1 when f has bold, for East Asian wide and full-width
+//     characters (kana, kanji, Hangul, full-width forms) and emoji;
+//   nothing for combining marks, joiners and format characters that stand
+//     alone (Unicode's character widths, as libutf8proc gives them);
 //   ascent = s - s / 4, descent = s / 4, leading = 0, widMax = the advance.
 // The font number does not change the metrics. Appearance.h maps theme fonts
 // to sizes (system 13, small system 11, views 12, label 10).

@@ -58,11 +58,11 @@ OSStatus GetThemeTextDimensions(CFStringRef text, ThemeFontID fontID, ThemeDrawS
   if (wrapToWidth && ioBounds->h > 0) {
     std::vector<std::u16string> lines = zkigfx::wrapLines(t, ioBounds->h, size, face);
     SInt32 widest = 0;
-    for (auto& l : lines) widest = std::max(widest, zkigfx::textWidthUnits(l.size(), size, face));
+    for (auto& l : lines) widest = std::max(widest, zkigfx::textWidth(l, size, face));
     ioBounds->h = (SInt16)std::min<SInt32>(widest, 32767);
     ioBounds->v = (SInt16)std::min<SInt32>((SInt32)lines.size() * lineHeight, 32767);
   } else {
-    ioBounds->h = (SInt16)std::min<SInt32>(zkigfx::textWidthUnits(t.size(), size, face), 32767);
+    ioBounds->h = (SInt16)std::min<SInt32>(zkigfx::textWidth(t, size, face), 32767);
     ioBounds->v = lineHeight;
   }
   if (outBaseline) *outBaseline = (SInt16)-fi.descent;

@@ -267,7 +267,7 @@ bool controlTextCut(ControlRef c) {
       SInt32 area = c->popupTitleWidth > 0 ? c->popupTitleWidth : titleWidth;
       if (titleWidth > area) return true;
       SInt32 room = width - (titled ? area + kZKIPopupTitleGap : 0) - kZKIPopupValueInset;
-      SInt32 least = std::min(zkigfx::textWidth(item, size, face), zkigfx::textWidthUnits(2, size, face));
+      SInt32 least = zkigfx::leastShownWidth(item, size, face);
       return room < least || (titled && line > height);
     }
     default:

@@ -264,9 +264,9 @@ OSStatus GetMenuItemRefCon(MenuRef menu, MenuItemIndex item, URefCon* refCon) {
 SInt16 GetMenuWidth(MenuRef menu) {
   if (!menuOf(menu)) return 0;
   if (menu->explicitWidth >= 0) return menu->explicitWidth;
-  size_t widest = 0;
-  for (const ZKIMenuItem& it : menu->items) widest = std::max(widest, it.text.size());
-  return (SInt16)std::min<SInt32>(zkigfx::textWidthUnits(widest, 13, 0) + 38, 32767);
+  SInt32 widest = 0;
+  for (const ZKIMenuItem& it : menu->items) widest = std::max(widest, zkigfx::textWidth(it.text, 13, 0));
+  return (SInt16)std::min<SInt32>(widest + 38, 32767);
 }
 void SetMenuWidth(MenuRef menu, SInt16 width) {
   if (menuOf(menu)) menu->explicitWidth = width < 0 ? 0 : width;

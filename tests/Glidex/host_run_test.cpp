@@ -106,3 +106,46 @@ TEST(GlidexHostRun, AFieldLeftShowsWhatTheSummaryAndTheJobHave) {
     EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string(c.job))) << ::testing::PrintToString(lines);
   }
 }
+
+// The range labels beside the offsets hold their limits whole in every
+// unit, up to eight characters (-7200.00 points, 100 inches): a PPD whose
+// offsets reach 4 inches (101.60 mm) or 100 inches.
+TEST(GlidexHostRun, TheRangeLabelsShowTheirLimitsWhole) {
+  struct Case {
+    const char* range;  // of the PPD's X offsets, in 1/100 pt
+    std::vector<std::string> millimetres, points, inches;
+  } cases[] = {
+      {"(-28800;28800;1;0)", {"-101.60", "101.60"}, {"-288.00", "288.00"}, {"-4.00", " 4.00"}},
+      {"(-720000;720000;1;0)", {"-2540.00", "2540.00"}, {"-7200.00", "7200.00"}, {"-100.00", "100.00"}},
+  };
+  TempDir dir;
+  std::string ppd = dir / "Tovak-Sample.ppd";
+  std::string script = dir / "ranges.ui";
+  WriteFile(script, "list\nset Gldx 4202 1\nlist\nset Gldx 4202 2\nlist\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.range);
+    std::string text = ReadFile(SamplePPDPath());
+    for (size_t at; (at = text.find("(-7200;7200;1;0)")) != std::string::npos;) text.replace(at, 16, c.range);
+    WriteFile(ppd, text);
+    HostRun run = PlayPaneDialog(GLIDEX_BUNDLE_DIR, {"--ui", script}, ppd);
+    ASSERT_EQ(0, run.status) << run.errors << run.output;
+    EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+    ASSERT_EQ(3u, run.pane["listings"].size());
+    std::vector<std::vector<std::string>> shown;
+    for (const auto& listing : run.pane["listings"]) {
+      std::vector<std::string> labels;
+      for (const auto& control : listing["controls"]) {
+        int id = control["id"];
+        if (control["signature"] != "Gldx" || id < 4226 || id > 4229) continue;
+        labels.push_back(control["text"]);
+        EXPECT_FALSE(control["cut"]) << control;
+        EXPECT_FALSE(control["outside"]) << control;
+      }
+      shown.push_back(labels);
+    }
+    auto both = [](const std::vector<std::string>& range) {
+      return std::vector<std::string>{range[0], range[1], range[0], range[1]};
+    };
+    EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{both(c.millimetres), both(c.points), both(c.inches)}));
+  }
+}

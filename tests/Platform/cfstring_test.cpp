@@ -229,7 +229,7 @@ TEST(CFString, FormatConversions) {
       {"   7|7   ", fmt(CFSTR("%*d|%-*d"), 4, 7, 4, 7)},
       {"-5 65535 255", fmt(CFSTR("%hd %hu %hhu"), -5, 65535, 511)},
       {"long long 123456789012", fmt(CFSTR("long long %lld"), 123456789012LL)},
-      {"Mac:Caf\xC3\xA9", fmt(CFSTR("Mac:%s"), "Caf\x8E")},  // not UTF-8: system encoding
+      {"Mac:Caf\xC2\x8E", fmt(CFSTR("Mac:%s"), "Caf\x8E")},  // not UTF-8 (the system encoding): byte by byte
       {"unknown %y stays", fmt(CFSTR("unknown %y stays"))},
       {"<xy>", fmt(CFSTR("<%.2s>"), unterminated)},
       {"w\xC3\xA9|  w", fmt(CFSTR("%S|%3.1S"), wide, wide)},
@@ -290,6 +290,38 @@ TEST(CFString, CompareAndFind) {
   EXPECT_TRUE(CFStringHasPrefix(hay, CFSTR("one ")));
   EXPECT_TRUE(CFStringHasSuffix(hay, CFSTR(" two")));
   EXPECT_FALSE(CFStringHasSuffix(CFSTR("o"), CFSTR("two")));
+}
+
+// A character as a reader sees it: a letter with its combining marks, a
+// surrogate pair, an emoji sequence, a flag, a syllable of Hangul jamo; an
+// unpaired surrogate is one of its own.
+TEST(CFString, RangesOfComposedCharacters) {
+  struct Case {
+    std::u16string text;
+    CFIndex index, location, length;
+  } const cases[] = {
+      {u"Cafe\u0301!", 3, 3, 2},                                 // e and its acute
+      {u"Cafe\u0301!", 4, 3, 2},
+      {u"Cafe\u0301!", 5, 5, 1},
+      {u"a\U0001F600b", 2, 1, 2},                                // within the pair
+      {u"a\U0001F468\u200D\U0001F469\u200D\U0001F467b", 4, 1, 8},  // a family
+      {u"\U0001F1EF\U0001F1F5\U0001F1EB\U0001F1F7", 5, 4, 4},     // the second flag
+      {u"\u1112\u1161\u11AB\u1100", 2, 0, 3},                     // a syllable of jamo
+      {u"\u2764\uFE0Fx", 1, 0, 2},
+      {u"a\xD800\u0301b", 1, 1, 1},                              // an unpaired surrogate
+      {u"a\xD800\u0301b", 2, 2, 1},
+      {u"\r\n", 1, 0, 2},
+      {u"ab", 2, kCFNotFound, 0},
+      {u"ab", -1, kCFNotFound, 0},
+  };
+  for (const Case& c : cases) {
+    Ref s(CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(c.text.data()),
+                                       (CFIndex)c.text.size()));
+    CFRange r = CFStringGetRangeOfComposedCharactersAtIndex(s.str(), c.index);
+    EXPECT_EQ(r.location, c.location) << c.text.size() << " " << c.index;
+    EXPECT_EQ(r.length, c.length) << c.text.size() << " " << c.index;
+  }
+  EXPECT_EQ(CFStringGetRangeOfComposedCharactersAtIndex(nullptr, 0).location, kCFNotFound);
 }
 
 TEST(CFString, MutableEditing) {
@@ -361,10 +393,10 @@ TEST(CFString, Encodings) {
   };
   for (const Case& c : cases) EXPECT_EQ(CFStringGetMostCompatibleMacStringEncoding(c.in), c.mac) << std::hex << c.in;
 
-  EXPECT_EQ(CFStringGetSystemEncoding(), (CFStringEncoding)kCFStringEncodingMacRoman);
+  EXPECT_EQ(CFStringGetSystemEncoding(), (CFStringEncoding)kCFStringEncodingUTF8);
   ZKISetSystemEncoding(kCFStringEncodingWindowsLatin1);
   EXPECT_EQ(CFStringGetSystemEncoding(), (CFStringEncoding)kCFStringEncodingWindowsLatin1);
-  ZKISetSystemEncoding(kCFStringEncodingMacRoman);
+  ZKISetSystemEncoding(kCFStringEncodingUTF8);
 
   EXPECT_TRUE(CFStringIsEncodingAvailable(kCFStringEncodingShiftJIS));
   EXPECT_FALSE(CFStringIsEncodingAvailable(0x7777));

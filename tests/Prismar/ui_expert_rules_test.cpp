@@ -656,19 +656,63 @@ TEST_F(ExpertTwoWayProfileTest, ServerOptionsHaveOneNameInTheDialogAndTheSummary
   }
 }
 
-// Long names of the choices shown as radio buttons (RGB separation,
-// overprint style) end with an ellipsis in their 100-pixel buttons: no
-// text of the dialog is cut off in the middle of a character.
-TEST_F(ExpertRulesTest, LongChoiceNamesEndWithAnEllipsis) {
+// The choices shown as radio buttons (RGB separation, overprint style)
+// share their group's width: the same width for each when every name fits
+// it, else each as wide as its name needs when they all fit together;
+// longer names end with an ellipsis. No text of the dialog is cut off in
+// the middle of a character, and the buttons stay within their group.
+TEST_F(ExpertRulesTest, ChoiceButtonsShareTheirGroupAndLongNamesEndWithAnEllipsis) {
   const std::string longer = " as the maker translates it, at length";
-  std::string ppd = RulesPPD({"SEPOUT/Output" + longer, "SEPSIM/Simulation" + longer});
-  ppd = Replaced(ppd, "KNOCKOUT/Knockout", "KNOCKOUT/Knockout" + longer);
-  ASSERT_NO_FATAL_FAILURE(OpenExpert(ppd));
-  std::vector<std::string> buttons;
-  for (const ZKIControlInfo& info : ZKIListControls(Expert())) {
-    EXPECT_FALSE(info.visible && info.cut) << info.title << info.text;
-    if (info.visible && info.kind == kControlKindRadioButton) buttons.push_back(info.title);
+  struct Case {
+    const char* what;
+    std::vector<std::string> separation, style;
+    std::vector<std::string> buttons;
+  } const cases[] = {
+      {"two names that fit half the group",
+       {"SEPOUT/Output", "SEPSIM/Simulation"},
+       {"TEXT/Text Only", "TEXTGRAPHICS/Text and Graphics"},
+       {"Output", "Simulation", "Text Only", "Text and Graphics"}},
+      {"three names that fit by what each needs",
+       {"SEPOUT/Output", "SEPSIM/Simulation", "SEPBOTH/Both Together"},
+       {"KNOCKOUT/Knockout", "MERGE/Merge"},
+       {"Output", "Simulation", "Both Together", "Knockout", "Merge"}},
+      {"long names",
+       {"SEPOUT/Output" + longer, "SEPSIM/Simulation" + longer},
+       {"KNOCKOUT/Knockout" + longer, "MERGE/Merge"},
+       {"Output as the ma\u2026", "Simulation as th\u2026", "Knockout as the\u2026", "Merge"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string ppd = RulesPPD(c.separation);
+    ppd = Replaced(ppd, Choice("ZKBlkOvpStyle", "Overprint Style", {"KNOCKOUT/Knockout", "MERGE/Merge"}),
+                   Choice("ZKBlkOvpStyle", "Overprint Style", c.style));
+    ASSERT_NO_FATAL_FAILURE(OpenExpert(ppd));
+    std::vector<std::string> buttons;
+    for (const ZKIControlInfo& info : ZKIListControls(Expert())) {
+      EXPECT_FALSE(info.visible && info.cut) << info.title << info.text;
+      if (info.visible && info.kind == kControlKindRadioButton && info.id.signature != ZKI_FOURCC('m', 'd', 'r', 'b'))
+        buttons.push_back(info.title);
+    }
+    EXPECT_EQ(buttons, c.buttons);
+    for (SInt32 index : {5, 9}) {
+      ControlRef group = ExpertControl(index);
+      Rect area, previous = {0, 0, 0, 0};
+      GetControlBounds(group, &area);
+      UInt16 count = 0;
+      CountSubControls(group, &count);
+      for (UInt16 i = 1; i <= count; ++i) {
+        ControlRef button = nullptr;
+        GetIndexedSubControl(group, i, &button);
+        Rect r;
+        GetControlBounds(button, &r);
+        if (!IsControlVisible(button)) continue;
+        EXPECT_GE(r.left, std::max(area.left, previous.right)) << index << " " << i;
+        EXPECT_LE(r.right, area.right) << index << " " << i;
+        previous = r;
+      }
+    }
+    ASSERT_EQ(noErr, ZKIPressCommand(Expert(), kExpertCancelCommand));
+    TearDown();
+    SetUp();
   }
-  EXPECT_EQ(buttons, (std::vector<std::string>{"Output as\u2026", "Simulatio\u2026", "Knockout\u2026", "Merge"}));
-  ASSERT_EQ(noErr, ZKIPressCommand(Expert(), kExpertCancelCommand));
 }

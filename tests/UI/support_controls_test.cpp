@@ -141,6 +141,41 @@ TEST_F(ControlsTest, TextsAreShortenedToFitWhereTheControlShowsThem) {
   CFRelease(shortened);
 }
 
+// A name is shortened between characters as a reader sees them, never
+// inside a surrogate pair nor before a mark that belongs to the character
+// before it, and measured as drawn: a combining mark has no width, a
+// Japanese character or an emoji an em (13 pixels in the system font).
+TEST_F(ControlsTest, ShorteningCutsOnlyBetweenWholeCharacters) {
+  struct Case {
+    const char* what;
+    const char* text;
+    SInt16 width;
+    const char* want;
+  } cases[] = {
+      // "ab", the emoji and the ellipsis are 37 pixels; at 36 a cut inside
+      // the pair would leave its first half.
+      {"surrogate pair, room for it", "ab\U0001F600cd", 37, "ab\U0001F600\u2026"},
+      {"surrogate pair, no room for it", "ab\U0001F600cd", 36, "ab\u2026"},
+      // U+FE0F makes the heart an emoji, 13 pixels where the heart alone is
+      // 8: a cut before it would fit 36 pixels.
+      {"before a variation selector", "I \u2764\uFE0F Paris", 36, "I\u2026"},
+      // The acute of a decomposed "Café" stays with its letter.
+      {"before a combining acute", "Cafe\u0301 au lait", 40, "Cafe\u0301\u2026"},
+      {"a Japanese name", "\u6599\u91D1\u8868\u793A\u30D7\u30EA\u30F3\u30BF", 60,
+       "\u6599\u91D1\u8868\u793A\u2026"},
+  };
+  ControlRef button = PushButton("", {0, 0, 20, 120});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CFStringRef text = CF(c.text);
+    CFStringRef shortened = CreateTextFittingWidth(button, text, c.width);
+    EXPECT_EQ(Text(shortened), c.want);
+    EXPECT_LE(ControlTextWidth(button, shortened), c.width);
+    CFRelease(shortened);
+    CFRelease(text);
+  }
+}
+
 // A popup's title gives way first: it is shortened so that the widest item
 // shows whole; when even no title would let it, the title keeps a third of
 // the popup and the item is shortened where it is drawn. A title area of

@@ -135,25 +135,135 @@ TEST_F(UITest, APopupIsCutWhenItsTitleCrowdsOutItsItem) {
   EXPECT_FALSE(popup("Cover Print\xE2\x80\xA6", 110, "Blank", 280));
 }
 
-// Shortening keeps whole characters: a surrogate pair is kept or dropped
-// whole, and the text with its ellipsis is never wider than the limit.
+// Every measure of the toolbox takes a text by its characters as a reader
+// sees them: one advance each (8 pixels at 13 points, 7 at 11), an em for
+// East Asian wide and full-width characters and emoji (13, 11), nothing for
+// a combining mark. Theme text, ATSUI, a menu's width and the `cut` of a
+// check box agree.
+TEST_F(UITest, TextIsMeasuredByItsCharactersAsAReaderSeesThem) {
+  WindowRef w = nibWindow("PDEMain");
+  struct Case {
+    const char* text;
+    SInt32 width13, width11;
+  } cases[] = {
+      {"Printer", 56, 49},
+      {"\u0395\u03BB\u03BB\u03B7\u03BD\u03B9\u03BA\u03AC", 64, 56},  // Greek, eight letters
+      {"\u05E2\u05D1\u05E8\u05D9\u05EA", 40, 35},                          // Hebrew, five
+      {"\u041A\u0438\u0440\u0438\u043B\u043B\u0438\u0446\u0430", 72, 63},  // Cyrillic, nine
+      {"\u30D7\u30EA\u30F3\u30BF\u30FC", 65, 55},                          // katakana, five wide
+      {"\u7D19\u306E\u8272 A4", 63, 54},                                     // kanji and kana, a blank, Latin
+      {"\uFF21\uFF14", 26, 22},                                                // full-width forms
+      {"\uD55C\uAE00", 26, 22},                                                // Hangul syllables
+      {"\u1112\u1161\u11AB", 13, 11},                                         // one syllable of jamo
+      {"Cafe\u0301", 32, 28},                                                   // e and a combining acute
+      {"\U0001F600", 13, 11},                                                   // an emoji (two units)
+      {"\U0001F468\u200D\U0001F469\u200D\U0001F467", 13, 11},               // one emoji sequence
+      {"\U0001F1EF\U0001F1F5", 13, 11},                                        // a flag
+      {"\u2764\uFE0F", 13, 11},                                                // emoji presentation
+      {"\u2764", 8, 7},                                                         // text presentation
+  };
+  SInt32 n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CFStringRef text = UIStr(c.text);
+    for (ThemeFontID font : {kThemeSystemFont, kThemeSmallSystemFont}) {
+      SInt32 want = font == kThemeSystemFont ? c.width13 : c.width11;
+      Point bounds = {0, 0};
+      ASSERT_EQ(GetThemeTextDimensions(text, font, kThemeStateActive, false, &bounds, nullptr), noErr);
+      EXPECT_EQ(bounds.h, want) << font;
+      // ATSUI in the same size.
+      std::vector<UniChar> units((size_t)CFStringGetLength(text));
+      CFStringGetCharacters(text, CFRangeMake(0, (CFIndex)units.size()), units.data());
+      ATSUStyle style = nullptr;
+      ASSERT_EQ(ATSUCreateStyle(&style), noErr);
+      Fixed size = ZKIIntToFixed(font == kThemeSystemFont ? 13 : 11);
+      ATSUAttributeTag tag = kATSUSizeTag;
+      ByteCount tagSize = sizeof size;
+      ATSUAttributeValuePtr value = &size;
+      ASSERT_EQ(ATSUSetAttributes(style, 1, &tag, &tagSize, &value), noErr);
+      ATSUTextLayout layout = nullptr;
+      UniCharCount run = units.size();
+      ASSERT_EQ(ATSUCreateTextLayoutWithTextPtr(units.data(), 0, units.size(), units.size(), 1, &run, &style, &layout),
+                noErr);
+      ATSUTextMeasurement before = 0, after = 0, ascent = 0, descent = 0;
+      ASSERT_EQ(ATSUGetUnjustifiedBounds(layout, kATSUFromTextBeginning, kATSUToTextEnd, &before, &after, &ascent,
+                                         &descent),
+                noErr);
+      EXPECT_EQ(ZKIFixedToInt(after), want) << font;
+      ATSUDisposeTextLayout(layout);
+      ATSUDisposeStyle(style);
+    }
+    // A menu is as wide as its widest item and 38 pixels.
+    MenuRef menu = nullptr;
+    ASSERT_EQ(CreateNewMenu(++n, 0, &menu), noErr);
+    AppendMenuItemTextWithCFString(menu, text, 0, 0, nullptr);
+    EXPECT_EQ(GetMenuWidth(menu), c.width13 + 38);
+    DisposeMenu(menu);
+    // The check box's text after its 20-pixel box: one pixel less is cut.
+    for (SInt32 room : {c.width13, c.width13 - 1}) {
+      ControlRef check = MakeControl(w, kControlKindCheckBox, c.text, {0, 0, 20, (SInt16)(20 + room)});
+      SetID(check, 100 + n * 2 + (room < c.width13));
+      EXPECT_EQ(ListedCut(w, check), room < c.width13) << room;
+    }
+    CFRelease(text);
+  }
+}
+
+// ATSUI measures and draws the line of the layout it is given: part of the
+// text, or nothing for a line that starts beyond it (which threw).
+TEST_F(UITest, ATSUIMeasuresTheLineItIsGiven) {
+  const std::u16string text = u"Printer \u65E5\u672C";
+  ATSUTextLayout layout = nullptr;
+  UniCharCount run = text.size();
+  ASSERT_EQ(ATSUCreateTextLayoutWithTextPtr(reinterpret_cast<const UniChar*>(text.data()), 0, text.size(),
+                                            text.size(), 1, &run, nullptr, &layout),
+            noErr);
+  struct Case {
+    UniCharArrayOffset start;
+    UniCharCount length;
+    SInt32 width;  // 12 points: 7 pixels a letter, 12 a kanji
+  } cases[] = {{kATSUFromTextBeginning, kATSUToTextEnd, 80}, {0, 7, 49}, {8, kATSUToTextEnd, 24}, {9, 5, 12},
+               {20, 5, 0}, {20, kATSUToTextEnd, 0}};
+  for (const Case& c : cases) {
+    ATSUTextMeasurement before = 0, after = 0, ascent = 0, descent = 0;
+    ASSERT_EQ(ATSUGetUnjustifiedBounds(layout, c.start, c.length, &before, &after, &ascent, &descent), noErr);
+    EXPECT_EQ(ZKIFixedToInt(after), c.width) << c.start << " " << c.length;
+    EXPECT_EQ(ATSUDrawText(layout, c.start, c.length, ZKIIntToFixed(10), ZKIIntToFixed(20)), noErr);
+  }
+  ATSUDisposeTextLayout(layout);
+}
+
+// Shortening keeps whole characters as a reader sees them: a surrogate
+// pair, a letter with its combining mark, an emoji sequence or a flag is
+// kept or dropped whole, and the text with its ellipsis is never wider than
+// the limit.
 TEST_F(UITest, ShorteningWithAnEllipsisKeepsWholeCharacters) {
   struct Case {
     const char* text;
-    SInt16 limit;  // 8 pixels a unit in the system font
+    SInt16 limit;  // 8 pixels a character in the system font, 13 a wide one
     TruncCode where;
     const char* want;
   } cases[] = {
       {"Transparency", 96, truncEnd, "Transparency"},
-      {"Transparency", 95, truncEnd, "Transparen\xE2\x80\xA6"},
-      {"Transparency", 40, truncMiddle, "Tr\xE2\x80\xA6" "cy"},
-      // U+1F5A8 (a printer) is two units: at 24 pixels two units and the
-      // ellipsis fit, which would split it.
-      {"a\xF0\x9F\x96\xA8" "bcdef", 24, truncEnd, "a\xE2\x80\xA6"},
-      {"a\xF0\x9F\x96\xA8" "bcdef", 32, truncEnd, "a\xF0\x9F\x96\xA8\xE2\x80\xA6"},
-      {"abcde\xF0\x9F\x96\xA8", 32, truncMiddle, "ab\xE2\x80\xA6"},
-      {"abcde\xF0\x9F\x96\xA8", 40, truncMiddle, "ab\xE2\x80\xA6\xF0\x9F\x96\xA8"},
-      {"Transparency", 7, truncEnd, "\xE2\x80\xA6"},
+      {"Transparency", 95, truncEnd, "Transparen\u2026"},
+      {"Transparency", 40, truncMiddle, "Tr\u2026cy"},
+      {"Transparency", 7, truncEnd, "\u2026"},
+      // U+1F600 is two units and 13 pixels: at 28 pixels "a", two units and
+      // the ellipsis would fit, which would split it.
+      {"a\U0001F600bcdef", 28, truncEnd, "a\u2026"},
+      {"a\U0001F600bcdef", 29, truncEnd, "a\U0001F600\u2026"},
+      {"abcde\U0001F600", 32, truncMiddle, "a\u2026\U0001F600"},
+      {"abcde\U0001F600", 37, truncMiddle, "ab\u2026\U0001F600"},
+      // The acute of "Cafe\u0301" has no width of its own and stays with its
+      // letter.
+      {"Cafe\u0301 noir", 40, truncEnd, "Cafe\u0301\u2026"},
+      {"Cafe\u0301 noir", 39, truncEnd, "Caf\u2026"},
+      {"noir Cafe\u0301", 32, truncMiddle, "no\u2026e\u0301"},
+      // Japanese: 13 pixels a character.
+      {"\u65E5\u672C\u8A9E\u306E\u30D7\u30EA\u30F3\u30BF\u30FC", 60, truncEnd,
+       "\u65E5\u672C\u8A9E\u306E\u2026"},
+      // Two flags, each a pair of regional indicators (four units).
+      {"\U0001F1EF\U0001F1F5\U0001F1EB\U0001F1F7", 21, truncEnd, "\U0001F1EF\U0001F1F5\u2026"},
   };
   for (const Case& c : cases) {
     CFStringRef s = UIStr(c.text);

@@ -3,9 +3,12 @@
 #include <initializer_list>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
+#include "CarbonCore/TextEncodingConverter.h"
 #include "ControlUtils.h"
 #include "CoreFoundation/CoreFoundation.h"
 #include "HIToolbox/HIToolbox.h"
@@ -86,16 +89,62 @@ void UI_PrismarDialogBase::setCheckbox(PrismarItem* item, ControlRef control, in
   SetControl32BitValue(control, value ? 1 : 0);
 }
 
+namespace {
+
+// Pixels between two radio buttons of a group.
+const SInt16 kRadioButtonGap = 5;
+
+// Lays the buttons out side by side across the group, each titled with its
+// name: the same width for each when every name fits it, else each as wide
+// as its name needs and the room left shared out when all of them fit the
+// group together; when they do not, the same width for each and the longer
+// names end with an ellipsis.
+void LayOutRadioButtons(ControlRef group, std::vector<ControlRef> const& buttons,
+                        std::vector<CFStringRef> const& names) {
+  Rect area;
+  GetControlBounds(group, &area);
+  SInt32 count = static_cast<SInt32>(buttons.size());
+  if (count == 0) return;
+  SInt32 room = (area.right - area.left) - (count - 1) * kRadioButtonGap;
+  SInt32 share = room / count;
+  std::vector<SInt32> needs;
+  SInt32 total = 0, widest = 0;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    needs.push_back(ControlTextWidth(buttons[i], names[i]) + kZKICheckBoxTextLeft);
+    total += needs.back();
+    widest = std::max(widest, needs.back());
+  }
+  bool byNeed = widest > share && total <= room;
+  SInt32 spare = byNeed ? (room - total) / count : 0;
+  SInt32 left = area.left;
+  for (size_t i = 0; i < buttons.size(); ++i) {
+    Rect bounds;
+    GetControlBounds(buttons[i], &bounds);
+    bounds.left = static_cast<SInt16>(left);
+    bounds.right = static_cast<SInt16>(left + (byNeed ? needs[i] + spare : share));
+    SetControlBounds(buttons[i], &bounds);
+    SetControlTextFitting(buttons[i], names[i]);
+    left = bounds.right + kRadioButtonGap;
+  }
+}
+
+}  // namespace
+
 void UI_PrismarDialogBase::fillRadioGroup(PrismarItem* item, ControlRef control) {
   if (!item || !control) return;
   UInt16 count = 0;
   CountSubControls(control, &count);
+  std::vector<ControlRef> shown;
+  std::vector<CFStringRef> names;
   for (UInt16 i = 1; i <= count; ++i) {
     ControlRef button = nullptr;
     if (GetIndexedSubControl(control, i, &button) != noErr || !button) continue;
     char const* name = item->getNthItemName(i);
-    if (name) {
-      SetControlTextFitting(button, name);
+    CFStringRef text = name ? CFStringCreateWithCString(nullptr, name, GetApplicationTextEncoding()) : nullptr;
+    if (name && !text) text = CFStringCreateCopy(nullptr, CFSTR(""));  // a name the encoding does not read
+    if (text) {
+      shown.push_back(button);
+      names.push_back(text);
       SetControlReference(button, reinterpret_cast<SRefCon>(static_cast<intptr_t>(i)));
       SetControlVisibility(button, true, true);
     } else {
@@ -104,6 +153,9 @@ void UI_PrismarDialogBase::fillRadioGroup(PrismarItem* item, ControlRef control)
     }
     SetControl32BitValue(button, static_cast<unsigned long>(i) == item->getValue() ? 1 : 0);
   }
+  // A name longer than its button ends with an ellipsis.
+  LayOutRadioButtons(control, shown, names);
+  for (CFStringRef name : names) CFRelease(name);
   SetControl32BitValue(control, static_cast<SInt32>(item->getValue()));
 }
 
