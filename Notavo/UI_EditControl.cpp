@@ -10,9 +10,8 @@
 
 namespace {
 
-// The mask of an inactive password field: ten bullets (165 in the system
-// encoding).
-const unsigned char kMaskByte = 165;
+// The mask of an inactive password field: ten bullets.
+const UniChar kMaskBullet = 0x2022;
 
 // Bytes of the CF string in the system encoding (unconvertible characters
 // become '?'), cut to fit size bytes with the NUL; returns the length.
@@ -50,11 +49,13 @@ UI_EditControl::UI_EditControl(WindowRef window, ControlRef parent, LinkElement_
       mFont(0),
       mSize(13),
       mStyle(0),
+      mMask(nullptr),
       mPlainString(nullptr),
       mTable(nullptr) {
   memset(mPlain, 0, sizeof mPlain);
-  memset(mMask, kMaskByte, kEditMaskLength);
-  mMask[kEditMaskLength] = '\0';
+  UniChar bullets[kEditMaskLength];
+  for (UniChar& bullet : bullets) bullet = kMaskBullet;
+  mMask = CFStringCreateWithCharacters(kCFAllocatorDefault, bullets, kEditMaskLength);
 }
 
 UI_EditControl::~UI_EditControl() {
@@ -66,7 +67,13 @@ UI_EditControl::~UI_EditControl() {
   mControl = nullptr;
   if (mPlainString) CFRelease(mPlainString);
   mPlainString = nullptr;
+  if (mMask) CFRelease(mMask);
+  mMask = nullptr;
   memset(mPlain, 0, sizeof mPlain);
+}
+
+void UI_EditControl::showMask() {
+  if (mMask) SetControlData(mControl, 0, kControlEditTextCFStringTag, sizeof mMask, &mMask);
 }
 
 ZKIJobNote* UI_EditControl::note() const { return dynamic_cast<ZKIJobNote*>(mElement); }
@@ -117,7 +124,7 @@ void UI_EditControl::Activate(bool active) {
   if (mPassword) {
     if (!active) {
       keepPassword();
-      if (mPlain[0]) SetControlData(mControl, 0, kControlEditTextTextTag, kEditMaskLength, mMask);
+      if (mPlain[0]) showMask();
     } else if (mPlainString) {
       SetControlData(mControl, 0, kControlEditTextCFStringTag, sizeof mPlainString, &mPlainString);
     }
@@ -193,7 +200,7 @@ void UI_EditControl::setText(CFStringRef text) {
   SetControlData(mControl, 0, kControlEditTextCFStringTag, sizeof text, &text);
   if (mPassword && !mActive) {
     keepPassword();
-    if (mPlain[0]) SetControlData(mControl, 0, kControlEditTextTextTag, kEditMaskLength, mMask);
+    if (mPlain[0]) showMask();
   }
 }
 

@@ -74,6 +74,8 @@ class UI_EditControl : public LinkElement_Dual {
 
   // Keeps the field's text as the password buffer (cut to fit).
   void keepPassword();
+  // Shows the mask in place of the text.
+  void showMask();
 
   bool mCreated;
   EventHandlerUPP mHandlerUPP;
@@ -91,7 +93,7 @@ class UI_EditControl : public LinkElement_Dual {
   SInt16 mSize;
   SInt16 mStyle;
   char mPlain[kEditPasswordBufferSize];
-  char mMask[kEditMaskLength + 1];
+  CFStringRef mMask;
   CFStringRef mPlainString;
   UI_JobNotesBrowser* mTable;
 };

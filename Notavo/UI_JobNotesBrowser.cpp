@@ -14,6 +14,7 @@
 #include "PDEBundle.h"
 #include "PPDXJobNote.h"
 #include "PPDXRangeControl.h"
+#include "ZKIPPD.h"
 #include "UI_EditControl.h"
 #include "UI_MessageBox.h"
 #include "ZKIJobNote.h"
@@ -763,7 +764,10 @@ bool UI_JobNotesBrowser::checkRequiredJobNote(UI_EditControl* field, std::string
   PPDXJobNote* note = wrapper ? wrapper->note() : nullptr;
   if (!note) return true;
   UInt32 glyphs = field->getGlyphCount();
-  UInt32 length = field->getTextLen();
+  // The length that counts is that of the bytes the job gets.
+  CFStringRef shown = field->copyText();
+  size_t length = wrapper->sendByteCount(shown, NotesModel());
+  if (shown) CFRelease(shown);
   SInt32 maxLength = note->MaxLength();
   SInt32 minLength = note->MinLength();
   std::string title = Title(field);
@@ -774,8 +778,8 @@ bool UI_JobNotesBrowser::checkRequiredJobNote(UI_EditControl* field, std::string
       return false;
     }
     SInt32 limit = NoteShownLimit(note, NotesModel());
-    if (limit > 0 && (SInt32)length > limit) {
-      *message = Format(Localized("LimitChars"), title.c_str(), (int)limit);
+    if (limit > 0 && length > (size_t)limit) {
+      *message = Format(Localized(glyphs > (UInt32)limit ? "LimitChars" : "LimitBytes"), title.c_str(), (int)limit);
       return false;
     }
     if (glyphs >= 1 && (SInt32)glyphs < minLength) {
@@ -873,6 +877,32 @@ std::string UI_JobNotesBrowser::keyboardWarningErrors(UI_EditControl* field, Uni
       message += Format(Localized("MaxChars"), (int)limit);
   }
   return message;
+}
+
+std::string UI_JobNotesBrowser::sendWarning(UI_EditControl* field) {
+  ZKIPPD* model = NotesModel();
+  char const* encoding = model && model->LanguageEncoding() ? model->LanguageEncoding() : "MacStandard";
+  return Format(Localized("NotInEncoding"), Title(field).c_str(), encoding);
+}
+
+bool UI_JobNotesBrowser::KeyFitsJob(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end) {
+  ZKIJobNote* wrapper = field ? field->note() : nullptr;
+  if (!wrapper || !wrapper->note()) return true;
+  CFStringRef text = field->copyText();
+  CFMutableStringRef after = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text ? text : CFSTR(""));
+  if (text) CFRelease(text);
+  if (!after) return true;
+  CFIndex length = CFStringGetLength(after);
+  CFIndex from = std::min<CFIndex>(std::max<SInt16>(std::min(start, end), 0), length);
+  CFIndex to = std::min<CFIndex>(std::max<SInt16>(std::max(start, end), 0), length);
+  CFStringRef typed = CFStringCreateWithCharacters(kCFAllocatorDefault, &key, 1);
+  if (typed) {
+    CFStringReplace(after, CFRangeMake(from, to - from), typed);
+    CFRelease(typed);
+  }
+  size_t bytes = wrapper->sendByteCount(after, NotesModel());
+  CFRelease(after);
+  return bytes <= NoteGlyphLimit(wrapper->note(), NotesModel());
 }
 
 bool UI_JobNotesBrowser::KeyKeepsRangeReachable(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end) {
@@ -1003,7 +1033,16 @@ OSStatus UI_JobNotesBrowser::HandleFieldEvent(UI_EditControl* field, EventHandle
     bool valid = IsValidKey(note, key);
     bool full = !selection && field->getGlyphCount() >= NoteGlyphLimit(note, NotesModel());
     passes = valid && !full;
-    if (!passes) warning = keyboardWarningErrors(field, key);
+    if (!passes) {
+      warning = keyboardWarningErrors(field, key);
+    } else if (!wrapper->canSend(&key, 1, NotesModel())) {
+      // The field holds only what the job gets.
+      passes = false;
+      warning = sendWarning(field);
+    } else if (!KeyFitsJob(field, key, start, end)) {
+      passes = false;
+      warning = Format(Localized("LimitBytes"), Title(field).c_str(), (int)NoteGlyphLimit(note, NotesModel()));
+    }
   } else if (ZKIRange* range = field->range()) {
     bool full = !selection && field->getGlyphCount() > kRangeFieldGlyphLimit;
     bool negative = range->control() && range->control()->MinVal() < 0;
