@@ -157,7 +157,16 @@ UInt32 UI_EditControl::getTextLen() const {
 UInt32 UI_EditControl::getGlyphCount() const {
   CFStringRef text = copyText();
   if (!text) return 0;
-  UInt32 count = (UInt32)CFStringGetLength(text);
+  // A character beyond 16 bits (a surrogate pair) is one; its first half
+  // alone, while the second is being typed, is one too.
+  CFIndex length = CFStringGetLength(text);
+  UInt32 count = 0;
+  for (CFIndex i = 0; i < length; ++i) {
+    UniChar unit = CFStringGetCharacterAtIndex(text, i);
+    bool second = unit >= 0xDC00 && unit <= 0xDFFF && i > 0 && CFStringGetCharacterAtIndex(text, i - 1) >= 0xD800 &&
+                  CFStringGetCharacterAtIndex(text, i - 1) <= 0xDBFF;
+    if (!second) ++count;
+  }
   CFRelease(text);
   return count;
 }

@@ -37,7 +37,8 @@ class UI_EditControl : public LinkElement_Dual {
   void Enable(bool enabled);
   bool isEnabled() const { return mEnabled; }
 
-  // Bytes of the text (in the system encoding) and its characters.
+  // Bytes of the text (in the system encoding) and its characters (a
+  // surrogate pair is one).
   UInt32 getTextLen() const;
   UInt32 getGlyphCount() const;
   // The text in the system encoding, NUL-terminated in at most size bytes;

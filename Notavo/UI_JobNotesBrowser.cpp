@@ -885,6 +885,20 @@ std::string UI_JobNotesBrowser::sendWarning(UI_EditControl* field) {
   return Format(Localized("NotInEncoding"), Title(field).c_str(), encoding);
 }
 
+bool UI_JobNotesBrowser::CompletesPair(UI_EditControl* field) {
+  SInt16 start = 0, end = 0;
+  field->getEditSelection(start, end);
+  CFStringRef text = field->copyText();
+  if (!text) return false;
+  bool pair = start == end && start > 0 && start <= CFStringGetLength(text);
+  if (pair) {
+    UniChar before = CFStringGetCharacterAtIndex(text, start - 1);
+    pair = before >= 0xD800 && before <= 0xDBFF;
+  }
+  CFRelease(text);
+  return pair;
+}
+
 bool UI_JobNotesBrowser::KeyFitsJob(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end) {
   ZKIJobNote* wrapper = field ? field->note() : nullptr;
   if (!wrapper || !wrapper->note()) return true;
@@ -982,13 +996,21 @@ OSStatus UI_JobNotesBrowser::HandleFieldEvent(UI_EditControl* field, EventHandle
       return noErr;
     }
   }
-  mKeyRefused = false;
-  ClearMessage();
-
   UniChar key = 0;
   if (GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, sizeof key, nullptr, &key) !=
       noErr)
     return eventNotHandledErr;
+  // The second half of a character beyond 16 bits (a surrogate pair) goes
+  // with its first half: taken when that was taken, else refused too, and
+  // the reason the first half gave stays shown.
+  if (key >= 0xDC00 && key <= 0xDFFF) {
+    if (CompletesPair(field)) return eventNotHandledErr;
+    SysBeep(5);
+    return noErr;
+  }
+  mKeyRefused = false;
+  ClearMessage();
+
   UInt32 modifiers = 0;
   EventRef raw = nullptr;
   if (GetEventParameter(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, nullptr, sizeof raw, nullptr,

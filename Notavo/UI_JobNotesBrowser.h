@@ -117,6 +117,9 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   std::string rangeLimitsWarning(UI_EditControl* field);
   // The warning for a key the job's encoding has no bytes for.
   std::string sendWarning(UI_EditControl* field);
+  // Whether a key typed now completes the surrogate pair whose first half
+  // stands before the caret.
+  bool CompletesPair(UI_EditControl* field);
   // Whether the note field's text, with the key typed over the selection
   // from start to end, still fits the bytes the job takes.
   bool KeyFitsJob(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end);

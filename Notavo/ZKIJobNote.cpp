@@ -297,12 +297,16 @@ size_t ZKIJobNote::sendByteCount(CFStringRef text, ZKIPPD* model) const {
   CFIndex length = CFStringGetLength(text);
   CFStringEncoding encoding = jobEncoding(model);
   if (encoding == kCFStringEncodingUTF8) {
-    // Counted by unit, so that half a pair typed so far counts as half of
-    // its four bytes.
+    // Counted by unit, so that the first half of a pair typed so far
+    // counts as the whole character's four bytes.
     std::u16string units((size_t)length, u'\0');
     if (length > 0) CFStringGetCharacters(text, CFRangeMake(0, length), reinterpret_cast<UniChar*>(&units[0]));
     size_t bytes = 0;
-    for (char16_t u : units) bytes += u < 0x80 ? 1 : u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) ? 2 : 3;
+    for (size_t i = 0; i < units.size(); ++i) {
+      char16_t u = units[i];
+      bool second = u >= 0xDC00 && u <= 0xDFFF && i > 0 && units[i - 1] >= 0xD800 && units[i - 1] <= 0xDBFF;
+      bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : (u >= 0xD800 && u <= 0xDFFF) ? (second ? 0 : 4) : 3;
+    }
     return bytes;
   }
   CFIndex used = 0;
