@@ -161,11 +161,12 @@ UInt32 UI_EditControl::getGlyphCount() const {
   // alone, while the second is being typed, is one too.
   CFIndex length = CFStringGetLength(text);
   UInt32 count = 0;
+  UniChar before = 0;
   for (CFIndex i = 0; i < length; ++i) {
     UniChar unit = CFStringGetCharacterAtIndex(text, i);
-    bool second = unit >= 0xDC00 && unit <= 0xDFFF && i > 0 && CFStringGetCharacterAtIndex(text, i - 1) >= 0xD800 &&
-                  CFStringGetCharacterAtIndex(text, i - 1) <= 0xDBFF;
+    bool second = unit >= 0xDC00 && unit <= 0xDFFF && before >= 0xD800 && before <= 0xDBFF;
     if (!second) ++count;
+    before = unit;
   }
   CFRelease(text);
   return count;

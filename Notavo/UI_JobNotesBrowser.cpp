@@ -14,11 +14,11 @@
 #include "PDEBundle.h"
 #include "PPDXJobNote.h"
 #include "PPDXRangeControl.h"
-#include "ZKIPPD.h"
 #include "UI_EditControl.h"
 #include "UI_MessageBox.h"
 #include "ZKIJobNote.h"
 #include "ZKIJobNoteCrypt.h"
+#include "ZKIPPD.h"
 #include "ZKIRange.h"
 
 namespace {
@@ -51,9 +51,10 @@ std::string Format(std::string const& format, Args... args) {
 bool IsLetter(UniChar key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
 bool IsDigit(UniChar key) { return key >= '0' && key <= '9'; }
 
-// The longest text a note field takes: its MaxLength, the text limit of
-// the output when that is 0 or below (or more). An encrypted note takes no
-// more than its cipher can encrypt: a longer text could not be sent.
+// The longest text a note field takes, in characters and in the bytes the
+// job gets: its MaxLength, the text limit of the output when that is 0 or
+// below (or more). An encrypted note takes no more than its cipher can
+// encrypt: a longer text could not be sent.
 UInt32 NoteGlyphLimit(PPDXJobNote* note, ZKIPPD* model) {
   SInt32 max = note ? note->MaxLength() : 0;
   UInt32 limit = (max <= 0 || max > kJobNoteTextLimit) ? (UInt32)kJobNoteTextLimit : (UInt32)max;

@@ -88,8 +88,8 @@ class ZKIJobNote : public LinkElement_Dual {
   // authentication token is their only way out: the token carries them in
   // UTF-8.
   CFStringEncoding jobEncoding(ZKIPPD* model) const;
-  // Whether the job encoding has bytes for every character (in UTF-8 each
-  // half of a surrogate pair counts as one, the field pairs them).
+  // Whether the job encoding has bytes for every character (UTF-8 has them
+  // for all, either half of a surrogate pair included).
   bool canSend(UniChar const* chars, size_t count, ZKIPPD* model) const;
   // Bytes the text (as a field holds it) takes in the job encoding.
   size_t sendByteCount(CFStringRef text, ZKIPPD* model) const;
