@@ -10,6 +10,7 @@
 #include "PPDXBooleanControl.h"
 #include "PPDXControls.h"
 #include "PPDXJobNote.h"
+#include "PPDXPopupControl.h"
 #include "Settings.h"
 #include "model_support.h"
 
@@ -82,29 +83,41 @@ TEST(DisplayTexts, BooleanTextsAreDecodedFromThePPDsEncoding) {
 }
 
 // Print settings keep models saved by earlier versions, whose system
-// encoding was Mac Roman: a boolean's texts are there as the PPD wrote them
-// and a job note's text as typed, in Mac Roman.
+// encoding was Mac Roman: a boolean's texts are there as the PPD wrote them,
+// a job note's text as typed and an option's name in the text form (still
+// read when the external form is missing), in Mac Roman.
 TEST(DisplayTexts, TextsSavedInAnotherEncodingReadBackAsTheirCharacters) {
   InlinePPD model(BooleanPPD("*LanguageVersion: Icelandic\n*LanguageEncoding: ISOLatin1\n", "Sameinu\xF0", "A\xF0skilin") +
+                  "*%ZKIFlags *ZKBrightness: \"Command\"\n"
+                  "*%ZKIGroup *ZKBrightness: Output\n"
+                  "*OpenUI *ZKBrightness/Birta: PickOne\n"
+                  "*DefaultZKBrightness: Lighter\n"
+                  "*ZKBrightness Lighter/Lighter: \"1\"\n"
+                  "*CloseUI: *ZKBrightness\n"
                   "*%ZKIGroup *Instruct: Output\n"
                   "*%ZKIJobNote *Instruct/Instructions: 64\n"
                   "*%Instruct: \"(<*Instruct>) ZKInstruct\"\n");
   Settings store;
   ASSERT_TRUE(model->Save(store));
   // The ids the controls were saved under.
-  SInt32 booleanId = 0, noteId = 0;
+  SInt32 booleanId = 0, noteId = 0, optionId = 0;
   UInt32 tag = 0;
   SInt32 id = 0;
   for (SInt32 err = store.First(&tag, &id, nullptr); err == noErr; err = store.Next(&tag, &id, nullptr)) {
     if (tag == kBooleanTrueTextTag) booleanId = id;
     if (tag == kJobNoteMaxLengthTag) noteId = id;
+    if (tag == kPopupItemCFNameTag) optionId = id;
   }
   ASSERT_NE(0, booleanId);
   ASSERT_NE(0, noteId);
+  ASSERT_NE(0, optionId);
   const char latin1True[] = "Sameinu\xF0", latin1False[] = "A\xF0skilin", macRomanNote[] = "Caf\x8E \x9A";
   ASSERT_EQ(noErr, store.Add(kBooleanTrueTextTag, booleanId, latin1True, sizeof latin1True - 1));
   ASSERT_EQ(noErr, store.Add(kBooleanFalseTextTag, booleanId, latin1False, sizeof latin1False - 1));
   ASSERT_EQ(noErr, store.Add(kJobNoteTextTag, noteId, macRomanNote, sizeof macRomanNote - 1));
+  const char macRomanName[] = "Lj\x97sara";
+  ASSERT_EQ(noErr, store.Remove(kPopupItemCFNameTag, optionId));
+  ASSERT_EQ(noErr, store.Add(kPopupItemNameTag, optionId, macRomanName, sizeof macRomanName - 1));
 
   ModelPtr rebuilt = Rebuild(store, model.path(), {"ZKINLINE.PPD"});
   ASSERT_TRUE(rebuilt->IsValidPPD());
@@ -116,4 +129,8 @@ TEST(DisplayTexts, TextsSavedInAnotherEncodingReadBackAsTheirCharacters) {
   PPDXJobNote* note = rebuilt->GetControls()->FindJobNote("*Instruct", true);
   ASSERT_NE(nullptr, note);
   EXPECT_EQ("Caf\xC3\xA9 \xC3\xB6", Text(note->GetNotes()));
+  PPDXPopupControl* popup = rebuilt->GetControls()->FindPopup("*ZKBrightness", true);
+  ASSERT_NE(nullptr, popup);
+  ASSERT_NE(nullptr, popup->FirstItem());
+  EXPECT_EQ("Lj\xC3\xB3sara", Text(popup->FirstItem()->displayName()));
 }
