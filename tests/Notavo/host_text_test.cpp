@@ -285,4 +285,15 @@ TEST(NotavoHostText, ANoteTakesNoMoreBytesThanThePrinterDoes) {
     EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
     EXPECT_EQ(std::vector<std::string>{"%%ZKICustom1: " + c.sent + "\n"}, SentWith(run, 30, "%%ZKICustom1: "));
   }
+
+  // The sample printer in Japanese (UTF-8): its instructions (64) take 21
+  // of these characters, three bytes each.
+  WriteFile(script, "row NtTb 1 3\ntype NtEd 3 \"" + Repeat("日", 22) + "\"\nexpect NtEd 3 text \"" +
+                        Repeat("日", 21) +
+                        "\"\nexpect NtMs 1 text \"指示: the text is too long for the printer (at most 64 bytes).\"\n");
+  HostRun run = Play(SharedTestData("Tovak-Japanese.ppd"), {"--ui", script});
+  ASSERT_EQ(0, run.status) << run.errors;
+  EXPECT_FALSE(run.pane.contains("uiError")) << run.pane["uiError"];
+  EXPECT_EQ(Repeat("日", 21), SummaryOf(run, "指示"));
+  EXPECT_EQ(std::vector<std::string>{"%%ZKICustom3: " + Repeat("日", 21) + "\n"}, SentWith(run, 30, "%%ZKICustom3: "));
 }
