@@ -17,11 +17,12 @@ namespace {
 
 const unsigned long kNotavoPaneWidth = 525;
 const unsigned long kNotavoPaneHeight = 450;
-// Summary values: a note longer than this is cut and marked with an
-// ellipsis; a password shows ten bullets (both in the system encoding, UTF-8).
-const size_t kSummaryTextLimit = 31;
-const char kSummaryEllipsis[] = "\xE2\x80\xA6";
-const char kSummaryBullet[] = "\xE2\x80\xA2";
+// Summary values: a note longer than this many characters is cut and
+// marked with an ellipsis; a password shows ten bullets.
+const CFIndex kSummaryTextLimit = 31;
+const UniChar kSummaryEllipsis = 0x2026;
+const UniChar kSummaryBullet = 0x2022;
+const CFIndex kSummaryBullets = 10;
 
 // Whether the model was read from the file the URL names.
 bool IsModelOf(ZKIPPD* model, CFURLRef url) {
@@ -36,6 +37,38 @@ bool IsModelOf(ZKIPPD* model, CFURLRef url) {
 CFStringRef SystemString(std::string const& bytes) {
   return CFStringCreateWithBytes(kCFAllocatorDefault, reinterpret_cast<UInt8 const*>(bytes.data()),
                                  (CFIndex)bytes.size(), CFStringGetSystemEncoding(), false);
+}
+
+// The summary's value of a note: ten bullets for a password; else its
+// text, cut after kSummaryTextLimit characters (never inside one) and then
+// marked with an ellipsis.
+CFStringRef SummaryValue(PPDXJobNote* note) {
+  if (note->IsPassword() || note->IsMember()) {
+    UniChar bullets[kSummaryBullets];
+    for (UniChar& bullet : bullets) bullet = kSummaryBullet;
+    return CFStringCreateWithCharacters(kCFAllocatorDefault, bullets, kSummaryBullets);
+  }
+  char const* text = note->GetNotes();
+  CFStringRef value = SystemString(text ? text : "");
+  if (!value) return nullptr;
+  CFIndex length = CFStringGetLength(value);
+  CFIndex cut = 0;
+  for (CFIndex characters = 0; cut < length && characters < kSummaryTextLimit; ++characters) {
+    UniChar unit = CFStringGetCharacterAtIndex(value, cut);
+    cut += unit >= 0xD800 && unit <= 0xDBFF && cut + 1 < length ? 2 : 1;
+  }
+  if (cut == length) return value;
+  CFMutableStringRef shortened = CFStringCreateMutable(kCFAllocatorDefault, 0);
+  if (shortened) {
+    CFStringRef head = CFStringCreateWithSubstring(kCFAllocatorDefault, value, CFRangeMake(0, cut));
+    if (head) {
+      CFStringAppend(shortened, head);
+      CFRelease(head);
+    }
+    CFStringAppendCharacters(shortened, &kSummaryEllipsis, 1);
+  }
+  CFRelease(value);
+  return shortened;
 }
 
 }  // namespace
@@ -194,17 +227,7 @@ OSStatus NotavoPDE::AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef va
     title.resize(titleLength - 1);
     CFReleaser titleString(SystemString(title));
     if (!titleString.get()) break;
-    std::string value;
-    if (note->IsPassword() || note->IsMember()) {
-      for (int i = 0; i < 10; ++i) value += kSummaryBullet;
-    } else if (char const* text = note->GetNotes()) {
-      value = text;
-      if (value.size() > kSummaryTextLimit) {
-        value.resize(kSummaryTextLimit);
-        value += kSummaryEllipsis;
-      }
-    }
-    CFReleaser valueString(SystemString(value));
+    CFReleaser valueString(SummaryValue(note));
     CFArrayAppendValue(titles, titleString.get());
     CFArrayAppendValue(values, valueString.get() ? valueString.get() : CFSTR(""));
   }

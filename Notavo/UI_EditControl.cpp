@@ -10,9 +10,8 @@
 
 namespace {
 
-// The mask of an inactive password field: ten bullets, in the system
-// encoding (UTF-8).
-const char kMaskBullet[] = "\xE2\x80\xA2";
+// The mask of an inactive password field: ten bullets.
+const UniChar kMaskBullet = 0x2022;
 
 // Bytes of the CF string in the system encoding (unconvertible characters
 // become '?'), cut to fit size bytes with the NUL; returns the length.
@@ -50,11 +49,13 @@ UI_EditControl::UI_EditControl(WindowRef window, ControlRef parent, LinkElement_
       mFont(0),
       mSize(13),
       mStyle(0),
+      mMask(nullptr),
       mPlainString(nullptr),
       mTable(nullptr) {
   memset(mPlain, 0, sizeof mPlain);
-  mMask[0] = '\0';
-  for (int i = 0; i < kEditMaskLength; ++i) strcat(mMask, kMaskBullet);
+  UniChar bullets[kEditMaskLength];
+  for (UniChar& bullet : bullets) bullet = kMaskBullet;
+  mMask = CFStringCreateWithCharacters(kCFAllocatorDefault, bullets, kEditMaskLength);
 }
 
 UI_EditControl::~UI_EditControl() {
@@ -66,7 +67,13 @@ UI_EditControl::~UI_EditControl() {
   mControl = nullptr;
   if (mPlainString) CFRelease(mPlainString);
   mPlainString = nullptr;
+  if (mMask) CFRelease(mMask);
+  mMask = nullptr;
   memset(mPlain, 0, sizeof mPlain);
+}
+
+void UI_EditControl::showMask() {
+  if (mMask) SetControlData(mControl, 0, kControlEditTextCFStringTag, sizeof mMask, &mMask);
 }
 
 ZKIJobNote* UI_EditControl::note() const { return dynamic_cast<ZKIJobNote*>(mElement); }
@@ -117,7 +124,7 @@ void UI_EditControl::Activate(bool active) {
   if (mPassword) {
     if (!active) {
       keepPassword();
-      if (mPlain[0]) SetControlData(mControl, 0, kControlEditTextTextTag, (Size)strlen(mMask), mMask);
+      if (mPlain[0]) showMask();
     } else if (mPlainString) {
       SetControlData(mControl, 0, kControlEditTextCFStringTag, sizeof mPlainString, &mPlainString);
     }
@@ -150,7 +157,17 @@ UInt32 UI_EditControl::getTextLen() const {
 UInt32 UI_EditControl::getGlyphCount() const {
   CFStringRef text = copyText();
   if (!text) return 0;
-  UInt32 count = (UInt32)CFStringGetLength(text);
+  // A character beyond 16 bits (a surrogate pair) is one; its first half
+  // alone, while the second is being typed, is one too.
+  CFIndex length = CFStringGetLength(text);
+  UInt32 count = 0;
+  UniChar before = 0;
+  for (CFIndex i = 0; i < length; ++i) {
+    UniChar unit = CFStringGetCharacterAtIndex(text, i);
+    bool second = unit >= 0xDC00 && unit <= 0xDFFF && before >= 0xD800 && before <= 0xDBFF;
+    if (!second) ++count;
+    before = unit;
+  }
   CFRelease(text);
   return count;
 }
@@ -193,7 +210,7 @@ void UI_EditControl::setText(CFStringRef text) {
   SetControlData(mControl, 0, kControlEditTextCFStringTag, sizeof text, &text);
   if (mPassword && !mActive) {
     keepPassword();
-    if (mPlain[0]) SetControlData(mControl, 0, kControlEditTextTextTag, (Size)strlen(mMask), mMask);
+    if (mPlain[0]) showMask();
   }
 }
 

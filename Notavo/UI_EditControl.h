@@ -37,7 +37,8 @@ class UI_EditControl : public LinkElement_Dual {
   void Enable(bool enabled);
   bool isEnabled() const { return mEnabled; }
 
-  // Bytes of the text (in the system encoding) and its characters.
+  // Bytes of the text (in the system encoding) and its characters (a
+  // surrogate pair is one).
   UInt32 getTextLen() const;
   UInt32 getGlyphCount() const;
   // The text in the system encoding, NUL-terminated in at most size bytes;
@@ -74,6 +75,8 @@ class UI_EditControl : public LinkElement_Dual {
 
   // Keeps the field's text as the password buffer (cut to fit).
   void keepPassword();
+  // Shows the mask in place of the text.
+  void showMask();
 
   bool mCreated;
   EventHandlerUPP mHandlerUPP;
@@ -91,7 +94,7 @@ class UI_EditControl : public LinkElement_Dual {
   SInt16 mSize;
   SInt16 mStyle;
   char mPlain[kEditPasswordBufferSize];
-  char mMask[kEditMaskLength * 3 + 1];  // three bytes a bullet
+  CFStringRef mMask;
   CFStringRef mPlainString;
   UI_JobNotesBrowser* mTable;
 };

@@ -18,6 +18,7 @@
 #include "UI_MessageBox.h"
 #include "ZKIJobNote.h"
 #include "ZKIJobNoteCrypt.h"
+#include "ZKIPPD.h"
 #include "ZKIRange.h"
 
 namespace {
@@ -50,9 +51,10 @@ std::string Format(std::string const& format, Args... args) {
 bool IsLetter(UniChar key) { return (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z'); }
 bool IsDigit(UniChar key) { return key >= '0' && key <= '9'; }
 
-// The longest text a note field takes: its MaxLength, the text limit of
-// the output when that is 0 or below (or more). An encrypted note takes no
-// more than its cipher can encrypt: a longer text could not be sent.
+// The longest text a note field takes, in characters and in the bytes the
+// job gets: its MaxLength, the text limit of the output when that is 0 or
+// below (or more). An encrypted note takes no more than its cipher can
+// encrypt: a longer text could not be sent.
 UInt32 NoteGlyphLimit(PPDXJobNote* note, ZKIPPD* model) {
   SInt32 max = note ? note->MaxLength() : 0;
   UInt32 limit = (max <= 0 || max > kJobNoteTextLimit) ? (UInt32)kJobNoteTextLimit : (UInt32)max;
@@ -763,7 +765,10 @@ bool UI_JobNotesBrowser::checkRequiredJobNote(UI_EditControl* field, std::string
   PPDXJobNote* note = wrapper ? wrapper->note() : nullptr;
   if (!note) return true;
   UInt32 glyphs = field->getGlyphCount();
-  UInt32 length = field->getTextLen();
+  // The length that counts is that of the bytes the job gets.
+  CFStringRef shown = field->copyText();
+  size_t length = wrapper->sendByteCount(shown, NotesModel());
+  if (shown) CFRelease(shown);
   SInt32 maxLength = note->MaxLength();
   SInt32 minLength = note->MinLength();
   std::string title = Title(field);
@@ -774,8 +779,8 @@ bool UI_JobNotesBrowser::checkRequiredJobNote(UI_EditControl* field, std::string
       return false;
     }
     SInt32 limit = NoteShownLimit(note, NotesModel());
-    if (limit > 0 && (SInt32)length > limit) {
-      *message = Format(Localized("LimitChars"), title.c_str(), (int)limit);
+    if (limit > 0 && length > (size_t)limit) {
+      *message = Format(Localized(glyphs > (UInt32)limit ? "LimitChars" : "LimitBytes"), title.c_str(), (int)limit);
       return false;
     }
     if (glyphs >= 1 && (SInt32)glyphs < minLength) {
@@ -875,6 +880,46 @@ std::string UI_JobNotesBrowser::keyboardWarningErrors(UI_EditControl* field, Uni
   return message;
 }
 
+std::string UI_JobNotesBrowser::sendWarning(UI_EditControl* field) {
+  ZKIPPD* model = NotesModel();
+  char const* encoding = model && model->LanguageEncoding() ? model->LanguageEncoding() : "MacStandard";
+  return Format(Localized("NotInEncoding"), Title(field).c_str(), encoding);
+}
+
+bool UI_JobNotesBrowser::CompletesPair(UI_EditControl* field) {
+  SInt16 start = 0, end = 0;
+  field->getEditSelection(start, end);
+  CFStringRef text = field->copyText();
+  if (!text) return false;
+  bool pair = start == end && start > 0 && start <= CFStringGetLength(text);
+  if (pair) {
+    UniChar before = CFStringGetCharacterAtIndex(text, start - 1);
+    pair = before >= 0xD800 && before <= 0xDBFF;
+  }
+  CFRelease(text);
+  return pair;
+}
+
+bool UI_JobNotesBrowser::KeyFitsJob(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end) {
+  ZKIJobNote* wrapper = field ? field->note() : nullptr;
+  if (!wrapper || !wrapper->note()) return true;
+  CFStringRef text = field->copyText();
+  CFMutableStringRef after = CFStringCreateMutableCopy(kCFAllocatorDefault, 0, text ? text : CFSTR(""));
+  if (text) CFRelease(text);
+  if (!after) return true;
+  CFIndex length = CFStringGetLength(after);
+  CFIndex from = std::min<CFIndex>(std::max<SInt16>(std::min(start, end), 0), length);
+  CFIndex to = std::min<CFIndex>(std::max<SInt16>(std::max(start, end), 0), length);
+  CFStringRef typed = CFStringCreateWithCharacters(kCFAllocatorDefault, &key, 1);
+  if (typed) {
+    CFStringReplace(after, CFRangeMake(from, to - from), typed);
+    CFRelease(typed);
+  }
+  size_t bytes = wrapper->sendByteCount(after, NotesModel());
+  CFRelease(after);
+  return bytes <= NoteGlyphLimit(wrapper->note(), NotesModel());
+}
+
 bool UI_JobNotesBrowser::KeyKeepsRangeReachable(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end) {
   ZKIRange* range = field ? field->range() : nullptr;
   if (!range || !range->control()) return true;
@@ -952,13 +997,21 @@ OSStatus UI_JobNotesBrowser::HandleFieldEvent(UI_EditControl* field, EventHandle
       return noErr;
     }
   }
-  mKeyRefused = false;
-  ClearMessage();
-
   UniChar key = 0;
   if (GetEventParameter(event, kEventParamTextInputSendText, typeUnicodeText, nullptr, sizeof key, nullptr, &key) !=
       noErr)
     return eventNotHandledErr;
+  // The second half of a character beyond 16 bits (a surrogate pair) goes
+  // with its first half: taken when that was taken, else refused too, and
+  // the reason the first half gave stays shown.
+  if (key >= 0xDC00 && key <= 0xDFFF) {
+    if (CompletesPair(field)) return eventNotHandledErr;
+    SysBeep(5);
+    return noErr;
+  }
+  mKeyRefused = false;
+  ClearMessage();
+
   UInt32 modifiers = 0;
   EventRef raw = nullptr;
   if (GetEventParameter(event, kEventParamTextInputSendKeyboardEvent, typeEventRef, nullptr, sizeof raw, nullptr,
@@ -1003,7 +1056,16 @@ OSStatus UI_JobNotesBrowser::HandleFieldEvent(UI_EditControl* field, EventHandle
     bool valid = IsValidKey(note, key);
     bool full = !selection && field->getGlyphCount() >= NoteGlyphLimit(note, NotesModel());
     passes = valid && !full;
-    if (!passes) warning = keyboardWarningErrors(field, key);
+    if (!passes) {
+      warning = keyboardWarningErrors(field, key);
+    } else if (!wrapper->canSend(&key, 1, NotesModel())) {
+      // The field holds only what the job gets.
+      passes = false;
+      warning = sendWarning(field);
+    } else if (!KeyFitsJob(field, key, start, end)) {
+      passes = false;
+      warning = Format(Localized("LimitBytes"), Title(field).c_str(), (int)NoteGlyphLimit(note, NotesModel()));
+    }
   } else if (ZKIRange* range = field->range()) {
     bool full = !selection && field->getGlyphCount() > kRangeFieldGlyphLimit;
     bool negative = range->control() && range->control()->MinVal() < 0;

@@ -115,6 +115,14 @@ class UI_JobNotesBrowser : public UI_DataBrowser {
   std::string rangeKeyWarning(UI_EditControl* field, UniChar key);
   // The warning naming a range field's limits and step.
   std::string rangeLimitsWarning(UI_EditControl* field);
+  // The warning for a key the job's encoding has no bytes for.
+  std::string sendWarning(UI_EditControl* field);
+  // Whether a key typed now completes the surrogate pair whose first half
+  // stands before the caret.
+  bool CompletesPair(UI_EditControl* field);
+  // Whether the note field's text, with the key typed over the selection
+  // from start to end, still fits the bytes the job takes.
+  bool KeyFitsJob(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end);
   // Whether the range field's value, with the key typed over the selection
   // from start to end, can still come within the limits by typing more.
   bool KeyKeepsRangeReachable(UI_EditControl* field, UniChar key, SInt16 start, SInt16 end);

@@ -62,28 +62,6 @@ OSStatus GetTicketNumber(PMTicketRef ticket, CFStringRef key, SInt32& value, boo
   return noErr;
 }
 
-// The CF string's text in UTF-8, or empty.
-std::string UTF8Of(CFStringRef string) {
-  if (!string) return std::string();
-  CFIndex length = CFStringGetLength(string);
-  CFIndex size = CFStringGetMaximumSizeForEncoding(length, kCFStringEncodingUTF8) + 1;
-  std::string out((size_t)size, '\0');
-  if (!CFStringGetCString(string, &out[0], size, kCFStringEncodingUTF8)) return std::string();
-  out.resize(strlen(out.c_str()));
-  return out;
-}
-
-// Text in the application (system) encoding converted to UTF-8; empty when
-// it does not convert.
-std::string SystemToUTF8(char const* text) {
-  if (!text || !*text) return std::string();
-  CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, text, CFStringGetSystemEncoding());
-  if (!string) return std::string();
-  std::string out = UTF8Of(string);
-  CFRelease(string);
-  return out;
-}
-
 // The job header (site 504): the n-up line when the print settings give
 // rows and columns, then the orientation line, turned for two or six pages
 // on a sheet. A ticket or item that is missing is not an error: the lines
@@ -145,10 +123,13 @@ NoteComment UserNameComment(PPDXJobNote* note, char const* text, ZKIPPD* model, 
   if (!SpecialOptionIs(model, gKeywordMap.authenticateWithLDAP, "True")) return NoteComment{std::string(), true};
   std::string name;
   if (*text) {
+    // Cut between characters, as everything the output takes.
+    std::string taken = PPDXJobNote::SendBytes(text, CFStringGetSystemEncoding(), kJobNoteTextLimit);
     char escaped[kJobNoteEscapeBufferSize];
-    EscapeUserName(text, escaped, sizeof escaped);
+    EscapeUserName(taken.c_str(), escaped, sizeof escaped);
     note->SetNotes(escaped);
-    name = SystemToUTF8(escaped);
+    // The token carries the name in UTF-8, at most its 255 bytes.
+    name = PPDXJobNote::SendBytes(escaped, kCFStringEncodingUTF8, kJobNoteTextLimit);
   }
   user.name = name;
   user.taken = true;
@@ -162,7 +143,9 @@ NoteComment UserPasswordComment(char const* text, ZKIPPD* model, TokenUser const
   if (!user.taken) return NoteComment{std::string(), false};
   std::string line;
   char* token = nullptr;
-  AUTH_packAndEncrypt(user.name.c_str(), text, "", kUALDomainTypeDefault, 0, &token);
+  // The password in UTF-8 too, as the name.
+  std::string password = PPDXJobNote::SendBytes(text, kCFStringEncodingUTF8, kJobNoteTextLimit);
+  AUTH_packAndEncrypt(user.name.c_str(), password.c_str(), "", kUALDomainTypeDefault, 0, &token);
   if (token) {
     line = gKeywordMap.prefix[kJobNoteRowUserPassword];
     line += token;
@@ -177,24 +160,22 @@ NoteComment UserPasswordComment(char const* text, ZKIPPD* model, TokenUser const
 // go into the authentication token instead.
 NoteComment CommentOf(ZKIJobNote* wrapper, short row, ZKIPPD* model, TokenUser& user) {
   PPDXJobNote* note = wrapper->note();
-  char text[kJobNoteTextLimit + 1];
-  memset(text, 0, sizeof text);
-  if (char const* raw = note->GetNotes()) {
-    strncpy(text, raw, kJobNoteTextLimit);
-    text[kJobNoteTextLimit] = '\0';
-  }
-  // The user rows go into the token (their code is still encrypted); any
-  // other encrypted note is written as its cipher text.
-  if (*text && note->IsEncrypt() && row != kJobNoteRowUserName && row != kJobNoteRowUserPassword) {
+  char const* raw = note->GetNotes() ? note->GetNotes() : "";
+  // The user rows go into the token (their code is still encrypted).
+  if (row == kJobNoteRowUserName) return UserNameComment(note, raw, model, user);
+  if (row == kJobNoteRowUserPassword) return UserPasswordComment(raw, model, user);
+  // What is sent: the text in the job's encoding, within the output's limit.
+  std::string text = PPDXJobNote::SendBytes(raw, wrapper->jobEncoding(model), kJobNoteTextLimit);
+  // An encrypted note is written as its cipher text.
+  if (!text.empty() && note->IsEncrypt()) {
     char hex[ZKIJobNoteCrypt::kFieldSize];
     // Neither an empty field nor the plain text leaves the pane.
-    if (!wrapper->encryptNote(model, gKeywordMap.keyString, text, hex)) return NoteComment{std::string(), false};
+    if (!wrapper->encryptNote(model, gKeywordMap.keyString, text.c_str(), hex))
+      return NoteComment{std::string(), false};
     return NoteComment{gKeywordMap.prefix[row] + std::string(hex) + "\n", true};
   }
-  if (row == kJobNoteRowUserName) return UserNameComment(note, text, model, user);
-  if (row == kJobNoteRowUserPassword) return UserPasswordComment(text, model, user);
   char safe[kJobNoteTextLimit + 1];
-  CommentSafeText(text, safe);
+  CommentSafeText(text.c_str(), safe);
   return NoteComment{gKeywordMap.prefix[row] + std::string(safe) + "\n", true};
 }
 
@@ -209,10 +190,12 @@ bool AddFeatureCode(ZKIJobTicket* ticket, ZKIJobNote* wrapper, ZKIPPD* model, bo
   bool hadText = note->GetNotes() != nullptr;
   if (encrypt) {
     plain = hadText ? note->GetNotes() : "";
+    // The bytes sent are encrypted: the text in the job's encoding.
+    std::string sent = PPDXJobNote::SendBytes(plain.c_str(), wrapper->jobEncoding(model), kJobNoteTextLimit);
     char hex[ZKIJobNoteCrypt::kFieldSize];
     // A text that cannot be encrypted is not sent at all: its code would
     // carry the plain text or an empty field.
-    if (!wrapper->encryptNote(model, gKeywordMap.keyString, plain.c_str(), hex)) return true;
+    if (!wrapper->encryptNote(model, gKeywordMap.keyString, sent.c_str(), hex)) return true;
     note->SetNotes(hex);
   }
   long size = note->PostScript(nullptr);
@@ -281,6 +264,54 @@ bool ZKIJobNote::isProtected() const {
   if (!specialKeyword(&row)) return false;
   return row == kJobNoteRowResume || row == kJobNoteRowDeptPassword || row == kJobNoteRowUserName ||
          row == kJobNoteRowUserPassword;
+}
+
+CFStringEncoding ZKIJobNote::jobEncoding(ZKIPPD* model) const {
+  if (!mNote) return kCFStringEncodingUTF8;
+  short row = (short)kJobNoteNoRow;
+  specialKeyword(&row);
+  // The token is the only way out of the user rows unless the printer also
+  // takes their feature code (and, for the name, only with LDAP
+  // authentication: without it the name goes as its feature code).
+  bool code = SpecialOptionIs(model, gKeywordMap.copierUserAuth, "True");
+  if (row == kJobNoteRowUserPassword && !code) return kCFStringEncodingUTF8;
+  if (row == kJobNoteRowUserName && !code && SpecialOptionIs(model, gKeywordMap.authenticateWithLDAP, "True"))
+    return kCFStringEncodingUTF8;
+  return mNote->SendEncoding();
+}
+
+bool ZKIJobNote::canSend(UniChar const* chars, size_t count, ZKIPPD* model) const {
+  if (!chars || count == 0) return true;
+  CFStringEncoding encoding = jobEncoding(model);
+  if (encoding == kCFStringEncodingUTF8) return true;
+  CFStringRef text = CFStringCreateWithCharacters(kCFAllocatorDefault, chars, (CFIndex)count);
+  if (!text) return false;
+  bool held = CFStringGetBytes(text, CFRangeMake(0, (CFIndex)count), encoding, 0, false, nullptr, 0, nullptr) ==
+              (CFIndex)count;
+  CFRelease(text);
+  return held;
+}
+
+size_t ZKIJobNote::sendByteCount(CFStringRef text, ZKIPPD* model) const {
+  if (!text) return 0;
+  CFIndex length = CFStringGetLength(text);
+  CFStringEncoding encoding = jobEncoding(model);
+  if (encoding == kCFStringEncodingUTF8) {
+    // Counted by unit, so that the first half of a pair typed so far
+    // counts as the whole character's four bytes.
+    std::u16string units((size_t)length, u'\0');
+    if (length > 0) CFStringGetCharacters(text, CFRangeMake(0, length), reinterpret_cast<UniChar*>(&units[0]));
+    size_t bytes = 0;
+    for (size_t i = 0; i < units.size(); ++i) {
+      char16_t u = units[i];
+      bool second = u >= 0xDC00 && u <= 0xDFFF && i > 0 && units[i - 1] >= 0xD800 && units[i - 1] <= 0xDBFF;
+      bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : (u >= 0xD800 && u <= 0xDFFF) ? (second ? 0 : 4) : 3;
+    }
+    return bytes;
+  }
+  CFIndex used = 0;
+  CFStringGetBytes(text, CFRangeMake(0, length), encoding, '?', false, nullptr, 0, &used);
+  return (size_t)used;
 }
 
 int ZKIJobNote::encryptNote(ZKIPPD* model, char const* keyString, char const* text, char* out) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CarbonCore/MacTypes.h"
+#include "CoreFoundation/CFString.h"
 #include "PtrLinkList.h"
 #include "PrintCore/PrintCore.h"
 
@@ -82,6 +83,16 @@ class ZKIJobNote : public LinkElement_Dual {
   // password rows and the user-authentication rows. Their text lives only
   // in the open dialog and is never saved with the model.
   bool isProtected() const;
+  // The encoding the note's text leaves the pane in: the PPD's (the note's
+  // send encoding), except for the user name and password when the
+  // authentication token is their only way out: the token carries them in
+  // UTF-8.
+  CFStringEncoding jobEncoding(ZKIPPD* model) const;
+  // Whether the job encoding has bytes for every character (UTF-8 has them
+  // for all, either half of a surrogate pair included).
+  bool canSend(UniChar const* chars, size_t count, ZKIPPD* model) const;
+  // Bytes the text (as a field holds it) takes in the job encoding.
+  size_t sendByteCount(CFStringRef text, ZKIPPD* model) const;
   // Encrypts the text into out (256 bytes) as upper-case hexadecimal with
   // the algorithm and key the model's special options choose. 1 when it
   // wrote a result; 0 (out empty) without model or for a text too long to

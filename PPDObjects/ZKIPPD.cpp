@@ -8,6 +8,7 @@
 #include "PPDFile.h"
 #include "PPDStream.h"
 #include "PPDXConstraints.h"
+#include "PPDXControlUtils.h"
 #include "PPDXControls.h"
 #include "PPDXErrors.h"
 #include "PPDXGroup.h"
@@ -366,23 +367,6 @@ PPDXErrorObj* ZKIPPD::ParsePSKeywords(PPDStream& line, const char* keyword) {
   return PPDX::ParsePSKeywords(line, keyword);
 }
 
-CFStringRef ZKIPPD::MakeDisplayName(const char* translation, const char* keyword) {
-  CFStringRef name = nullptr;
-  TextConverter* converter = GetTextConverter();
-  if (converter && translation && translation[0]) {
-    char limited[kPPDXQuotedSize];
-    std::strncpy(limited, translation, sizeof(limited) - 1);
-    limited[sizeof(limited) - 1] = 0;
-    name = converter->ConvertToCFString(limited, (long)std::strlen(limited));
-    if (name && CFStringGetLength(name) == 0) {
-      CFRelease(name);
-      name = nullptr;
-    }
-  }
-  if (!name) name = PPDXNameFromKeyword(keyword);
-  return name;
-}
-
 void ZKIPPD::NameParsed(PPDXElement* element, const char* translation) {
   if (!element) return;
   size_t length = translation ? strnlen(translation, kPPDXQuotedSize - 1) : 0;
@@ -625,7 +609,15 @@ PPDXPopupControl* ZKIPPD::PPDCreatePopupMenu(const char* group, const char* keyw
                                              PointerList& items, CString* defaultKeyword) {
   if (!group || !name || !GetTextConverter() || !fControls) return nullptr;
   PPDXGroup* target = fGroups ? fGroups->Find(group, true) : nullptr;
-  CFStringRef displayName = MakeDisplayName(name, keyword);
+  // The name is the server's, in the system encoding (as a reconcile takes
+  // it), not text of the PPD: the PPD's converter would decode it a second
+  // time.
+  CFStringRef displayName = ppdx::MakeCFString(name);
+  if (displayName && CFStringGetLength(displayName) == 0) {
+    CFRelease(displayName);
+    displayName = nullptr;
+  }
+  if (!displayName) displayName = PPDXNameFromKeyword(keyword);
   PointerList noFlags;
   PPDXPopupControl* popup =
       new (std::nothrow) PPDXPopupControl(keyword, displayName, noFlags, true, false, items, defaultKeyword);

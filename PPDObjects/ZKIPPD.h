@@ -84,7 +84,8 @@ class ZKIPPD : public PPDX {
   void Parse() override;
   PPDXErrorObj* ParsePSKeywords(PPDStream& line, const char* keyword) override;
 
-  // Run-time popups (server-supplied options).
+  // Run-time popups (server-supplied options). The name is text in the
+  // system encoding.
   virtual PPDXPopupControl* PPDCreatePopupMenu(const char* group, const char* keyword,
                                                const char* name, PointerList& items,
                                                CString* defaultKeyword);
@@ -125,6 +126,11 @@ class ZKIPPD : public PPDX {
   bool Restore(Settings& settings);
   void BuildFromSettings(Settings& settings);
   void ResolveHeirarchy();
+  // Texts that an earlier version saved in another encoding, made text in
+  // the system encoding: a boolean's display texts as the PPD wrote them
+  // (decoded by the PPD's converter), a job note's text as it was typed in
+  // Mac Roman. Text already in the system encoding stays as it is.
+  void DecodeSavedTexts();
 
   // Constraints. Each query returns the number of records and, with an out
   // pointer, a new array of them (free it with the matching release).
@@ -144,11 +150,6 @@ class ZKIPPD : public PPDX {
   // Whether word k is accepted at the current extension level.
   static bool JobNoteAttributeAccepted(int k);
 
-  // Display name of a definition: the translation converted with the text
-  // converter; without converter, or when nothing converts, the keyword
-  // without its leading '*'. A new reference (the caller releases it); null
-  // only when both texts are null or empty.
-  CFStringRef MakeDisplayName(const char* translation, const char* keyword);
   // Names a parsed element after its translation as read, made into a
   // CFString when it is first asked for (the keyword names it without one).
   void NameParsed(PPDXElement* element, const char* translation);

@@ -17,6 +17,7 @@
 #include "PPDStream.h"
 #include "PPDXBooleanControl.h"
 #include "PPDXConstraints.h"
+#include "PPDXControlUtils.h"
 #include "PPDXControls.h"
 #include "PPDXErrors.h"
 #include "PPDXGroup.h"
@@ -237,8 +238,9 @@ bool ReadOptionWords(const char* token, char* option, char* text) {
   return found;
 }
 
-// The True or False option of a boolean block as read: its translation and
-// code go to the control, or are freed with the block.
+// The True or False option of a boolean block as read: its translation (in
+// the system encoding) and code go to the control, or are freed with the
+// block.
 struct BooleanOption {
   CString* text = nullptr;
   unsigned char* code = nullptr;
@@ -250,9 +252,9 @@ struct BooleanOption {
   ~BooleanOption() { Drop(); }
 
   // A later line of the same option replaces the earlier one.
-  void Set(const char* translation, const std::vector<char>& bytes) {
+  void Set(CString* translation, const std::vector<char>& bytes) {
     Drop();
-    text = new (std::nothrow) CString(translation);
+    text = translation;
     code = CopyCode(bytes, length);
   }
   void Drop() {
@@ -302,7 +304,8 @@ PPDXErrorObj* ZKIPPD::ParseBooleanControl(const char* keyword, const char* trans
       }
       std::vector<char> code;
       GetPostscriptString(line, code);
-      (isTrue ? trueOption : falseOption).Set(text, code);
+      // Decoded here, once, from the PPD's encoding, as every name is.
+      (isTrue ? trueOption : falseOption).Set(ppdx::PPDDisplayText(text, GetTextConverter()), code);
     }
   }
 

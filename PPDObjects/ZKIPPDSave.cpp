@@ -5,7 +5,11 @@
 #include <unordered_map>
 
 #include "CString.h"
+#include "CoreFoundation/CFString.h"
+#include "PPDXBooleanControl.h"
+#include "PPDXControlUtils.h"
 #include "PPDXControls.h"
+#include "PPDXJobNote.h"
 #include "PPDXGroup.h"
 #include "PPDXGroups.h"
 #include "PPDXProperties.h"
@@ -68,9 +72,33 @@ void ZKIPPD::BuildFromSettings(Settings& settings) {
   fControls = new (std::nothrow) PPDXControls(settings);
   delete fShortcuts;
   fShortcuts = new (std::nothrow) PPDXShortcuts(settings, fControls);
+  DecodeSavedTexts();
   ResolveHeirarchy();
   // A part that could not be allocated leaves the model unusable.
   SetValidPPD(fProperties && fGroups && fControls && fShortcuts);
+}
+
+void ZKIPPD::DecodeSavedTexts() {
+  if (!fControls) return;
+  PointerList& all = fControls->AllControls();
+  for (PointerListItr it = all.Begin(); it != all.End(); ++it) {
+    PPDXControl* control = (PPDXControl*)*it;
+    if (PPDXBooleanControl* boolean = dynamic_cast<PPDXBooleanControl*>(control)) {
+      boolean->DecodeSavedTexts(GetTextConverter());
+    } else if (PPDXJobNote* note = dynamic_cast<PPDXJobNote*>(control)) {
+      const char* text = note->GetNotes();
+      if (!text || !text[0]) continue;
+      CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, text, CFStringGetSystemEncoding());
+      if (string) {
+        CFRelease(string);
+        continue;
+      }
+      if (CString* decoded = ppdx::PPDDisplayText(text, nullptr)) {
+        note->SetNotes(*decoded);
+        delete decoded;
+      }
+    }
+  }
 }
 
 void ZKIPPD::ResolveHeirarchy() {

@@ -46,7 +46,8 @@ function(zki_test name)
   # The helpers every test shares.
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/common)
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
-  target_compile_definitions(${name} PRIVATE ZKI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+  target_compile_definitions(${name} PRIVATE ZKI_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    ZKI_SHARED_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/common/data")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     # Listing a program's tests under the sanitizers on a busy machine takes

@@ -179,6 +179,7 @@ function(zki_pane_tests name)
     GTest::gtest GTest::gtest_main Threads::Threads)
   target_compile_definitions(${target} PRIVATE
     ZKI_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests"
+    ZKI_SHARED_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/common/data"
     ${upper}_BUNDLE_DIR="${ZKI_BUNDLES_DIR}/${name}.plugin")
   add_dependencies(${target} ${name})
   gtest_discover_tests(${target}

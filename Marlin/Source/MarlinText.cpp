@@ -41,6 +41,18 @@ void CopyServerText(char* out, size_t size, char const* text) {
   out[n] = '\0';
 }
 
+bool CopySystemText(char* out, size_t size, CFStringRef text) {
+  if (!out || size == 0) return false;
+  out[0] = '\0';
+  if (!text) return false;
+  CFIndex length = CFStringGetLength(text);
+  CFIndex used = 0;
+  CFIndex converted = CFStringGetBytes(text, CFRangeMake(0, length), CFStringGetSystemEncoding(), 0, false,
+                                       reinterpret_cast<UInt8*>(out), static_cast<CFIndex>(size - 1), &used);
+  out[used] = '\0';
+  return converted == length;
+}
+
 void CopyBounded(char* out, size_t size, char const* text) {
   if (!out || size == 0) return;
   size_t n = text ? strnlen(text, size - 1) : 0;

@@ -19,6 +19,12 @@ CFStringRef CreateServerString(char const* text);
 // empty one); a text too long is cut after its last whole UTF-8 character.
 void CopyServerText(char* out, size_t size, char const* text);
 
+// Copies the CFString's text in the system encoding into a buffer of size
+// bytes, cut after its last whole character that fits (and before a
+// character the encoding has no form for); false when the text did not
+// fit whole or for a null text, which gives an empty buffer.
+bool CopySystemText(char* out, size_t size, CFStringRef text);
+
 // Copies at most size - 1 bytes of text and a NUL (a null text gives an
 // empty one); nothing for a null buffer or a size of 0.
 void CopyBounded(char* out, size_t size, char const* text);

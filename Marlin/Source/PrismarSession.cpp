@@ -185,9 +185,8 @@ struct PopupDefinition {
 
 void BuildDefinition(KeywordContainer* container, PopupDefinition& d) {
   std::snprintf(d.keyword, sizeof(d.keyword), "%sBidi", container->GetKeyword());
-  d.name[0] = 0;
-  if (CFStringRef name = container->GetLocalizedName())
-    if (!CFStringGetCString(name, d.name, sizeof(d.name), CFStringGetSystemEncoding())) d.name[0] = 0;
+  // A long name keeps its start, cut after a whole character.
+  CopySystemText(d.name, sizeof(d.name), container->GetLocalizedName());
   for (auto it = container->FirstSetting(); it != container->EndSetting(); it = container->NextSetting(it)) {
     MenuItemsTriplet* setting = *it;
     _PopupItem* item = new _PopupItem;

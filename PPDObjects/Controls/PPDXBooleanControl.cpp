@@ -83,6 +83,28 @@ char const* PPDXBooleanControl::FalseDisplayText() const {
   return fFalseText ? (char const*)*fFalseText : nullptr;
 }
 
+namespace {
+
+void DecodeSavedText(CString*& text, TextConverter* converter) {
+  if (!text || !(char const*)*text) return;
+  CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, *text, CFStringGetSystemEncoding());
+  if (string) {
+    CFRelease(string);
+    return;
+  }
+  if (CString* decoded = PPDDisplayText(*text, converter)) {
+    delete text;
+    text = decoded;
+  }
+}
+
+}  // namespace
+
+void PPDXBooleanControl::DecodeSavedTexts(TextConverter* converter) {
+  DecodeSavedText(fTrueText, converter);
+  DecodeSavedText(fFalseText, converter);
+}
+
 void PPDXBooleanControl::ResetToDefaultValue() { fValue = fDefault; }
 
 long PPDXBooleanControl::PostScript(unsigned char* buffer) {

@@ -4,6 +4,8 @@
 
 #include "PPDXControl.h"
 
+class TextConverter;
+
 // Settings tags of a boolean control.
 enum : UInt32 {
   kBooleanMarkerTag = ZKI_FOURCC('B', 'l', 'n', 'C'),
@@ -30,8 +32,13 @@ class PPDXBooleanControl : public PPDXControl {
   bool IsTrue() const;
   void SetValue(bool const& value);
   bool DefaultState() const;
+  // The display texts, in the system encoding.
   char const* TrueDisplayText() const;
   char const* FalseDisplayText() const;
+  // A rebuilt control's texts that are not text in the system encoding were
+  // saved by an earlier version as the PPD wrote them: decoded now with the
+  // PPD's converter (PPDDisplayText).
+  void DecodeSavedTexts(TextConverter* converter);
 
   OSStatus Save(Settings& settings, long const& id) override;
   void ResetToDefaultValue() override;

@@ -6,7 +6,9 @@
 
 #include "CString.h"
 #include "CoreFoundation/CFString.h"
+#include "PPDXElement.h"
 #include "Settings.h"
+#include "TextConverter.h"
 
 namespace ppdx {
 
@@ -63,6 +65,21 @@ CString* MakeCString(CFStringRef string) {
     buffer[0] = 0;
   CString* result = new (std::nothrow) CString(buffer);
   free(buffer);
+  return result;
+}
+
+CString* PPDDisplayText(char const* text, TextConverter* converter) {
+  if (!text) return nullptr;
+  CFStringRef string = nullptr;
+  if (converter) {
+    string = converter->ConvertToCFString(text, (long)strlen(text));
+  } else {
+    string = CFStringCreateWithCString(kCFAllocatorDefault, text, CFStringGetSystemEncoding());
+    if (!string) string = CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingMacRoman);
+  }
+  if (!string) return new (std::nothrow) CString(text);
+  CString* result = CFStringToCString(string);
+  CFRelease(string);
   return result;
 }
 

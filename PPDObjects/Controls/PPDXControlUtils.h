@@ -7,6 +7,7 @@
 
 class CString;
 class Settings;
+class TextConverter;
 
 namespace ppdx {
 
@@ -28,6 +29,13 @@ CFStringRef MakeCFString(char const* text);
 // The CFString's text in the system encoding (falling back to Mac Roman,
 // then UTF-8) as a new CString; null for a null CFString.
 CString* MakeCString(CFStringRef string);
+
+// A display text as the PPD writes it (bytes in its *LanguageEncoding, with
+// hex runs) as a new CString in the system encoding, decoded once by the
+// PPD's converter. Without a converter, text that is already in the system
+// encoding stays as it is and other bytes are read as Mac Roman. Null for
+// null.
+CString* PPDDisplayText(char const* text, TextConverter* converter);
 
 // Saturates a long into 32 bits.
 SInt32 ClampToSInt32(long value);

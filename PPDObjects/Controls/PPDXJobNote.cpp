@@ -32,6 +32,70 @@ std::string OneLine(char const* text) {
   return line;
 }
 
+// A CF string of the bytes in the encoding; bytes that are no text in it
+// are read as Mac Roman (which reads any byte). Null for null bytes.
+CFStringRef StringOf(char const* bytes, CFStringEncoding encoding) {
+  if (!bytes) return nullptr;
+  CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, bytes, encoding);
+  if (!string) string = CFStringCreateWithCString(kCFAllocatorDefault, bytes, kCFStringEncodingMacRoman);
+  return string;
+}
+
+// The string's characters in the encoding, '?' for one it cannot hold, at
+// most maxBytes (cut after a whole character). lossless (when given) tells
+// whether every character was held.
+std::string BytesOf(CFStringRef string, CFStringEncoding encoding, size_t maxBytes = (size_t)-1,
+                    bool* lossless = nullptr) {
+  if (lossless) *lossless = true;
+  if (!string) return std::string();
+  CFRange all = CFRangeMake(0, CFStringGetLength(string));
+  if (lossless)
+    *lossless = CFStringGetBytes(string, all, encoding, 0, false, nullptr, 0, nullptr) == all.length;
+  CFIndex size = 0;
+  CFStringGetBytes(string, all, encoding, '?', false, nullptr, 0, &size);
+  if ((size_t)size > maxBytes) size = (CFIndex)maxBytes;
+  std::string out((size_t)size, '\0');
+  CFIndex used = 0;
+  if (size > 0) CFStringGetBytes(string, all, encoding, '?', false, (UInt8*)&out[0], size, &used);
+  out.resize((size_t)used);
+  return out;
+}
+
+// Bytes in one encoding as bytes in another.
+std::string Recode(char const* bytes, CFStringEncoding from, CFStringEncoding to, bool* lossless = nullptr) {
+  CFStringRef string = StringOf(bytes, from);
+  std::string out = BytesOf(string, to, (size_t)-1, lossless);
+  if (string) CFRelease(string);
+  return out;
+}
+
+// Saves a text of the note in the system encoding: as Mac Roman under tag,
+// as the notes always were saved, and in UTF-8 under utf8Tag as well when
+// Mac Roman cannot hold it.
+OSStatus AddNoteText(Settings& settings, UInt32 tag, UInt32 utf8Tag, SInt32 id, char const* text) {
+  CFStringEncoding system = CFStringGetSystemEncoding();
+  bool lossless = true;
+  std::string roman = Recode(text, system, kCFStringEncodingMacRoman, &lossless);
+  OSStatus result = AddSettingsText(settings, tag, id, roman.c_str());
+  if (result != noErr || lossless) return result;
+  return AddSettingsText(settings, utf8Tag, id, Recode(text, system, kCFStringEncodingUTF8).c_str());
+}
+
+// A text of the note saved by AddNoteText (or by earlier versions, which
+// saved Mac Roman only), in the system encoding; null when not saved.
+CString* GetNoteText(Settings& settings, UInt32 tag, UInt32 utf8Tag, SInt32 id) {
+  CFStringEncoding from = kCFStringEncodingUTF8;
+  CString* saved = GetSettingsString(settings, utf8Tag, id);
+  if (!saved) {
+    from = kCFStringEncodingMacRoman;
+    saved = GetSettingsString(settings, tag, id);
+  }
+  if (!saved) return nullptr;
+  std::string text = Recode(*saved, from, CFStringGetSystemEncoding());
+  *saved = text.c_str();
+  return saved;
+}
+
 }  // namespace
 
 PPDXJobNote::PPDXJobNote()
@@ -43,7 +107,8 @@ PPDXJobNote::PPDXJobNote()
       fDefault(nullptr),
       fOnValue(0),
       fCode(nullptr),
-      fCodeLength(0) {
+      fCodeLength(0),
+      fSendEncoding(kCFStringEncodingMacRoman) {
   fType = kJobNoteControl;
   CountConverter(nullptr);
 }
@@ -60,10 +125,17 @@ PPDXJobNote::PPDXJobNote(char const* keyword, CFStringRef name, PointerList& fla
       fDefault(defaultText),
       fOnValue(0),
       fCode(nullptr),
-      fCodeLength(0) {
+      fCodeLength(0),
+      fSendEncoding(kCFStringEncodingMacRoman) {
   fType = kJobNoteControl;
   CountConverter(languageEncoding);
-  if (fDefault) fText = new (std::nothrow) CString(*fDefault);
+  TakeSendEncoding(languageEncoding);
+  if (fDefault) {
+    // The PPD's bytes, read in its encoding.
+    std::string text = Recode(*fDefault, fSendEncoding, CFStringGetSystemEncoding());
+    *fDefault = text.c_str();
+    fText = new (std::nothrow) CString(*fDefault);
+  }
 }
 
 PPDXJobNote::PPDXJobNote(Settings& settings, long const& id, CString* languageEncoding)
@@ -75,12 +147,14 @@ PPDXJobNote::PPDXJobNote(Settings& settings, long const& id, CString* languageEn
       fDefault(nullptr),
       fOnValue(0),
       fCode(nullptr),
-      fCodeLength(0) {
+      fCodeLength(0),
+      fSendEncoding(kCFStringEncodingMacRoman) {
   fType = kJobNoteControl;
   CountConverter(languageEncoding);
+  TakeSendEncoding(languageEncoding);
   SInt32 itemId = (SInt32)id;
-  fText = GetSettingsString(settings, kJobNoteTextTag, itemId);
-  fDefault = GetSettingsString(settings, kJobNoteDefaultTag, itemId);
+  fText = GetNoteText(settings, kJobNoteTextTag, kJobNoteTextUTF8Tag, itemId);
+  fDefault = GetNoteText(settings, kJobNoteDefaultTag, kJobNoteDefaultUTF8Tag, itemId);
   UInt32 value = 0;
   if (GetSettings32(settings, kJobNoteMaxLengthTag, itemId, value)) fMaxLength = (SInt32)value;
   if (GetSettings32(settings, kJobNoteMinLengthTag, itemId, value)) fMinLength = (SInt32)value;
@@ -107,6 +181,25 @@ void PPDXJobNote::CountConverter(CString* languageEncoding) {
     delete mOutConverter;
     mOutConverter = new (std::nothrow) TextConverter(input, output);
   }
+}
+
+void PPDXJobNote::TakeSendEncoding(CString* languageEncoding) {
+  fSendEncoding = SendEncodingOf(languageEncoding ? (char const*)*languageEncoding : nullptr);
+}
+
+CFStringEncoding PPDXJobNote::SendEncodingOf(char const* languageEncoding) {
+  if (!languageEncoding) return kCFStringEncodingMacRoman;
+  if (strcmp(languageEncoding, "UTF-8") == 0) return kCFStringEncodingUTF8;
+  TextEncoding encoding = TextConverter::LanguageStringToEncoding(languageEncoding);
+  if (encoding == TextConverter::kUnknownEncoding) return kCFStringEncodingMacRoman;
+  return (CFStringEncoding)encoding;
+}
+
+std::string PPDXJobNote::SendBytes(char const* text, CFStringEncoding encoding, size_t maxBytes) {
+  CFStringRef string = StringOf(text, CFStringGetSystemEncoding());
+  std::string bytes = BytesOf(string, encoding, maxBytes);
+  if (string) CFRelease(string);
+  return bytes;
 }
 
 void PPDXJobNote::DropCode() {
@@ -199,10 +292,13 @@ void PPDXJobNote::BuildPDLString(char const* text) {
 long PPDXJobNote::PostScript(unsigned char* buffer) {
   char const* text = GetNotes();
   if (!text || !Keyword()) return 0;
+  // What is sent is in the PPD's encoding.
+  std::string line = OneLine(text);
+  std::string option = SendBytes(line.c_str(), fSendEncoding);
   if (!fCode) {
     fCodeLength = 0;
-    std::string working = OneLine(text);
-    if (working.size() > kMaxCodeText) working.resize(kMaxCodeText - 1);
+    std::string working = option;
+    if (working.size() > kMaxCodeText) working = SendBytes(line.c_str(), fSendEncoding, kMaxCodeText - 1);
     if (fPostScript && fPostScriptLength >= 1) {
       unsigned char* out = nullptr;
       long length = Inject(Keyword(), fPostScript, fPostScriptLength, working.c_str(), out);
@@ -214,7 +310,6 @@ long PPDXJobNote::PostScript(unsigned char* buffer) {
       BuildPDLString(working.c_str());
     }
   }
-  std::string option = OneLine(text);
   return GeneratePSOutputData(buffer, fCode, fCodeLength, option.c_str(), true);
 }
 
@@ -225,10 +320,11 @@ OSStatus PPDXJobNote::Save(Settings& settings, long const& id) {
   UInt8 marker = 1;
   if ((result = settings.Add(kJobNoteMarkerTag, itemId, &marker, 1)) != noErr) return result;
   if (char const* text = GetNotes()) {
-    if ((result = AddSettingsText(settings, kJobNoteTextTag, itemId, text)) != noErr) return result;
+    if ((result = AddNoteText(settings, kJobNoteTextTag, kJobNoteTextUTF8Tag, itemId, text)) != noErr) return result;
   }
   if (char const* text = GetDefaultNotes()) {
-    if ((result = AddSettingsText(settings, kJobNoteDefaultTag, itemId, text)) != noErr) return result;
+    if ((result = AddNoteText(settings, kJobNoteDefaultTag, kJobNoteDefaultUTF8Tag, itemId, text)) != noErr)
+      return result;
   }
   if ((result = AddSettings32(settings, kJobNoteMaxLengthTag, itemId, (UInt32)fMaxLength)) != noErr) return result;
   if ((result = AddSettings32(settings, kJobNoteMinLengthTag, itemId, (UInt32)fMinLength)) != noErr) return result;
@@ -239,7 +335,7 @@ OSStatus PPDXJobNote::Save(Settings& settings, long const& id) {
 OSStatus PPDXJobNote::Restore(Settings& settings, long const& id) {
   DropCode();
   delete fText;
-  fText = GetSettingsString(settings, kJobNoteTextTag, (SInt32)id);
+  fText = GetNoteText(settings, kJobNoteTextTag, kJobNoteTextUTF8Tag, (SInt32)id);
   return noErr;
 }
 

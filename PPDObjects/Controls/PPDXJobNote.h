@@ -3,6 +3,10 @@
 // a PostScript comment chosen by the attributes or the keyword.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
+#include "CoreFoundation/CFString.h"
 #include "PPDXControl.h"
 
 class TextConverter;
@@ -45,14 +49,20 @@ enum : UInt32 {
   kJobNoteMaxLengthTag = ZKI_FOURCC('j', 'M', 'x', 'L'),
   kJobNoteMinLengthTag = ZKI_FOURCC('j', 'M', 'n', 'L'),
   kJobNoteFlagsTag = ZKI_FOURCC('j', 'N', 't', 'F'),
-  kJobNoteOnTag = ZKI_FOURCC('j', 'N', 'O', 'n')
+  kJobNoteOnTag = ZKI_FOURCC('j', 'N', 'O', 'n'),
+  // The current and default texts in UTF-8, saved only when the Mac Roman
+  // form of 'jNtT' and 'jNDT' cannot hold them.
+  kJobNoteTextUTF8Tag = ZKI_FOURCC('j', 'N', 't', 'U'),
+  kJobNoteDefaultUTF8Tag = ZKI_FOURCC('j', 'N', 'D', 'U')
 };
 
 class PPDXJobNote : public PPDXControl {
  public:
   PPDXJobNote();
-  // Adopts the template; takes the default text, and the current text
-  // starts as a copy of it. The language encoding is only read.
+  // Adopts the template; takes the default text (bytes of the PPD, in its
+  // *LanguageEncoding, which the note turns into the system encoding), and
+  // the current text starts as a copy of it. The language encoding is only
+  // read.
   PPDXJobNote(char const* keyword, CFStringRef name, PointerList& flags, unsigned char* templ,
               long const& templateLength, CString* defaultText, CString* languageEncoding,
               bool const& visible, long const& maxLength, JobNoteFlag const& attributes,
@@ -60,6 +70,7 @@ class PPDXJobNote : public PPDXControl {
   PPDXJobNote(Settings& settings, long const& id, CString* languageEncoding);
   ~PPDXJobNote() override;
 
+  // The texts are in the system encoding.
   char const* GetNotes() const;
   char const* GetDefaultNotes() const;
   void SetNotes(char const* text);
@@ -105,8 +116,19 @@ class PPDXJobNote : public PPDXControl {
   void SetCurrentControlWithCFString(CFStringRef text) override;
 
   // Makes the cached code for a note without template: a comment line
-  // chosen by the attributes or the keyword, followed by a line feed.
+  // chosen by the attributes or the keyword, followed by a line feed. The
+  // text is taken as it is (bytes to send).
   void BuildPDLString(char const* text);
+
+  // The encoding the note's text is sent in: the PPD's *LanguageEncoding
+  // (UTF-8 for "UTF-8"), or Mac Roman when the PPD names none the system
+  // knows, as its strings are read then.
+  CFStringEncoding SendEncoding() const { return fSendEncoding; }
+  static CFStringEncoding SendEncodingOf(char const* languageEncoding);
+  // The text (in the system encoding) as it is sent in the encoding: a
+  // character the encoding has no bytes for becomes '?'; a text longer
+  // than maxBytes is cut after the last whole character that fits.
+  static std::string SendBytes(char const* text, CFStringEncoding encoding, size_t maxBytes = (size_t)-1);
 
   // Converter shared by all job notes, and the number of notes alive.
   static TextConverter* mOutConverter;
@@ -115,6 +137,7 @@ class PPDXJobNote : public PPDXControl {
  private:
   void DropCode();
   void CountConverter(CString* languageEncoding);
+  void TakeSendEncoding(CString* languageEncoding);
 
   CString* fText;
   SInt32 fMaxLength;
@@ -124,4 +147,5 @@ class PPDXJobNote : public PPDXControl {
   UInt32 fOnValue;
   unsigned char* fCode;
   SInt32 fCodeLength;
+  CFStringEncoding fSendEncoding;
 };

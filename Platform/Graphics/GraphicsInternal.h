@@ -79,6 +79,9 @@ std::u16string truncateMiddle(const std::u16string& text, SInt32 limit, SInt16 s
 // Text in the system encoding <-> UTF-8.
 std::string systemBytesToUTF8(const void* bytes, size_t length);
 std::string utf8ToSystemBytes(const std::string& utf8);
+// UTF-8 text as a Pascal string (length byte, then at most 255 bytes) in the
+// system encoding; a longer text is cut after its last whole character.
+void utf8ToSystemPascal(const std::string& utf8, unsigned char* out);
 size_t utf16Length(const std::string& utf8);
 
 }  // namespace zkigfx

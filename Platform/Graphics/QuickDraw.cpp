@@ -259,6 +259,18 @@ std::string utf8ToSystemBytes(const std::string& utf8) {
   CFRelease(s);
   return out;
 }
+void utf8ToSystemPascal(const std::string& utf8, unsigned char* out) {
+  if (!out) return;
+  out[0] = 0;
+  CFStringRef s = ZKICFStringCreateWithUTF8(utf8);
+  if (!s) return;
+  // CFStringGetBytes stops before a character that would not fit whole.
+  CFIndex used = 0;
+  CFStringGetBytes(s, CFRangeMake(0, CFStringGetLength(s)), CFStringGetSystemEncoding(), '?', false, out + 1, 255,
+                   &used);
+  out[0] = (unsigned char)used;
+  CFRelease(s);
+}
 size_t utf16Length(const std::string& utf8) {
   size_t n = 0;
   for (size_t i = 0; i < utf8.size(); ++i) {

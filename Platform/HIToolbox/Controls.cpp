@@ -794,10 +794,7 @@ void GetControlTitle(ControlRef control, Str255 title) {
   if (!title) return;
   title[0] = 0;
   if (!controlOf(control)) return;
-  std::string b = zkigfx::utf8ToSystemBytes(utf8(control->title));
-  size_t n = std::min<size_t>(b.size(), 255);
-  title[0] = (unsigned char)n;
-  memcpy(title + 1, b.data(), n);
+  zkigfx::utf8ToSystemPascal(utf8(control->title), title);
 }
 void SetControlReference(ControlRef control, SRefCon data) {
   if (controlOf(control)) control->refCon = data;

@@ -186,10 +186,7 @@ void GetMenuItemText(MenuRef menu, MenuItemIndex item, Str255 text) {
   text[0] = 0;
   ZKIMenuItem* it = itemOf(menu, item);
   if (!it) return;
-  std::string b = zkigfx::utf8ToSystemBytes(utf8(it->text));
-  size_t n = std::min<size_t>(b.size(), 255);
-  text[0] = (unsigned char)n;
-  memcpy(text + 1, b.data(), n);
+  zkigfx::utf8ToSystemPascal(utf8(it->text), text);
 }
 void DeleteMenuItem(MenuRef menu, MenuItemIndex item) {
   if (!itemOf(menu, item)) return;

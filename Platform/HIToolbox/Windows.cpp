@@ -292,10 +292,7 @@ void GetWTitle(WindowRef window, Str255 title) {
   if (!title) return;
   title[0] = 0;
   if (!liveWindow(window)) return;
-  std::string b = zkigfx::utf8ToSystemBytes(utf8(window->title));
-  size_t n = std::min<size_t>(b.size(), 255);
-  title[0] = (unsigned char)n;
-  memcpy(title + 1, b.data(), n);
+  zkigfx::utf8ToSystemPascal(utf8(window->title), title);
 }
 
 void SetWRefCon(WindowRef window, SRefCon data) {

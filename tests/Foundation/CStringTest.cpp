@@ -79,6 +79,15 @@ TEST(CString, CFStringConstructorKeepsCharacterCountButAssignmentNeedsRoom) {
   CString constructed(wide);
   EXPECT_STREQ(Text(constructed), "\xC3\xA4\xC3\xB6\xC3\xBC");
   EXPECT_EQ(constructed.Size(), 3u);
+  // Three bytes a character, and four for one beyond the first plane: the
+  // buffer is as wide as the system encoding needs.
+  for (char const* text : {"\xE3\x81\x82\xE3\x81\x84\xE3\x81\x86", "\xD7\x94\xF0\x9F\x96\xA8"}) {
+    CFStringRef wider = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    CString made(wider);
+    EXPECT_STREQ(Text(made), text);
+    EXPECT_EQ(made.Size(), (UInt32)CFStringGetLength(wider));
+    CFRelease(wider);
+  }
 
   CString assigned("old");
   assigned = wide;  // character count + 1 bytes are not enough

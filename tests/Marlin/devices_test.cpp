@@ -376,6 +376,35 @@ TEST(ServerTexts, DecodingAndCutting) {
   }
 }
 
+// A decoded name put into a buffer of fixed size in the system encoding
+// (UTF-8) keeps its start, cut after a whole character.
+TEST(ServerTexts, CopyingANameIntoAFixedBuffer) {
+  struct Copy {
+    std::u16string text;
+    size_t size;
+    const char* kept;
+    bool whole;
+  } const copies[] = {
+      {u"\u05D4\u05D3\u05E4", 7, "\xD7\x94\xD7\x93\xD7\xA4", true},  // fits
+      {u"\u05D4\u05D3\u05E4", 6, "\xD7\x94\xD7\x93", false},            // a two-byte character at the cut
+      {u"\u3042\u3044", 6, "\xE3\x81\x82", false},                     // three bytes a character
+      {u"a\U0001F5A8", 5, "a", false},                                 // four bytes beyond the first plane
+      {std::u16string{u'a', u'b', char16_t(0xD800), u'c'}, 8, "ab", false},  // a lone surrogate has no form
+  };
+  for (const Copy& c : copies) {
+    CFStringRef text = CFStringCreateWithCharacters(nullptr, reinterpret_cast<const UniChar*>(c.text.data()),
+                                                    static_cast<CFIndex>(c.text.size()));
+    char buffer[16];
+    memset(buffer, '#', sizeof buffer);
+    EXPECT_EQ(CopySystemText(buffer, c.size, text), c.whole) << c.kept;
+    EXPECT_STREQ(buffer, c.kept);
+    CFRelease(text);
+  }
+  char buffer[4] = "###";
+  EXPECT_FALSE(CopySystemText(buffer, sizeof buffer, nullptr));
+  EXPECT_STREQ(buffer, "");
+}
+
 TEST_F(DevicesTest, TheScopeDumpWritesEveryAttribute) {
   Connect("tovak-a");
   testing::internal::CaptureStderr();

@@ -21,20 +21,23 @@ namespace {
 
 HostRun PlayDialog(const std::vector<std::string>& args) { return PlayPaneDialog(NOTAVO_BUNDLE_DIR, args); }
 
-// The user name a dialog sent in its authentication token, and the one its
-// summary shows.
+// The user name a dialog sent in its authentication token, the one its
+// summary shows, and the password the token carries.
 struct SentUser {
-  std::string token, summary;
+  std::string token, summary, password;
 };
 SentUser SentUserOf(HostRun const& run) {
-  SentUser sent{"(no token)", "(no summary line)"};
+  SentUser sent{"(no token)", "(no summary line)", "(no token)"};
   std::string const prefix = "%%ZKIUATag: ";
   for (auto const& f : run.pane["jobTicket"]["fragments"]) {
     std::string data = f["data"];
     if (data.rfind(prefix, 0) != 0) continue;
     std::string token = data.substr(prefix.size(), data.find('\n') - prefix.size());
     Unpacked u = Unpack(token.c_str());
-    if (u.ok) sent.token = u.user;
+    if (u.ok) {
+      sent.token = u.user;
+      sent.password = u.password;
+    }
   }
   for (auto const& line : run.pane["summary"])
     if (line["title"] == "User Name") sent.summary = line["value"];
@@ -93,7 +96,8 @@ TEST(NotavoHostRun, TypedNotesReachTheJobTicketAndComeBack) {
 // The sample printer authenticates users by LDAP: the job sends the user
 // name the field shows, whether or not the table made its fields before the
 // sync, on a freshly parsed model and on one restored from the settings
-// (which keep no user name); a name the user cleared sends none.
+// (which keep no user name); a name the user cleared sends none. The token
+// carries name and password in UTF-8, so these rows take any character.
 TEST(NotavoHostRun, TheUserNameSentIsTheOneTheFieldShows) {
   Owned<CFStringRef> loginName(CSCopyUserName(false));
   std::string const login = Text(loginName);
@@ -104,6 +108,7 @@ TEST(NotavoHostRun, TheUserNameSentIsTheOneTheFieldShows) {
     char const* what;
     std::string script;
     std::string user;
+    std::string password = "";
   };
   // One after the other on the same settings file.
   std::vector<Case> const cases = {
@@ -112,6 +117,9 @@ TEST(NotavoHostRun, TheUserNameSentIsTheOneTheFieldShows) {
       {"restored, a click into the table", "row NtTb 1 1\n", login},
       {"cleared", "row NtTb 1 5\n" + erase, ""},
       {"typed", "row NtTb 1 5\n" + erase + "type NtEd 5 \"Hedda Quorx\"\n", "Hedda Quorx"},
+      {"typed in other scripts",
+       "row NtTb 1 5\n" + erase + "type NtEd 5 \"Ηλέκτρα 日本 😀\"\nrow NtTb 1 6\ntype NtEd 6 \"пароль\"\n",
+       "Ηλέκτρα 日本 😀", "пароль"},
       {"restored after a typed name", "pump\n", login},
   };
   TempDir dir;
@@ -125,6 +133,7 @@ TEST(NotavoHostRun, TheUserNameSentIsTheOneTheFieldShows) {
     SentUser sent = SentUserOf(run);
     EXPECT_EQ(c.user, sent.token) << c.what;
     EXPECT_EQ(c.user, sent.summary) << c.what;
+    EXPECT_EQ(c.password, sent.password) << c.what;
   }
 }
 

@@ -1,7 +1,9 @@
 // Range, float-range, special-option and job-note controls.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "PPDXFloatRangeControl.h"
 #include "PPDXJobNote.h"
@@ -262,5 +264,42 @@ TEST(JobNoteTest, SharedConverterLivesWhileNotesDo) {
   EXPECT_EQ(before, PPDXJobNote::mOutConverterRefs);
   if (before == 0) {
     EXPECT_EQ(nullptr, PPDXJobNote::mOutConverter);
+  }
+}
+
+// Notes are saved as they always were, in Mac Roman, so that settings saved
+// earlier read back unchanged and later ones read in earlier versions; a
+// text Mac Roman cannot hold is saved in UTF-8 as well and read back from
+// there. A PPD's default text comes in the PPD's encoding (ISOLatin1 here).
+TEST(JobNoteTest, TextsAreSavedInMacRomanWithUTF8ForTheRest) {
+  struct Case {
+    std::string text, macRoman, utf8;  // utf8 empty: no such item
+  };
+  std::vector<Case> const cases = {
+      {"Rush", "Rush", ""},
+      {"Café crème", "Caf\x8E cr\x8Fme", ""},
+      {"日本 café 😀", "?? caf\x8E ?", "日本 café 😀"},
+  };
+  auto saved = [](Settings& settings, UInt32 tag) {
+    void const* bytes = nullptr;
+    SInt32 size = 0;
+    if (settings.Peek(tag, 5002, bytes, size) != noErr) return std::string("(none)");
+    return std::string(static_cast<char const*>(bytes), (size_t)size);
+  };
+  CString encoding("ISOLatin1");
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::unique_ptr<PPDXJobNote> note(MakeNote("*Notes1", 0, nullptr, "D\xE9" "faut"));
+    EXPECT_STREQ("Défaut", note->GetDefaultNotes());
+    note->SetNotes(c.text.c_str());
+    Settings settings;
+    ASSERT_EQ(noErr, note->Save(settings, 5002));
+    EXPECT_EQ(c.macRoman, saved(settings, kJobNoteTextTag));
+    EXPECT_EQ(c.utf8.empty() ? "(none)" : c.utf8, saved(settings, kJobNoteTextUTF8Tag));
+    EXPECT_EQ("D\x8E" "faut", saved(settings, kJobNoteDefaultTag));
+    EXPECT_EQ("(none)", saved(settings, kJobNoteDefaultUTF8Tag));
+    PPDXJobNote rebuilt(settings, 5002, &encoding);
+    EXPECT_EQ(c.text, rebuilt.GetNotes());
+    EXPECT_STREQ("Défaut", rebuilt.GetDefaultNotes());
   }
 }

@@ -370,8 +370,12 @@ TEST(ModelGrammar, RunTimePopups) {
 
   PointerList items;
   makeItems(items, {"Low", "High"});
-  PPDXPopupControl* inRoll = model->PPDCreatePopupMenu("Finish", "*ZKGloss", "Gloss", items, new CString("High"));
+  // The name is the server's, in the system encoding, whatever the PPD's
+  // encoding (here ISO Latin 1).
+  const char gloss[] = "Gl\xC3\xA4nzend \xD7\x91";
+  PPDXPopupControl* inRoll = model->PPDCreatePopupMenu("Finish", "*ZKGloss", gloss, items, new CString("High"));
   ASSERT_NE(nullptr, inRoll);
+  EXPECT_STREQ(gloss, inRoll->UserName());
   EXPECT_EQ("Finish", ParentKeyword(inRoll));
   PPDXRollDown* finish = dynamic_cast<PPDXRollDown*>(model->GetGroups()->Find("Finish", true));
   EXPECT_EQ(inRoll, finish->Controls()->FindPopup("*ZKGloss", true));
@@ -394,7 +398,8 @@ TEST(ModelGrammar, RunTimePopups) {
   // The new options no longer hold the choice: the default becomes it.
   PointerList replacement;
   makeItems(replacement, {"Matte", "Satin"});
-  EXPECT_TRUE(model->PPDReconcilePopupMenu("*ZKGloss", "Gloss", replacement, new CString("Satin")));
+  EXPECT_TRUE(model->PPDReconcilePopupMenu("*ZKGloss", gloss, replacement, new CString("Satin")));
+  EXPECT_STREQ(gloss, inRoll->UserName());
   EXPECT_EQ(2, inRoll->GetValue());
   EXPECT_EQ(2u, inRoll->ItemCount());
 }

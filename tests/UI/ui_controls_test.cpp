@@ -122,3 +122,26 @@ TEST_F(UITest, MenusCountTitleAndWidth) {
   EXPECT_FALSE(ZKIIsValidMenu(m));
   EXPECT_EQ(CountMenuItems(m), 0);
 }
+
+// A title read back as a Pascal string holds at most 255 bytes of the system
+// encoding (UTF-8): a longer one is cut after its last whole character.
+TEST_F(UITest, PascalTitlesAreCutAfterAWholeCharacter) {
+  std::string name = "x";
+  for (int i = 0; i < 100; ++i) name += "\xE5\x90\x8D";  // 301 bytes
+  const std::string kept = name.substr(0, 1 + 84 * 3);    // 253 bytes
+  CFStringRef title = UIStr(name.c_str());
+  WindowRef w = nibWindow("PDEMain");
+  ControlRef check = find(w, "chk1", 1);
+  MenuRef menu = nullptr;
+  ASSERT_EQ(CreateNewMenu(6, 0, &menu), noErr);
+  ASSERT_EQ(SetControlTitleWithCFString(check, title), noErr);
+  AppendMenuItemTextWithCFString(menu, title, 0, 0, nullptr);
+  ASSERT_EQ(SetWindowTitleWithCFString(w, title), noErr);
+  Str255 got[3];
+  GetControlTitle(check, got[0]);
+  GetMenuItemText(menu, 1, got[1]);
+  GetWTitle(w, got[2]);
+  for (const Str255& p : got) EXPECT_EQ(std::string(reinterpret_cast<const char*>(p + 1), p[0]), kept);
+  CFRelease(title);
+  DisposeMenu(menu);
+}

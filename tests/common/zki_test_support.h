@@ -129,6 +129,21 @@ inline std::string ReadFile(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+#ifdef ZKI_SHARED_TEST_DATA_DIR
+// Test data that tests of several areas share, in tests/common/data:
+// - Tovak-Japanese.ppd: the sample PPD with every user-visible name in
+//   Japanese, *LanguageEncoding UTF-8;
+// - Tovak-Icelandic.ppd: the same in Icelandic, ISOLatin1, with letters and
+//   signs Mac Roman lacks (þ, ð, ×) and a boolean named with them;
+// - servers-hebrew.plist: the sample printer's simulated server
+//   (tovak-status) naming its color setup in Hebrew, its device, trays and
+//   media in Greek, its status message in Hebrew with an emoji.
+// Copied as "Tovak-Sample.ppd", a PPD is the printer of the sample home.
+inline std::string SharedTestData(const std::string& name) {
+  return std::string(ZKI_SHARED_TEST_DATA_DIR) + "/" + name;
+}
+#endif
+
 // A fresh folder under /tmp, removed with everything in it at the end.
 class TempDir {
  public:

@@ -668,10 +668,10 @@ long ExpertColorFeatures::getPostscriptFeatureData(unsigned char* buffer, int le
 // ------------------------------------------------------------ device links
 
 namespace {
+// A long name keeps its start, cut after a whole character.
 char const* LinkNameInto(CFStringRef name, char* buffer) {
   if (!name) return nullptr;
-  if (!CFStringGetCString(name, buffer, 256, ApplicationEncoding()))
-    return nullptr;
+  CopySystemText(buffer, 256, name);
   return buffer;
 }
 }  // namespace
