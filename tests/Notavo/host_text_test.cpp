@@ -23,7 +23,10 @@ using namespace notavo_test;
 
 namespace {
 
+// The job-ticket file is read byte for byte after the run, so the run keeps
+// it (the test program's own cleanup removes it).
 HostRun Play(std::string const& ppd, std::vector<std::string> args) {
+  args.push_back("--keep-job-tickets");
   return PlayPaneDialog(NOTAVO_BUNDLE_DIR, args, ppd);
 }
 
