@@ -5,13 +5,12 @@
 #include <unordered_map>
 
 #include "CString.h"
-#include "CoreFoundation/CFString.h"
 #include "PPDXBooleanControl.h"
 #include "PPDXControlUtils.h"
 #include "PPDXControls.h"
-#include "PPDXJobNote.h"
 #include "PPDXGroup.h"
 #include "PPDXGroups.h"
+#include "PPDXJobNote.h"
 #include "PPDXProperties.h"
 #include "PPDXRollDown.h"
 #include "PPDXScrollPane.h"
@@ -88,15 +87,9 @@ void ZKIPPD::DecodeSavedTexts() {
     } else if (PPDXJobNote* note = dynamic_cast<PPDXJobNote*>(control)) {
       const char* text = note->GetNotes();
       if (!text || !text[0]) continue;
-      CFStringRef string = CFStringCreateWithCString(kCFAllocatorDefault, text, CFStringGetSystemEncoding());
-      if (string) {
-        CFRelease(string);
-        continue;
-      }
-      if (CString* decoded = ppdx::PPDDisplayText(text, nullptr)) {
-        note->SetNotes(*decoded);
-        delete decoded;
-      }
+      CString* decoded = ppdx::PPDDisplayText(text, nullptr);
+      if (decoded && std::strcmp(*decoded, text) != 0) note->SetNotes(*decoded);
+      delete decoded;
     }
   }
 }
