@@ -126,10 +126,10 @@ class ZKIPPD : public PPDX {
   bool Restore(Settings& settings);
   void BuildFromSettings(Settings& settings);
   void ResolveHeirarchy();
-  // Texts that an earlier version saved in another encoding, made text in
-  // the system encoding: a boolean's display texts as the PPD wrote them
-  // (decoded by the PPD's converter), a job note's text as it was typed in
-  // Mac Roman. Text already in the system encoding stays as it is.
+  // A boolean's display texts that an earlier version saved as the PPD wrote
+  // them, made text in the system encoding by the PPD's converter; text
+  // already in the system encoding stays as it is. (A job note decodes its
+  // own saved texts as it is rebuilt.)
   void DecodeSavedTexts();
 
   // Constraints. Each query returns the number of records and, with an out

@@ -1,16 +1,13 @@
 // Saving the model into a settings store and rebuilding it from one.
-#include <cstring>
 #include <new>
 #include <string>
 #include <unordered_map>
 
 #include "CString.h"
 #include "PPDXBooleanControl.h"
-#include "PPDXControlUtils.h"
 #include "PPDXControls.h"
 #include "PPDXGroup.h"
 #include "PPDXGroups.h"
-#include "PPDXJobNote.h"
 #include "PPDXProperties.h"
 #include "PPDXRollDown.h"
 #include "PPDXScrollPane.h"
@@ -84,12 +81,6 @@ void ZKIPPD::DecodeSavedTexts() {
     PPDXControl* control = (PPDXControl*)*it;
     if (PPDXBooleanControl* boolean = dynamic_cast<PPDXBooleanControl*>(control)) {
       boolean->DecodeSavedTexts(GetTextConverter());
-    } else if (PPDXJobNote* note = dynamic_cast<PPDXJobNote*>(control)) {
-      const char* text = note->GetNotes();
-      if (!text || !text[0]) continue;
-      CString* decoded = ppdx::PPDDisplayText(text, nullptr);
-      if (decoded && std::strcmp(*decoded, text) != 0) note->SetNotes(*decoded);
-      delete decoded;
     }
   }
 }
