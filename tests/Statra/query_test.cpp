@@ -107,15 +107,32 @@ TEST_F(StatraQueryTest, UnreachableServerReportsTheErrorAndShowsTheIdleIcon) {
   EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
 }
 
-TEST_F(StatraQueryTest, ServerWithoutDevicesGivesAnEmptyConnectedDisplay) {
+// A server that answers but has no printer device: no trays, no toners, and
+// the pane says so, with the icon of no status (not that of a ready
+// printer); the next server's answer replaces it.
+TEST_F(StatraQueryTest, AServerWithoutThePrinterIsSaid) {
   Build(StatraPPD(), "tovak-nodev");
   ShowAndWait();
   UI_Statra* statra = panel->Statra();
   EXPECT_TRUE(statra->IsConnected());
+  EXPECT_TRUE(statra->HasNoDevice());
   EXPECT_EQ(0, statra->TrayCount());
   EXPECT_EQ(0, statra->TonerCount());
   EXPECT_STREQ("", statra->Message1());
   EXPECT_EQ(0u, ZKIGetSysBeepCount());
+  ControlRef status = Control(kStatraStatusSignature, kStatraMessageID);
+  EXPECT_EQ("The server has no printer", ZKIControlText(status));
+  EXPECT_FALSE(ListedCut(status));
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconIdle)));
+  EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
+
+  panel->AddressPanel()->setIPAddress("tovak-status");
+  ZKIClearCommandLog();
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_FALSE(statra->HasNoDevice());
+  EXPECT_EQ("Ready", ZKIControlText(status));
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
 }
 
 // A printer without an address in the user's list: Show posts 'conf',
