@@ -156,8 +156,7 @@ TEST(StatraHostRun, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne) {
 // The alert of a query that reaches no server says "Click OK to correct it,
 // or Cancel to give up": OK brings up the address dialog (here answered with
 // a new address, stored for the printer), Cancel gives up and keeps the
-// address. Which of the first query's end and the dialog comes first is
-// the machine's: the test reads only what the run leaves.
+// address.
 TEST(StatraHostRun, TheAlertsOKBringsUpTheAddressDialog) {
   struct Case {
     const char* button;
@@ -186,6 +185,35 @@ TEST(StatraHostRun, TheAlertsOKBringsUpTheAddressDialog) {
     EXPECT_EQ(c.shown, Events(run.pane, {"alert", "dialog"}));
     ZKITesselPrinterPList list;
     EXPECT_EQ(c.stored, Text(list.Find(CFSTR("Tovak Test"))));
+  }
+}
+
+// The script of the docs for a stored server that does not answer: OK in the
+// alert, a new address in the dialog, and two waits, for the end of the
+// query that failed and for that of the new address's, whose status then
+// shows. However the worker's end and the alert's OK fall, it plays the
+// same every time.
+TEST(StatraHostRun, ANewAddressAfterTheAlertPlaysTheSameEveryTime) {
+  StatraEnvironment env;
+  TempDir dir;
+  std::string script = dir / "again.ui";
+  WriteFile(script,
+            "pane Statra\n"
+            "answer \"Two Line Sheet\" ok\n"
+            "answer \"Two-Way Communication\" ok {\n"
+            "  type paed 0 \"tovak-status\"\n"
+            "}\n"
+            "waitcmd ZKFe 15000\n"
+            "waitcmd ZKFe 15000\n"
+            "expect Stat 1002 text \"Ready\"\n");
+  for (int play = 1; play <= 5; ++play) {
+    SCOPED_TRACE(play);
+    StorePrinterAddress("Tovak Test", "tovak-down");
+    HostRun run = PlayDialog(script);
+    ASSERT_EQ(0, run.status) << run.errors << run.output;
+    EXPECT_EQ((std::vector<std::string>{"alert OK answered", "dialog OK answered"}),
+              Events(run.pane, {"alert", "dialog"}));
+    EXPECT_EQ(5u, SummaryLines(run.pane).size());
   }
 }
 
