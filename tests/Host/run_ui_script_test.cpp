@@ -133,10 +133,12 @@ TEST_F(HostRun, WaitcmdCountsACommandThatCameBeforeTheScript) {
   json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
   ASSERT_EQ(doc.size(), 1u);
   EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
-  // No command after it: the next waitcmd would wait in vain.
+  // No command after it, and nothing left that could send one: the next
+  // waitcmd fails at once.
   std::ofstream(script) << "waitcmd ZKFe 100\n";
   doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script}, 1);
-  EXPECT_EQ(doc[0]["uiError"], script + ":1: the command 'ZKFe' did not come in time");
+  EXPECT_EQ(doc[0]["uiError"], script + ":1: the command 'ZKFe' cannot come: no worker of the pane is running and "
+                                        "no event waits, so nothing is left that could send it");
 }
 
 // The summary is what the pane holds at the dialog's sync: the
@@ -600,6 +602,9 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
   const std::string noAddress =
       "the pane asked for its server's address, which the user's printer list does not hold, and the script did "
       "not answer (--home names a home whose list holds it, such as a copy of samples/home)";
+  const std::string cannotCome =
+      "the command 'ZKFe' cannot come: no worker of the pane is running and no event waits, so nothing is left "
+      "that could send it";
   const std::string sampleHome = dir + "/sample-home", emptyHome = dir + "/empty-home";
   ASSERT_TRUE(CopySampleHome(sampleHome));
   ASSERT_EQ(system(("mkdir -p '" + emptyHome + "'").c_str()), 0);
@@ -613,10 +618,11 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
     const char* script;
     std::string error;  // after the script's name
   } cases[] = {
-      // The printer-information pane asks for the address as it opens.
-      {"Statra", std::nullopt, emptyHome, "waitcmd ZKFe 100\n",
-       ":1: the command 'ZKFe' did not come in time; " + noServers + "; " + noAddress},
-      {"Statra", servers, emptyHome, "waitcmd ZKFe 100\n", ":1: the command 'ZKFe' did not come in time; " + noAddress},
+      // The printer-information pane asks for the address as it opens; the
+      // dialog cancelled, no query starts, and a wait for its end fails at
+      // once.
+      {"Statra", std::nullopt, emptyHome, "waitcmd ZKFe 15000\n", ":1: " + cannotCome + "; " + noServers + "; " + noAddress},
+      {"Statra", servers, emptyHome, "waitcmd ZKFe 15000\n", ":1: " + cannotCome + "; " + noAddress},
       {"Statra", std::nullopt, sampleHome, "waitcmd ZKFe 15000\nexpect Stat 1002 text \"Ready\"\n",
        ":2: expected text \"Ready\", got \"The server does not answer\"; " + noServers},
       {"Statra", std::nullopt, emptyHome,
