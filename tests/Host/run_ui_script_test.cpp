@@ -1,5 +1,7 @@
 // `pdehost run --ui`: the script read and checked before anything plays,
 // what the panes told the user, and the controls a `list` step shows.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -641,6 +643,49 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
     json doc = CallJson({"--ppd", kSamplePPD, Pane(c.pane), "--home", c.home, "--ui", script}, 1);
     ASSERT_EQ(doc.size(), 1u);
     EXPECT_EQ(doc[0]["uiError"], script + c.error);
+  }
+}
+
+// An address that cannot be valid, typed in the address dialog of either
+// pane that asks a print server, is refused: the alert says so, and Cancel
+// there gives up; nothing is stored in the user's printer list, and the
+// pane asks no server (the printer-information pane shows no status, the
+// color pane keeps two-way communication off).
+TEST_F(HostRun, AnAddressThatCannotBeValidIsRefusedAndNotStored) {
+  SampleServers servers;
+  const std::string home = dir + "/home";
+  ASSERT_EQ(system(("mkdir -p '" + home + "'").c_str()), 0);
+  for (const std::string& address : {std::string("999.1.2.300"), std::string("..."), std::string("-a-"),
+                                     std::string(255, 'a')}) {
+    SCOPED_TRACE(address);
+    std::string script = dir + "/invalid.ui";
+    std::ofstream(script) << "pane Statra\n"
+                             "answer \"Two-Way Communication\" ok {\n"
+                             "  type paed 0 \"" << address << "\"\n"
+                             "}\n"
+                             "answer alert cancel\n"
+                             "expect Stat 1002 text \"\"\n"
+                             "pane Prismar\n"
+                             "waitcmd ZKFe 5000\n"
+                             "answer \"Two-Way Communication\" ok {\n"
+                             "  type paed 0 \"" << address << "\"\n"
+                             "}\n"
+                             "answer alert cancel\n"
+                             "toggle bidi 10\n"
+                             "expect bidi 10 value 0\n";
+    json doc = CallJson({"--ppd", kSamplePPD, Pane("Statra"), Pane("Prismar"), "--home", home, "--ui", script});
+    ASSERT_EQ(doc.size(), 2u);
+    for (const json& pane : doc) {
+      EXPECT_FALSE(pane.contains("uiError")) << pane["uiError"];
+      std::vector<std::string> alerts;
+      for (const json& event : pane["events"])
+        if (event["kind"] == "alert") alerts.push_back(std::string(event["text"]) + " " + std::string(event["button"]));
+      EXPECT_EQ(alerts, (std::vector<std::string>{
+                            "The address is not valid.\nClick OK to correct it, or Cancel to give up. Cancel"}))
+          << pane["path"];
+    }
+    struct stat st;
+    EXPECT_NE(stat((home + "/Library/Preferences/ZKI.TesselPrinter.plist").c_str(), &st), 0);
   }
 }
 
