@@ -293,12 +293,17 @@ TEST(StatraHostRun, EveryTextOfThePaneFitsItsControl) {
   StatraEnvironment env;
   TempDir dir;
   std::string script = dir / "fit.ui";
+  // A printer's name and a server's address too long for their texts: the
+  // dialog ends the name with an ellipsis, the strip shortens the address in
+  // its middle.
+  const std::string printer = "Tovak Test on the seventh floor of building seven, department of examples";
   WriteFile(script,
             "waitcmd ZKFe 15000\n"
             "list\n"
             "answer \"Two-Way Communication\" ok {\n"
+            "  list\n"
             "  clear paed 0\n"
-            "  type paed 0 \"tovak-down\"\n"
+            "  type paed 0 \"printserver-building-7.department.example.com\"\n"
             "}\n"
             "answer \"Two Line Sheet\" cancel\n"
             "click conf 10\n"
@@ -317,15 +322,21 @@ TEST(StatraHostRun, EveryTextOfThePaneFitsItsControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The script stores the second address; each case starts from the first.
-    StorePrinterAddress("Tovak Test", "tovak-status");
+    StorePrinterAddress(printer.c_str(), "tovak-status");
     std::string ppd = dir / "Tovak-Test.ppd";
     WriteFile(ppd, SamplePPD() + "\n" + c.extraLines);
-    HostRun run = RunHostDialog({"--ppd", ppd, STATRA_BUNDLE_DIR, "--printer", "Tovak Test", "--json", "--ui", script});
+    HostRun run = RunHostDialog({"--ppd", ppd, STATRA_BUNDLE_DIR, "--printer", printer, "--json", "--ui", script});
     ASSERT_EQ(0, run.status) << run.errors << run.output;
-    ASSERT_EQ(2u, run.pane["listings"].size());
+    ASSERT_EQ(3u, run.pane["listings"].size());
     for (const auto& listing : run.pane["listings"])
       for (const auto& control : listing["controls"])
         EXPECT_FALSE(control["visible"] && control["cut"]) << control;
+    std::vector<std::string> texts;
+    for (const auto& control : run.pane["listings"][1]["controls"])
+      if (control["signature"] == "pnam") texts.push_back(control["text"]);
+    for (const auto& control : run.pane["listings"][2]["controls"])
+      if (std::string(control["text"]).find(".com") != std::string::npos) texts.push_back(control["text"]);
+    EXPECT_EQ((std::vector<std::string>{"Tovak Test on the seventh floor of\u2026", "printser\u2026mple.com"}), texts);
     std::string tray3, note;
     bool noteVisible = false;
     for (const auto& control : run.pane["listings"][0]["controls"]) {
