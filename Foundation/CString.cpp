@@ -45,7 +45,10 @@ CString::CString(__CFString const* string) : mText(nullptr), mLength(0), mBorrow
   if (!string) return;
   CFIndex count = CFStringGetLength(string);
   if (count < 0) return;
-  size_t bufferSize = 2 * static_cast<size_t>(count) + 1;
+  // Room for the text in the system encoding at its widest.
+  CFIndex maximum = CFStringGetMaximumSizeForEncoding(count, CFStringGetSystemEncoding());
+  if (maximum < 0) return;
+  size_t bufferSize = static_cast<size_t>(maximum) + 1;
   mText = static_cast<char*>(std::malloc(bufferSize));
   if (!mText) return;
   mText[0] = '\0';

@@ -18,10 +18,10 @@ namespace {
 const unsigned long kNotavoPaneWidth = 525;
 const unsigned long kNotavoPaneHeight = 450;
 // Summary values: a note longer than this is cut and marked with an
-// ellipsis (201 in the system encoding); a password shows ten bullets.
+// ellipsis; a password shows ten bullets (both in the system encoding, UTF-8).
 const size_t kSummaryTextLimit = 31;
-const unsigned char kSummaryEllipsis = 201;
-const unsigned char kSummaryBullet = 165;
+const char kSummaryEllipsis[] = "\xE2\x80\xA6";
+const char kSummaryBullet[] = "\xE2\x80\xA2";
 
 // Whether the model was read from the file the URL names.
 bool IsModelOf(ZKIPPD* model, CFURLRef url) {
@@ -196,12 +196,12 @@ OSStatus NotavoPDE::AppendSummary(CFMutableArrayRef titles, CFMutableArrayRef va
     if (!titleString.get()) break;
     std::string value;
     if (note->IsPassword() || note->IsMember()) {
-      value.assign(10, (char)kSummaryBullet);
+      for (int i = 0; i < 10; ++i) value += kSummaryBullet;
     } else if (char const* text = note->GetNotes()) {
       value = text;
       if (value.size() > kSummaryTextLimit) {
         value.resize(kSummaryTextLimit);
-        value += (char)kSummaryEllipsis;
+        value += kSummaryEllipsis;
       }
     }
     CFReleaser valueString(SystemString(value));

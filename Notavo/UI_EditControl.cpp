@@ -10,9 +10,9 @@
 
 namespace {
 
-// The mask of an inactive password field: ten bullets (165 in the system
-// encoding).
-const unsigned char kMaskByte = 165;
+// The mask of an inactive password field: ten bullets, in the system
+// encoding (UTF-8).
+const char kMaskBullet[] = "\xE2\x80\xA2";
 
 // Bytes of the CF string in the system encoding (unconvertible characters
 // become '?'), cut to fit size bytes with the NUL; returns the length.
@@ -53,8 +53,8 @@ UI_EditControl::UI_EditControl(WindowRef window, ControlRef parent, LinkElement_
       mPlainString(nullptr),
       mTable(nullptr) {
   memset(mPlain, 0, sizeof mPlain);
-  memset(mMask, kMaskByte, kEditMaskLength);
-  mMask[kEditMaskLength] = '\0';
+  mMask[0] = '\0';
+  for (int i = 0; i < kEditMaskLength; ++i) strcat(mMask, kMaskBullet);
 }
 
 UI_EditControl::~UI_EditControl() {
@@ -117,7 +117,7 @@ void UI_EditControl::Activate(bool active) {
   if (mPassword) {
     if (!active) {
       keepPassword();
-      if (mPlain[0]) SetControlData(mControl, 0, kControlEditTextTextTag, kEditMaskLength, mMask);
+      if (mPlain[0]) SetControlData(mControl, 0, kControlEditTextTextTag, (Size)strlen(mMask), mMask);
     } else if (mPlainString) {
       SetControlData(mControl, 0, kControlEditTextCFStringTag, sizeof mPlainString, &mPlainString);
     }
@@ -193,7 +193,7 @@ void UI_EditControl::setText(CFStringRef text) {
   SetControlData(mControl, 0, kControlEditTextCFStringTag, sizeof text, &text);
   if (mPassword && !mActive) {
     keepPassword();
-    if (mPlain[0]) SetControlData(mControl, 0, kControlEditTextTextTag, kEditMaskLength, mMask);
+    if (mPlain[0]) SetControlData(mControl, 0, kControlEditTextTextTag, (Size)strlen(mMask), mMask);
   }
 }
 

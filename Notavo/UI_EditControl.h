@@ -91,7 +91,7 @@ class UI_EditControl : public LinkElement_Dual {
   SInt16 mSize;
   SInt16 mStyle;
   char mPlain[kEditPasswordBufferSize];
-  char mMask[kEditMaskLength + 1];
+  char mMask[kEditMaskLength * 3 + 1];  // three bytes a bullet
   CFStringRef mPlainString;
   UI_JobNotesBrowser* mTable;
 };

@@ -89,7 +89,8 @@ bool ValidRange(const std::u16string& text, CFRange r) {
          (size_t)r.length <= text.size() - (size_t)r.location;
 }
 
-std::atomic<UInt32> gSystemEncoding{kCFStringEncodingMacRoman};
+// The system's text is UTF-8, whatever the locale: every character converts.
+std::atomic<UInt32> gSystemEncoding{kCFStringEncodingUTF8};
 
 // --- Character classes and case ---------------------------------------------
 

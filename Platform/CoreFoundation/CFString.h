@@ -138,7 +138,8 @@ ZKI_EXPORT CFIndex CFStringGetBytes(CFStringRef theString, CFRange range, CFStri
 ZKI_EXPORT CFIndex CFStringGetMaximumSizeForEncoding(CFIndex length, CFStringEncoding encoding);
 
 // --- Encodings ----------------------------------------------------------------
-// Mac Roman unless set otherwise with ZKISetSystemEncoding (for tests).
+// UTF-8, whatever the locale, unless set otherwise with ZKISetSystemEncoding
+// (for tests).
 ZKI_EXPORT CFStringEncoding CFStringGetSystemEncoding(void);
 ZKI_EXPORT void ZKISetSystemEncoding(CFStringEncoding encoding);
 ZKI_EXPORT CFStringEncoding CFStringGetFastestEncoding(CFStringRef theString);

@@ -186,20 +186,26 @@ TEST(TextConverter, CFStringToCstring) {
   EXPECT_TRUE(TextConverter::CFStringToCstring(tovak, buffer, sizeof(buffer)));
   EXPECT_STREQ(buffer, "Tovak");
 
-  // Not representable in the system encoding (Mac Roman).
+  // The system encoding (UTF-8) holds every character...
   CFStringRef kana = CFStringCreateWithCString(nullptr, "\xE3\x81\x82", kCFStringEncodingUTF8);
-  EXPECT_FALSE(TextConverter::CFStringToCstring(kana, buffer, sizeof(buffer)));
+  EXPECT_TRUE(TextConverter::CFStringToCstring(kana, buffer, sizeof(buffer)));
+  EXPECT_STREQ(buffer, "\xE3\x81\x82");
+  // ...but not a lone surrogate.
+  const UniChar lone[] = {0xDC00};
+  CFStringRef broken = CFStringCreateWithCharacters(nullptr, lone, 1);
+  EXPECT_FALSE(TextConverter::CFStringToCstring(broken, buffer, sizeof(buffer)));
   EXPECT_STREQ(buffer, "Translation Error");
-  EXPECT_FALSE(TextConverter::CFStringToCstring(kana, buffer, 6));
+  EXPECT_FALSE(TextConverter::CFStringToCstring(broken, buffer, 6));
   EXPECT_STREQ(buffer, "Trans");
   std::memset(buffer, 'z', sizeof(buffer));
-  EXPECT_FALSE(TextConverter::CFStringToCstring(kana, buffer, 0));
-  EXPECT_FALSE(TextConverter::CFStringToCstring(kana, buffer, -3));
+  EXPECT_FALSE(TextConverter::CFStringToCstring(broken, buffer, 0));
+  EXPECT_FALSE(TextConverter::CFStringToCstring(broken, buffer, -3));
   EXPECT_EQ(buffer[0], 'z');
   EXPECT_FALSE(TextConverter::CFStringToCstring(tovak, buffer, 3));  // does not fit
   EXPECT_STREQ(buffer, "Tr");
   CFRelease(tovak);
   CFRelease(kana);
+  CFRelease(broken);
 }
 
 TEST(TextConverter, WholeStringConversionDecodesHexOnlyForExceptionLanguages) {

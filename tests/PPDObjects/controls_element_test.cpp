@@ -76,7 +76,7 @@ TEST(ElementTest, LongNamesAreConvertedWhole) {
   long_name += "\xC3\xA9";  // e acute
   Element element("*Long", CF(long_name.c_str()), true);
   std::string expected(700, 'x');
-  expected += "\x8E";  // e acute in the system encoding (Mac Roman)
+  expected += "\xC3\xA9";  // e acute in the system encoding (UTF-8)
   EXPECT_EQ(expected, Str(element.UserName()));
   Settings settings;
   ASSERT_EQ(noErr, element.Save(settings, 7));
@@ -290,14 +290,17 @@ TEST(ControlTest, FlatAccessorsAnswerForNull) {
 }
 
 TEST(ElementTest, NameThatDoesNotConvertGetsTheWholeErrorText) {
-  // One character that the system encoding (Mac Roman) does not have.
-  CF kana("\xE3\x81\x82");
-  Element element("*Kana", kana, true);
+  // The system encoding (UTF-8) has every character, but not half of one: a
+  // lone surrogate.
+  const UniChar lone[] = {'a', 0xD800};
+  CFStringRef broken = CFStringCreateWithCharacters(nullptr, lone, 2);
+  ASSERT_NE(nullptr, broken);
+  Element element("*Broken", broken, true);
   EXPECT_STREQ("Translation Error", element.UserName());
-  std::unique_ptr<CString> converted(CFStringToCString(kana));
+  std::unique_ptr<CString> converted(CFStringToCString(broken));
   ASSERT_TRUE(converted);
   EXPECT_STREQ("Translation Error", (const char*)*converted);
   _PopupItem item;
-  item.SetName((CFStringRef)CFRetain(kana.get()));
+  item.SetName(broken);
   EXPECT_STREQ("Translation Error", item.displayName());
 }

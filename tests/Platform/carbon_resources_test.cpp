@@ -63,7 +63,7 @@ TEST_F(CarbonResources, IndexedStrings) {
     OSErr err;
   } cases[] = {
       {-8900, 1, "File cannot be read", noErr},
-      {-8900, 2, "Caf\x8E ?", noErr},  // Mac Roman; no mapping gives '?'
+      {-8900, 2, "Caf\xC3\xA9 \xE3\x82\xA2", noErr},  // in the application encoding, UTF-8
       {-8900, 3, std::string(255, 'w'), noErr},
       {-8900, 0, "", resNotFound},
       {-8900, 4, "", resNotFound},
@@ -77,10 +77,10 @@ TEST_F(CarbonResources, IndexedStrings) {
     EXPECT_EQ(str(s), c.text);
     EXPECT_EQ(ResError(), c.err);
   }
-  ZKISetApplicationTextEncoding(CreateTextEncoding(0x100, 0, kUnicodeUTF8Format));
+  ZKISetApplicationTextEncoding(kTextEncodingMacRoman);
   Str255 s;
   GetIndString(s, -8900, 2);
-  EXPECT_EQ(str(s), "Caf\xC3\xA9 \xE3\x82\xA2");
+  EXPECT_EQ(str(s), "Caf\x8E ?");  // no mapping gives '?'
   ZKISetApplicationTextEncoding(kTextEncodingUnknown);
 }
 

@@ -137,17 +137,18 @@ TEST(CarbonTEC, ConverterHandles) {
 }
 
 TEST(CarbonTEC, ScriptAndApplicationEncodings) {
-  EXPECT_EQ(GetApplicationTextEncoding(), (TextEncoding)kTextEncodingMacRoman);
+  const TextEncoding utf8 = CreateTextEncoding(kTextEncodingUnicodeDefault, 0, kUnicodeUTF8Format);
+  EXPECT_EQ(GetApplicationTextEncoding(), utf8);  // the system encoding
   TextEncoding e = 0xFFFF;
   ASSERT_EQ(UpgradeScriptInfoToTextEncoding(smSystemScript, kTextLanguageDontCare, kTextRegionDontCare, nullptr, &e),
             noErr);
-  EXPECT_EQ(e, (TextEncoding)kTextEncodingMacRoman);
+  EXPECT_EQ(e, utf8);
   ZKISetApplicationTextEncoding(kTextEncodingShiftJIS);
   ASSERT_EQ(UpgradeScriptInfoToTextEncoding(smCurrentScript, kTextLanguageDontCare, kTextRegionDontCare, nullptr, &e),
             noErr);
   EXPECT_EQ(e, (TextEncoding)kTextEncodingShiftJIS);
   ZKISetApplicationTextEncoding(kTextEncodingUnknown);
-  EXPECT_EQ(GetApplicationTextEncoding(), (TextEncoding)kTextEncodingMacRoman);
+  EXPECT_EQ(GetApplicationTextEncoding(), utf8);
   ASSERT_EQ(UpgradeScriptInfoToTextEncoding(smRoman, 0, 0, nullptr, &e), noErr);
   EXPECT_EQ(e, (TextEncoding)kTextEncodingMacRoman);
   EXPECT_EQ(UpgradeScriptInfoToTextEncoding(99, 0, 0, nullptr, &e), kTECNoConversionPathErr);

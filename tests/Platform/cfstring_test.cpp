@@ -229,7 +229,7 @@ TEST(CFString, FormatConversions) {
       {"   7|7   ", fmt(CFSTR("%*d|%-*d"), 4, 7, 4, 7)},
       {"-5 65535 255", fmt(CFSTR("%hd %hu %hhu"), -5, 65535, 511)},
       {"long long 123456789012", fmt(CFSTR("long long %lld"), 123456789012LL)},
-      {"Mac:Caf\xC3\xA9", fmt(CFSTR("Mac:%s"), "Caf\x8E")},  // not UTF-8: system encoding
+      {"Mac:Caf\xC2\x8E", fmt(CFSTR("Mac:%s"), "Caf\x8E")},  // not UTF-8 (the system encoding): byte by byte
       {"unknown %y stays", fmt(CFSTR("unknown %y stays"))},
       {"<xy>", fmt(CFSTR("<%.2s>"), unterminated)},
       {"w\xC3\xA9|  w", fmt(CFSTR("%S|%3.1S"), wide, wide)},
@@ -361,10 +361,10 @@ TEST(CFString, Encodings) {
   };
   for (const Case& c : cases) EXPECT_EQ(CFStringGetMostCompatibleMacStringEncoding(c.in), c.mac) << std::hex << c.in;
 
-  EXPECT_EQ(CFStringGetSystemEncoding(), (CFStringEncoding)kCFStringEncodingMacRoman);
+  EXPECT_EQ(CFStringGetSystemEncoding(), (CFStringEncoding)kCFStringEncodingUTF8);
   ZKISetSystemEncoding(kCFStringEncodingWindowsLatin1);
   EXPECT_EQ(CFStringGetSystemEncoding(), (CFStringEncoding)kCFStringEncodingWindowsLatin1);
-  ZKISetSystemEncoding(kCFStringEncodingMacRoman);
+  ZKISetSystemEncoding(kCFStringEncodingUTF8);
 
   EXPECT_TRUE(CFStringIsEncodingAvailable(kCFStringEncodingShiftJIS));
   EXPECT_FALSE(CFStringIsEncodingAvailable(0x7777));

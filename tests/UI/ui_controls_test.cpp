@@ -66,8 +66,8 @@ TEST_F(UITest, VisibilityEnablingAndValuesFollowTheTree) {
 TEST_F(UITest, EditTextDataTags) {
   WindowRef w = nibWindow("PDEMain");
   ControlRef edit = find(w, "edit", 1);
-  const char bytes[] = "caf\x8e";  // Mac Roman e-acute
-  ASSERT_EQ(SetControlData(edit, 0, kControlEditTextTextTag, 4, bytes), noErr);
+  const char bytes[] = "caf\xC3\xA9";  // e-acute in the system encoding, UTF-8
+  ASSERT_EQ(SetControlData(edit, 0, kControlEditTextTextTag, 5, bytes), noErr);
   CFStringRef s = nullptr;
   ASSERT_EQ(GetControlData(edit, 0, kControlEditTextCFStringTag, sizeof s, &s, nullptr), noErr);
   EXPECT_EQ(CFStringGetLength(s), 4);
@@ -77,7 +77,7 @@ TEST_F(UITest, EditTextDataTags) {
   char buf[16] = {};
   Size actual = 0;
   ASSERT_EQ(GetControlData(edit, 0, kControlEditTextTextTag, 2, buf, &actual), noErr);
-  EXPECT_EQ(actual, 4);  // the whole size, only two bytes copied
+  EXPECT_EQ(actual, 5);  // the whole size, only two bytes copied
   EXPECT_EQ(std::string(buf), "ca");
 
   ControlEditTextSelectionRec sel = {1, 3};

@@ -81,30 +81,26 @@ TEST_F(SupportBundle, UnitsNamesFollowThePanesCodes) {
   }
 }
 
-// A text that does not fit, or has no form in the application encoding,
-// leaves an empty text rather than half a string.
+// A text that does not fit, or has no form in the encoding asked for,
+// leaves an empty text rather than half a string. The application encoding
+// (UTF-8) holds every character.
 TEST_F(SupportBundle, UnconvertibleLocalizedStringGivesEmptyText) {
   PDEBundle::InitBundle(bundle);
-  struct Case {
-    const char* name;
-    CFStringRef key;
-    unsigned long size;
-  };
-  const Case cases[] = {
-      {"too small", CFSTR("PDE Panel Title"), 12},
-      {"no mapping", CFSTR("Arrow"), 64},
-  };
-  for (const Case& c : cases) {
-    char buffer[64];
-    memset(buffer, 'x', sizeof(buffer));
-    UInt32 beeps = ZKIGetSysBeepCount();
-    EXPECT_EQ(PDEBundle::GetLocalizedString(c.key, buffer, c.size), 0u) << c.name;
-    EXPECT_STREQ(buffer, "") << c.name;
-    EXPECT_EQ(ZKIGetSysBeepCount(), beeps + 1) << c.name;
-  }
+  char buffer[64];
+  memset(buffer, 'x', sizeof(buffer));
+  UInt32 beeps = ZKIGetSysBeepCount();
+  EXPECT_EQ(PDEBundle::GetLocalizedString(CFSTR("PDE Panel Title"), buffer, 12), 0u);
+  EXPECT_STREQ(buffer, "");
+  EXPECT_EQ(ZKIGetSysBeepCount(), beeps + 1);
+  EXPECT_EQ(PDEBundle::GetLocalizedString(CFSTR("Arrow"), buffer, 64), 13u);
+  EXPECT_STREQ(buffer, "Next \xE2\x86\x92 page");
+
   char converted[32];
   EXPECT_TRUE(PDEBundle::ConvertCFString(CFSTR("Next page"), converted, 10, kCFStringEncodingMacRoman));
   EXPECT_FALSE(PDEBundle::ConvertCFString(CFSTR("Next page"), converted, 9, kCFStringEncodingMacRoman));
+  EXPECT_FALSE(PDEBundle::ConvertCFString(CFSTR("Next \xE2\x86\x92 page"), converted, 32, kCFStringEncodingMacRoman));
+  EXPECT_STREQ(converted, "");
+  EXPECT_EQ(ZKIGetSysBeepCount(), beeps + 3);
 }
 
 TEST_F(SupportBundle, BundleIsFoundOnceAndGivesItsContentsFolder) {
