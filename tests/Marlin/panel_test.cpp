@@ -178,6 +178,16 @@ TEST_F(PanelTest, TheCaptionAndALongAddressFitTheStrip) {
   } cases[] = {
       {"short", "10.0.0.7", ""},
       {"Latin", "printserver-building-7.department.example.com", ".com"},
+      {"Japanese", "\u30D7\u30EA\u30F3\u30C8\u30B5\u30FC\u30D0\u30FC\u30D7\u30EA\u30F3\u30C8\u30B5\u30FC"
+                   "\u30D0\u30FC.\u7B2C\u4E03\u68DF.example.jp", ".jp"},
+      {"Hebrew", "\u05E9\u05E8\u05EA-\u05D4\u05D3\u05E4\u05E1\u05D4-\u05D1\u05E0\u05D9\u05D9\u05DF-7."
+                 "\u05DE\u05D7\u05DC\u05E7\u05D4.example.co.il", ".il"},
+      {"Greek", "\u03B5\u03BA\u03C4\u03C5\u03C0\u03C9\u03C4\u03AE\u03C2-\u03BA\u03C4\u03AF\u03C1\u03B9"
+                "\u03BF-7.\u03C4\u03BC\u03AE\u03BC\u03B1.example.gr", ".gr"},
+      {"Cyrillic", "\u0441\u0435\u0440\u0432\u0435\u0440-\u043F\u0435\u0447\u0430\u0442\u0438-\u043A"
+                   "\u043E\u0440\u043F\u0443\u0441-7.\u043E\u0442\u0434\u0435\u043B.example.ru", ".ru"},
+      {"emoji", "\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8"
+                "\U0001F5A8\U0001F5A8\U0001F5A8.print.example.com", ".com"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -377,6 +387,9 @@ TEST_F(PanelTest, ALongPrinterNameInTheDialogEndsWithAnEllipsis) {
   const std::string names[] = {
       "Tovak 1",
       "A very long printer name for the building seven department example",
+      "\u5EFA\u7269\u4E03\u968E\u306E\u90E8\u7F72\u306E\u30D7\u30EA\u30F3\u30BF\u30FC\u3001\u3068\u3066"
+      "\u3082\u9577\u3044\u540D\u524D\u306E\u30D7\u30EA\u30F3\u30BF\u30FC\u3067\u3059\u3002\u5EFA\u7269"
+      "\u4E03\u968E\u306E\u90E8\u7F72\u306E\u30D7\u30EA\u30F3\u30BF\u30FC",
   };
   for (const std::string& name : names) {
     SCOPED_TRACE(name);
