@@ -32,7 +32,8 @@ HICommand MakeCommand(UInt32 commandID, UInt32 attributes) {
 // StatraProgressHandler
 
 StatraProgressHandler::StatraProgressHandler(WindowRef window, void* data)
-    : ProgressHandler(window, data), fHandlerRef(nullptr), fHandlerProc(nullptr), fArrows(nullptr) {
+    : ProgressHandler(window, data), fHandlerRef(nullptr), fHandlerProc(nullptr), fArrows(nullptr), fDone(nullptr),
+      fHoldingDone(false), fDoneOwed(false) {
   if (!window) return;
   fHandlerProc = NewEventHandlerUPP(&StatraProgressHandler::EventProc);
   EventTypeSpec spec = {kStatraEventClass, kStatraEventKind};
@@ -48,6 +49,8 @@ StatraProgressHandler::StatraProgressHandler(WindowRef window, void* data)
 }
 
 StatraProgressHandler::~StatraProgressHandler() {
+  // The pane goes: an end of its query still in the queue is nobody's.
+  retractDone();
   if (fHandlerRef) RemoveEventHandler(fHandlerRef);
   fHandlerRef = nullptr;
   if (fHandlerProc) DisposeEventHandlerUPP(fHandlerProc);
@@ -89,12 +92,55 @@ int StatraProgressHandler::errorImp(unsigned long code, unsigned long id, void*,
   return post(kProgressErrorCode, id, true, code);
 }
 
-void StatraProgressHandler::done() {
-  WindowRef window = getWindow();
-  if (!window) return;
+namespace {
+
+// Posts the end command to the window; the event, retained, so that it can
+// be taken back; null when none was posted.
+EventRef PostFetchDone(WindowRef window) {
+  if (!window) return nullptr;
   CustomCarbonEvent event(MakeCommand(kStatraFetchDoneCommand, 0), window, kEventClassCommand,
                           kEventCommandProcess);
-  event.send(nullptr, kEventPriorityStandard);
+  if (event.send(nullptr, kEventPriorityStandard) != noErr || !event.getEvent()) return nullptr;
+  return RetainEvent(event.getEvent());
+}
+
+}  // namespace
+
+void StatraProgressHandler::done() {
+  std::lock_guard<std::mutex> lock(fDoneMutex);
+  if (fHoldingDone) {
+    fDoneOwed = true;
+    return;
+  }
+  EventRef posted = PostFetchDone(getWindow());
+  if (fDone) ReleaseEvent(fDone);
+  fDone = posted;
+}
+
+void StatraProgressHandler::retractDone() {
+  std::lock_guard<std::mutex> lock(fDoneMutex);
+  fDoneOwed = false;
+  if (!fDone) return;
+  // Not in the queue any more when it was handled already.
+  RemoveEventFromQueue(GetMainEventQueue(), fDone);
+  ReleaseEvent(fDone);
+  fDone = nullptr;
+}
+
+void StatraProgressHandler::holdBackDone() {
+  std::lock_guard<std::mutex> lock(fDoneMutex);
+  fHoldingDone = true;
+  if (fDone && RemoveEventFromQueue(GetMainEventQueue(), fDone) == noErr) fDoneOwed = true;
+  if (fDone) ReleaseEvent(fDone);
+  fDone = nullptr;
+}
+
+void StatraProgressHandler::letDoneCome() {
+  std::lock_guard<std::mutex> lock(fDoneMutex);
+  fHoldingDone = false;
+  if (!fDoneOwed) return;
+  fDoneOwed = false;
+  fDone = PostFetchDone(getWindow());
 }
 
 void StatraProgressHandler::StopProgress() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 
 #include "CarbonCore/MacTypes.h"
 #include "HIToolbox/CarbonEvents.h"
@@ -30,8 +31,20 @@ class StatraProgressHandler : public ProgressHandler {
   ~StatraProgressHandler() override;
 
   void reset() override;
-  // Posts the command 'ZKFe' to the window.
+  // Posts the command 'ZKFe' to the window (the worker's end), unless the
+  // ends are held back: then it is owed, and letDoneCome() posts it.
   void done();
+  // Takes the last end posted back while it waits in the queue, and drops
+  // an end owed: its query was let go, and whoever waits for the pane's
+  // answer waits for the next query's end. For the owner, once the worker
+  // can post no more.
+  void retractDone();
+  // Holds the ends back: one waiting in the queue is taken out, and one
+  // the worker reports meanwhile is not posted, until letDoneCome() posts
+  // it. For the owner, around the address dialog, which may stop the
+  // query (its end is then taken back for good).
+  void holdBackDone();
+  void letDoneCome();
   void StopProgress();
 
   UI_ChasingArrows* Arrows() const { return fArrows; }
@@ -52,6 +65,11 @@ class StatraProgressHandler : public ProgressHandler {
   EventHandlerRef fHandlerRef;
   EventHandlerUPP fHandlerProc;
   UI_ChasingArrows* fArrows;
+  // The worker posts its end while the owner may hold it back or take it.
+  std::mutex fDoneMutex;
+  EventRef fDone;     // the last end posted, retained; under fDoneMutex
+  bool fHoldingDone;  // under fDoneMutex
+  bool fDoneOwed;     // an end held back; under fDoneMutex
 };
 
 // The worker of one status query. It works only on what it holds itself:

@@ -12,6 +12,7 @@
 #include "PDEBundle.h"
 #include "ProjectPDE.h"
 #include "StatraThread.h"
+#include "UI_DialogWait.h"
 #include "UI_IPAddressPanel.h"
 #include "UI_Statra.h"
 
@@ -50,7 +51,9 @@ UI_Panel::UI_Panel(IBNibRef nib, ControlRef parent, PDEData* data)
       fLastStatus(noErr),
       fProgressHandler(nullptr),
       fThread(nullptr),
-      fStatra(nullptr) {
+      fStatra(nullptr),
+      fEndPending(false),
+      fConfigureOwed(false) {
   CFStringRef printer = data ? data->PrinterName() : nullptr;
   if (!printer) return;
   fPrinterName = static_cast<CFStringRef>(CFRetain(printer));
@@ -182,11 +185,15 @@ void UI_Panel::Show() {
     UpdateStatraUI();
   } else {
     // Asks for the address: the command acts as the configure button.
-    HICommand command = {};
-    command.commandID = kStatraConfigureCommand;
-    CustomCarbonEvent event(command, fWindow, kEventClassCommand, kEventCommandProcess);
-    event.send(nullptr, kEventPriorityStandard);
+    PostCommand(kStatraConfigureCommand);
   }
+}
+
+void UI_Panel::PostCommand(UInt32 commandID) {
+  HICommand command = {};
+  command.commandID = commandID;
+  CustomCarbonEvent event(command, fWindow, kEventClassCommand, kEventCommandProcess);
+  event.send(nullptr, kEventPriorityStandard);
 }
 
 void UI_Panel::Hide() {
@@ -199,10 +206,33 @@ OSStatus UI_Panel::ProcessIPAddressEvent(EventHandlerCallRef callRef, EventRef e
   return fAddressPanel->HandleIPAddressPanelEvent(callRef, event);
 }
 
+bool UI_Panel::IsStripControlEvent(EventRef event) const {
+  if (!fAddressPanel || GetEventClass(event) != kEventClassControl) return false;
+  ControlRef control = nullptr;
+  ControlID id = {0, 0};
+  if (GetEventParameter(event, kEventParamDirectObject, typeControlRef, nullptr, sizeof(control), nullptr,
+                        &control) != noErr ||
+      !control || GetControlID(control, &id) != noErr)
+    return false;
+  return id.signature == kConfigureButtonSignature && id.id == kIPAddressPanelControlID;
+}
+
 OSStatus UI_Panel::EventHandler(EventHandlerCallRef callRef, EventRef event, void* userData) {
   UI_Panel* panel = static_cast<UI_Panel*>(userData);
   if (!panel) return eventNotHandledErr;
+  // The strip's dialog runs the events that wait while it is up: the end of
+  // the query at hand is held back until the click is handled. An address
+  // confirmed stops that query, and its end never comes; else it comes
+  // after the click.
+  bool stripControl = panel->IsStripControlEvent(event);
+  if (stripControl && panel->fProgressHandler) panel->fProgressHandler->holdBackDone();
   OSStatus status = panel->ProcessIPAddressEvent(callRef, event);
+  if (stripControl) {
+    // The user has the dialog the alert's OK asked for.
+    panel->fConfigureOwed = false;
+    if (panel->fAddressPanel && (panel->fAddressPanel->ChangedState() & kIPAddressChanged)) panel->StopQuery();
+    if (panel->fProgressHandler) panel->fProgressHandler->letDoneCome();
+  }
   if (status != eventNotHandledErr) return status;
   UInt32 eventClass = GetEventClass(event);
   UInt32 kind = GetEventKind(event);
@@ -225,12 +255,18 @@ OSStatus UI_Panel::ProcessCommandEvent(HICommand const& command, UI_Panel* panel
   if (!panel) return eventNotHandledErr;
   switch (command.commandID) {
     case kStatraFetchDoneCommand:
-      // The end of a worker let go may arrive late: while the next one runs
-      // (whose own end enables the button), or when none runs any more
-      // (link switched off).
-      if (panel->fThread && panel->fStatra && !panel->fStatra->QueryRunning()) {
+      // Only the end of the running query: the end of a query let go is
+      // taken back, and one sent otherwise changes nothing (while the next
+      // query runs, whose own end enables the button, or when none runs).
+      if (panel->fEndPending && panel->fThread && panel->fStatra && !panel->fStatra->QueryRunning()) {
+        panel->fEndPending = false;
         panel->fStatra->UpdateUI();
         panel->fStatra->EnableRefreshButton(true);
+        // The address dialog asked for meanwhile comes after this end.
+        if (panel->fConfigureOwed) {
+          panel->fConfigureOwed = false;
+          panel->PostCommand(kStatraConfigureCommand);
+        }
       }
       break;
     case kBidiCommand:
@@ -260,9 +296,15 @@ OSStatus UI_Panel::ProcessCommandEvent(HICommand const& command, UI_Panel* panel
       break;
     case kStatraConfigureCommand:
       // As a press of the address strip's configure button: the address
-      // confirmed in the dialog comes back as 'IPcm'.
-      if (panel->fAddressPanel && panel->fAddressPanel->isValid())
-        panel->fAddressPanel->ShowTwoWayCommuncationsDialog();
+      // confirmed in the dialog comes back as 'IPcm'. Asked for while the
+      // query's end has not been handled (OK in the alert of a query that
+      // reached no server, whose end the worker may not even have posted
+      // yet), the dialog waits for that end: the query ends with its own
+      // 'ZKFe' before the address confirmed starts the next one.
+      if (panel->fEndPending)
+        panel->fConfigureOwed = true;
+      else
+        panel->AskForAddress();
       break;
     default:
       break;
@@ -291,6 +333,20 @@ void UI_Panel::StopQuery() {
 void UI_Panel::LetQueryGo() {
   ZKIThread::letGo(fThread);
   fThread = nullptr;
+  // The worker posts nothing more: an end of it still in the queue is taken
+  // back, and the dialog waiting for that end comes no more.
+  if (fProgressHandler) fProgressHandler->retractDone();
+  fEndPending = false;
+  fConfigureOwed = false;
+}
+
+UInt32 UI_Panel::AskForAddress() {
+  if (!fAddressPanel || !fAddressPanel->isValid()) return kDialogResultCancel;
+  if (fProgressHandler) fProgressHandler->holdBackDone();
+  UInt32 result = fAddressPanel->ShowTwoWayCommuncationsDialog();
+  if (result == kDialogResultOK) StopQuery();
+  if (fProgressHandler) fProgressHandler->letDoneCome();
+  return result;
 }
 
 void UI_Panel::UpdateStatraUI() {
@@ -306,6 +362,7 @@ void UI_Panel::UpdateStatraUI() {
   fThread = new (std::nothrow) StatraThread(fStatra->Records(), fStatra->ServerAddress(), fProgressHandler);
   if (!fThread) return;
   fStatra->SetQueryRunning(true);
+  fEndPending = true;
   // A worker that could not start writes nothing.
   if (!fThread->isStarted() || fThread->run() != 0) StopQuery();
 }

@@ -54,8 +54,13 @@ class UI_Panel : public SubControlPlacement {
   // the worker let go writes only into its own.
   void StopQuery();
   // Ends the running query, if any, without waiting for it: it is cancelled
-  // and let go (ZKIThread::letGo), and finishes on its own.
+  // and let go (ZKIThread::letGo), and finishes on its own; its end, if it
+  // waits in the queue, is taken back, and none comes later.
   void LetQueryGo();
+  // Runs the address dialog with the end of the query at hand held back:
+  // an address confirmed stops that query (its end never comes), a dialog
+  // cancelled lets its end come after.
+  UInt32 AskForAddress();
 
   // State, for the tests.
   bool Built() const { return fBuilt; }
@@ -70,6 +75,9 @@ class UI_Panel : public SubControlPlacement {
  private:
   static void UserPaneDrawProc(ControlRef control, SInt16 part);
   void RemoveHandlers();
+  // A click on the address strip's configure button.
+  bool IsStripControlEvent(EventRef event) const;
+  void PostCommand(UInt32 command);
 
   UI_IPAddressPanel* fAddressPanel;
   PDEData* fData;
@@ -88,4 +96,10 @@ class UI_Panel : public SubControlPlacement {
   StatraProgressHandler* fProgressHandler;
   StatraThread* fThread;
   UI_Statra* fStatra;
+  // The running query's end has not been handled yet: set when it starts,
+  // cleared when its 'ZKFe' is handled or it is let go.
+  bool fEndPending;
+  // The address dialog was asked for ('conf') while the query's end was
+  // pending: it comes once that end has been handled.
+  bool fConfigureOwed;
 };

@@ -310,7 +310,7 @@ CFStringRef GetLocalizedColorName(CFStringRef value) {
 // UI_Statra
 
 StatraRecords::StatraRecords()
-    : trays(), toners(), connected(false), finished(false), tonerCount(0), trayCount(0), queryRunning(false) {
+    : trays(), toners(), connected(false), noDevice(false), finished(false), tonerCount(0), trayCount(0), queryRunning(false) {
   message1[0] = '\0';
   message2[0] = '\0';
 }
@@ -321,6 +321,7 @@ void StatraRecords::Reset() {
   tonerCount = 0;
   trayCount = 0;
   connected = false;
+  noDevice = false;
   finished = false;
   message1[0] = '\0';
   message2[0] = '\0';
@@ -400,13 +401,14 @@ void UI_Statra::QueryMarlin(char const* address, StatraRecords* target, Progress
   marlin->GetLanguages();
   marlin->GetEncodings();
   ServerInfo* info = marlin->GetServerInfoObject();
+  ServerDevice* device = nullptr;
   if (info && info->GetPrettyNames() && info->CountPrettyNames() >= 1) {
     Localization* localization = marlin->GetLocalizationObject();
     if (localization) {
       localization->OpenSession(0);
       localization->CacheStrings();
     }
-    ServerDevice* device = info->FetchDeviceInfo(0);
+    device = info->FetchDeviceInfo(0);
     if (device) {
       device->GetMessages(target->message1, target->message2);
       target->trayCount = 0;
@@ -427,6 +429,7 @@ void UI_Statra::QueryMarlin(char const* address, StatraRecords* target, Progress
       }
     }
   }
+  target->noDevice = device == nullptr;
   delete marlin;
 }
 
@@ -514,7 +517,16 @@ void UI_Statra::DumpStatus(char const* message1, char const* message2) {
     PortSaver port(fWindow);
     ControlRef control = getControlByID(kStatraStatusSignature, kStatraMessageID);
     StatusStyle(control);
-    if (fRecords->connected) {
+    if (fRecords->connected && fRecords->noDevice) {
+      // Nothing to tell of a printer: as when no server answers, with the
+      // reason.
+      DisplayIcon(kStatraIconIdle);
+      if (control) {
+        CFStringRef noDevice = PDEBundle::GetLocalizedCFString(CFSTR("No Device"));
+        SetControlTextFitting(control, noDevice ? noDevice : CFSTR(""));
+        if (noDevice) CFRelease(noDevice);
+      }
+    } else if (fRecords->connected) {
       if (message2[0] != '\0') {
         DisplayIcon(kStatraIconWarning);
         StatusWarningStyle(control);

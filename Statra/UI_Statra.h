@@ -142,6 +142,9 @@ struct StatraRecords {
   // device; read only while the toner count covers them.
   std::vector<std::unique_ptr<PDE_TonerInfo>> moreToners;
   bool connected;
+  // The server answered but reports no printer device (no device names, or
+  // no first device): there is no printer to show.
+  bool noDevice;
   // Set by the worker when its query is over, answered or not: a block not
   // connected and finished is a server that did not answer.
   bool finished;
@@ -189,6 +192,7 @@ class UI_Statra {
   // State.
   bool IsInitialized() const { return fInitialized; }
   bool IsConnected() const { return fRecords->connected; }
+  bool HasNoDevice() const { return fRecords->noDevice; }
   int TonerCount() const { return fRecords->tonerCount; }
   int TrayCount() const { return fRecords->trayCount; }
   PDE_TrayInfo* Tray(int i) const { return i >= 0 && i < kStatraMaxTrays ? fRecords->trays[i] : nullptr; }

@@ -5,9 +5,11 @@
 #include <mutex>
 #include <vector>
 
+#include "HIToolbox/CarbonEvents.h"
+
 ZKIThread::ZKIThread(void* arg, bool start)
     : mThread(), mArg(arg), mGate(), mGateHeld(false), mStarted(false), mRunning(false),
-      mAbandoned(false), mFinished(false) {
+      mAbandoned(false), mFinished(false), mPosting(false) {
   mGateHeld = mGate.lock() == 0;
   if (!mGateHeld) {
     // Without a gate the worker could not be held back: make none.
@@ -29,11 +31,16 @@ void* ZKIThread::start(void* self) {
 }
 
 void ZKIThread::threadInit() {
-  if (mGate.lock() != 0) return;
+  if (mGate.lock() != 0) {
+    stopPosting();
+    return;
+  }
   if (!mAbandoned.load()) {
     threadProc(mArg);
     threadDone(mArg);
   }
+  // Its last event is posted.
+  stopPosting();
   // Give the gate back: the owner destroys it after the join, and a mutex
   // must not be destroyed while it is held.
   mGate.unlock();
@@ -42,9 +49,20 @@ void ZKIThread::threadInit() {
 
 int ZKIThread::run() {
   if (!mGateHeld) return 0;
+  // From here on the worker may post events to the main queue: the event
+  // loop knows that one may still come.
+  bool posting = mStarted.load() && !mPosting.exchange(true);
+  if (posting) ZKIEventPosterBegan();
   int result = mGate.unlock();
-  if (result == 0) mGateHeld = false;
+  if (result == 0)
+    mGateHeld = false;
+  else if (posting)
+    stopPosting();
   return result;
+}
+
+void ZKIThread::stopPosting() {
+  if (mPosting.exchange(false)) ZKIEventPosterEnded();
 }
 
 void ZKIThread::cancel() { teardown(true); }
@@ -137,6 +155,8 @@ void ZKIThread::letGo(ZKIThread* thread) {
   if (!thread) return;
   if (thread->mStarted.load() && !thread->mRunning.load()) thread->cancelProc();
   thread->cutOwner();
+  // Cut off from its owner, it posts nothing more.
+  thread->stopPosting();
   if (!thread->mStarted.load() || thread->mGateHeld) {
     // Its worker never ran (or was never made): it ends at once, without
     // work.

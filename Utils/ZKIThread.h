@@ -21,6 +21,11 @@
 // delete it once it has ended. Whatever such a worker touches must be its
 // own (or shared with it): the subclass cuts its ties in cutOwner().
 //
+// From run() to its last act (or until it is let go) a worker counts with
+// the event loop as a thread that may still post events
+// (ZKIEventPosterBegan): a wait for an event that only a worker could post
+// knows whether one may still come.
+//
 // run(), cancel(), teardown(), join() and letGo() belong to the owner's
 // thread, which is also the one that deletes let-go workers: the dialog's
 // main thread.
@@ -104,6 +109,8 @@ class ZKIThread {
   // Lets a never-run worker through the gate without work and joins a
   // started worker; touches no virtual member.
   void joinWorker();
+  // The worker posts nothing more: it no longer counts with the event loop.
+  void stopPosting();
 
   pthread_t mThread;
   void* mArg;
@@ -117,4 +124,6 @@ class ZKIThread {
   std::atomic<bool> mAbandoned;
   // Set by the worker as its last act: a join no longer waits.
   std::atomic<bool> mFinished;
+  // Counted with the event loop as a thread that may still post events.
+  std::atomic<bool> mPosting;
 };

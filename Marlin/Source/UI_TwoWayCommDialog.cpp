@@ -1,6 +1,7 @@
 #include "UI_TwoWayCommDialog.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "CarbonCore/Misc.h"
@@ -107,7 +108,8 @@ bool UI_TwoWayCommDialog::readAddressField(char* out) const {
 }
 
 void UI_TwoWayCommDialog::show() {
-  if (mPrinterField) ControlUtils::SetControlTitle(mPrinterField, mPrinterName);
+  // A printer name too long for its line ends with an ellipsis.
+  if (mPrinterField) SetControlTextFitting(mPrinterField, mPrinterName);
   if (mAddressField) {
     CFStringRef address = CreateApplicationString(mServerName);
     CFStringRef shown = address ? address : CFSTR("");
@@ -134,10 +136,23 @@ void UI_TwoWayCommDialog::onCancel() {
 }
 
 bool UI_TwoWayCommDialog::validateAddress(char const* text) {
-  if (!text) return false;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+  if (!text || strlen(text) > kMaxAddressLength) return false;
+  bool digitsAndDots = true;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
     if (!isalpha(*p) && !isdigit(*p) && *p != '-' && *p != '.') return false;
-  return true;
+    if (!isdigit(*p) && *p != '.') digitsAndDots = false;
+  }
+  // The labels between the dots.
+  int labels = 0;
+  for (char const* label = text; label; ++labels) {
+    char const* end = strchr(label, '.');
+    size_t length = end ? static_cast<size_t>(end - label) : strlen(label);
+    if (length == 0 || length > kMaxLabelLength || label[0] == '-' || label[length - 1] == '-') return false;
+    // An IPv4 address: each of its numbers from 0 to 255.
+    if (digitsAndDots && (length > 3 || atoi(label) > 255)) return false;
+    label = end ? end + 1 : nullptr;
+  }
+  return !digitsAndDots || labels == 4;
 }
 
 int UI_TwoWayCommDialog::validateInput() {

@@ -11,6 +11,10 @@
 // out buffer given to the dialog must hold as much.
 enum { kServerNameSize = 256 };
 
+// The longest address and the longest label (the text between two dots) of
+// a DNS name.
+enum { kMaxAddressLength = 253, kMaxLabelLength = 63 };
+
 // Controls of the dialog.
 enum {
   kTwoWayAddressField = ZKI_FOURCC('p', 'a', 'e', 'd'),
@@ -40,7 +44,11 @@ class UI_TwoWayCommDialog : public UI_DialogWait {
   // Retains the name (an empty text for null).
   void setPrinterName(CFStringRef printer);
 
-  // Letters, decimal digits, '-' and '.' only; false for null.
+  // A DNS name or a dotted IPv4 address: letters, decimal digits, '-' and
+  // '.' only, at most 253 characters, in labels (between the dots) of 1 to
+  // 63 characters that neither begin nor end with '-'; a text of digits and
+  // dots only is an IPv4 address, four numbers from 0 to 255. False for
+  // null and for an empty text.
   static bool validateAddress(char const* text);
   // Builds a dialog and runs it: true for 'ok  ' (the address in out).
   static bool ShowTwoWayCommDialog(char const* address, CFStringRef printer, char* out,

@@ -325,6 +325,14 @@ ZKI_EXPORT OSStatus PostEventToQueue(EventQueueRef queue, EventRef event, EventP
 ZKI_EXPORT OSStatus RemoveEventFromQueue(EventQueueRef queue, EventRef event);
 ZKI_EXPORT ItemCount GetNumEventsInQueue(EventQueueRef queue);
 ZKI_EXPORT OSStatus FlushEventQueue(EventQueueRef queue);
+// The platform's own: the threads that may still post events to the main
+// queue (the panes' workers) are counted, from the moment their owner lets
+// them run until their last post, or until their owner cuts them off (after
+// which they post nothing); any thread. A wait for an event that nothing
+// counted here and nothing queued can bring ends at once
+// (ZKIEventsCanStillCome, HIToolbox/ZKITestDriver.h).
+ZKI_EXPORT void ZKIEventPosterBegan(void);
+ZKI_EXPORT void ZKIEventPosterEnded(void);
 
 // The event loop. RunCurrentEventLoop dispatches queued events and due
 // timers, waiting in real time up to the timeout for the first event;

@@ -767,6 +767,31 @@ int ZKIRunPendingEvents() {
   return total;
 }
 
+namespace {
+std::atomic<int> gEventPosters{0};
+}  // namespace
+
+void ZKIEventPosterBegan(void) { gEventPosters.fetch_add(1); }
+void ZKIEventPosterEnded(void) { gEventPosters.fetch_sub(1); }
+
+bool ZKIEventsCanStillCome() {
+  // The posters first: a poster posts before it ends, so once none is
+  // counted, whatever they posted is in the queue (or was run).
+  if (gEventPosters.load() > 0) return true;
+  {
+    OpaqueEventQueueRef& q = mainQueue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    for (auto& d : q.events)
+      if (!d.empty()) return true;
+    for (__CFRunLoopSource* s : sources())
+      if (s->signalled.load()) return true;
+  }
+  EventTime now = GetCurrentEventTime();
+  for (EventLoopTimerRef t : timers())
+    if (!t->removed && !t->spent && !t->firing && t->fire <= now + kClockSlack) return true;
+  return false;
+}
+
 bool ZKIRunEventsUntil(const std::function<bool()>& done, UInt32 timeoutMilliseconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
   for (;;) {

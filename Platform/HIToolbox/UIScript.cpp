@@ -737,6 +737,10 @@ struct WaitCommandStep : Action {
   OSStatus run(Runner& r) const override {
     auto taken = r.commandTaken.find(command);
     size_t from = taken == r.commandTaken.end() ? r.commandMark : taken->second;
+    // A command comes only from an event: one waiting, or one a worker
+    // still running may post. When neither is left, nothing can send the
+    // command any more, and the wait ends at once.
+    bool cannotCome = false;
     bool ok = ZKIRunEventsUntil(
         [&] {
           std::vector<ZKICommandRecord> log = ZKICommandLog();
@@ -745,9 +749,14 @@ struct WaitCommandStep : Action {
               r.commandTaken[command] = i + 1;
               return true;
             }
-          return false;
+          cannotCome = !ZKIEventsCanStillCome();
+          return cannotCome;
         },
         ms);
+    if (cannotCome)
+      return r.fail(kZKIDriverCannotComeErr, "the command " + ZKISpellCode(command) +
+                                                 " cannot come: no worker of the pane is running and no event "
+                                                 "waits, so nothing is left that could send it");
     if (ok) return noErr;
     return r.fail(kZKIDriverTimeoutErr, "the command " + ZKISpellCode(command) + " did not come in time");
   }

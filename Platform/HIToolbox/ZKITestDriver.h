@@ -137,7 +137,8 @@ enum {
   kZKIDriverScriptSyntaxErr = -30576,   // a script line could not be read
   kZKIDriverUnansweredErr = -30577,     // a modal loop was left without an answer
   kZKIDriverNoDialogErr = -30578,       // a sync step with nothing to sync
-  kZKIDriverRefusedErr = -30579         // the pane refused the action (a row click that took no row)
+  kZKIDriverRefusedErr = -30579,        // the pane refused the action (a row click that took no row)
+  kZKIDriverCannotComeErr = -30580      // waitcmd for a command nothing can send any more
 };
 
 // Windows and controls.
@@ -199,6 +200,10 @@ ZKI_EXPORT int ZKIRunPendingEvents();
 // Runs events as they come until done() answers true (checked after each
 // turn) or the real-time timeout passes; answers done()'s last answer.
 ZKI_EXPORT bool ZKIRunEventsUntil(const std::function<bool()>& done, UInt32 timeoutMilliseconds);
+// Whether an event can still come without anything more done on the main
+// thread: a thread that may post one runs (ZKIEventPosterBegan), or an
+// event, a signalled run-loop source or a due timer waits. Main thread.
+ZKI_EXPORT bool ZKIEventsCanStillCome();
 // Commands processed so far (every kEventCommandProcess dispatched, in
 // order, with the window of its target or null), for tests and waitcmd.
 struct ZKICommandRecord {

@@ -1,5 +1,7 @@
 // `pdehost run --ui`: the script read and checked before anything plays,
 // what the panes told the user, and the controls a `list` step shows.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -168,10 +170,12 @@ TEST_F(HostRun, WaitcmdCountsACommandThatCameBeforeTheScript) {
   json doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script});
   ASSERT_EQ(doc.size(), 1u);
   EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
-  // No command after it: the next waitcmd would wait in vain.
+  // No command after it, and nothing left that could send one: the next
+  // waitcmd fails at once.
   std::ofstream(script) << "waitcmd ZKFe 100\n";
   doc = CallJson({"--ppd", kSamplePPD, Bundle("TestPane"), "--ui", script}, 1);
-  EXPECT_EQ(doc[0]["uiError"], script + ":1: the command 'ZKFe' did not come in time");
+  EXPECT_EQ(doc[0]["uiError"], script + ":1: the command 'ZKFe' cannot come: no worker of the pane is running and "
+                                        "no event waits, so nothing is left that could send it");
 }
 
 // The summary is what the pane holds at the dialog's sync: the
@@ -680,6 +684,9 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
   const std::string noAddress =
       "the pane asked for its server's address, which the user's printer list does not hold, and the script did "
       "not answer (--home names a home whose list holds it, such as a copy of samples/home)";
+  const std::string cannotCome =
+      "the command 'ZKFe' cannot come: no worker of the pane is running and no event waits, so nothing is left "
+      "that could send it";
   const std::string sampleHome = dir + "/sample-home", emptyHome = dir + "/empty-home";
   ASSERT_TRUE(CopySampleHome(sampleHome));
   ASSERT_EQ(system(("mkdir -p '" + emptyHome + "'").c_str()), 0);
@@ -693,10 +700,11 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
     const char* script;
     std::string error;  // after the script's name
   } cases[] = {
-      // The printer-information pane asks for the address as it opens.
-      {"Statra", std::nullopt, emptyHome, "waitcmd ZKFe 100\n",
-       ":1: the command 'ZKFe' did not come in time; " + noServers + "; " + noAddress},
-      {"Statra", servers, emptyHome, "waitcmd ZKFe 100\n", ":1: the command 'ZKFe' did not come in time; " + noAddress},
+      // The printer-information pane asks for the address as it opens; the
+      // dialog cancelled, no query starts, and a wait for its end fails at
+      // once.
+      {"Statra", std::nullopt, emptyHome, "waitcmd ZKFe 15000\n", ":1: " + cannotCome + "; " + noServers + "; " + noAddress},
+      {"Statra", servers, emptyHome, "waitcmd ZKFe 15000\n", ":1: " + cannotCome + "; " + noAddress},
       {"Statra", std::nullopt, sampleHome, "waitcmd ZKFe 15000\nexpect Stat 1002 text \"Ready\"\n",
        ":2: expected text \"Ready\", got \"The server does not answer\"; " + noServers},
       {"Statra", std::nullopt, emptyHome,
@@ -715,6 +723,49 @@ TEST_F(HostRun, AFailureWaitingForAServerSaysWhatTheRunLacks) {
     json doc = CallJson({"--ppd", kSamplePPD, Pane(c.pane), "--home", c.home, "--ui", script}, 1);
     ASSERT_EQ(doc.size(), 1u);
     EXPECT_EQ(doc[0]["uiError"], script + c.error);
+  }
+}
+
+// An address that cannot be valid, typed in the address dialog of either
+// pane that asks a print server, is refused: the alert says so, and Cancel
+// there gives up; nothing is stored in the user's printer list, and the
+// pane asks no server (the printer-information pane shows no status, the
+// color pane keeps two-way communication off).
+TEST_F(HostRun, AnAddressThatCannotBeValidIsRefusedAndNotStored) {
+  SampleServers servers;
+  const std::string home = dir + "/home";
+  ASSERT_EQ(system(("mkdir -p '" + home + "'").c_str()), 0);
+  for (const std::string& address : {std::string("999.1.2.300"), std::string("..."), std::string("-a-"),
+                                     std::string(255, 'a')}) {
+    SCOPED_TRACE(address);
+    std::string script = dir + "/invalid.ui";
+    std::ofstream(script) << "pane Statra\n"
+                             "answer \"Two-Way Communication\" ok {\n"
+                             "  type paed 0 \"" << address << "\"\n"
+                             "}\n"
+                             "answer alert cancel\n"
+                             "expect Stat 1002 text \"\"\n"
+                             "pane Prismar\n"
+                             "waitcmd ZKFe 5000\n"
+                             "answer \"Two-Way Communication\" ok {\n"
+                             "  type paed 0 \"" << address << "\"\n"
+                             "}\n"
+                             "answer alert cancel\n"
+                             "toggle bidi 10\n"
+                             "expect bidi 10 value 0\n";
+    json doc = CallJson({"--ppd", kSamplePPD, Pane("Statra"), Pane("Prismar"), "--home", home, "--ui", script});
+    ASSERT_EQ(doc.size(), 2u);
+    for (const json& pane : doc) {
+      EXPECT_FALSE(pane.contains("uiError")) << pane["uiError"];
+      std::vector<std::string> alerts;
+      for (const json& event : pane["events"])
+        if (event["kind"] == "alert") alerts.push_back(std::string(event["text"]) + " " + std::string(event["button"]));
+      EXPECT_EQ(alerts, (std::vector<std::string>{
+                            "The address is not valid.\nClick OK to correct it, or Cancel to give up. Cancel"}))
+          << pane["path"];
+    }
+    struct stat st;
+    EXPECT_NE(stat((home + "/Library/Preferences/ZKI.TesselPrinter.plist").c_str(), &st), 0);
   }
 }
 

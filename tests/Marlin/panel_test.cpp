@@ -154,6 +154,93 @@ TEST_F(PanelTest, TheStripIsLaidOutFromItsBounds) {
   EXPECT_EQ(mStartState, 0u);
 }
 
+// What the toolbox's listing says of a control of the panel (matched by
+// kind and bounds: the strip's texts have no ControlID).
+ZKIControlInfo Listed(WindowRef window, ControlRef control) {
+  Rect bounds;
+  GetControlBounds(control, &bounds);
+  ControlKind kind = {0, 0};
+  GetControlKind(control, &kind);
+  for (const ZKIControlInfo& info : ZKIListControls(window))
+    if (info.kind == kind.kind && EqualRect(&info.bounds, &bounds)) return info;
+  ADD_FAILURE() << "not listed";
+  return ZKIControlInfo();
+}
+
+// The caption "Server address:" is one line level with the address, inside
+// the strip; an address too long for its text is shortened in its middle,
+// so that its end (the domain) stays readable, in every script.
+TEST_F(PanelTest, TheCaptionAndALongAddressFitTheStrip) {
+  struct Case {
+    const char* what;
+    std::string address;
+    std::string end;  // what stays at its end; empty: shown whole
+  } cases[] = {
+      {"short", "10.0.0.7", ""},
+      {"Latin", "printserver-building-7.department.example.com", ".com"},
+      {"Japanese", "\u30D7\u30EA\u30F3\u30C8\u30B5\u30FC\u30D0\u30FC\u30D7\u30EA\u30F3\u30C8\u30B5\u30FC"
+                   "\u30D0\u30FC.\u7B2C\u4E03\u68DF.example.jp", ".jp"},
+      {"Hebrew", "\u05E9\u05E8\u05EA-\u05D4\u05D3\u05E4\u05E1\u05D4-\u05D1\u05E0\u05D9\u05D9\u05DF-7."
+                 "\u05DE\u05D7\u05DC\u05E7\u05D4.example.co.il", ".il"},
+      {"Greek", "\u03B5\u03BA\u03C4\u03C5\u03C0\u03C9\u03C4\u03AE\u03C2-\u03BA\u03C4\u03AF\u03C1\u03B9"
+                "\u03BF-7.\u03C4\u03BC\u03AE\u03BC\u03B1.example.gr", ".gr"},
+      {"Cyrillic", "\u0441\u0435\u0440\u0432\u0435\u0440-\u043F\u0435\u0447\u0430\u0442\u0438-\u043A"
+                   "\u043E\u0440\u043F\u0443\u0441-7.\u043E\u0442\u0434\u0435\u043B.example.ru", ".ru"},
+      {"emoji", "\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8\U0001F5A8"
+                "\U0001F5A8\U0001F5A8\U0001F5A8.print.example.com", ".com"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // As wide as the printer-information pane's strip.
+    UI_IPAddressPanel* panel = Make(c.address.c_str(), true, true, {10, 10, 66, 435});
+    ASSERT_TRUE(panel->isValid());
+    Rect strip, caption, address = {0, 0, 0, 0};
+    GetControlBounds(panel->getControlRef(), &strip);
+    ControlRef captionText = nullptr, addressText = nullptr;
+    UInt16 count = 0;
+    CountSubControls(panel->getControlRef(), &count);
+    for (UInt16 i = 1; i <= count; ++i) {
+      ControlRef control = nullptr;
+      GetIndexedSubControl(panel->getControlRef(), i, &control);
+      if (ZKIControlText(control) == "Server address:") captionText = control;
+    }
+    ASSERT_NE(captionText, nullptr);
+    GetControlBounds(captionText, &caption);
+    // The address: the static text right of the caption.
+    for (UInt16 i = 1; i <= count; ++i) {
+      ControlRef control = nullptr;
+      GetIndexedSubControl(panel->getControlRef(), i, &control);
+      ControlKind kind = {0, 0};
+      GetControlKind(control, &kind);
+      GetControlBounds(control, &address);
+      if (kind.kind == kControlKindStaticText && address.left == caption.right + 5) addressText = control;
+    }
+    ASSERT_NE(addressText, nullptr);
+    GetControlBounds(addressText, &address);
+    EXPECT_EQ(caption.top, address.top);
+    EXPECT_EQ(caption.bottom, address.bottom);
+    EXPECT_LE(caption.bottom, strip.bottom);
+    EXPECT_FALSE(Listed(mWindow, captionText).cut);
+    // The address keeps its head and its end, an ellipsis between them.
+    ZKIControlInfo shown = Listed(mWindow, addressText);
+    EXPECT_FALSE(shown.cut) << shown.text;
+    if (c.end.empty()) {
+      EXPECT_EQ(shown.text, c.address);
+    } else {
+      const std::string ellipsis = "\u2026";
+      std::string::size_type at = shown.text.find(ellipsis);
+      ASSERT_NE(at, std::string::npos) << shown.text;
+      EXPECT_EQ(c.address.substr(0, at), shown.text.substr(0, at));
+      std::string tail = shown.text.substr(at + ellipsis.size());
+      EXPECT_GE(tail.size(), c.end.size()) << shown.text;
+      EXPECT_EQ(c.address.substr(c.address.size() - tail.size()), tail);
+      EXPECT_LT(shown.text.size(), c.address.size() + ellipsis.size());
+    }
+    // The address itself is kept whole.
+    EXPECT_EQ(panel->getIPAddress(), c.address);
+  }
+}
+
 TEST_F(PanelTest, NoPanelOnSmallBoundsOrWithoutBundle) {
   EXPECT_FALSE(Make("10.0.0.7", true, true, {0, 0, 100, 253})->isValid());  // 249 wide once inset
   EXPECT_FALSE(Make("10.0.0.7", true, true, {0, 0, 53, 400})->isValid());   // 49 high
@@ -255,6 +342,12 @@ TEST_F(PanelTest, TheDialogRefusesBadAddressesWithAnAlert) {
       {"underscore", "printer_7", kHICommandCancel, "The address is not valid.", kDialogResultCancel, 0},
       {"colon", "10.0.0.7:631", kHICommandCancel, "The address is not valid.", kDialogResultCancel, 0},
       {"too long", tooLong, kHICommandCancel, "The address is not valid.", kDialogResultCancel, 0},
+      {"IPv4 number above 255", "999.1.2.300", kHICommandCancel, "The address is not valid.", kDialogResultCancel,
+       0},
+      {"empty labels", "...", kHICommandCancel, "The address is not valid.", kDialogResultCancel, 0},
+      {"label begins with a hyphen", "-a-", kHICommandCancel, "The address is not valid.", kDialogResultCancel, 0},
+      {"name of 255", std::string(255, 'a'), kHICommandCancel, "The address is not valid.", kDialogResultCancel,
+       0},
       {"empty", "", kHICommandCancel, kNoAnswer, kDialogResultCancel, 1},
   };
   for (const Case& c : cases) {
@@ -288,11 +381,81 @@ TEST_F(PanelTest, TheDialogRefusesBadAddressesWithAnAlert) {
   EXPECT_STREQ(out, "");
 }
 
-TEST_F(PanelTest, AddressCheckAcceptsLettersDigitsHyphensAndDots) {
-  for (const char* good : {"10.0.0.7", "printer-7.example.com", "TOVAK1", "a", "1-2.3"})
-    EXPECT_TRUE(UI_TwoWayCommDialog::validateAddress(good)) << good;
-  for (const char* bad : {"", "printer 7", "printer_7", "10.0.0.7:631", "caf\xC3\xA9", "a/b"})
-    EXPECT_EQ(UI_TwoWayCommDialog::validateAddress(bad), *bad == '\0') << bad;
+// The printer's name in the dialog: shown whole when it fits its line, else
+// its head with an ellipsis (never a line of it and nothing to tell).
+TEST_F(PanelTest, ALongPrinterNameInTheDialogEndsWithAnEllipsis) {
+  const std::string names[] = {
+      "Tovak 1",
+      "A very long printer name for the building seven department example",
+      "\u5EFA\u7269\u4E03\u968E\u306E\u90E8\u7F72\u306E\u30D7\u30EA\u30F3\u30BF\u30FC\u3001\u3068\u3066"
+      "\u3082\u9577\u3044\u540D\u524D\u306E\u30D7\u30EA\u30F3\u30BF\u30FC\u3067\u3059\u3002\u5EFA\u7269"
+      "\u4E03\u968E\u306E\u90E8\u7F72\u306E\u30D7\u30EA\u30F3\u30BF\u30FC",
+  };
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    CFStringRef printer = CFStringCreateWithCString(nullptr, name.c_str(), kCFStringEncodingUTF8);
+    UI_TwoWayCommDialog dialog(mWindow, "10.0.0.7", printer, false);
+    CFRelease(printer);
+    ASSERT_TRUE(dialog.isValid());
+    ZKIControlInfo shown;
+    ZKIModalAnswer answer;
+    answer.window = kDialog;
+    answer.command = kHICommandCancel;
+    answer.steps = [&shown](WindowRef w) {
+      for (const ZKIControlInfo& info : ZKIListControls(w))
+        if (info.id.signature == kTwoWayPrinterField) shown = info;
+      return OSStatus(noErr);
+    };
+    ZKIQueueModalAnswer(answer);
+    char out[kServerNameSize] = "";
+    EXPECT_EQ(dialog.waitforResults(out), kDialogResultCancel);
+    EXPECT_FALSE(shown.cut) << shown.text;
+    if (name == "Tovak 1") {
+      EXPECT_EQ(shown.text, name);
+    } else {
+      const std::string ellipsis = "\u2026";
+      ASSERT_GT(shown.text.size(), ellipsis.size());
+      EXPECT_EQ(shown.text.substr(shown.text.size() - ellipsis.size()), ellipsis);
+      EXPECT_EQ(name.rfind(shown.text.substr(0, shown.text.size() - ellipsis.size()), 0), 0u) << shown.text;
+    }
+  }
+}
+
+// A DNS name or a dotted IPv4 address; what cannot be one is refused.
+TEST_F(PanelTest, AddressCheckAcceptsNamesAndIPv4AddressesOnly) {
+  const std::string label63(63, 'a');
+  // 253 characters: three labels of 63, one of 61 and three dots.
+  const std::string name253 = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'a');
+  const std::string good[] = {"10.0.0.7", "0.0.0.0", "255.255.255.255", "printer-7.example.com", "TOVAK1", "a",
+                              "1-2.3", "7a.1.2.3", label63 + ".example", name253};
+  for (const std::string& address : good)
+    EXPECT_TRUE(UI_TwoWayCommDialog::validateAddress(address.c_str())) << address;
+  struct Bad {
+    const char* why;
+    std::string address;
+  } bad[] = {
+      {"empty", ""},
+      {"blank", "printer 7"},
+      {"underscore", "printer_7"},
+      {"colon", "10.0.0.7:631"},
+      {"not a letter of the C library", "caf\xC3\xA9"},
+      {"slash", "a/b"},
+      {"IPv4 number above 255", "999.1.2.300"},
+      {"IPv4 number above 255, last", "10.0.0.256"},
+      {"IPv4 number of four digits", "10.0.0.0007"},
+      {"IPv4 address of three numbers", "10.0.7"},
+      {"IPv4 address of five numbers", "10.0.0.0.7"},
+      {"empty labels", "..."},
+      {"empty first label", ".example.com"},
+      {"empty label inside", "printer..example.com"},
+      {"empty last label", "printer.example.com."},
+      {"label begins with a hyphen", "-a-"},
+      {"label ends with a hyphen", "printer-.example.com"},
+      {"label of 64", std::string(64, 'a') + ".example"},
+      {"name of 254", name253 + "a"},
+      {"name of 255", std::string(255, 'a')},
+  };
+  for (const Bad& b : bad) EXPECT_FALSE(UI_TwoWayCommDialog::validateAddress(b.address.c_str())) << b.why;
   EXPECT_FALSE(UI_TwoWayCommDialog::validateAddress(nullptr));
 }
 
@@ -334,15 +497,16 @@ TEST_F(PanelTest, AddressesAreCopiedSafely) {
   EXPECT_STREQ(panel->getIPAddress(), "10.0.0.7");
   panel->setIPAddress("");
   EXPECT_EQ(panel->getIPAddress(), nullptr);
-  // An address longer than the pane's buffer is cut when handed out.
-  std::string longName(300, 'p');
-  panel->setIPAddress(longName.c_str());
-  AnswerDialog(longName.substr(0, 255), kHICommandOK);
+  // The longest address the dialog takes, handed out whole.
+  const std::string label63(63, 'p');
+  const std::string longest = label63 + "." + label63 + "." + label63 + "." + std::string(61, 'p');
+  panel->setIPAddress(std::string(300, 'p').c_str());
+  AnswerDialog(longest, kHICommandOK);
   ASSERT_EQ(ZKIClick(Button()), noErr);
   char out[kServerNameSize + 8];
   memset(out, 'z', sizeof out);
   ASSERT_TRUE(panel->IPAddressHasChanged(out));
-  EXPECT_EQ(strlen(out), 255u);
+  EXPECT_EQ(std::string(out), longest);
   EXPECT_EQ(out[kServerNameSize], 'z');
 }
 

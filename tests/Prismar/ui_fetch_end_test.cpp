@@ -198,6 +198,57 @@ TEST_F(PrismarFetchEndTest, TheEndOfTheFetchAtHandWaitsOutTheAddressDialog) {
   }
 }
 
+// The fetch at hand ends while the strip's dialog is up (the server lets it
+// on from inside the dialog, whose events run): its end is not posted then
+// but held back. A dialog cancelled lets it come after the dialog; a new
+// address confirmed replaces the fetch, and its end never comes.
+TEST_F(PrismarFetchEndTest, AFetchEndingWhileTheAddressDialogIsUpEndsAfterIt) {
+  struct Case {
+    UInt32 button;
+    const char* shownFrom;  // the server whose options the pane then shows
+  } cases[] = {{kHICommandCancel, "tovak-status"}, {kHICommandOK, "tovak-warn"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shownFrom);
+    ASSERT_NO_FATAL_FAILURE(ListPrinter("tovak-status", true));
+    MakeSession(SamplePPD());
+    ServerHold server("INIT_connect", "tovak-status");
+    ASSERT_EQ(noErr, Initialize());
+    ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
+    features->waitForFetch();
+    ASSERT_EQ(noErr, pane->Open());
+    ZKIRunPendingEvents();
+    ASSERT_TRUE(server.WaitForHeld());
+    ZKIClearCommandLog();
+
+    size_t endsWhileUp = 99;
+    bool ended = false;
+    ZKIModalAnswer answer;
+    answer.window = "Two Way Communcations";
+    answer.command = c.button;
+    answer.steps = [&](WindowRef dialog) {
+      // The fetch ends while the dialog is up; the events waiting are run.
+      if (!server.Release()) return OSStatus(-1);
+      ended = WaitUntil([&] { return features->fetchHasEnded(); });
+      ZKIRunPendingEvents();
+      endsWhileUp = Logged(kPrismarFetchDoneCommand);
+      Owned<CFStringRef> typed(Str("tovak-warn"));
+      CFStringRef value = typed;
+      return SetControlData(ZKIFindControl(dialog, kTwoWayAddressField, 0), kControlEntireControl,
+                            kControlEditTextCFStringTag, sizeof value, &value);
+    };
+    ZKIQueueModalAnswer(answer);
+    ASSERT_EQ(noErr, ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID)));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(0u, endsWhileUp);
+    Settle();
+    EXPECT_EQ(1u, Logged(kPrismarFetchDoneCommand));
+    EXPECT_TRUE(ServerListShown());
+    EXPECT_STREQ(c.shownFrom, pane->Data()->GetExpertColorFeatures()->getServerName());
+    ASSERT_NO_FATAL_FAILURE(NextPane());
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+  }
+}
+
 // A sync towards the pane rebuilds it while the end of the server's fetch
 // waits in the queue, not handled yet: the rebuild's own fetch replaces
 // that fetch, and its end is the one that comes.

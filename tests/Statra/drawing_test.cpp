@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -430,9 +431,9 @@ bool Contains(const Rect& outer, const Rect& inner) {
 
 // The nib's place for the address strip is large enough for it: the strip
 // is built, with its configure button, inside the pane of the size the
-// dialog is told, and none
-// of its controls (the address caption's 40 pixels included) overlaps a
-// control of the pane's own; only the panes holding everything hold it.
+// dialog is told, every control of it inside the strip, and none of them
+// overlaps a control of the pane's own; only the panes holding everything
+// hold it.
 TEST_F(StatraDrawingTest, TheAddressStripFitsThePaneBesideTheOtherControls) {
   Build(StatraPPD(), "tovak-status");
   UI_IPAddressPanel* strip = panel->AddressPanel();
@@ -454,10 +455,14 @@ TEST_F(StatraDrawingTest, TheAddressStripFitsThePaneBesideTheOtherControls) {
   Subtree(root, all);
   Rect stripExtent;
   GetControlBounds(strip->getControlRef(), &stripExtent);
+  Rect stripBounds = stripExtent;
   for (ControlRef c : stripControls) {
     Rect r;
     GetControlBounds(c, &r);
     EXPECT_TRUE(Contains(pane, r)) << ZKIControlText(c);
+    // Inside the strip itself: the caption is one line, level with the
+    // address.
+    EXPECT_TRUE(Contains(stripBounds, r)) << ZKIControlText(c);
     UnionRect(&stripExtent, &r, &stripExtent);
   }
   for (ControlRef other : all) {
@@ -511,6 +516,15 @@ TEST_F(StatraDrawingTest, EveryTrayAndTonerIsShownInsideThePaneWithoutOverlaps) 
           if (i < c.toners) shown.push_back(id);
         }
       for (SInt32 id : shown) EXPECT_TRUE(Contains(pane, Bounds(0, id))) << what << " " << id;
+      // A toner's labels lie over the toner area, centred over its bar.
+      Rect tonerArea = Bounds(kStatraTonerSignature, kStatraAreaID);
+      for (int i = 0; i < c.toners; ++i)
+        for (SInt32 id : {200 + i, 500 + i}) {
+          Rect label = Bounds(0, id);
+          EXPECT_TRUE(Contains(tonerArea, label)) << what << " " << id;
+          int barCentre = 2 * (tonerArea.left + 2 + 25 * i) + 15;  // twice the centre
+          EXPECT_LE(std::abs(label.left + label.right - barCentre), 2) << what << " " << id;
+        }
 
       // Against every other control shown in the window, but those that
       // hold it (the dialog's pane, the pane's user pane) and the areas the

@@ -156,8 +156,7 @@ TEST(StatraHostRun, AServerThatDoesNotAnswerLeavesNothingOfThePreviousOne) {
 // The alert of a query that reaches no server says "Click OK to correct it,
 // or Cancel to give up": OK brings up the address dialog (here answered with
 // a new address, stored for the printer), Cancel gives up and keeps the
-// address. Which of the first query's end and the dialog comes first is
-// the machine's: the test reads only what the run leaves.
+// address.
 TEST(StatraHostRun, TheAlertsOKBringsUpTheAddressDialog) {
   struct Case {
     const char* button;
@@ -186,6 +185,35 @@ TEST(StatraHostRun, TheAlertsOKBringsUpTheAddressDialog) {
     EXPECT_EQ(c.shown, Events(run.pane, {"alert", "dialog"}));
     ZKITesselPrinterPList list;
     EXPECT_EQ(c.stored, Text(list.Find(CFSTR("Tovak Test"))));
+  }
+}
+
+// The script of the docs for a stored server that does not answer: OK in the
+// alert, a new address in the dialog, and two waits, for the end of the
+// query that failed and for that of the new address's, whose status then
+// shows. However the worker's end and the alert's OK fall, it plays the
+// same every time.
+TEST(StatraHostRun, ANewAddressAfterTheAlertPlaysTheSameEveryTime) {
+  StatraEnvironment env;
+  TempDir dir;
+  std::string script = dir / "again.ui";
+  WriteFile(script,
+            "pane Statra\n"
+            "answer \"Two Line Sheet\" ok\n"
+            "answer \"Two-Way Communication\" ok {\n"
+            "  type paed 0 \"tovak-status\"\n"
+            "}\n"
+            "waitcmd ZKFe 15000\n"
+            "waitcmd ZKFe 15000\n"
+            "expect Stat 1002 text \"Ready\"\n");
+  for (int play = 1; play <= 5; ++play) {
+    SCOPED_TRACE(play);
+    StorePrinterAddress("Tovak Test", "tovak-down");
+    HostRun run = PlayDialog(script);
+    ASSERT_EQ(0, run.status) << run.errors << run.output;
+    EXPECT_EQ((std::vector<std::string>{"alert OK answered", "dialog OK answered"}),
+              Events(run.pane, {"alert", "dialog"}));
+    EXPECT_EQ(5u, SummaryLines(run.pane).size());
   }
 }
 
@@ -265,12 +293,17 @@ TEST(StatraHostRun, EveryTextOfThePaneFitsItsControl) {
   StatraEnvironment env;
   TempDir dir;
   std::string script = dir / "fit.ui";
+  // A printer's name and a server's address too long for their texts: the
+  // dialog ends the name with an ellipsis, the strip shortens the address in
+  // its middle.
+  const std::string printer = "Tovak Test on the seventh floor of building seven, department of examples";
   WriteFile(script,
             "waitcmd ZKFe 15000\n"
             "list\n"
             "answer \"Two-Way Communication\" ok {\n"
+            "  list\n"
             "  clear paed 0\n"
-            "  type paed 0 \"tovak-down\"\n"
+            "  type paed 0 \"printserver-building-7.department.example.com\"\n"
             "}\n"
             "answer \"Two Line Sheet\" cancel\n"
             "click conf 10\n"
@@ -289,15 +322,21 @@ TEST(StatraHostRun, EveryTextOfThePaneFitsItsControl) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     // The script stores the second address; each case starts from the first.
-    StorePrinterAddress("Tovak Test", "tovak-status");
+    StorePrinterAddress(printer.c_str(), "tovak-status");
     std::string ppd = dir / "Tovak-Test.ppd";
     WriteFile(ppd, SamplePPD() + "\n" + c.extraLines);
-    HostRun run = RunHostDialog({"--ppd", ppd, STATRA_BUNDLE_DIR, "--printer", "Tovak Test", "--json", "--ui", script});
+    HostRun run = RunHostDialog({"--ppd", ppd, STATRA_BUNDLE_DIR, "--printer", printer, "--json", "--ui", script});
     ASSERT_EQ(0, run.status) << run.errors << run.output;
-    ASSERT_EQ(2u, run.pane["listings"].size());
+    ASSERT_EQ(3u, run.pane["listings"].size());
     for (const auto& listing : run.pane["listings"])
       for (const auto& control : listing["controls"])
         EXPECT_FALSE(control["visible"] && control["cut"]) << control;
+    std::vector<std::string> texts;
+    for (const auto& control : run.pane["listings"][1]["controls"])
+      if (control["signature"] == "pnam") texts.push_back(control["text"]);
+    for (const auto& control : run.pane["listings"][2]["controls"])
+      if (std::string(control["text"]).find(".com") != std::string::npos) texts.push_back(control["text"]);
+    EXPECT_EQ((std::vector<std::string>{"Tovak Test on the seventh floor of\u2026", "printser\u2026mple.com"}), texts);
     std::string tray3, note;
     bool noteVisible = false;
     for (const auto& control : run.pane["listings"][0]["controls"]) {

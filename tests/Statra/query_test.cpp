@@ -107,15 +107,32 @@ TEST_F(StatraQueryTest, UnreachableServerReportsTheErrorAndShowsTheIdleIcon) {
   EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
 }
 
-TEST_F(StatraQueryTest, ServerWithoutDevicesGivesAnEmptyConnectedDisplay) {
+// A server that answers but has no printer device: no trays, no toners, and
+// the pane says so, with the icon of no status (not that of a ready
+// printer); the next server's answer replaces it.
+TEST_F(StatraQueryTest, AServerWithoutThePrinterIsSaid) {
   Build(StatraPPD(), "tovak-nodev");
   ShowAndWait();
   UI_Statra* statra = panel->Statra();
   EXPECT_TRUE(statra->IsConnected());
+  EXPECT_TRUE(statra->HasNoDevice());
   EXPECT_EQ(0, statra->TrayCount());
   EXPECT_EQ(0, statra->TonerCount());
   EXPECT_STREQ("", statra->Message1());
   EXPECT_EQ(0u, ZKIGetSysBeepCount());
+  ControlRef status = Control(kStatraStatusSignature, kStatraMessageID);
+  EXPECT_EQ("The server has no printer", ZKIControlText(status));
+  EXPECT_FALSE(ListedCut(status));
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconIdle)));
+  EXPECT_FALSE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
+
+  panel->AddressPanel()->setIPAddress("tovak-status");
+  ZKIClearCommandLog();
+  ASSERT_EQ(noErr, ZKIPressCommand(window, kIPAddressCommand));
+  ASSERT_TRUE(WaitForFetches(1));
+  EXPECT_FALSE(statra->HasNoDevice());
+  EXPECT_EQ("Ready", ZKIControlText(status));
+  EXPECT_TRUE(IsControlVisible(Control(kStatraStatusSignature, kStatraIconReady)));
 }
 
 // A printer without an address in the user's list: Show posts 'conf',
@@ -435,6 +452,135 @@ TEST_F(StatraQueryTest, LinkOffOrNewAddressNeverWaitsOnTheServer) {
     EXPECT_EQ(0u, ZKIGetSysBeepCount());
     EXPECT_TRUE(ZKIModalLog().empty());
     EXPECT_EQ(0, TesselSimOpenConnections());
+    panel.reset();
+    data.reset();
+  }
+}
+
+// OK in the alert of a query that reached no server asks for the address
+// dialog ('conf'), while the worker goes on to post its end: the command may
+// be handled before the worker has posted that end, or after. In both
+// orders the failed query ends with its own 'ZKFe', then the dialog comes,
+// and the address confirmed there starts a query whose 'ZKFe' is the
+// second: one end for each query started, in the order they started.
+TEST_F(StatraQueryTest, TheAlertsOKWaitsForTheFailedQuerysEndInEitherOrder) {
+  struct Case {
+    const char* what;
+    bool commandFirst;
+  } cases[] = {
+      {"the dialog asked for while the worker is still on the server", true},
+      {"the worker's end waits in the queue before the alert comes", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Build(StatraPPD(), "tovak-down");
+    TesselSimResetCallCounts();
+    ZKIClearCommandLog();
+    ZKIClearModalLog();
+    if (c.commandFirst) {
+      // The worker is held on the server, before it has posted anything of
+      // its end; the command the alert's OK posts is handled meanwhile (the
+      // alert the worker then brings up is given up: the command stood for
+      // its OK).
+      ZKIAnswerNextModal("Two Line Sheet", kHICommandCancel);
+      AnswerAddressDialog(kHICommandOK, "tovak-status");
+      ServerHold connect("INIT_connect", "tovak-down");
+      panel->Show();
+      ASSERT_TRUE(connect.WaitForHeld());
+      ASSERT_EQ(noErr, ZKIPressCommand(window, kStatraConfigureCommand));
+      EXPECT_EQ(2u, ZKIPendingModalAnswers());  // no dialog yet
+      ASSERT_TRUE(connect.Release());
+    } else {
+      ZKIAnswerNextModal("Two Line Sheet", kHICommandOK);
+      AnswerAddressDialog(kHICommandOK, "tovak-status");
+      panel->Show();
+      StatraThread* first = panel->Thread();
+      ASSERT_TRUE(first);
+      ASSERT_TRUE(WaitUntil([first] { return first->hasEnded(); }));
+    }
+    ASSERT_TRUE(WaitForFetches(2));
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    ZKIRunPendingEvents();
+
+    std::vector<UInt32> order;
+    for (const ZKICommandRecord& r : ZKICommandLog())
+      if (r.commandID == kStatraFetchDoneCommand || r.commandID == kIPAddressCommand) order.push_back(r.commandID);
+    EXPECT_EQ((std::vector<UInt32>{kStatraFetchDoneCommand, kIPAddressCommand, kStatraFetchDoneCommand}), order);
+    EXPECT_EQ(0u, ZKIPendingModalAnswers());
+    std::vector<std::string> shown;
+    for (const ZKIModalRecord& r : ZKIModalLog()) shown.push_back(r.window);
+    EXPECT_EQ((std::vector<std::string>{"Two Line Sheet", "Two Way Communcations"}), shown);
+    EXPECT_STREQ("Ready", panel->Statra()->Message1());
+    EXPECT_EQ(2u, TesselSimCallCount("INIT_connect"));
+    panel.reset();
+    data.reset();
+  }
+}
+
+// The address dialog runs the events that wait while it is up: the end of
+// the query at hand is held back meanwhile, also one the worker posts while
+// the dialog is up. An address confirmed stops that query and its end never
+// comes; a dialog cancelled lets it come after the dialog.
+TEST_F(StatraQueryTest, TheEndOfTheQueryAtHandWaitsOutTheAddressDialog) {
+  struct Case {
+    UInt32 button;
+    const char* answered;  // the server whose answer the pane then shows
+    int trays;
+  } cases[] = {{kHICommandOK, "tovak-status", 4}, {kHICommandCancel, "tovak-slow", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answered);
+    Build(StatraPPD(), "tovak-slow");
+    ServerHold session("ATTR_openSession", "tovak-slow");
+    panel->Show();
+    ASSERT_TRUE(session.WaitForHeld());
+    StatraThread* first = panel->Thread();
+    ZKIClearCommandLog();
+    size_t endsWhileUp = 99;
+    ZKIModalAnswer answer;
+    answer.window = "Two Way Communcations";
+    answer.command = c.button;
+    answer.steps = [&](WindowRef dialog) {
+      // The query ends while the dialog is up; its events are run.
+      if (!session.Release() || !WaitUntil([first] { return first->hasEnded(); })) return OSStatus(-1);
+      ZKIRunPendingEvents();
+      endsWhileUp = CommandCount(kStatraFetchDoneCommand);
+      Owned<CFStringRef> typed(Str("tovak-status"));
+      CFStringRef value = typed;
+      return SetControlData(ZKIFindControl(dialog, kTwoWayAddressField, 0), kControlEntireControl,
+                            kControlEditTextCFStringTag, sizeof value, &value);
+    };
+    ZKIQueueModalAnswer(answer);
+    ASSERT_EQ(noErr, ZKIClick(Control(kConfigureButtonSignature, kIPAddressPanelControlID)));
+    EXPECT_EQ(0u, endsWhileUp);
+    ASSERT_TRUE(WaitForFetches(1));
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    ZKIRunPendingEvents();
+    EXPECT_EQ(1u, CommandCount(kStatraFetchDoneCommand));
+    EXPECT_EQ(c.trays, panel->Statra()->TrayCount());
+    EXPECT_STREQ(c.answered, panel->Statra()->ServerAddress());
+    panel.reset();
+    data.reset();
+  }
+}
+
+// A query over, its end still waiting in the queue, replaced before that end
+// was handled (Refresh, a new address): its end is taken back, and the one
+// end that comes is the new query's.
+TEST_F(StatraQueryTest, TheEndOfAQueryReplacedBeforeItWasHandledIsTakenBack) {
+  for (UInt32 command : {UInt32(kStatraRefreshCommand), UInt32(kIPAddressCommand)}) {
+    SCOPED_TRACE(ZKISpellCode(command));
+    Build(StatraPPD(), "tovak-status");
+    panel->Show();
+    StatraThread* first = panel->Thread();
+    ASSERT_TRUE(WaitUntil([first] { return first->hasEnded(); }));
+    ZKIClearCommandLog();
+    if (command == kIPAddressCommand) panel->AddressPanel()->setIPAddress("tovak-warn");
+    ASSERT_EQ(noErr, ZKIPressCommand(window, command));
+    ASSERT_TRUE(WaitForFetches(1));
+    EXPECT_EQ(0u, ZKIThread::reapLetGoWorkers(true));
+    ZKIRunPendingEvents();
+    EXPECT_EQ(1u, CommandCount(kStatraFetchDoneCommand));
+    EXPECT_TRUE(IsControlEnabled(Control(kStatraRefreshSignature, kStatraRefreshID)));
     panel.reset();
     data.reset();
   }

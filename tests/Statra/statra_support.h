@@ -173,6 +173,15 @@ class StatraPanelTest : public ::testing::Test {
     ASSERT_TRUE(WaitForFetches(1));
   }
   ControlRef Control(OSType signature, SInt32 id) { return ZKIFindControl(window, signature, id); }
+  // Whether the toolbox's listing marks the control's text cut.
+  bool ListedCut(ControlRef control) {
+    ControlID id = {0, 0};
+    GetControlID(control, &id);
+    for (const ZKIControlInfo& info : ZKIListControls(window))
+      if (info.id.signature == id.signature && info.id.id == id.id) return info.cut;
+    ADD_FAILURE() << "not listed";
+    return false;
+  }
   std::vector<ZKIDrawOp> Ops(OSType kind) { return ZKIGetDrawOps(GetWindowPort(window), kind); }
 
   std::unique_ptr<StatraEnvironment> env;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "EventHack.h"
 #include "ProgressHandler.h"
 #include "ZKIMutex.h"
+#include "HIToolbox/ZKITestDriver.h"
 #include "ZKIThread.h"
 #include "support_fixture.h"
 #include "zki_test_support.h"
@@ -798,6 +800,107 @@ TEST_F(WorkerEvents, AWorkerLetGoPostsNothingMoreToTheWindow) {
   // Neither a report nor the end of the work was posted after the cut.
   EXPECT_EQ(GetNumEventsInQueue(GetMainEventQueue()), posted);
   EXPECT_GE(posted, 5u);
+}
+
+// Waits, running no event, until done() answers true; the time is only a
+// bound for a failing test.
+bool WaitUntil(const std::function<bool()>& done) {
+  auto end = std::chrono::steady_clock::now() + 30s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return done();
+    std::this_thread::sleep_for(1ms);
+  }
+  return true;
+}
+
+// A worker held on a promise the test keeps, then posting the end of its
+// work through a link to its owner's handler.
+class ReportingHeldThread : public ZKIThread {
+ public:
+  ReportingHeldThread(EventProgress* progress, std::shared_future<void> release)
+      : ZKIThread(nullptr, false), mLink(progress), mRelease(std::move(release)) {}
+  ~ReportingHeldThread() override { cancel(); }
+  void* threadProc(void*) override {
+    mHeld.store(true);
+    mRelease.wait();
+    return nullptr;
+  }
+  void cancelProc() override {}
+  void threadDone(void*) override {
+    mLink.withOwner([](ProgressHandler* owner) { static_cast<EventProgress*>(owner)->done(); });
+  }
+  bool held() const { return mHeld.load(); }
+
+ protected:
+  void cutOwner() override { mLink.cut(); }
+
+ private:
+  ProgressLink mLink;
+  std::shared_future<void> mRelease;
+  std::atomic<bool> mHeld{false};
+};
+
+// The event loop knows whether an event can still come: from a worker its
+// owner has run and not let go, or from the queue. A worker not run yet, or
+// let go, posts nothing; one that has ended left what it posted in the
+// queue.
+TEST_F(WorkerEvents, TheEventLoopKnowsWhetherAWorkerMayStillPost) {
+  WindowRef window = NewWindow();
+  EventProgress progress(window);
+  ZKIRunPendingEvents();
+  EXPECT_FALSE(ZKIEventsCanStillCome());
+
+  std::promise<void> release;
+  auto thread = std::make_unique<ReportingHeldThread>(&progress, release.get_future().share());
+  EXPECT_FALSE(ZKIEventsCanStillCome());  // its gate is closed
+  ASSERT_EQ(thread->run(), 0);
+  EXPECT_TRUE(ZKIEventsCanStillCome());
+  release.set_value();
+  ASSERT_TRUE(WaitUntil([&] { return thread->hasEnded(); }));
+  EXPECT_TRUE(ZKIEventsCanStillCome());  // its end waits in the queue
+  ZKIRunPendingEvents();
+  EXPECT_FALSE(ZKIEventsCanStillCome());
+  thread.reset();
+
+  std::promise<void> later;
+  ReportingHeldThread* letGo = new ReportingHeldThread(&progress, later.get_future().share());
+  ASSERT_EQ(letGo->run(), 0);
+  ASSERT_TRUE(WaitUntil([letGo] { return letGo->held(); }));
+  EXPECT_TRUE(ZKIEventsCanStillCome());
+  ZKIThread::letGo(letGo);
+  EXPECT_FALSE(ZKIEventsCanStillCome());
+  later.set_value();
+  EXPECT_EQ(ZKIThread::reapLetGoWorkers(true), 0u);
+  EXPECT_FALSE(ZKIEventsCanStillCome());
+}
+
+// A script's wait for a command: while a worker that may send it runs, the
+// wait lasts until it comes; when nothing is left that could send it, the
+// wait fails at once, saying so, whatever time it was given.
+TEST_F(WorkerEvents, AWaitForACommandNothingCanSendFailsAtOnce) {
+  WindowRef window = NewWindow();
+  EventProgress progress(window);
+  ZKIRunPendingEvents();
+  ZKIUIScript script;
+  std::string err;
+  ASSERT_TRUE(script.parse("waitcmd ZKFe 60000\n", &err)) << err;
+
+  std::promise<void> release;
+  ReportingHeldThread thread(&progress, release.get_future().share());
+  // Held until the script waits; let on by a thread of the test's.
+  std::thread releaser([&] {
+    WaitUntil([&] { return thread.held(); });
+    release.set_value();
+  });
+  ASSERT_EQ(thread.run(), 0);
+  EXPECT_EQ(script.run(window, &err), noErr) << err;
+  releaser.join();
+  thread.cancel();
+
+  ZKIRunPendingEvents();
+  EXPECT_EQ(script.run(window, &err), kZKIDriverCannotComeErr);
+  EXPECT_EQ(err, "line 1: the command 'ZKFe' cannot come: no worker of the pane is running and no event waits, so "
+                 "nothing is left that could send it");
 }
 
 TEST_F(WorkerEvents, AnEventWithoutWindowIsNeverMadeNorSent) {

@@ -158,9 +158,12 @@ OSStatus PaneHandler(EventHandlerCallRef, EventRef e, void* data) {
   if (cmd.commandID == FCC("enab")) {
     if (p->worker.joinable()) p->worker.join();
     WindowRef w = p->window;
+    // A worker tells the event loop that it may post, until its last post.
+    ZKIEventPosterBegan();
     p->worker = std::thread([w] {
       for (int i = 0; i < 3; ++i) PostFromWorker(w, kProgressClass, kProgressKind, FCC("tApp"));
       PostFromWorker(w, kEventClassCommand, kEventCommandProcess, kDone);
+      ZKIEventPosterEnded();
     });
     return noErr;
   }
@@ -596,13 +599,22 @@ TEST_F(UITest, WaitcmdCountsEachCommandOnce) {
 
   size_t opened = ZKICommandLog().size();
   handle("ZKFe");
-  // Counted from the script's start, the command is missed.
-  EXPECT_EQ(once.run(w, &err), kZKIDriverTimeoutErr);
-  EXPECT_EQ(err, "line 1: the command 'ZKFe' did not come in time");
+  // Counted from the script's start, the command is missed; with no worker
+  // left to send another, the wait fails at once.
+  const std::string cannotCome =
+      "the command 'ZKFe' cannot come: no worker of the pane is running and no event waits, so nothing is left "
+      "that could send it";
+  EXPECT_EQ(once.run(w, &err), kZKIDriverCannotComeErr);
+  EXPECT_EQ(err, "line 1: " + cannotCome);
   for (ZKIUIScript* s : {&once, &twice, &other}) s->countCommandsFrom(opened);
   EXPECT_EQ(once.run(w, &err), noErr) << err;
+  EXPECT_EQ(twice.run(w, &err), kZKIDriverCannotComeErr);
+  EXPECT_EQ(err, "line 2: " + cannotCome);
+  // While a worker runs that may still send it, the wait takes its time.
+  ZKIEventPosterBegan();
   EXPECT_EQ(twice.run(w, &err), kZKIDriverTimeoutErr);
   EXPECT_EQ(err, "line 2: the command 'ZKFe' did not come in time");
+  ZKIEventPosterEnded();
 
   handle("Othr");
   handle("ZKFe");
@@ -622,10 +634,10 @@ TEST_F(UITest, WaitcmdAfterAStepThatActsCountsWhatCameSinceTheStep) {
     OSStatus result;
   } cases[] = {
       {"list\nexpect edit 1 visible\nwaitcmd ZKFe 0\n", noErr},
-      {"focus edit 1\nwaitcmd ZKFe 0\n", kZKIDriverTimeoutErr},
-      {"waitcmd ZKFe 0\ntype edit 1 \"4\"\nwaitcmd ZKFe 0\n", kZKIDriverTimeoutErr},
+      {"focus edit 1\nwaitcmd ZKFe 0\n", kZKIDriverCannotComeErr},
+      {"waitcmd ZKFe 0\ntype edit 1 \"4\"\nwaitcmd ZKFe 0\n", kZKIDriverCannotComeErr},
       {"focus edit 1\ncommand 'ZKFe'\nwaitcmd ZKFe 0\n", noErr},
-      {"command 'ZKFe'\nexpect edit 1 visible\nwaitcmd ZKFe 0\nwaitcmd ZKFe 0\n", kZKIDriverTimeoutErr},
+      {"command 'ZKFe'\nexpect edit 1 visible\nwaitcmd ZKFe 0\nwaitcmd ZKFe 0\n", kZKIDriverCannotComeErr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
