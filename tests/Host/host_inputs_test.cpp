@@ -1,8 +1,12 @@
 // The host program as a process on inputs that used to end it: PPDs whose
 // keywords and values are not UTF-8, and a limit on the size of the files
 // it writes; and every command's --help.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +56,65 @@ TEST(HostProcess, BytesThatAreNotUTF8KeepTheOutputValid) {
       EXPECT_FALSE(nlohmann::json::parse(p.out, nullptr, false).is_discarded()) << p.out;
     }
     for (const std::string& text : c.shows) EXPECT_NE(p.out.find(text), std::string::npos) << text << "\n" << p.out;
+  }
+}
+
+// An ISO Latin 1 PPD whose names hold y with diaeresis (the byte 0xFF, a
+// letter there), or whose page and group names have empty translations
+// ("Name/:"): the model reads every line whole, without an error, names
+// the elements by their translations (by their keywords where those are
+// empty), and every pane takes the printer.
+TEST(HostProcess, NamesWithYDiaeresisOrEmptyTranslationsAreRead) {
+  const std::string sample = ReadFile(kSamplePPD);
+  // A translation after a keyword's slash, up to the colon; not the
+  // parent and group-placement lines, which have none.
+  const std::regex translated(R"(^(\*(?!%ZKIParent )[^ :\n]+ [^/:\n]+/)([^:\n]*):)", std::regex::multiline);
+  const std::regex groupOrPage(R"(^(\*%ZKI(GroupName|PropPage) [^/:\n]+/)[^:\n]*:)", std::regex::multiline);
+  const struct {
+    const char* what;
+    std::string ppd;
+    std::vector<std::string> shows;  // in the model's JSON
+  } cases[] = {
+      {"y with diaeresis", std::regex_replace(sample, translated, "$1$2\xFF:"),
+       {"\"name\": \"Job Options\u00FF\"", "\"name\": \"Image Shift\u00FF\"", "\"name\": \"Print Mode\u00FF\"",
+        "\"name\": \"Draft\u00FF\""}},
+      {"empty translations", std::regex_replace(sample, groupOrPage, "$1:"),
+       {"\"name\": \"JobOptions\"", "\"name\": \"TPGlidex\"", "\"name\": \"ZKPPTovakPrint\"",
+        "\"name\": \"Print Mode\""}},
+  };
+  const std::vector<std::string> panes = {"Prismar", "Notavo", "Quilbo", "Glidex", "Foldana", "Statra"};
+  std::vector<std::string> sampleGroups;
+  Process sampleModel = Pdehost({"model", kSamplePPD, "--json"});
+  const nlohmann::json sampleDoc = nlohmann::json::parse(sampleModel.out, nullptr, false);
+  for (const auto& control : sampleDoc["controls"])
+    sampleGroups.push_back(control["keyword"].get<std::string>() + " in " + control["group"].get<std::string>());
+  ASSERT_FALSE(sampleGroups.empty()) << sampleModel.status << sampleModel.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.ppd, sample);
+    zki_test::TempDir dir;
+    const std::string ppd = dir / "printer.ppd";
+    zki_test::WriteFile(ppd, c.ppd);
+
+    Process model = Pdehost({"model", ppd, "--json"});
+    ASSERT_EQ(model.status, 0) << model.err;
+    nlohmann::json doc = nlohmann::json::parse(model.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << model.out;
+    EXPECT_TRUE(doc["errors"].empty()) << doc["errors"];
+    for (const std::string& text : c.shows) EXPECT_NE(model.out.find(text), std::string::npos) << text;
+    // Every option in its roll-down, as in the sample.
+    std::vector<std::string> groups;
+    for (const auto& control : doc["controls"]) groups.push_back(control["keyword"].get<std::string>() + " in " +
+                                                                 control["group"].get<std::string>());
+    EXPECT_EQ(groups, sampleGroups);
+
+    std::vector<std::string> args = {"run", "--ppd", ppd, "--json"};
+    for (const std::string& pane : panes) args.push_back(Pane(pane.c_str()));
+    Process run = Pdehost(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    nlohmann::json runs = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(runs.is_array() && runs.size() == panes.size()) << run.out;
+    for (const auto& pane : runs) EXPECT_EQ(pane["initialize"], 0) << pane["bundle"] << pane["refusal"];
   }
 }
 
