@@ -118,6 +118,71 @@ TEST(HostProcess, NamesWithYDiaeresisOrEmptyTranslationsAreRead) {
   }
 }
 
+// A job-ticket log that is a pipe is never waited for: one nobody reads, or
+// whose reader has let it fill, is passed over, and the job ticket is made
+// whole all the same; a reader that takes the lines gets the ticket's path.
+// (A host that waited would be killed after a minute, and the test fail.)
+TEST(HostProcess, AJobTicketLogThatWouldWaitIsPassedOver) {
+  enum Reader { kNone, kFull, kReading };
+  const struct {
+    const char* what;
+    Reader reader;
+  } cases[] = {{"nobody reads", kNone}, {"its reader let it fill", kFull}, {"a reader takes it", kReading}};
+  const std::vector<std::string> args = {"run", "--ppd", kSamplePPD, kTestPane, "--json"};
+  // The ticket of a run that logs to a file, whose fragments every run makes.
+  nlohmann::json whole;
+  {
+    zki_test::TempDir dir;
+    ScopedEnv own(kJobTicketLog, dir / "log");
+    Process p = Pdehost(args);
+    ASSERT_EQ(p.status, 0) << p.err;
+    nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
+    ASSERT_TRUE(doc.is_array() && doc.size() == 1) << p.out;
+    whole = doc[0]["jobTicket"];
+    ASSERT_FALSE(whole["fragments"].empty()) << whole;
+    unlink(whole["path"].get<std::string>().c_str());
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zki_test::TempDir dir;
+    const std::string log = dir / "log";
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    int reader = c.reader == kNone ? -1 : open(log.c_str(), O_RDONLY | O_NONBLOCK);
+    if (c.reader != kNone) {
+      ASSERT_GE(reader, 0);
+    }
+    if (c.reader == kFull) {
+      int writer = open(log.c_str(), O_WRONLY | O_NONBLOCK);
+      ASSERT_GE(writer, 0);
+      const std::string block(4096, 'x');
+      while (write(writer, block.data(), block.size()) > 0) {
+      }
+      ASSERT_EQ(errno, EAGAIN);
+      close(writer);
+    }
+    Process p;
+    {
+      ScopedEnv own(kJobTicketLog, log);
+      p = Pdehost(args, RLIM_INFINITY, 60);
+    }
+    EXPECT_EQ(p.status, 0) << p.err;
+    nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
+    ASSERT_TRUE(doc.is_array() && doc.size() == 1) << p.out;
+    EXPECT_EQ(doc[0]["sync"], 0);
+    ASSERT_TRUE(doc[0]["jobTicket"]["path"].is_string()) << doc[0];
+    const std::string ticket = doc[0]["jobTicket"]["path"];
+    // The ticket as the host read it back: every fragment in it.
+    EXPECT_EQ(doc[0]["jobTicket"]["fragments"], whole["fragments"]);
+    if (c.reader == kReading) {
+      char line[512] = {};
+      EXPECT_EQ(read(reader, line, sizeof line - 1), (ssize_t)ticket.size() + 1);
+      EXPECT_EQ(std::string(line), ticket + "\n");
+    }
+    if (reader >= 0) close(reader);
+    unlink(ticket.c_str());
+  }
+}
+
 // Under a file-size limit the writes fail instead of ending the host: the
 // sync answers 1 and leaves no cut job-ticket file in /tmp, and the settings
 // file keeps what the run before saved, without a temporary file beside it.
