@@ -852,11 +852,11 @@ int ZKISaveFileWhole(const char* path, const void* bytes, size_t length, UInt32 
   if (!ok) unlink(temp.data());
   close(fd);
   if (!ok) return error;
-  // The rename is on the disk once the folder is.
+  // The rename is on the disk once the folder is. (A folder the saver may
+  // write but not read, and a file system that cannot sync a folder
+  // (EINVAL), leave nothing more to be done.)
   int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return errno;
-  // (A file system that cannot sync a folder answers EINVAL: nothing more
-  // can be done there.)
+  if (folder < 0) return errno == EACCES ? 0 : errno;
   error = fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
   close(folder);
   return error;
