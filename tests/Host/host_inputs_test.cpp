@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <regex>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -66,19 +66,37 @@ TEST(HostProcess, BytesThatAreNotUTF8KeepTheOutputValid) {
 // empty), and every pane takes the printer.
 TEST(HostProcess, NamesWithYDiaeresisOrEmptyTranslationsAreRead) {
   const std::string sample = ReadFile(kSamplePPD);
-  // A translation after a keyword's slash, up to the colon; not the
-  // parent and group-placement lines, which have none.
-  const std::regex translated(R"(^(\*(?!%ZKIParent )[^ :\n]+ [^/:\n]+/)([^:\n]*):)", std::regex::multiline);
-  const std::regex groupOrPage(R"(^(\*%ZKI(GroupName|PropPage) [^/:\n]+/)[^:\n]*:)", std::regex::multiline);
+  // The sample with each translation (a line's keyword, a blank, a name, a
+  // slash and the translation up to a colon) of the keywords `edit` takes
+  // replaced by what it gives. (The parent lines have no translation.)
+  auto edited = [&sample](const std::function<bool(const std::string&, std::string&)>& edit) {
+    std::istringstream lines(sample);
+    std::string out;
+    for (std::string line; std::getline(lines, line); out += line + "\n") {
+      size_t blank = line.find(' '), colon = line.find(':');
+      if (line.empty() || line[0] != '*' || colon == std::string::npos || blank > colon) continue;
+      size_t slash = line.find('/', blank);
+      std::string translation = slash < colon ? line.substr(slash + 1, colon - slash - 1) : std::string();
+      if (slash < colon && edit(line.substr(0, blank), translation))
+        line = line.substr(0, slash + 1) + translation + line.substr(colon);
+    }
+    return out;
+  };
   const struct {
     const char* what;
     std::string ppd;
     std::vector<std::string> shows;  // in the model's JSON
   } cases[] = {
-      {"y with diaeresis", std::regex_replace(sample, translated, "$1$2\xFF:"),
+      {"y with diaeresis", edited([](const std::string& keyword, std::string& translation) {
+         translation += "\xFF";
+         return keyword != "*%ZKIParent";
+       }),
        {"\"name\": \"Job Options\u00FF\"", "\"name\": \"Image Shift\u00FF\"", "\"name\": \"Print Mode\u00FF\"",
         "\"name\": \"Draft\u00FF\""}},
-      {"empty translations", std::regex_replace(sample, groupOrPage, "$1:"),
+      {"empty translations", edited([](const std::string& keyword, std::string& translation) {
+         translation.clear();
+         return keyword == "*%ZKIGroupName" || keyword == "*%ZKIPropPage";
+       }),
        {"\"name\": \"JobOptions\"", "\"name\": \"TPGlidex\"", "\"name\": \"ZKPPTovakPrint\"",
         "\"name\": \"Print Mode\""}},
   };
