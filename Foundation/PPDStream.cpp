@@ -106,11 +106,12 @@ bool PPDStream::ReadLine(char* buffer, long max) {
     long left = static_cast<long>(mEnd - p);
     // The line's end may be the byte after the last one that fits.
     char const* limit = p + (left <= room ? left : room + 1);
-    // The line ends at the first line feed, carriage return or 0xFF.
+    // The line ends at the first line feed or carriage return. Every other
+    // byte is text: 0xFF is a letter (y with diaeresis in ISO Latin 1), not
+    // the end of the data.
     char const* q = static_cast<char const*>(std::memchr(p, '\n', static_cast<size_t>(limit - p)));
     if (!q) q = limit;
     if (char const* cr = static_cast<char const*>(std::memchr(p, '\r', static_cast<size_t>(q - p)))) q = cr;
-    if (char const* ff = static_cast<char const*>(std::memchr(p, 0xFF, static_cast<size_t>(q - p)))) q = ff;
     if (q == limit) {
       long n = static_cast<long>(q - p);
       if (n > room) {
@@ -128,8 +129,8 @@ bool PPDStream::ReadLine(char* buffer, long max) {
       mPos = q;
       continue;
     }
-    // A line feed, a carriage return (with the line feed after it, wherever
-    // that lies) or 0xFF.
+    // A line feed, or a carriage return (with the line feed after it,
+    // wherever that lies).
     long n = static_cast<long>(q - p);
     std::memcpy(buffer + count, p, static_cast<size_t>(n));
     buffer[count + n] = '\0';
@@ -137,7 +138,7 @@ bool PPDStream::ReadLine(char* buffer, long max) {
     mPos = q + 1;
     mState = kGood;
     if (c == '\r' && (mPos < mEnd || Refill()) && *mPos == '\n') ++mPos;
-    return c != 0xFF;
+    return true;
   }
 }
 

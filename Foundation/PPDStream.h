@@ -50,8 +50,8 @@ public:
 
   // Reads one line of at most 255 bytes into buffer (256 bytes) and
   // terminates it. LF, CR and CR LF end a line and give true; a line cut
-  // after 255 bytes, a line ended by 0xFF and a last line without end give
-  // false. The rest of a cut line comes with the next call. A line of
+  // after 255 bytes and a last line without end give false. Every other
+  // byte, 0xFF included, is text. The rest of a cut line comes with the next call. A line of
   // exactly 255 bytes is not cut: its end is read with it.
   virtual bool GetLine(char* buffer);
   // Whether the last GetLine stopped at the length limit with more of the

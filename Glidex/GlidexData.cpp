@@ -41,12 +41,6 @@ CFStringRef MakeString(char const* text) {
   return CFStringCreateWithCString(kCFAllocatorDefault, text, kCFStringEncodingUTF8);
 }
 
-double NumberIn(CFStringRef text) {
-  if (!text) return 0.0;
-  double value = CFStringGetDoubleValue(text);
-  return std::isfinite(value) ? value : 0.0;
-}
-
 // Points per unit, for the way back from a shown value to points.
 double PointsPerUnit(SInt32 units) {
   switch (units) {
@@ -68,8 +62,14 @@ bool Append(ZKIJobTicket& ticket, PostScriptInjectionSite site, char const* keyw
 
 }  // namespace
 
+double OffsetNumber(CFStringRef text) {
+  if (!text) return 0.0;
+  double value = CFStringGetDoubleValue(text);
+  return std::isnan(value) ? 0.0 : value;
+}
+
 CFStringRef ClampStringValue(CFStringRef text, double upper, double lower) {
-  double value = NumberIn(text);
+  double value = OffsetNumber(text);
   if (value > upper) value = upper;
   if (value < lower) value = lower;
   CFStringRef out = nullptr;
@@ -268,7 +268,7 @@ CFStringRef GlidexData::RangeText(int index) const { return InRange(index) ? fRa
 
 SInt32 GlidexData::GetOneOffsetInPoints(int index) const {
   if (!InRange(index) || !fOffsetText[index]) return 0;
-  double hundredths = NumberIn(fOffsetText[index]) * PointsPerUnit(fUnits) * 100.0;
+  double hundredths = OffsetNumber(fOffsetText[index]) * PointsPerUnit(fUnits) * 100.0;
   hundredths = hundredths >= 0 ? hundredths + 0.5 : hundredths - 0.5;
   // A stored text can hold any number: keep the result within 32 bits.
   if (hundredths >= 2147483647.0) return 2147483647;

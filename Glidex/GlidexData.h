@@ -72,8 +72,13 @@ struct GlidexLimits {
   double step;
 };
 
-// The number in the text (0 when there is none), limited to at most upper
-// and then to at least lower, as "%5.2f". The caller releases it.
+// The number an offset's text holds: 0 when it holds none, and an infinity
+// of its sign for a number past the largest double (however many digits
+// it has, or however it is written), so that it is beyond every limit.
+double OffsetNumber(CFStringRef text);
+
+// The number in the text (OffsetNumber), limited to at most upper and then
+// to at least lower, as "%5.2f". The caller releases it.
 CFStringRef ClampStringValue(CFStringRef text, double upper, double lower);
 
 class GlidexData {

@@ -550,9 +550,9 @@ bool UI_Panel::ClampControlWithinLimits(double* store, ControlRef field, int ind
     return false;
   }
 
-  double t = CFStringGetDoubleValue(text);
+  // A number past the largest double is an infinity, beyond the limit.
+  double t = OffsetNumber(text);
   CFRelease(text);
-  if (!std::isfinite(t)) t = 0.0;
   if (t == 0.0 && chars != "0") SetTextC(field, "0");
 
   double& v = *fData->ValueSlot(index);

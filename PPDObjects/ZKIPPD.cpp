@@ -43,6 +43,19 @@ void ReadWords(PPDStream& line, F use) {
   }
 }
 
+// The translation of a page or group name: the text after the name's slash
+// up to the next colon, not stripped. An empty one ("Name/:") is there and
+// empty, and the element is named by its keyword, as when no converter can
+// read a translation; false only when the line has no translation at all.
+bool ReadTranslation(PPDStream& line, char* translation) {
+  translation[0] = 0;
+  if (line.PeekChar() == ':') {
+    char colon;
+    return line.GetChar(colon);
+  }
+  return PPDX::NextToken(line, translation, kTranslationSeparators, false);
+}
+
 }  // namespace
 
 // ---- GroupName ----
@@ -198,8 +211,8 @@ bool ZKIPPD::ReadStreamLine(char* buffer, bool& cut) {
   if (!stream) return false;
   bool ended = stream->GetLine(buffer);
   if (ended) return true;
-  // A line cut at its length limit, ended by a 0xFF byte, or the last line of
-  // a file without line end: the text read so far is still a line.
+  // A line cut at its length limit, or the last line of a file without line
+  // end: the text read so far is still a line.
   cut = stream->LineCut();
   if (buffer[0]) return true;
   return !stream->EndOfFile() && !stream->Bad();
@@ -382,7 +395,7 @@ PPDXErrorObj* ZKIPPD::ParsePropertyPage(PPDStream& line) {
   if (fProperties->Find(name, true))
     return new (std::nothrow) PPDXErrorObj(kPPDXErrorDefinedTwice, CString(name), false);
   char translation[kPPDXTokenSize];
-  if (!NextToken(line, translation, kTranslationSeparators, false)) return nullptr;
+  if (!ReadTranslation(line, translation)) return nullptr;
   bool visible = false, notInPrintProperties = false, notInApplication = false;
   ReadWords(line, [&](const char* word) {
     if (!std::strcmp(word, "True"))
@@ -406,7 +419,7 @@ PPDXErrorObj* ZKIPPD::ParseGroupName(PPDStream& line) {
     return new (std::nothrow) PPDXErrorObj(kPPDXErrorGroupNameWithoutName, CString(""), false);
   if (fGroups->Find(name, true)) return new (std::nothrow) PPDXErrorObj(kPPDXErrorDefinedTwice, CString(name), false);
   char translation[kPPDXTokenSize];
-  if (!NextToken(line, translation, kTranslationSeparators, false)) return nullptr;
+  if (!ReadTranslation(line, translation)) return nullptr;
   bool visible = false;
   ReadWords(line, [&](const char* word) {
     if (!std::strcmp(word, "True")) visible = true;

@@ -163,37 +163,12 @@ bool PropertyListFile::WriteWhole(CFPropertyListRef plist) {
       return false;
     }
   }
-  // The new text goes to a copy in the same folder first, locked until it
-  // is renamed over the file; copies that killed saves left are removed.
-  char temp[PATH_MAX];
-  int fd = ZKIOpenSaveTemp(path, temp, sizeof(temp));
-  if (fd < 0) {
-    int error = errno;
+  // Saved whole and durably, through a link to the file it names, keeping
+  // the mode and owners its user gave it.
+  int error = ZKISaveFileWhole(path, CFDataGetBytePtr(xml), static_cast<size_t>(CFDataGetLength(xml)), 0644);
+  if (error != 0) {
     CFRelease(xml);
     mLastError = error == ENAMETOOLONG ? static_cast<SInt32>(bdNamErr) : ErrnoToStatus(error);
-    return false;
-  }
-  struct stat old;
-  mode_t mode = stat(path, &old) == 0 ? (old.st_mode & 07777) : 0644;
-  bool ok = fchmod(fd, mode) == 0 &&
-            WriteAll(fd, CFDataGetBytePtr(xml), static_cast<size_t>(CFDataGetLength(xml))) && fsync(fd) == 0;
-  int error = errno;
-  // A dup is closed to learn whether the writes went through; the copy
-  // itself stays open, and locked, until it is renamed.
-  int check = ok ? dup(fd) : -1;
-  if (ok && (check < 0 || close(check) != 0)) {
-    ok = false;
-    error = errno;
-  }
-  if (ok && rename(temp, path) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) unlink(temp);
-  close(fd);
-  if (!ok) {
-    CFRelease(xml);
-    mLastError = ErrnoToStatus(error);
     return false;
   }
   if (mXMLData) CFRelease(mXMLData);

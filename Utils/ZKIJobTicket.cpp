@@ -193,12 +193,14 @@ bool ZKIJobTicket::Add(PostScriptInjectionSite site, PPDXControl* control) {
 // on trial (the tests, a script) may name a file in the environment, to
 // which the path of every job-ticket file made is added, one a line, so
 // that they can remove what the panes wrote. A line that cannot be added is
-// left out; the job-ticket file is made all the same.
+// left out; the job-ticket file is made all the same. The log is opened and
+// written without blocking: a log that would wait (a pipe nobody reads, or
+// one that is full) is passed over, never waited for.
 static void NoteJobTicketFile(char const* path) {
   char const* log = getenv(kZKIJobTicketLogVariable);
   if (!log || !*log) return;
   int saved = errno;
-  int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
   if (fd >= 0) {
     std::string line = std::string(path) + "\n";
     // One write: appended lines of several processes stay whole.

@@ -772,6 +772,98 @@ int ZKIOpenSaveTemp(const char* path, char* temp, size_t size) {
 
 namespace {
 
+// The folder part of a path ("." for a bare name).
+std::string folderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a path names once its symbolic links are followed: each link's
+// text, taken against the link's folder when relative, up to the first name
+// that is no link (or names nothing yet). Only the last part of each name
+// matters: the folders on the way are followed by every call on the path.
+int followLinks(const char* path, std::string& target) {
+  target = path;
+  for (int hops = 0;; ++hops) {
+    struct stat st;
+    if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+    if (hops == 40) return ELOOP;
+    std::vector<char> text((size_t)(st.st_size > 0 ? st.st_size : PATH_MAX) + 1);
+    ssize_t n = readlink(target.c_str(), text.data(), text.size());
+    if (n < 0) return errno;
+    if ((size_t)n >= text.size()) return ENAMETOOLONG;  // the link grew meanwhile
+    std::string next(text.data(), (size_t)n);
+    if (next.empty()) return ENOENT;
+    if (next[0] != '/') next = folderOf(target) + "/" + next;
+    target = next;
+  }
+}
+
+bool writeAll(int fd, const void* bytes, size_t length) {
+  const char* p = static_cast<const char*>(bytes);
+  while (length > 0) {
+    ssize_t n = write(fd, p, length);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += n;
+    length -= (size_t)n;
+  }
+  return true;
+}
+
+// Gives the copy the owner and group of the file it replaces. A saver that
+// may not (not root, another's file) keeps at least the group when it is
+// one of its own, and otherwise owns the copy, as any file it makes.
+bool takeOwners(int fd, const struct stat& old) {
+  if (fchown(fd, old.st_uid, old.st_gid) == 0) return true;
+  if (errno != EPERM) return false;
+  return fchown(fd, (uid_t)-1, old.st_gid) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
+int ZKISaveFileWhole(const char* path, const void* bytes, size_t length, UInt32 newMode) {
+  if (path == nullptr || *path == 0 || (bytes == nullptr && length > 0)) return EINVAL;
+  std::string target;
+  if (int error = followLinks(path, target)) return error;
+  std::vector<char> temp(target.size() + 8);
+  int fd = ZKIOpenSaveTemp(target.c_str(), temp.data(), temp.size());
+  if (fd < 0) return errno;
+  struct stat old;
+  bool exists = stat(target.c_str(), &old) == 0;
+  mode_t mode = exists ? (old.st_mode & 07777) : (mode_t)(newMode & 07777);
+  // The owners first: a change of owner clears the set-id bits of a mode.
+  bool ok = (!exists || takeOwners(fd, old)) && fchmod(fd, mode) == 0 && writeAll(fd, bytes, length) &&
+            fsync(fd) == 0;
+  int error = ok ? 0 : errno;
+  // A dup is closed to learn whether the writes went through; the copy
+  // itself stays open, and locked, until it is renamed.
+  int check = ok ? dup(fd) : -1;
+  if (ok && (check < 0 || close(check) != 0)) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp.data(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) unlink(temp.data());
+  close(fd);
+  if (!ok) return error;
+  // The rename is on the disk once the folder is. (A folder the saver may
+  // write but not read, and a file system that cannot sync a folder
+  // (EINVAL), leave nothing more to be done.)
+  int folder = open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return errno == EACCES ? 0 : errno;
+  error = fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
+  close(folder);
+  return error;
+}
+
+namespace {
+
 struct FailedSave {
   std::string path;
   OSStatus status;

@@ -239,6 +239,21 @@ ZKI_EXPORT int ZKIOpenSaveTemp(const char* path, char* temp, size_t size);
 // Removes the copies of PATH that no writer holds; the number removed.
 ZKI_EXPORT int ZKIRemoveStaleSaveTemps(const char* path);
 
+// Saves length bytes as the whole of the user's file at path, so that after
+// a crash or a power loss the file holds either its old bytes or the new
+// ones, never less:
+// - a path that is a symbolic link (or a chain of them) is saved through to
+//   the file the links end at (which need not exist yet); the links stay;
+// - the new bytes go to a copy beside that file (ZKIOpenSaveTemp), which
+//   takes the file's mode (newMode for a new file) and, where the saver may
+//   set them, its owner and group;
+// - the copy is synced, renamed over the file, and the folder is synced.
+// Returns 0, or the errno of the step that failed. A failure before the
+// rename leaves the file as it was and no copy beside it; only the folder's
+// sync comes after the rename (its failure means the new name may not have
+// reached the disk).
+ZKI_EXPORT int ZKISaveFileWhole(const char* path, const void* bytes, size_t length, UInt32 newMode);
+
 // Saves that failed. The code that saves a file of the user's own (the
 // support library's property-list files: the user's printer list) notes
 // each save that failed here, with its path and result, so that a host can

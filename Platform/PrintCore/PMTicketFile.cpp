@@ -136,7 +136,6 @@ OSStatus ZKIPMSessionWriteTicketsToFile(PMPrintSession printSession, const char*
 
   const CFStringRef sessionKeys[] = {kZKIPMPageFormatTicketKey, kZKIPMPrintSettingsTicketKey,
                                      kZKIPMPrinterInfoTicketKey};
-  OSStatus err = noErr;
   CFMutableDictionaryRef root = newDictionary();
   for (CFStringRef key : sessionKeys) {
     PMTicketRef ticket = nullptr;
@@ -150,42 +149,11 @@ OSStatus ZKIPMSessionWriteTicketsToFile(PMPrintSession printSession, const char*
   CFRelease(root);
   if (xml == nullptr) return kPMInvalidValue;
 
-  // Written beside the target and renamed over it, so a reader never sees a
-  // half-written file; the copy stays locked until the rename, and copies
-  // that killed saves left are removed.
-  std::string path(posixPath);
-  std::vector<char> name(path.size() + 8);
-  int fd = ZKIOpenSaveTemp(posixPath, name.data(), name.size());
-  if (fd < 0) {
-    err = errnoStatus(errno);
-    CFRelease(xml);
-    return err;
-  }
-  const UInt8* bytes = CFDataGetBytePtr(xml);
-  size_t left = (size_t)CFDataGetLength(xml);
-  err = noErr;
-  while (left > 0) {
-    ssize_t n = write(fd, bytes, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      err = errnoStatus(errno);
-      break;
-    }
-    bytes += n;
-    left -= (size_t)n;
-  }
+  // Saved whole and durably, through a link to the file it names, keeping
+  // the mode and owners its user gave it; a new one is made 0644.
+  int error = ZKISaveFileWhole(posixPath, CFDataGetBytePtr(xml), (size_t)CFDataGetLength(xml), 0644);
   CFRelease(xml);
-  // The file keeps the mode its user gave it; a new one is made 0644.
-  struct stat old;
-  fchmod(fd, stat(path.c_str(), &old) == 0 ? (mode_t)(old.st_mode & 07777) : (mode_t)0644);
-  // A dup is closed to learn whether the writes went through; the copy
-  // itself stays open, and locked, until it is renamed.
-  int check = dup(fd);
-  if ((check < 0 || close(check) != 0) && err == noErr) err = ioErr;
-  if (err == noErr && rename(name.data(), path.c_str()) != 0) err = errnoStatus(errno);
-  if (err != noErr) unlink(name.data());
-  close(fd);
-  return err;
+  return error == 0 ? noErr : errnoStatus(error);
 }
 
 OSStatus ZKIPMSessionReadTicketsFromFile(PMPrintSession printSession, const char* posixPath) {

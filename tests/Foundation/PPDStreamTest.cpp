@@ -114,21 +114,21 @@ TEST(PPDStream, LineEnds) {
       {"A\n", {{"A", true}, {"", false}}},
       {"\n\r\n\r", {{"", true}, {"", true}, {"", true}, {"", false}}},
       {"\r\r\n", {{"", true}, {"", true}, {"", false}}},
-      {"ab\xFF" "cd\n", {{"ab", false}, {"cd", true}, {"", false}}},  // 0xFF ends, not stored
+      {"ab\xFF" "cd\n", {{"ab\xFF" "cd", true}, {"", false}}},  // 0xFF is a letter (y diaeresis)
+      {"\xFF\xFF\n\xFF", {{"\xFF\xFF", true}, {"\xFF", false}}},
       {longLine + "\n", {{std::string(255, 'x'), false, true}, {std::string(45, 'x'), true}, {"", false}}},
       // A line of exactly 255 bytes is whole, whatever ends it.
       {exact + "\nB\n", {{exact, true}, {"B", true}, {"", false}}},
       {exact + "\r\nB\n", {{exact, true}, {"B", true}, {"", false}}},
       {exact + "\rB\n", {{exact, true}, {"B", true}, {"", false}}},
-      {exact + "\xFF" "B\n", {{exact, false}, {"B", true}, {"", false}}},
       {exact, {{exact, false}}},  // the last line, without end
       // One byte more is cut.
       {exact + "z\n", {{exact, false, true}, {"z", true}, {"", false}}},
       {exact + "z\r\n", {{exact, false, true}, {"z", true}, {"", false}}},
-      // Of the high bytes only 0xFF ends a line; the others at the limit are
-      // text like any byte.
+      // High bytes at the limit, 0xFF too, are text like any byte.
       {highExact + "\nB\n", {{highExact, true}, {"B", true}, {"", false}}},
       {exact + "\xFE\x80\n", {{exact, false, true}, {"\xFE\x80", true}, {"", false}}},
+      {exact + "\xFF" "B\n", {{exact, false, true}, {"\xFF" "B", true}, {"", false}}},
   };
   for (auto const& c : cases) EXPECT_EQ(LinesOf(c.data), c.lines) << c.data;
 }
@@ -224,7 +224,7 @@ TEST(PPDFileStream, ChunkSizeChangesNothing) {
   TempDir dir;
   std::string data = "*PPD-Adobe: \"4.3\"\r\n\r\n*A: x\ry\n\n\r";
   for (size_t length : {254, 255, 256, 510, 511, 512})
-    for (const char* end : {"\n", "\r\n", "\r", "\xFF"}) data += std::string(length, 'a' + length % 7) + end;
+    for (const char* end : {"\n", "\r\n", "\r", "\xFF\n"}) data += std::string(length, 'a' + length % 7) + end;
   data += "\t *Last:\tword\r\nno end";
   auto file = dir.Make("chunks.ppd", data);
   const std::vector<Line> lines = LinesOf(data);

@@ -134,6 +134,8 @@ TEST(GlidexDataValues, ClampStringValue) {
     const char* out;
   } cases[] = {
       {"12.345", "10.00"}, {"-12", "-10.00"}, {"3.14159", " 3.14"}, {"abc", " 0.00"}, {"", " 0.00"},
+      // Past the largest double: beyond the limit, not "no number".
+      {"1e999", "10.00"}, {"-1e999", "-10.00"},
   };
   for (const Case& c : cases) {
     Owned<CFStringRef> text(Str(c.text));
@@ -166,6 +168,7 @@ TEST(GlidexDataValues, OffsetInHundredthsOfAPoint) {
       {kGlidexUnitsMillimetres, "1", 283},    {kGlidexUnitsPoints, "0.004", 0},
       {kGlidexUnitsPoints, "-36", -3600},     {kGlidexUnitsPoints, "junk", 0},
       {kGlidexUnitsPoints, "1e300", 2147483647},  // stored texts can hold anything
+      {kGlidexUnitsPoints, "1e999", 2147483647},  {kGlidexUnitsPoints, "-1e999", -2147483647 - 1},
   };
   TestModel model(GlidexPPDText(GlidexPPDOptions{}));
   for (const Case& c : cases) {

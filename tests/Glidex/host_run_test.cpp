@@ -2,6 +2,7 @@
 // units and aligns; the job ticket and the print settings follow, and a
 // second dialog on the same settings file restores them.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -147,5 +148,62 @@ TEST(GlidexHostRun, TheRangeLabelsShowTheirLimitsWhole) {
       return std::vector<std::string>{range[0], range[1], range[0], range[1]};
     };
     EXPECT_EQ(shown, (std::vector<std::vector<std::string>>{both(c.millimetres), both(c.points), both(c.inches)}));
+  }
+}
+
+// An offset past the largest number a double holds is beyond the limit as
+// any other: typed, or restored from the print settings, it is taken as the
+// limit, with the alert, however many digits it has.
+TEST(GlidexHostRun, AnOffsetPastTheLargestNumberIsTakenAsTheLimitWithTheAlert) {
+  const std::string nines(310, '9');
+  struct Case {
+    const char* what;
+    std::string offset;
+    const char* summary;
+    const char* job;  // 1/100 pt
+  } const cases[] = {
+      {"300 digits", std::string(300, '9'), "25.40  MM", "81 %%BeginFeature: *ZKImageFrontX 7200"},
+      {"310 digits", nines, "25.40  MM", "81 %%BeginFeature: *ZKImageFrontX 7200"},
+      {"400 digits and decimals", std::string(400, '9') + ".5", "25.40  MM", "81 %%BeginFeature: *ZKImageFrontX 7200"},
+      {"310 digits, negative", "-" + nines, "-25.40  MM", "81 %%BeginFeature: *ZKImageFrontX -7200"},
+  };
+  TempDir dir;
+  std::string script = dir / "big.ui", settings = dir / "settings.plist";
+  auto alerts = [](const HostRun& run) {
+    int n = 0;
+    for (const auto& e : run.pane["events"])
+      if (e["kind"] == "alert" && e["text"] == "Image Shift:Value is out of range.") ++n;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Typed: the field shows the limit when it is left.
+    WriteFile(script, "answer alert ok\ntype Gldx 4203 \"" + c.offset + "\"\nfocus Gldx 4204\n");
+    unlink(settings.c_str());
+    HostRun typed = PlayDialog({"--ui", script, "--settings", settings});
+    ASSERT_EQ(0, typed.status) << typed.errors << typed.output;
+    EXPECT_FALSE(typed.pane.contains("uiError")) << typed.pane["uiError"];
+    EXPECT_EQ(1, alerts(typed));
+    ASSERT_EQ(6u, typed.pane["summary"].size());
+    EXPECT_EQ(c.summary, typed.pane["summary"][1]["value"]);
+    std::vector<std::string> lines = FragmentFirstLines(typed.pane);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string(c.job)))
+        << ::testing::PrintToString(lines);
+
+    // Restored: the print settings hold the offset as it was typed.
+    std::string stored = ReadFile(settings);
+    const std::string taken = std::string("<string>") + (c.offset[0] == '-' ? "-" : "") + "25.40</string>";
+    size_t at = stored.find(taken);
+    ASSERT_NE(std::string::npos, at) << stored;
+    stored.replace(at, taken.size(), "<string>" + c.offset + "</string>");
+    WriteFile(settings, stored);
+    HostRun restored = PlayDialog({"--settings", settings});
+    ASSERT_EQ(0, restored.status) << restored.errors << restored.output;
+    EXPECT_EQ(1, alerts(restored));
+    ASSERT_EQ(6u, restored.pane["summary"].size());
+    EXPECT_EQ(c.summary, restored.pane["summary"][1]["value"]);
+    lines = FragmentFirstLines(restored.pane);
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), std::string(c.job)))
+        << ::testing::PrintToString(lines);
   }
 }

@@ -1,8 +1,12 @@
 // The host program as a process on inputs that used to end it: PPDs whose
 // keywords and values are not UTF-8, and a limit on the size of the files
 // it writes; and every command's --help.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -52,6 +56,148 @@ TEST(HostProcess, BytesThatAreNotUTF8KeepTheOutputValid) {
       EXPECT_FALSE(nlohmann::json::parse(p.out, nullptr, false).is_discarded()) << p.out;
     }
     for (const std::string& text : c.shows) EXPECT_NE(p.out.find(text), std::string::npos) << text << "\n" << p.out;
+  }
+}
+
+// An ISO Latin 1 PPD whose names hold y with diaeresis (the byte 0xFF, a
+// letter there), or whose page and group names have empty translations
+// ("Name/:"): the model reads every line whole, without an error, names
+// the elements by their translations (by their keywords where those are
+// empty), and every pane takes the printer.
+TEST(HostProcess, NamesWithYDiaeresisOrEmptyTranslationsAreRead) {
+  const std::string sample = ReadFile(kSamplePPD);
+  // The sample with each translation (a line's keyword, a blank, a name, a
+  // slash and the translation up to a colon) of the keywords `edit` takes
+  // replaced by what it gives. (The parent lines have no translation.)
+  auto edited = [&sample](const std::function<bool(const std::string&, std::string&)>& edit) {
+    std::istringstream lines(sample);
+    std::string out;
+    for (std::string line; std::getline(lines, line); out += line + "\n") {
+      size_t blank = line.find(' '), colon = line.find(':');
+      if (line.empty() || line[0] != '*' || colon == std::string::npos || blank > colon) continue;
+      size_t slash = line.find('/', blank);
+      std::string translation = slash < colon ? line.substr(slash + 1, colon - slash - 1) : std::string();
+      if (slash < colon && edit(line.substr(0, blank), translation))
+        line = line.substr(0, slash + 1) + translation + line.substr(colon);
+    }
+    return out;
+  };
+  const struct {
+    const char* what;
+    std::string ppd;
+    std::vector<std::string> shows;  // in the model's JSON
+  } cases[] = {
+      {"y with diaeresis", edited([](const std::string& keyword, std::string& translation) {
+         translation += "\xFF";
+         return keyword != "*%ZKIParent";
+       }),
+       {"\"name\": \"Job Options\u00FF\"", "\"name\": \"Image Shift\u00FF\"", "\"name\": \"Print Mode\u00FF\"",
+        "\"name\": \"Draft\u00FF\""}},
+      {"empty translations", edited([](const std::string& keyword, std::string& translation) {
+         translation.clear();
+         return keyword == "*%ZKIGroupName" || keyword == "*%ZKIPropPage";
+       }),
+       {"\"name\": \"JobOptions\"", "\"name\": \"TPGlidex\"", "\"name\": \"ZKPPTovakPrint\"",
+        "\"name\": \"Print Mode\""}},
+  };
+  const std::vector<std::string> panes = {"Prismar", "Notavo", "Quilbo", "Glidex", "Foldana", "Statra"};
+  std::vector<std::string> sampleGroups;
+  Process sampleModel = Pdehost({"model", kSamplePPD, "--json"});
+  const nlohmann::json sampleDoc = nlohmann::json::parse(sampleModel.out, nullptr, false);
+  for (const auto& control : sampleDoc["controls"])
+    sampleGroups.push_back(control["keyword"].get<std::string>() + " in " + control["group"].get<std::string>());
+  ASSERT_FALSE(sampleGroups.empty()) << sampleModel.status << sampleModel.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_NE(c.ppd, sample);
+    zki_test::TempDir dir;
+    const std::string ppd = dir / "printer.ppd";
+    zki_test::WriteFile(ppd, c.ppd);
+
+    Process model = Pdehost({"model", ppd, "--json"});
+    ASSERT_EQ(model.status, 0) << model.err;
+    nlohmann::json doc = nlohmann::json::parse(model.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << model.out;
+    EXPECT_TRUE(doc["errors"].empty()) << doc["errors"];
+    for (const std::string& text : c.shows) EXPECT_NE(model.out.find(text), std::string::npos) << text;
+    // Every option in its roll-down, as in the sample.
+    std::vector<std::string> groups;
+    for (const auto& control : doc["controls"]) groups.push_back(control["keyword"].get<std::string>() + " in " +
+                                                                 control["group"].get<std::string>());
+    EXPECT_EQ(groups, sampleGroups);
+
+    std::vector<std::string> args = {"run", "--ppd", ppd, "--json"};
+    for (const std::string& pane : panes) args.push_back(Pane(pane.c_str()));
+    Process run = Pdehost(args);
+    EXPECT_EQ(run.status, 0) << run.err;
+    nlohmann::json runs = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_TRUE(runs.is_array() && runs.size() == panes.size()) << run.out;
+    for (const auto& pane : runs) EXPECT_EQ(pane["initialize"], 0) << pane["bundle"] << pane["refusal"];
+  }
+}
+
+// A job-ticket log that is a pipe is never waited for: one nobody reads, or
+// whose reader has let it fill, is passed over, and the job ticket is made
+// whole all the same; a reader that takes the lines gets the ticket's path.
+// (A host that waited would be killed after a minute, and the test fail.)
+TEST(HostProcess, AJobTicketLogThatWouldWaitIsPassedOver) {
+  enum Reader { kNone, kFull, kReading };
+  const struct {
+    const char* what;
+    Reader reader;
+  } cases[] = {{"nobody reads", kNone}, {"its reader let it fill", kFull}, {"a reader takes it", kReading}};
+  const std::vector<std::string> args = {"run", "--ppd", kSamplePPD, kTestPane, "--json"};
+  // The ticket of a run that logs to a file, whose fragments every run makes.
+  nlohmann::json whole;
+  {
+    zki_test::TempDir dir;
+    ScopedEnv own(kJobTicketLog, dir / "log");
+    Process p = Pdehost(args);
+    ASSERT_EQ(p.status, 0) << p.err;
+    nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
+    ASSERT_TRUE(doc.is_array() && doc.size() == 1) << p.out;
+    whole = doc[0]["jobTicket"];
+    ASSERT_FALSE(whole["fragments"].empty()) << whole;
+    unlink(whole["path"].get<std::string>().c_str());
+  }
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zki_test::TempDir dir;
+    const std::string log = dir / "log";
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    int reader = c.reader == kNone ? -1 : open(log.c_str(), O_RDONLY | O_NONBLOCK);
+    if (c.reader != kNone) {
+      ASSERT_GE(reader, 0);
+    }
+    if (c.reader == kFull) {
+      int writer = open(log.c_str(), O_WRONLY | O_NONBLOCK);
+      ASSERT_GE(writer, 0);
+      const std::string block(4096, 'x');
+      while (write(writer, block.data(), block.size()) > 0) {
+      }
+      ASSERT_EQ(errno, EAGAIN);
+      close(writer);
+    }
+    Process p;
+    {
+      ScopedEnv own(kJobTicketLog, log);
+      p = Pdehost(args, RLIM_INFINITY, 60);
+    }
+    EXPECT_EQ(p.status, 0) << p.err;
+    nlohmann::json doc = nlohmann::json::parse(p.out, nullptr, false);
+    ASSERT_TRUE(doc.is_array() && doc.size() == 1) << p.out;
+    EXPECT_EQ(doc[0]["sync"], 0);
+    ASSERT_TRUE(doc[0]["jobTicket"]["path"].is_string()) << doc[0];
+    const std::string ticket = doc[0]["jobTicket"]["path"];
+    // The ticket as the host read it back: every fragment in it.
+    EXPECT_EQ(doc[0]["jobTicket"]["fragments"], whole["fragments"]);
+    if (c.reader == kReading) {
+      char line[512] = {};
+      EXPECT_EQ(read(reader, line, sizeof line - 1), (ssize_t)ticket.size() + 1);
+      EXPECT_EQ(std::string(line), ticket + "\n");
+    }
+    if (reader >= 0) close(reader);
+    unlink(ticket.c_str());
   }
 }
 

@@ -410,6 +410,65 @@ TEST_F(HostRun, SavingTheSettingsKeepsTheFilesMode) {
   }
 }
 
+// The files a run saves for the user, the settings file and the printer
+// list (the color pane saves it as two-way is switched), written through
+// the symbolic links the user keeps them as: the links stay and the files
+// they name get what was saved. A run by another user (root on the user's
+// home) leaves the files their owner's and group's, with their mode, links
+// or not.
+TEST_F(HostRun, SavesKeepTheUsersLinksOwnersAndModes) {
+  SampleServers servers;
+  std::ofstream(dir + "/toggle.ui") << "pane Prismar\nwaitcmd ZKFe 5000\nanswer alert ok\ntoggle bidi 10\n";
+  const bool root = geteuid() == 0;
+  for (bool linked : {true, false}) {
+    SCOPED_TRACE(linked ? "links" : "files");
+    const std::string run = dir + (linked ? "/linked" : "/plain"), home = run + "/home", kept = run + "/kept";
+    ASSERT_TRUE(CopySampleHome(home));
+    ASSERT_EQ(mkdir(kept.c_str(), 0755), 0);
+    const std::string list = home + "/Library/Preferences/ZKI.TesselPrinter.plist", settings = run + "/settings.plist";
+    // The files the run saves: those the links name, or the files themselves.
+    const std::string listFile = linked ? kept + "/printers.plist" : list;
+    const std::string settingsFile = linked ? kept + "/settings.plist" : settings;
+    if (linked) {
+      ASSERT_EQ(rename(list.c_str(), listFile.c_str()), 0);
+      ASSERT_EQ(symlink(listFile.c_str(), list.c_str()), 0);
+      ASSERT_EQ(symlink("kept/settings.plist", settings.c_str()), 0);
+    }
+    RunResult first = Call({"--ppd", kSamplePPD, Bundle("TestPane"), "--settings", settingsFile});
+    ASSERT_EQ(first.status, 0) << first.err;
+    for (const std::string& file : {listFile, settingsFile}) {
+      ASSERT_EQ(chmod(file.c_str(), 0640), 0);
+      if (root) {
+        ASSERT_EQ(chown(file.c_str(), 12345, 12346), 0);
+      }
+    }
+    json doc = CallJson({"--ppd", kSamplePPD, Pane("Prismar"), "--home", home, "--settings", settings, "--ui",
+                         dir + "/toggle.ui"});
+    ASSERT_EQ(doc.size(), 1u);
+    EXPECT_FALSE(doc[0].contains("uiError")) << doc[0]["uiError"];
+
+    for (const std::string& path : {list, settings}) {
+      struct stat st;
+      ASSERT_EQ(lstat(path.c_str(), &st), 0);
+      EXPECT_EQ(S_ISLNK(st.st_mode), linked) << path;
+    }
+    EXPECT_NE(zki_test::ReadFile(listFile).find("<true/>"), std::string::npos);
+    EXPECT_NE(zki_test::ReadFile(settingsFile).find("com.zki.print.pde.C9B8F98D"), std::string::npos);
+    for (const std::string& file : {listFile, settingsFile}) {
+      struct stat st;
+      ASSERT_EQ(stat(file.c_str(), &st), 0);
+      EXPECT_EQ(st.st_mode & 07777, 0640u) << file;
+      if (root) {
+        EXPECT_EQ(st.st_uid, 12345u) << file;
+        EXPECT_EQ(st.st_gid, 12346u) << file;
+      }
+    }
+    // Nothing is left beside the files.
+    EXPECT_EQ(zki_test::FileNames(kept).size(), linked ? 2u : 0u);
+    EXPECT_EQ(zki_test::FileNames(home + "/Library/Preferences"), std::vector<std::string>{"ZKI.TesselPrinter.plist"});
+  }
+}
+
 // A settings file that cannot be used is named with what is wrong with
 // it, in words (the code follows).
 TEST_F(HostRun, SettingsFileProblemsAreSaidInWords) {

@@ -297,9 +297,7 @@ TEST(DefinitionsTest, LongCodeLinesAreJoinedWhole) {
 // Lines at the line length limit (255 bytes) and at twice it, with every
 // line end: code is its physical lines joined with one line feed between
 // them, and the lines after it are read as usual (nothing lost, nothing
-// glued). A 0xFF byte ends a line too: a line of exactly 255 bytes ended by
-// it is whole, though the stream answers it as it answers a cut line (not
-// ended, 255 bytes). Other high bytes at the limit are text.
+// glued). High bytes at the limit, 0xFF (y with diaeresis) too, are text.
 TEST(DefinitionsTest, LinesAtTheLengthLimitKeepTheirLineEnds) {
   const std::string prefix = "*P A/A: \"";
   const std::string flags = "*%ZKIFlags *P: X";
@@ -307,8 +305,9 @@ TEST(DefinitionsTest, LinesAtTheLengthLimitKeepTheirLineEnds) {
   auto line = [](size_t length, const std::string& head, const std::string& tail) {
     return head + std::string(length - head.size() - tail.size(), ' ') + tail;
   };
-  // Code whose last byte, the 255th or 256th of its line, is a high byte.
-  const std::string highTail = "setpagedevice %\xA0";
+  // Code whose last two bytes are high ones, 0xFF the last: at the limit
+  // (the 255th or 256th byte of its line), or on either side of it.
+  const std::string highTail = "setpagedevice %\xA0\xFF";
   for (size_t length : {253, 254, 255, 256, 257, 510, 511, 512}) {
     const struct {
       const char* where;
@@ -324,13 +323,12 @@ TEST(DefinitionsTest, LinesAtTheLengthLimitKeepTheirLineEnds) {
         // (A longer definition line is cut, its rest read as the next line.)
         {"definition line", length <= 255 ? line(length, flags, "") : "", {prefix + "x\""}, 0},
     };
-    // The line end of every line, and that of the line at the limit (0xFF:
-    // the others end with LF).
+    // The line end of every line, and that of the line at the limit.
     const struct {
       const char* name;
       const char* all;
       const char* atLimit;
-    } ends[] = {{"LF", "\n", "\n"}, {"CR LF", "\r\n", "\r\n"}, {"CR", "\r", "\r"}, {"0xFF", "\n", "\xFF"}};
+    } ends[] = {{"LF", "\n", "\n"}, {"CR LF", "\r\n", "\r\n"}, {"CR", "\r", "\r"}};
     for (const auto& end : ends) {
       for (const auto& c : cases) {
         if (c.flags.empty()) continue;

@@ -274,12 +274,26 @@ TEST_P(PrismarStressLives, WorkersLetGoAtRandomPointsTouchNothingOfThePanesAndEn
             ZKIRunPendingEvents();
           }
           char const* asked = pane->Panel()->GetHostName();
-          AnswerAddressDialog(kHICommandOK, asked && std::string(asked) == kSlow ? kSlowToo : kSlow);
+          const std::string confirmed = asked && std::string(asked) == kSlow ? kSlowToo : kSlow;
+          // The server the fetch under way asks ("" for none, or for the
+          // PPD's own list).
+          auto fetching = [&] {
+            ExpertColorFeatures* features = pane->Data()->GetExpertColorFeatures();
+            char const* name = features && features->fetchIsRunning() ? features->getServerName() : nullptr;
+            return std::string(name ? name : "");
+          };
+          const std::string before = fetching();
+          AnswerAddressDialog(kHICommandOK, confirmed);
           ZKIClick(ZKIFindControl(window, kConfigureButtonSignature, kIPAddressPanelControlID));
-          // A fetch started (the pane fetches on a new address only with
-          // options at hand or a fetch under way) runs on to its last call,
-          // nothing else held.
-          if (pane->Data()->GetExpertColorFeatures()->fetchIsRunning()) {
+          // Only a fetch from the slow server that the address started
+          // surely runs on to its last call, nothing else held. The pane
+          // fetches on a new address only with options at hand or a fetch
+          // under way, and may start none; with two-way off (a fetch that
+          // failed, from a server that refused, switches it off) it fetches
+          // the PPD's own list, which asks no server; and a fetch under way
+          // that already asked that address is kept, maybe past that call.
+          // Any of these may be running yet, or over, as the driver looks.
+          if (fetching() == confirmed && before != confirmed) {
             ASSERT_TRUE(slow.waitFor(kLastCall, 1));
           }
           slow.holdCalls(held);

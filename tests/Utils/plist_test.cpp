@@ -3,13 +3,17 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "PrinterUtils.h"
 #include "PropertyListFile.h"
 #include "support_test_util.h"
+#include "zki_rename_step.h"
 
 using namespace support_test;
 
@@ -197,6 +201,52 @@ TEST_F(SupportUserPrinters, SaveReplacesTheFileWhole) {
   EXPECT_EQ(PrefsFolderEntries(), 1);
   ZKITesselPrinterPList again;
   EXPECT_EQ(CFArrayGetCount(again.GetList()), 6);
+}
+
+// The list is saved as the settings file is: durably (the copy synced, then
+// renamed, then the folder synced), through a link to the file it names,
+// which the link keeps naming, and, for a saver that may (root on a user's
+// home), with the owners the file had.
+TEST_F(SupportUserPrinters, SaveIsDurableGoesThroughALinkAndKeepsTheOwners) {
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(home.path().c_str(), real), nullptr);
+  const std::string kept = std::string(real) + "/kept", target = kept + "/printers.plist";
+  ASSERT_EQ(mkdir(kept.c_str(), 0755), 0);
+  WriteFile(target, Plist("<array><string>Old</string><string>1.1.1.1</string><false/></array>"));
+  ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(target.c_str(), 12345, 12346), 0);
+  }
+  mkdir((home / "Library").c_str(), 0700);
+  mkdir(PrefsFolder().c_str(), 0700);
+  ASSERT_EQ(symlink("../../kept/printers.plist", PrefsFile().c_str()), 0);
+
+  ZKITesselPrinterPList list;
+  ASSERT_NE(list.Find(CFSTR("Old")), nullptr);
+  list.Add(CFSTR("New"), CFSTR("2.2.2.2"), true);
+  zki_test::RecordSaveSteps();
+  ASSERT_TRUE(list.Save());
+  std::vector<std::string> steps = zki_test::SaveSteps();
+  ASSERT_EQ(steps.size(), 3u) << ::testing::PrintToString(steps);
+  const std::string copy = steps[0].substr(6);
+  EXPECT_EQ(copy.substr(0, target.size() + 1), target + ".");
+  EXPECT_EQ(steps[1], "rename " + copy + " " + target);
+  EXPECT_EQ(steps[2], "fsync " + kept);
+
+  struct stat st;
+  ASSERT_EQ(lstat(PrefsFile().c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(target.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 12345u);
+    EXPECT_EQ(st.st_gid, 12346u);
+  }
+  EXPECT_EQ(PrefsFolderEntries(), 1);
+  ZKITesselPrinterPList again;
+  EXPECT_EQ(Text(again.Find(CFSTR("New"))), "2.2.2.2");
+  EXPECT_EQ(Text(again.Find(CFSTR("Old"))), "1.1.1.1");
 }
 
 // A save removes the copies that killed saves of the list left in the
