@@ -106,7 +106,11 @@ CString& CString::operator=(__CFString const* string) {
   char* text = nullptr;
   if (string) {
     CFIndex count = CFStringGetLength(string);
-    size_t bufferSize = static_cast<size_t>(count < 0 ? 0 : count) + 1;
+    // Room for the text in the application's encoding at its widest: a
+    // buffer of one byte a character empties every text with a character
+    // that takes more.
+    CFIndex maximum = CFStringGetMaximumSizeForEncoding(count < 0 ? 0 : count, GetApplicationTextEncoding());
+    size_t bufferSize = static_cast<size_t>(maximum < 0 ? 0 : maximum) + 1;
     char* buffer = static_cast<char*>(std::malloc(bufferSize));
     if (buffer) {
       if (CFStringGetCString(string, buffer, static_cast<CFIndex>(bufferSize),

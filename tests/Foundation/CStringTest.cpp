@@ -70,7 +70,7 @@ TEST(CString, ConstructionAndAssignment) {
   EXPECT_STREQ(Text(fromNull), "");
 }
 
-TEST(CString, CFStringConstructorKeepsCharacterCountButAssignmentNeedsRoom) {
+TEST(CString, CFStringConstructorKeepsCharacterCountAndAssignmentTakesEveryCharacter) {
   SystemEncodingScope utf8(kCFStringEncodingUTF8);
   // Three characters, six bytes in UTF-8.
   CFStringRef wide = CFStringCreateWithCString(nullptr, "\xC3\xA4\xC3\xB6\xC3\xBC", kCFStringEncodingUTF8);
@@ -89,9 +89,15 @@ TEST(CString, CFStringConstructorKeepsCharacterCountButAssignmentNeedsRoom) {
     CFRelease(wider);
   }
 
-  CString assigned("old");
-  assigned = wide;  // character count + 1 bytes are not enough
-  EXPECT_STREQ(Text(assigned), "");
+  // Assignment makes room for the widest text too, for a character beyond
+  // the first plane as well.
+  for (char const* text : {"\xC3\xA4\xC3\xB6\xC3\xBC", "\xE3\x81\x82\xE3\x81\x84", "\xD7\x94\xF0\x9F\x96\xA8"}) {
+    CFStringRef wider = CFStringCreateWithCString(nullptr, text, kCFStringEncodingUTF8);
+    CString assigned("old");
+    assigned = wider;
+    EXPECT_STREQ(Text(assigned), text);
+    CFRelease(wider);
+  }
 
   CFStringRef abc = CFStringCreateWithCString(nullptr, "abc", kCFStringEncodingMacRoman);
   CString plain(abc);

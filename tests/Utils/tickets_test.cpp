@@ -165,7 +165,11 @@ TEST(SupportTickets, PrinterInfoGettersCheckTypes) {
   PMTicketSetItem(t, c, CFSTR("com.apple.print.Statra.PMPSVersion"), CFSTR("3011.104"), false);
   PMTicketSetItem(t, c, CFSTR("com.apple.print.Statra.PMPSRevision"), CFSTR("zero"), false);
   PMTicketSetSInt32(t, c, CFSTR("com.apple.print.Statra.PMTotalMemInstalled"), 512, false);
-  PMTicketSetItem(t, c, CFSTR("com.apple.print.Statra.PMDescriptionFile"), CFSTR("/p/x.ppd"), false);
+  // A path with characters beyond one byte each.
+  const char* ppdPath = "/p/Caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC/x.ppd";
+  CFStringRef ppdPathString = CFStringCreateWithCString(nullptr, ppdPath, kCFStringEncodingUTF8);
+  PMTicketSetItem(t, c, CFSTR("com.apple.print.Statra.PMDescriptionFile"), ppdPathString, false);
+  CFRelease(ppdPathString);
 
   PrinterInfoTicket info(session);
   EXPECT_EQ(Text(info.GetFullPrinterTypeName()), "Tovak Long");
@@ -185,7 +189,7 @@ TEST(SupportTickets, PrinterInfoGettersCheckTypes) {
 
   CString path("old");
   EXPECT_TRUE(info.PPDFile(path));
-  EXPECT_STREQ(path.c_str(), "/p/x.ppd");
+  EXPECT_STREQ(path.c_str(), ppdPath);
   CString uuid("old");
   EXPECT_FALSE(info.GetColorDeviceUUID(uuid));
   EXPECT_TRUE(uuid.Empty());
