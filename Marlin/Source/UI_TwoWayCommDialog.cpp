@@ -148,8 +148,9 @@ bool UI_TwoWayCommDialog::validateAddress(char const* text) {
     char const* end = strchr(label, '.');
     size_t length = end ? static_cast<size_t>(end - label) : strlen(label);
     if (length == 0 || length > kMaxLabelLength || label[0] == '-' || label[length - 1] == '-') return false;
-    // An IPv4 address: each of its numbers from 0 to 255.
-    if (digitsAndDots && (length > 3 || atoi(label) > 255)) return false;
+    // An IPv4 address: each of its numbers from 0 to 255, written without a
+    // leading zero (the lookup would read "010" as the octal 8).
+    if (digitsAndDots && (length > 3 || atoi(label) > 255 || (length > 1 && label[0] == '0'))) return false;
     label = end ? end + 1 : nullptr;
   }
   return !digitsAndDots || labels == 4;

@@ -47,7 +47,8 @@ class UI_TwoWayCommDialog : public UI_DialogWait {
   // A DNS name or a dotted IPv4 address: letters, decimal digits, '-' and
   // '.' only, at most 253 characters, in labels (between the dots) of 1 to
   // 63 characters that neither begin nor end with '-'; a text of digits and
-  // dots only is an IPv4 address, four numbers from 0 to 255. False for
+  // dots only is an IPv4 address, four numbers from 0 to 255 without
+  // leading zeros. False for
   // null and for an empty text.
   static bool validateAddress(char const* text);
   // Builds a dialog and runs it: true for 'ok  ' (the address in out).

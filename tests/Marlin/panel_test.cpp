@@ -443,6 +443,8 @@ TEST_F(PanelTest, AddressCheckAcceptsNamesAndIPv4AddressesOnly) {
       {"IPv4 number above 255", "999.1.2.300"},
       {"IPv4 number above 255, last", "10.0.0.256"},
       {"IPv4 number of four digits", "10.0.0.0007"},
+      {"IPv4 number with a leading zero, read as octal", "010.1.2.3"},
+      {"IPv4 number of zeros", "10.00.0.7"},
       {"IPv4 address of three numbers", "10.0.7"},
       {"IPv4 address of five numbers", "10.0.0.0.7"},
       {"empty labels", "..."},
