@@ -32,8 +32,8 @@ HICommand MakeCommand(UInt32 commandID, UInt32 attributes) {
 // StatraProgressHandler
 
 StatraProgressHandler::StatraProgressHandler(WindowRef window, void* data)
-    : ProgressHandler(window, data), fHandlerRef(nullptr), fHandlerProc(nullptr), fArrows(nullptr), fDone(nullptr),
-      fHoldingDone(false), fDoneOwed(false) {
+    : ProgressHandler(window, data), fHandlerRef(nullptr), fHandlerProc(nullptr), fArrows(nullptr),
+      fEnd(kEventPriorityStandard) {
   if (!window) return;
   fHandlerProc = NewEventHandlerUPP(&StatraProgressHandler::EventProc);
   EventTypeSpec spec = {kStatraEventClass, kStatraEventKind};
@@ -92,56 +92,13 @@ int StatraProgressHandler::errorImp(unsigned long code, unsigned long id, void*,
   return post(kProgressErrorCode, id, true, code);
 }
 
-namespace {
+void StatraProgressHandler::done() { fEnd.post(getWindow()); }
 
-// Posts the end command to the window; the event, retained, so that it can
-// be taken back; null when none was posted.
-EventRef PostFetchDone(WindowRef window) {
-  if (!window) return nullptr;
-  CustomCarbonEvent event(MakeCommand(kStatraFetchDoneCommand, 0), window, kEventClassCommand,
-                          kEventCommandProcess);
-  if (event.send(nullptr, kEventPriorityStandard) != noErr || !event.getEvent()) return nullptr;
-  return RetainEvent(event.getEvent());
-}
+void StatraProgressHandler::retractDone() { fEnd.retract(); }
 
-}  // namespace
+void StatraProgressHandler::holdBackDone() { fEnd.holdBack(); }
 
-void StatraProgressHandler::done() {
-  std::lock_guard<std::mutex> lock(fDoneMutex);
-  if (fHoldingDone) {
-    fDoneOwed = true;
-    return;
-  }
-  EventRef posted = PostFetchDone(getWindow());
-  if (fDone) ReleaseEvent(fDone);
-  fDone = posted;
-}
-
-void StatraProgressHandler::retractDone() {
-  std::lock_guard<std::mutex> lock(fDoneMutex);
-  fDoneOwed = false;
-  if (!fDone) return;
-  // Not in the queue any more when it was handled already.
-  RemoveEventFromQueue(GetMainEventQueue(), fDone);
-  ReleaseEvent(fDone);
-  fDone = nullptr;
-}
-
-void StatraProgressHandler::holdBackDone() {
-  std::lock_guard<std::mutex> lock(fDoneMutex);
-  fHoldingDone = true;
-  if (fDone && RemoveEventFromQueue(GetMainEventQueue(), fDone) == noErr) fDoneOwed = true;
-  if (fDone) ReleaseEvent(fDone);
-  fDone = nullptr;
-}
-
-void StatraProgressHandler::letDoneCome() {
-  std::lock_guard<std::mutex> lock(fDoneMutex);
-  fHoldingDone = false;
-  if (!fDoneOwed) return;
-  fDoneOwed = false;
-  fDone = PostFetchDone(getWindow());
-}
+void StatraProgressHandler::letDoneCome() { fEnd.letCome(getWindow()); }
 
 void StatraProgressHandler::StopProgress() {
   if (fArrows) fArrows->hide();

@@ -66,10 +66,7 @@ class StatraProgressHandler : public ProgressHandler {
   EventHandlerUPP fHandlerProc;
   UI_ChasingArrows* fArrows;
   // The worker posts its end while the owner may hold it back or take it.
-  std::mutex fDoneMutex;
-  EventRef fDone;     // the last end posted, retained; under fDoneMutex
-  bool fHoldingDone;  // under fDoneMutex
-  bool fDoneOwed;     // an end held back; under fDoneMutex
+  FetchEndPost fEnd;
 };
 
 // The worker of one status query. It works only on what it holds itself:

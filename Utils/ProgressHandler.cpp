@@ -1,6 +1,9 @@
 #include "ProgressHandler.h"
 
+#include <cstring>
+
 #include "CoreFoundation/CFString.h"
+#include "CustomCarbonEvent.h"
 #include "PDEBundle.h"
 
 ProgressHandler::ProgressHandler(WindowRef window, void* data)
@@ -117,4 +120,64 @@ bool ProgressLink::forOwner(std::function<void()> const& work) {
   if (mCut.load()) return false;
   work();
   return true;
+}
+
+// ---------------------------------------------------------------- FetchEndPost
+
+EventRef PostFetchEnd(WindowRef window, EventPriority priority) {
+  if (!window) return nullptr;
+  HICommand command;
+  std::memset(&command, 0, sizeof(command));
+  command.commandID = ZKI_FOURCC('Z', 'K', 'F', 'e');
+  CustomCarbonEvent event(command, window, kEventClassCommand, kEventCommandProcess);
+  if (event.send(nullptr, priority) != noErr || !event.getEvent()) return nullptr;
+  return RetainEvent(event.getEvent());
+}
+
+void RetractFetchEnd(EventRef& event) {
+  if (!event) return;
+  // Not in the queue any more when it was handled already.
+  RemoveEventFromQueue(GetMainEventQueue(), event);
+  ReleaseEvent(event);
+  event = nullptr;
+}
+
+FetchEndPost::FetchEndPost(EventPriority priority)
+    : mPriority(priority), mPosted(nullptr), mHolding(false), mOwed(false) {}
+
+FetchEndPost::~FetchEndPost() {
+  if (mPosted) ReleaseEvent(mPosted);
+}
+
+void FetchEndPost::post(WindowRef window) {
+  std::lock_guard<std::mutex> lock(mMutex);
+  if (mHolding) {
+    mOwed = true;
+    return;
+  }
+  EventRef posted = PostFetchEnd(window, mPriority);
+  if (mPosted) ReleaseEvent(mPosted);
+  mPosted = posted;
+}
+
+void FetchEndPost::retract() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mOwed = false;
+  RetractFetchEnd(mPosted);
+}
+
+void FetchEndPost::holdBack() {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mHolding = true;
+  if (mPosted && RemoveEventFromQueue(GetMainEventQueue(), mPosted) == noErr) mOwed = true;
+  if (mPosted) ReleaseEvent(mPosted);
+  mPosted = nullptr;
+}
+
+void FetchEndPost::letCome(WindowRef window) {
+  std::lock_guard<std::mutex> lock(mMutex);
+  mHolding = false;
+  if (!mOwed) return;
+  mOwed = false;
+  mPosted = PostFetchEnd(window, mPriority);
 }

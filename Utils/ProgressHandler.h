@@ -13,6 +13,7 @@
 
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
+#include "HIToolbox/CarbonEvents.h"
 #include "HIToolbox/HIToolboxTypes.h"
 
 enum {
@@ -147,3 +148,43 @@ class ProgressLink : public ProgressHandler {
   ProgressHandler* mOwner;  // not owned; null once cut
   std::atomic<bool> mCut;
 };
+
+// The end of a worker's fetch: the command 'ZKFe' posted to the pane's
+// window. The last end posted is kept, so that it can be taken back while it
+// still waits in the queue (the end of a fetch that something newer
+// replaced is not the pane's), and ends can be held back while a dialog is
+// up and posted when it closes. The worker posts, the main thread takes
+// back, holds and lets come, under one lock.
+class FetchEndPost {
+ public:
+  explicit FetchEndPost(EventPriority priority);
+  ~FetchEndPost();
+  FetchEndPost(const FetchEndPost&) = delete;
+  FetchEndPost& operator=(const FetchEndPost&) = delete;
+
+  // Posts the end to the window; while ends are held back it is owed instead.
+  void post(WindowRef window);
+  // Takes the last end posted out of the queue when it has not been handled
+  // yet, and forgets one owed.
+  void retract();
+  // From now on an end is owed instead of posted; the last end posted, when
+  // it still waits in the queue, is taken back and owed.
+  void holdBack();
+  // Ends are posted again; one owed is posted now.
+  void letCome(WindowRef window);
+
+ private:
+  std::mutex mMutex;
+  EventPriority mPriority;
+  EventRef mPosted;  // retained
+  bool mHolding;
+  bool mOwed;
+};
+
+// Posts the command 'ZKFe' to the window at the priority; the event posted,
+// retained for the caller (null when none was posted), so that it can be
+// taken back (RetractFetchEnd).
+EventRef PostFetchEnd(WindowRef window, EventPriority priority);
+// Takes a 'ZKFe' that has not been handled yet out of the queue; releases
+// the event and clears it.
+void RetractFetchEnd(EventRef& event);

@@ -24,7 +24,7 @@
 
 PrismarProgressHandler::PrismarProgressHandler(WindowRef window, void* data)
     : ProgressHandler(window, data), mHandler(nullptr), mHandlerProc(nullptr), mArrows(nullptr), mError(0),
-      mDone(nullptr), mHoldingDone(false), mDoneOwed(false) {
+      mEnd(kEventPriorityHigh) {
   if (!window) return;
   mHandlerProc = NewEventHandlerUPP(&PrismarProgressHandler::EventProc);
   EventTypeSpec spec = {kPrismarEventClass, kPrismarEventKind};
@@ -130,56 +130,13 @@ void PrismarProgressHandler::reset() {
   mError.store(0);
 }
 
-void PrismarProgressHandler::done() {
-  std::lock_guard<std::mutex> lock(mDoneMutex);
-  if (mHoldingDone) {
-    mDoneOwed = true;
-    return;
-  }
-  EventRef posted = PostPrismarFetchDone(getWindow());
-  if (mDone) ReleaseEvent(mDone);
-  mDone = posted;
-}
+void PrismarProgressHandler::done() { mEnd.post(getWindow()); }
 
-void PrismarProgressHandler::retractDone() {
-  std::lock_guard<std::mutex> lock(mDoneMutex);
-  RetractPrismarFetchDone(mDone);
-  mDoneOwed = false;
-}
+void PrismarProgressHandler::retractDone() { mEnd.retract(); }
 
-void PrismarProgressHandler::holdBackDone() {
-  std::lock_guard<std::mutex> lock(mDoneMutex);
-  mHoldingDone = true;
-  if (mDone && RemoveEventFromQueue(GetMainEventQueue(), mDone) == noErr) mDoneOwed = true;
-  if (mDone) ReleaseEvent(mDone);
-  mDone = nullptr;
-}
+void PrismarProgressHandler::holdBackDone() { mEnd.holdBack(); }
 
-void PrismarProgressHandler::letDoneCome() {
-  std::lock_guard<std::mutex> lock(mDoneMutex);
-  mHoldingDone = false;
-  if (!mDoneOwed) return;
-  mDoneOwed = false;
-  mDone = PostPrismarFetchDone(getWindow());
-}
-
-EventRef PostPrismarFetchDone(WindowRef window) {
-  if (!window) return nullptr;
-  HICommand command;
-  std::memset(&command, 0, sizeof(command));
-  command.commandID = kPrismarFetchDoneCommand;
-  CustomCarbonEvent event(command, window, kEventClassCommand, kEventCommandProcess);
-  if (event.send(nullptr, kEventPriorityHigh) != noErr || !event.getEvent()) return nullptr;
-  return RetainEvent(event.getEvent());
-}
-
-void RetractPrismarFetchDone(EventRef& event) {
-  if (!event) return;
-  // Not in the queue any more when it was handled already.
-  RemoveEventFromQueue(GetMainEventQueue(), event);
-  ReleaseEvent(event);
-  event = nullptr;
-}
+void PrismarProgressHandler::letDoneCome() { mEnd.letCome(getWindow()); }
 
 void PrismarProgressHandler::StopProgress() {
   if (mArrows) mArrows->hide();

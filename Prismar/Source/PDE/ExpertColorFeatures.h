@@ -52,15 +52,6 @@ enum {
   kPrismarPostScriptLocalBuffer = 1024
 };
 
-// Posts the command 'ZKFe' (the end of a fetch) to the window; the event
-// posted, retained for the caller (null when none was posted), so that it
-// can be taken back (RetractPrismarFetchDone).
-EventRef PostPrismarFetchDone(WindowRef window);
-// Takes a 'ZKFe' that has not been handled yet out of the queue (the end of
-// a fetch that something newer replaced is not the pane's); releases the
-// event and clears it.
-void RetractPrismarFetchDone(EventRef& event);
-
 // Progress of the fetch, shown in the pane's window.
 class PrismarProgressHandler : public ProgressHandler {
  public:
@@ -109,10 +100,7 @@ class PrismarProgressHandler : public ProgressHandler {
   EventHandlerUPP mHandlerProc;
   UI_ChasingArrows* mArrows;  // owned
   std::atomic<UInt32> mError;
-  std::mutex mDoneMutex;
-  EventRef mDone;  // the last 'ZKFe' posted, retained; under mDoneMutex
-  bool mHoldingDone;  // under mDoneMutex
-  bool mDoneOwed;     // an end held back; under mDoneMutex
+  FetchEndPost mEnd;  // posted by the worker, held back or taken by the pane
 };
 
 // The worker of an asynchronous fetch. It works only on what it holds

@@ -86,7 +86,7 @@ UI_Panel::~UI_Panel() {
   DeleteDataParts();
   delete mProgress;
   mProgress = nullptr;
-  RetractPrismarFetchDone(mShownDone);
+  RetractFetchEnd(mShownDone);
   if (mHandlerProc) DisposeEventHandlerUPP(mHandlerProc);
   mHandlerProc = nullptr;
   for (CFStringRef* s : {&mPrinterName, &mStandardTitle, &mExpertTitle, &mGrayTitle, &mPrintModeTitle}) {
@@ -442,8 +442,8 @@ void UI_Panel::InitializeExpertColorList() {
     // nobody heard its end: the pane says that its options are ready as
     // the end of a fetch does, so that whoever waits for that end is not
     // left waiting (with no fetch shown, the pane itself ignores it).
-    RetractPrismarFetchDone(mShownDone);
-    mShownDone = PostPrismarFetchDone(mWindow);
+    RetractFetchEnd(mShownDone);
+    mShownDone = PostFetchEnd(mWindow, kEventPriorityHigh);
   } else {
     SettingsChanged();
   }
@@ -453,7 +453,7 @@ void UI_Panel::SettingsChanged() {
   if (!mData) return;
   // A newer fetch: the end posted for the list the pane showed with is not
   // the one to wait for any more.
-  RetractPrismarFetchDone(mShownDone);
+  RetractFetchEnd(mShownDone);
   EnableExpertSettings(false);
   if (!mProgress) mProgress = new (std::nothrow) PrismarProgressHandler(mWindow, nullptr);
   mData->AddProgressHandler(mProgress, true);
