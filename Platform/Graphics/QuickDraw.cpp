@@ -160,6 +160,32 @@ SInt32 leastShownWidth(const std::u16string& text, SInt16 size, Style face) {
   return characterAdvance(text, 0, starts[1], size, face) + textWidth(u"\u2026", size, face);
 }
 
+namespace {
+// Punctuation that closes a phrase of wide text: no line starts with it.
+bool closesWideText(char16_t c) {
+  static const std::u16string closing = u"\u3001\u3002\uFF0C\uFF0E\u30FB\uFF1A\uFF1B\uFF1F\uFF01\uFF09\u300D\u300F\u3011\u3009\u300B\u30FC";
+  return closing.find(c) != std::u16string::npos;
+}
+// A word cut where a line may break inside it: Chinese, Japanese and Korean
+// are written without blanks and break between any two wide characters (not
+// before closing punctuation); a word without wide characters stays whole.
+std::vector<std::u16string> wordPieces(const std::u16string& word) {
+  std::vector<size_t> starts = zkichars::characterStarts(word);
+  std::vector<std::u16string> pieces;
+  size_t pieceStart = 0;
+  for (size_t k = 1; k + 1 < starts.size(); ++k) {
+    bool wideBefore = zkichars::characterWidth(word, starts[k - 1], starts[k]) == zkichars::kWide;
+    bool wideAfter = zkichars::characterWidth(word, starts[k], starts[k + 1]) == zkichars::kWide;
+    if ((wideBefore || wideAfter) && !closesWideText(word[starts[k]])) {
+      pieces.push_back(word.substr(pieceStart, starts[k] - pieceStart));
+      pieceStart = starts[k];
+    }
+  }
+  pieces.push_back(word.substr(pieceStart));
+  return pieces;
+}
+}  // namespace
+
 std::vector<std::u16string> wrapLines(const std::u16string& text, SInt32 limit, SInt16 size, Style face) {
   std::vector<std::u16string> lines;
   std::u16string line;
@@ -167,13 +193,16 @@ std::vector<std::u16string> wrapLines(const std::u16string& text, SInt32 limit, 
   while (i <= text.size()) {
     size_t j = text.find_first_of(u" \n", i);
     if (j == std::u16string::npos) j = text.size();
-    std::u16string word = text.substr(i, j - i);
-    std::u16string candidate = line.empty() ? word : line + u" " + word;
-    if (!line.empty() && textWidth(candidate, size, face) > limit) {
-      lines.push_back(line);
-      line = word;
-    } else {
-      line = candidate;
+    std::vector<std::u16string> pieces = wordPieces(text.substr(i, j - i));
+    for (size_t k = 0; k < pieces.size(); ++k) {
+      // A blank before the word, nothing between its pieces.
+      std::u16string candidate = line.empty() ? pieces[k] : line + (k == 0 ? u" " : u"") + pieces[k];
+      if (!line.empty() && textWidth(candidate, size, face) > limit) {
+        lines.push_back(line);
+        line = pieces[k];
+      } else {
+        line = candidate;
+      }
     }
     if (j < text.size() && text[j] == u'\n') {
       lines.push_back(line);

@@ -299,6 +299,17 @@ TEST_F(UITest, APlacardsTextIsMeasuredInTheBoxItWasDrawnIn) {
       {"Print Density: the value must be a multiple of 5", false},  // two lines
       {"Print Density: the value must be a multiple of 5 between 0 and 100, as the printer has it", true},
       {"Print_Density_the_value_must_be_a_multiple", true},  // one word wider than the box
+      // Japanese has no blanks: its lines break between characters (an em,
+      // 10 pixels, each: 19 a line), not before a closing full stop.
+      {"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u306F\u5358\u8A9E\u306E\u9593\u306B\u7A7A\u767D\u3092"
+       "\u7F6E\u304B\u305A\u306B\u66F8\u304B\u308C\u308B\u306E\u3067\u3001\u6587\u5B57\u306E\u9593"
+       "\u3067\u6298\u308A\u8FD4\u3059\u3002",
+       false},
+      {"\u65E5\u672C\u8A9E\u306E\u6587\u7AE0\u306F\u5358\u8A9E\u306E\u9593\u306B\u7A7A\u767D\u3092"
+       "\u7F6E\u304B\u305A\u306B\u66F8\u304B\u308C\u308B\u306E\u3067\u3001\u6587\u5B57\u306E\u9593"
+       "\u3067\u6298\u308A\u8FD4\u3059\u304C\u3001\u3053\u306E\u6587\u306F\u4E8C\u884C\u306B\u306F"
+       "\u53CE\u307E\u3089\u306A\u3044\u3002",
+       true},
   };
   for (const Case& c : cases) {
     TETextBox(c.text, (SInt32)strlen(c.text), &box, teFlushLeft);
