@@ -330,6 +330,14 @@ CFStringRef CreateTextFittingWidth(ControlRef control, CFStringRef text, SInt16 
   return CreateFitting(text, [&](CFStringRef t) { return TextExtent(t, 0).h <= width; });
 }
 
+CFStringRef CreateTextFittingWidthInMiddle(ControlRef control, CFStringRef text, SInt16 width) {
+  if (control == nullptr || text == nullptr) return nullptr;
+  ControlFontScope font(control);
+  CFMutableStringRef shortened = CFStringCreateMutableCopy(nullptr, 0, text);
+  if (shortened) TruncateThemeText(shortened, kThemeCurrentPortFont, kThemeStateActive, width, truncMiddle, nullptr);
+  return shortened;
+}
+
 OSStatus SetControlTextFitting(ControlRef control, CFStringRef text) {
   if (control == nullptr || text == nullptr) return paramErr;
   CFStringRef fitting = nullptr;

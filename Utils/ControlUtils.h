@@ -83,6 +83,10 @@ SInt16 ControlTextWidth(ControlRef control, CFStringRef text);
 // control's font: a new string the caller releases (a copy of the text
 // when it fits); null for a null text or control.
 CFStringRef CreateTextFittingWidth(ControlRef control, CFStringRef text, SInt16 width);
+// The same shortened in its middle, its head and its end kept with an
+// ellipsis between them: for a text whose end matters, such as a server
+// address (its domain).
+CFStringRef CreateTextFittingWidthInMiddle(ControlRef control, CFStringRef text, SInt16 width);
 // Gives the control the text, shortened to fit where the control shows it:
 // a static text (its text) on the lines its height holds, a push button,
 // bevel button, check box, radio button or group box (its title) on its

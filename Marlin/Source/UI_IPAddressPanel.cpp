@@ -15,42 +15,6 @@
 #include "UI_TwoWayCommDialog.h"
 #include "UI_ZKIAlert.h"
 
-namespace {
-
-// The address shortened in its middle so that it is no wider than width
-// pixels in the control's font, with an ellipsis (…) between its head and
-// its end: the end of a name (its domain) or of a dotted address stays
-// readable. A copy when it fits; the caller releases it. A surrogate pair
-// is never split.
-CFStringRef CreateMiddleShortened(ControlRef control, CFStringRef text, SInt16 width) {
-  if (ControlTextWidth(control, text) <= width) return CFStringCreateCopy(nullptr, text);
-  const CFIndex length = CFStringGetLength(text);
-  auto high = [&](CFIndex i) {
-    UniChar c = CFStringGetCharacterAtIndex(text, i);
-    return c >= 0xD800 && c <= 0xDBFF;
-  };
-  const UniChar ellipsis = 0x2026;
-  for (CFIndex keep = length - 1; keep >= 0; --keep) {
-    CFIndex head = (keep + 1) / 2, tail = keep - head;
-    // Neither part ends or starts inside a surrogate pair.
-    if (head > 0 && high(head - 1)) --head;
-    if (tail > 0 && high(length - tail - 1)) --tail;
-    CFMutableStringRef shortened = CFStringCreateMutable(nullptr, 0);
-    CFStringRef first = CFStringCreateWithSubstring(nullptr, text, CFRangeMake(0, head));
-    CFStringRef last = CFStringCreateWithSubstring(nullptr, text, CFRangeMake(length - tail, tail));
-    CFStringAppend(shortened, first);
-    CFStringAppendCharacters(shortened, &ellipsis, 1);
-    CFStringAppend(shortened, last);
-    CFRelease(first);
-    CFRelease(last);
-    if (keep == 0 || ControlTextWidth(control, shortened) <= width) return shortened;
-    CFRelease(shortened);
-  }
-  return CFStringCreateCopy(nullptr, text);
-}
-
-}  // namespace
-
 UI_IPAddressPanel::UI_IPAddressPanel(WindowRef window, ControlRef parent, Rect bounds,
                                      char const* address, CFStringRef printer, bool linkOn,
                                      bool visible, bool withCheckBox)
@@ -174,8 +138,10 @@ void UI_IPAddressPanel::showAddress() {
   CFStringRef text = CreateApplicationString(mAddress);
   Rect bounds;
   GetControlBounds(mAddressText, &bounds);
+  // Shortened in its middle, so that its end (the domain) stays readable.
   CFStringRef shown =
-      text ? CreateMiddleShortened(mAddressText, text, static_cast<SInt16>(bounds.right - bounds.left)) : nullptr;
+      text ? CreateTextFittingWidthInMiddle(mAddressText, text, static_cast<SInt16>(bounds.right - bounds.left))
+           : nullptr;
   ControlUtils::SetControlTitle(mAddressText, shown ? shown : CFSTR(""));
   if (shown) CFRelease(shown);
   if (text) CFRelease(text);
