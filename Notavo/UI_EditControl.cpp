@@ -164,7 +164,7 @@ UInt32 UI_EditControl::getGlyphCount() const {
   UniChar before = 0;
   for (CFIndex i = 0; i < length; ++i) {
     UniChar unit = CFStringGetCharacterAtIndex(text, i);
-    bool second = unit >= 0xDC00 && unit <= 0xDFFF && before >= 0xD800 && before <= 0xDBFF;
+    bool second = CFStringIsSurrogateLowCharacter(unit) && CFStringIsSurrogateHighCharacter(before);
     if (!second) ++count;
     before = unit;
   }

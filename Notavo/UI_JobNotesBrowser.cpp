@@ -893,8 +893,7 @@ bool UI_JobNotesBrowser::CompletesPair(UI_EditControl* field) {
   if (!text) return false;
   bool pair = start == end && start > 0 && start <= CFStringGetLength(text);
   if (pair) {
-    UniChar before = CFStringGetCharacterAtIndex(text, start - 1);
-    pair = before >= 0xD800 && before <= 0xDBFF;
+    pair = CFStringIsSurrogateHighCharacter(CFStringGetCharacterAtIndex(text, start - 1));
   }
   CFRelease(text);
   return pair;
@@ -1004,7 +1003,7 @@ OSStatus UI_JobNotesBrowser::HandleFieldEvent(UI_EditControl* field, EventHandle
   // The second half of a character beyond 16 bits (a surrogate pair) goes
   // with its first half: taken when that was taken, else refused too, and
   // the reason the first half gave stays shown.
-  if (key >= 0xDC00 && key <= 0xDFFF) {
+  if (CFStringIsSurrogateLowCharacter(key)) {
     if (CompletesPair(field)) return eventNotHandledErr;
     SysBeep(5);
     return noErr;

@@ -304,8 +304,9 @@ size_t ZKIJobNote::sendByteCount(CFStringRef text, ZKIPPD* model) const {
     size_t bytes = 0;
     for (size_t i = 0; i < units.size(); ++i) {
       char16_t u = units[i];
-      bool second = u >= 0xDC00 && u <= 0xDFFF && i > 0 && units[i - 1] >= 0xD800 && units[i - 1] <= 0xDBFF;
-      bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : (u >= 0xD800 && u <= 0xDFFF) ? (second ? 0 : 4) : 3;
+      bool surrogate = CFStringIsSurrogateHighCharacter(u) || CFStringIsSurrogateLowCharacter(u);
+      bool second = CFStringIsSurrogateLowCharacter(u) && i > 0 && CFStringIsSurrogateHighCharacter(units[i - 1]);
+      bytes += u < 0x80 ? 1 : u < 0x800 ? 2 : surrogate ? (second ? 0 : 4) : 3;
     }
     return bytes;
   }

@@ -112,6 +112,10 @@ ZKI_EXPORT CFIndex CFStringGetLength(CFStringRef theString);
 // 0 for an index out of range.
 ZKI_EXPORT UniChar CFStringGetCharacterAtIndex(CFStringRef theString, CFIndex idx);
 ZKI_EXPORT void CFStringGetCharacters(CFStringRef theString, CFRange range, UniChar* buffer);
+// Whether a UTF-16 unit is the first (high) or the second (low) half of a
+// surrogate pair, the two units of a character beyond 16 bits.
+inline Boolean CFStringIsSurrogateHighCharacter(UniChar c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline Boolean CFStringIsSurrogateLowCharacter(UniChar c) { return c >= 0xDC00 && c <= 0xDFFF; }
 // The range of the character, as a reader sees it, that holds the unit at
 // theIndex: a letter with its combining marks, a surrogate pair, an emoji
 // sequence (an extended grapheme cluster). {kCFNotFound, 0} for a null
