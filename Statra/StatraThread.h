@@ -5,7 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <mutex>
 
 #include "CarbonCore/MacTypes.h"
 #include "HIToolbox/CarbonEvents.h"
@@ -18,7 +17,7 @@ enum : UInt32 {
   kStatraEventClass = ZKI_FOURCC('Z', 'K', 'P', 'I'),
   kStatraEventKind = ZKI_FOURCC('Z', 'K', 'T', 'y'),
   kStatraProgressCommand = ZKI_FOURCC('t', 'A', 'p', 'p'),
-  kStatraFetchDoneCommand = ZKI_FOURCC('Z', 'K', 'F', 'e'),
+  kStatraFetchDoneCommand = kFetchEndCommand,
   kStatraCodeParam = ZKI_FOURCC('k', 'c', 'o', 'd'),
   kStatraErrorParam = ZKI_FOURCC('k', 'e', 'r', 'c')
 };

@@ -128,7 +128,7 @@ EventRef PostFetchEnd(WindowRef window, EventPriority priority) {
   if (!window) return nullptr;
   HICommand command;
   std::memset(&command, 0, sizeof(command));
-  command.commandID = ZKI_FOURCC('Z', 'K', 'F', 'e');
+  command.commandID = kFetchEndCommand;
   CustomCarbonEvent event(command, window, kEventClassCommand, kEventCommandProcess);
   if (event.send(nullptr, priority) != noErr || !event.getEvent()) return nullptr;
   return RetainEvent(event.getEvent());

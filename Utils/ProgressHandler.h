@@ -25,6 +25,10 @@ enum {
   kProgressErrorCode = 103
 };
 
+// The command that tells a pane's window that a worker's fetch has ended
+// (FetchEndPost).
+enum : UInt32 { kFetchEndCommand = ZKI_FOURCC('Z', 'K', 'F', 'e') };
+
 // Steps with a localized progress text (getProgressString).
 enum {
   kProgressStepConnecting = 1,

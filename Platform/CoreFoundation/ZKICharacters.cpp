@@ -44,17 +44,6 @@ std::vector<size_t> characterStarts(const std::u16string& text) {
   return starts;
 }
 
-size_t characterStartAt(const std::u16string& text, size_t index) {
-  if (index >= text.size()) return text.size();
-  std::vector<size_t> starts = characterStarts(text);
-  size_t found = 0;
-  for (size_t s : starts) {
-    if (s > index) break;
-    found = s;
-  }
-  return found;
-}
-
 Width characterWidth(const std::u16string& text, size_t begin, size_t end) {
   if (end > text.size()) end = text.size();
   Width width = kNoWidth;

@@ -23,11 +23,6 @@ enum Width {
 // surrogate is a character of its own.
 std::vector<size_t> characterStarts(const std::u16string& text);
 
-// The start of the character that holds the unit at index (index itself
-// when a character begins there; the text's length for an index at or
-// beyond it).
-size_t characterStartAt(const std::u16string& text, size_t index);
-
 // How wide the character text[begin, end) (one of characterStarts) is
 // drawn: wide when any of its code points is East Asian wide or full-width
 // or an emoji shown as such (with U+FE0F, or a pair of regional

@@ -23,7 +23,6 @@
 #pragma once
 
 #include <atomic>
-#include <mutex>
 
 #include "CarbonCore/MacTypes.h"
 #include "CoreFoundation/CFBase.h"
@@ -45,7 +44,7 @@ enum {
   kPrismarEventClass = ZKI_FOURCC('Z', 'K', 'C', 'l'),
   kPrismarEventKind = ZKI_FOURCC('Z', 'K', 'T', 'y'),
   kPrismarProgressCommand = ZKI_FOURCC('t', 'A', 'p', 'p'),
-  kPrismarFetchDoneCommand = ZKI_FOURCC('Z', 'K', 'F', 'e'),
+  kPrismarFetchDoneCommand = kFetchEndCommand,
   kPrismarEventParamCode = ZKI_FOURCC('k', 'c', 'o', 'd'),
   kPrismarEventParamError = ZKI_FOURCC('k', 'e', 'r', 'c'),
   kPrismarArrowsSignature = ZKI_FOURCC('a', 'r', 'r', 'o'),
